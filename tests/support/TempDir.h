@@ -1,0 +1,23 @@
+// A fresh temporary folder that is removed with everything in it when it goes out of scope.
+#pragma once
+
+#include <string>
+
+namespace ostrel::test {
+
+class TempDir {
+public:
+    explicit TempDir(const std::string& tag = "tmp");
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& Path() const { return mPath; }
+    // Path of a name inside the folder.
+    std::string File(const std::string& name) const { return mPath + "/" + name; }
+
+private:
+    std::string mPath;
+};
+
+} // namespace ostrel::test
