@@ -1,0 +1,35 @@
+// Level and time conversions shared by every DSP record, each constant named once.
+#pragma once
+
+#include <cmath>
+
+namespace dspmath {
+
+// ln(10) / 20: decibels to the natural-log domain of an amplitude.
+inline constexpr double kDbToLn = 0.11512925464970228;
+// 20 / ln(10): natural log of an amplitude to decibels.
+inline constexpr double kLnToDb = 8.685889638065037;
+// Decibel values at or below this mean silence (a gain of exactly 0).
+inline constexpr double kSilenceDb = -144.0;
+
+// Gain of a decibel value; -144 dB or less is a gain of 0.
+inline double DbToGain(double db)
+{
+    return db <= kSilenceDb ? 0.0 : std::exp(kDbToLn * db);
+}
+
+// Decibels of a gain (minus infinity for 0).
+inline double GainToDb(double gain)
+{
+    return kLnToDb * std::log(gain);
+}
+
+// Per-sample one-pole factor exp(-1 / (seconds * rate)). A time of 0 (or less) gives 0 by an
+// explicit test, so an instant response never depends on an infinite exponent.
+inline double OnePoleFactor(double seconds, double rate)
+{
+    const double samples = seconds * rate;
+    return samples > 0.0 ? std::exp(-1.0 / samples) : 0.0;
+}
+
+} // namespace dspmath
