@@ -1,0 +1,17 @@
+// Number text that does not depend on the process locale: stored files and shown values use '.'.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <string>
+
+// printf into a sized buffer under the C locale; the output is cut to size - 1 bytes and always
+// terminated (nothing is written when size is 0). Answers what vsnprintf answers.
+int FormatCLocale(char* out, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+// printf into a new string under the C locale.
+std::string VFormatCLocale(const char* format, va_list args);
+
+// Reads one double the way "%lf" does, under the C locale. Answers false (value untouched) when the
+// text is missing or does not start with a number.
+bool ScanDoubleCLocale(const char* text, double* value);
