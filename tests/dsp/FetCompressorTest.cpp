@@ -1,0 +1,166 @@
+// FET core: scaled log-domain curve, one-pole envelope, limit-mode boost, automatic release and mix.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "dsp/FetCompressor.h"
+#include "support/AllocationCounter.h"
+
+namespace {
+
+constexpr double kOverScale = 2.08136898;
+
+double DbToAmplitude(double db)
+{
+    return std::pow(10.0, db / 20.0);
+}
+
+double ReductionDb(const FetCompressor& fet)
+{
+    return -20.0 * std::log10(fet.CurrentGain());
+}
+
+void Hold(FetCompressor& fet, double side, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        fet.ProcessSample(0.0, 0.0, -side, side * 0.5, 100.0);
+    }
+}
+
+} // namespace
+
+TEST(FetCompressor, StepResponseRisesAsOverTimesOneMinusAToTheN)
+{
+    // 10 dB above a -20 dB threshold, 4:1, 1 ms attack at 48 kHz.
+    const double rate = 48000.0;
+    const double a = std::exp(-1.0 / (0.001 * rate));
+    const double over = kOverScale * 10.0;
+    FetCompressor fet;
+    ASSERT_TRUE(fet.Setup(-20.0, 4.0, 0.0, 1.0, 100.0, 0, rate));
+    int done = 0;
+    for (int n : {1, 10, 48, 200, 2000}) {
+        Hold(fet, DbToAmplitude(-10.0), n - done);
+        done = n;
+        EXPECT_NEAR(ReductionDb(fet), over * (1.0 - std::pow(a, n)) * 0.75, 1e-9) << n;
+    }
+    // Settled: 15.61 dB of reduction, more than the 10 dB above the threshold.
+    EXPECT_NEAR(ReductionDb(fet), 15.61, 0.005);
+
+    // Release: the envelope decays by the release coefficient per sample towards 0.
+    const double r = std::exp(-1.0 / (0.1 * rate));
+    const double settled = ReductionDb(fet);
+    Hold(fet, 0.0, 100);
+    EXPECT_NEAR(ReductionDb(fet), settled * std::pow(r, 100), 1e-9);
+}
+
+TEST(FetCompressor, SettledReductionByRatio)
+{
+    struct RatioCase {
+        double ratio;
+        double reductionDb; // 10 dB above threshold
+    };
+    const RatioCase cases[] = {
+        {0.5, 0.0},                     // below 1 acts as 1
+        {1.0, 0.0},                     // no reduction at all
+        {2.0, kOverScale * 10.0 * 0.5}, //
+        {4.0, 15.6102674},              // the design's 15.61 dB
+        {20.0, kOverScale * 10.0 * 19.0 / 20.0},
+        {49.0, kOverScale * 10.0 * 48.0 / 49.0},
+    };
+    for (const RatioCase& c : cases) {
+        FetCompressor fet;
+        ASSERT_TRUE(fet.Setup(-30.0, c.ratio, 0.0, 0.0, 100.0, 0, 48000.0));
+        Hold(fet, DbToAmplitude(-20.0), 3);
+        EXPECT_NEAR(ReductionDb(fet), c.reductionDb, 1e-6) << c.ratio;
+        EXPECT_EQ(fet.EffectiveRatio(), std::max(c.ratio, 1.0));
+    }
+}
+
+TEST(FetCompressor, LimitModeBoostRisesOnAJumpAndOnlyConstructionResetsIt)
+{
+    const double rate = 48000.0;
+    FetCompressor fet;
+    // Ratios of 50 and above are limit mode.
+    ASSERT_TRUE(fet.Setup(-20.0, 80.0, 0.0, 0.1, 50.0, 0, rate));
+
+    // A rise of 2 dB (4.16 scaled) stays under the 5 dB jump: effective ratio 12.
+    Hold(fet, DbToAmplitude(-18.0), 2000);
+    EXPECT_EQ(fet.EffectiveRatio(), 12.0);
+    EXPECT_NEAR(ReductionDb(fet), kOverScale * 2.0 * 11.0 / 12.0, 1e-9);
+
+    // A jump to 0 dBFS: the boost approaches 4 within a few samples, so the ratio approaches 16.
+    Hold(fet, 1.0, 2000);
+    EXPECT_NEAR(fet.EffectiveRatio(), 16.0, 1e-7);
+    EXPECT_NEAR(ReductionDb(fet), kOverScale * 20.0 * 15.0 / 16.0, 1e-6);
+
+    // Neither silence nor a new set-up lowers it again.
+    Hold(fet, 0.0, 48000);
+    ASSERT_TRUE(fet.Setup(-20.0, 50.0, 0.0, 0.1, 50.0, 0, rate));
+    Hold(fet, DbToAmplitude(-18.0), 2000);
+    EXPECT_NEAR(fet.EffectiveRatio(), 16.0, 1e-7);
+
+    // Leaving limit mode uses the set ratio; the boost waits for the next return.
+    ASSERT_TRUE(fet.Setup(-20.0, 10.0, 0.0, 0.1, 50.0, 0, rate));
+    Hold(fet, DbToAmplitude(-18.0), 1);
+    EXPECT_EQ(fet.EffectiveRatio(), 10.0);
+    ASSERT_TRUE(fet.Setup(-20.0, 50.0, 0.0, 0.1, 50.0, 0, rate));
+    Hold(fet, DbToAmplitude(-18.0), 1);
+    EXPECT_NEAR(fet.EffectiveRatio(), 16.0, 1e-7);
+}
+
+TEST(FetCompressor, AutomaticReleaseUsesTheAveragedReduction)
+{
+    // A steady 10 dB reduction: release time 10 / 100 = 0.1 s from the next sample on.
+    const double rate = 1000.0;
+    const double ratio = 4.0;
+    const double overDb = 10.0 / (kOverScale * 0.75); // level above threshold giving 10 dB
+    FetCompressor fet;
+    ASSERT_TRUE(fet.Setup(-30.0, ratio, 0.0, 0.0, 2000.0, 1, rate));
+    Hold(fet, DbToAmplitude(-30.0 + overDb), 20000);
+    ASSERT_NEAR(ReductionDb(fet), 10.0, 1e-9);
+    Hold(fet, 0.0, 1);
+    EXPECT_NEAR(ReductionDb(fet), 10.0 * std::exp(-1.0 / (0.1 * rate)), 1e-6);
+
+    // The set-up restores the release of the setting (2 s).
+    Hold(fet, DbToAmplitude(-30.0 + overDb), 10);
+    ASSERT_TRUE(fet.Setup(-30.0, ratio, 0.0, 0.0, 2000.0, 1, rate));
+    const double before = ReductionDb(fet);
+    Hold(fet, 0.0, 1);
+    EXPECT_NEAR(ReductionDb(fet), before * std::exp(-1.0 / (2.0 * rate)), 1e-9);
+}
+
+TEST(FetCompressor, MakeupActsOnTheWetPathOnly)
+{
+    // 6 dB of makeup is a factor of 10^(6/20) here (the FET core uses the standard decibel).
+    const double makeup = DbToAmplitude(6.0);
+    for (double mix : {0.0, 25.0, 100.0}) {
+        FetCompressor fet;
+        // The engine's long form.
+        ASSERT_TRUE(fet.Setup(-20.0, 4.0, 6.0, 1.0, 100.0, 0, 0, 48000.0));
+        fet.ProcessSample(0.2, -0.4, 0.0, 0.0, mix);
+        const double m = mix / 100.0;
+        EXPECT_NEAR(fet.OutputLeft(), 0.2 * ((1.0 - m) + m * makeup), 1e-12) << mix;
+        EXPECT_NEAR(fet.OutputRight(), -0.4 * ((1.0 - m) + m * makeup), 1e-12) << mix;
+    }
+    FetCompressor fet;
+    ASSERT_TRUE(fet.Setup(-40.0, 8.0, 6.0, 0.0, 100.0, 0, 48000.0));
+    Hold(fet, 1.0, 10);
+    fet.ProcessSample(0.123456789, -0.987654321, 1.0, 1.0, 0.0);
+    EXPECT_EQ(fet.OutputLeft(), 0.123456789);
+    EXPECT_EQ(fet.OutputRight(), -0.987654321);
+    fet.ProcessSample(0.5, 0.25, 1.0, 1.0, 100.0);
+    EXPECT_NEAR(fet.OutputLeft(), 0.5 * makeup * fet.CurrentGain(), 1e-12);
+}
+
+TEST(FetCompressor, RejectsAnUnusableRateAndAllocatesNothingPerSample)
+{
+    FetCompressor fet;
+    EXPECT_FALSE(fet.Setup(-20.0, 4.0, 0.0, 1.0, 100.0, 0, 0.0));
+    EXPECT_FALSE(fet.Setup(-20.0, 4.0, 0.0, 1.0, 100.0, 0, std::nan("")));
+    ASSERT_TRUE(fet.Setup(-20.0, 50.0, 0.0, 1.0, 100.0, 1, 48000.0));
+    ostrel::test::AllocationCounter counter;
+    for (int i = 0; i < 1000; ++i) {
+        fet.ProcessSample(0.3, -0.3, std::sin(i * 0.01), 0.2, 70.0);
+    }
+    EXPECT_EQ(counter.Count(), 0u);
+}
