@@ -1,0 +1,149 @@
+// One channel of the strip's level meters.
+#include "dsp/LevelMeter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "dsp/DspMath.h"
+
+namespace {
+
+struct ModeSetup {
+    MeterKind kind;
+    double window; // seconds (the needle time for VU)
+    double attack;
+    double hold;
+    double release;
+    double calibrationDb;
+};
+
+// Indexed by MeterMode.
+constexpr ModeSetup kModeSetups[] = {
+    {MeterKind::SamplePeak, 0.0, 0.0, 0.1, 0.3, 0.0},
+    {MeterKind::Rms, 0.6, 0.0, 0.0, 0.0, -3.0},
+    {MeterKind::MomentaryLoudness, 0.3, 0.0, 0.0, 0.0, 0.0},
+    {MeterKind::ShortTermLoudness, 3.0, 0.0, 0.0, 0.0, 0.0},
+    {MeterKind::Vu, 0.27, 0.0, 0.0, 0.0, 0.0},
+};
+
+constexpr double kDefaultRate = 44100.0;
+// The loudness windows refresh their mean about every 100 ms.
+constexpr double kLoudnessHopSeconds = 0.1;
+// BS.1770: loudness = -0.691 + 10 log10(mean square of the K-weighted signal).
+constexpr double kLoudnessOffset = -0.691;
+// 10 / ln 10: natural log of a power to decibels.
+constexpr double kPowerLnToDb = dspmath::kLnToDb / 2.0;
+// The needle model reads 1.5 × 2.01 / 3.01 ≈ 1.00166 × the amplitude of a steady sine.
+constexpr double kVuScale = 3.0 * std::numbers::pi / 4.0;
+constexpr double kVuFeedbackDivisor = 2.01;
+constexpr double kVuFloor = 1e-15;
+
+bool UsesWindow(MeterKind kind)
+{
+    return kind == MeterKind::Rms || kind == MeterKind::MomentaryLoudness ||
+           kind == MeterKind::ShortTermLoudness;
+}
+
+bool UsesBallistics(MeterKind kind)
+{
+    return kind == MeterKind::Rms || kind == MeterKind::SamplePeak;
+}
+
+} // namespace
+
+LevelMeter::LevelMeter()
+{
+    SetMode(MeterMode::Peak, kDefaultRate);
+}
+
+void LevelMeter::SetMode(MeterMode mode, double sampleRate)
+{
+    const auto index = static_cast<int32_t>(mode);
+    const ModeSetup& setup = (index >= 0 && index < static_cast<int32_t>(std::size(kModeSetups)))
+                                 ? kModeSetups[index]
+                                 : kModeSetups[0];
+    Configure(setup.window, setup.attack, setup.hold, setup.release, setup.calibrationDb, sampleRate,
+              setup.kind);
+    follower.SetRate(sampleRate);
+    Clear();
+}
+
+void LevelMeter::Configure(double windowSeconds, double attack, double hold, double release,
+                           double calibrationDb, double sampleRate, MeterKind meterKind)
+{
+    kind = meterKind;
+    if (UsesWindow(kind)) {
+        const double overlap = kind == MeterKind::Rms ? 1.0 : 1.0 - kLoudnessHopSeconds / windowSeconds;
+        window.Configure(static_cast<int32_t>(windowSeconds * sampleRate), overlap);
+    }
+    if (UsesBallistics(kind)) {
+        ballistics.SetTimes(attack, hold, release, sampleRate);
+    } else {
+        ballistics.SetTimes(0.0, hold, 0.0, sampleRate);
+    }
+    if (kind == MeterKind::Vu) {
+        vuCoefficient = (1.0 - std::exp(-2.0 * std::numbers::pi / (windowSeconds * sampleRate))) * 0.5;
+        vuState1 = vuState2 = 0.0;
+    }
+    kWeighting[0].DesignShelf(sampleRate);
+    kWeighting[1].DesignHighPass(sampleRate);
+    kWeighting[0].Reset();
+    kWeighting[1].Reset();
+    calibrationGain =
+        calibrationDb < -dspmath::kSilenceDb ? std::exp(-calibrationDb * dspmath::kDbToLn) : 0.0;
+}
+
+void LevelMeter::Clear()
+{
+    ballistics.Clear(MeterBallistics::Phase::Rising);
+    maximum = 0.0;
+    kWeighting[0].Reset();
+    kWeighting[1].Reset();
+    window.Clear();
+    vuState1 = vuState2 = 0.0;
+    follower.Clear();
+}
+
+double LevelMeter::MeasureLoudness(double s)
+{
+    const double z = kWeighting[1].ProcessSample(kWeighting[0].ProcessSample(s));
+    window.Push(z * z);
+    // A silent window gives -inf LUFS and so a target of exactly 0.
+    const double loudness = kPowerLnToDb * std::log(window.Mean()) + kLoudnessOffset;
+    return std::exp(loudness * dspmath::kDbToLn);
+}
+
+double LevelMeter::MeasureVu(double s)
+{
+    const double m = std::fabs(s) + kVuFloor;
+    const double s1 = vuState1 + vuCoefficient * (m - vuState2 / kVuFeedbackDivisor - vuState1);
+    const double s2 = vuState2 + vuCoefficient * (s1 - vuState2);
+    vuState1 = std::max(s1, 0.0);
+    vuState2 = std::max(s2, 0.0);
+    return vuState2 * kVuScale;
+}
+
+void LevelMeter::ProcessSample(double left, double right, int select)
+{
+    const double s = select == 2 ? right : left;
+    double target = 0.0;
+    switch (kind) {
+    case MeterKind::Rms:
+        window.Push(s * s);
+        target = std::sqrt(window.Mean());
+        break;
+    case MeterKind::MomentaryLoudness:
+    case MeterKind::ShortTermLoudness:
+        target = MeasureLoudness(s);
+        break;
+    case MeterKind::Vu:
+        target = MeasureVu(s);
+        break;
+    case MeterKind::SamplePeak:
+        target = std::fabs(s);
+        break;
+    }
+    ballistics.Step(target);
+    maximum = std::max(maximum, ballistics.Value());
+}

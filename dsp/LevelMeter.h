@@ -1,0 +1,67 @@
+// One channel of the strip's level meters: sample peak, RMS, BS.1770 momentary and short-term
+// loudness, or a VU needle, each read as a linear amplitude.
+#pragma once
+
+#include <cstdint>
+
+#include "dsp/KWeightingStage.h"
+#include "dsp/MeanSquareWindow.h"
+#include "dsp/MeterBallistics.h"
+#include "dsp/MeterDisplayFollower.h"
+
+// The "Meter Mode" parameter; any other value meters as Peak.
+enum class MeterMode : int32_t { Peak = 0, Rms = 1, EbuMomentary = 2, EbuShortTerm = 3, Vu = 4 };
+
+// What a meter measures.
+enum class MeterKind : int32_t {
+    Rms = 1,
+    MomentaryLoudness = 2,
+    ShortTermLoudness = 3,
+    Vu = 4,
+    SamplePeak = 6,
+};
+
+class LevelMeter {
+public:
+    // Configured as a peak meter at 44,100 Hz until SetMode runs.
+    LevelMeter();
+
+    // Applies the mode's window, ballistics and calibration for the processing rate, sets the
+    // display follower's times and clears every reading. Allocates: never on the render path.
+    void SetMode(MeterMode mode, double sampleRate);
+    // Times in seconds, 0 meaning immediate; a window below one sample becomes one sample; a
+    // calibration of 144 dB or more gives a calibration gain of 0. Readings are not cleared.
+    void Configure(double window, double attack, double hold, double release, double calibrationDb,
+                   double sampleRate, MeterKind kind);
+    // Clears level, maximum, filters, window, needle and follower; the set-up stays.
+    void Clear();
+    // Measures `right` when select is 2 and `left` otherwise. Allocates nothing.
+    void ProcessSample(double left, double right, int select);
+
+    // The reading after the ballistics, as a linear amplitude.
+    double Level() const { return ballistics.Value(); }
+    // The largest reading since the last set-up or clear.
+    double Maximum() const { return maximum; }
+    // Multiplies Level() for display: +3 dB in RMS mode so that a sine reads its peak level.
+    double CalibrationGain() const { return calibrationGain; }
+    MeterKind Kind() const { return kind; }
+    const KWeightingStage& KWeighting(int stage) const { return kWeighting[stage]; }
+    // Advanced by the audio engine with |Level() × CalibrationGain()| once per sample.
+    MeterDisplayFollower& Follower() { return follower; }
+    const MeterDisplayFollower& Follower() const { return follower; }
+
+private:
+    double MeasureLoudness(double s);
+    double MeasureVu(double s);
+
+    MeterBallistics ballistics;
+    double maximum = 0.0;
+    KWeightingStage kWeighting[2];
+    MeanSquareWindow window;
+    double vuState1 = 0.0;
+    double vuState2 = 0.0;
+    double vuCoefficient = 0.0;
+    MeterKind kind = MeterKind::SamplePeak;
+    double calibrationGain = 1.0;
+    MeterDisplayFollower follower;
+};
