@@ -43,6 +43,17 @@ std::vector<double> PinkNoise(std::size_t count, unsigned seed)
     return out;
 }
 
+// A meter set to `mode` that has measured `signal`.
+LevelMeter MeterAfter(MeterMode mode, double rate, const std::vector<double>& signal)
+{
+    LevelMeter meter;
+    meter.SetMode(mode, rate);
+    for (double s : signal) {
+        meter.ProcessSample(s, s, 1);
+    }
+    return meter;
+}
+
 double Db(double gain)
 {
     return dspmath::GainToDb(gain);
@@ -142,23 +153,16 @@ INSTANTIATE_TEST_SUITE_P(RatesSignalsModes, LoudnessAgainstReference, ::testing:
 
 TEST(LevelMeter, FullScaleSineAt48kHzReadsMinus301Lufs)
 {
-    LevelMeter meter;
-    meter.SetMode(MeterMode::EbuMomentary, 48000.0);
-    for (double s : Sine(1.0, 997.0, 48000.0, 24000)) {
-        meter.ProcessSample(s, s, 1);
-    }
+    const LevelMeter meter = MeterAfter(MeterMode::EbuMomentary, 48000.0, Sine(1.0, 997.0, 48000.0, 24000));
     EXPECT_NEAR(Db(meter.Level()), -3.01, 0.01);
 }
 
 TEST(LevelMeter, ShortTermCountsTheUnfilledWindowAsSilence)
 {
     const double rate = 48000.0;
-    LevelMeter meter;
-    meter.SetMode(MeterMode::EbuShortTerm, rate);
     // One second into a three-second window: a third of the power, -4.77 dB below the full reading.
-    for (double s : Sine(1.0, 997.0, rate, static_cast<std::size_t>(1.05 * rate))) {
-        meter.ProcessSample(s, s, 1);
-    }
+    const LevelMeter meter = MeterAfter(MeterMode::EbuShortTerm, rate,
+                                        Sine(1.0, 997.0, rate, static_cast<std::size_t>(1.05 * rate)));
     EXPECT_NEAR(Db(meter.Level()), -3.01 + 10.0 * std::log10(1.0 / 3.0), 0.05);
 }
 
@@ -230,11 +234,8 @@ TEST(LevelMeter, PeakHoldsForOneTenthSecondThenFallsToATenthIn300Ms)
 TEST(LevelMeter, RmsOfASineReadsItsPeakLevelAfterCalibration)
 {
     const double rate = 48000.0;
-    LevelMeter meter;
-    meter.SetMode(MeterMode::Rms, rate);
-    for (double s : Sine(1.0, 1000.0, rate, static_cast<std::size_t>(0.7 * rate))) {
-        meter.ProcessSample(s, s, 1);
-    }
+    const LevelMeter meter =
+        MeterAfter(MeterMode::Rms, rate, Sine(1.0, 1000.0, rate, static_cast<std::size_t>(0.7 * rate)));
     EXPECT_NEAR(meter.Level(), std::sqrt(0.5), 1e-4);
     EXPECT_NEAR(meter.CalibrationGain(), 1.4125375446227544, 1e-15);
     EXPECT_NEAR(Db(meter.Level() * meter.CalibrationGain()), -0.0103, 0.001);
