@@ -1,0 +1,67 @@
+// Per-sample cost of the filter records, each fed a block of noise so that the figure is the
+// cost inside a render loop rather than the cost of one isolated call.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstddef>
+#include <random>
+
+#include "dsp/BiquadSection.h"
+
+namespace {
+
+constexpr std::size_t kBlock = 256;
+
+std::array<double, kBlock> NoiseBlock()
+{
+    std::array<double, kBlock> block{};
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> dist(-1.0, 1.0);
+    for (double& x : block) {
+        x = dist(rng);
+    }
+    return block;
+}
+
+template <class Process> void RunBlocks(benchmark::State& state, Process&& process)
+{
+    const std::array<double, kBlock> input = NoiseBlock();
+    std::array<double, kBlock> output{};
+    for (auto _ : state) {
+        for (std::size_t n = 0; n < kBlock; ++n) {
+            output[n] = process(input[n]);
+        }
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kBlock));
+}
+
+} // namespace
+
+static void BM_BiquadSectionTick(benchmark::State& state)
+{
+    BiquadSection s;
+    s.Design(BiquadType::MatchedPeak, 1000.0, 6.0, 0.7, 48000.0);
+    RunBlocks(state, [&](double x) { return s.Tick(x); });
+}
+BENCHMARK(BM_BiquadSectionTick);
+
+// The render loop runs many independent sections per sample (two channels, several bands and
+// modules), so the processor overlaps their recursions; this is the cost of one tick among them.
+static void BM_BiquadSectionTickAmongEight(benchmark::State& state)
+{
+    std::array<BiquadSection, 8> sections;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        sections[i].Design(BiquadType::MatchedPeak, 200.0 * (i + 1), 6.0, 0.7, 48000.0);
+    }
+    RunBlocks(state, [&](double x) {
+        double sum = 0.0;
+        for (BiquadSection& s : sections) {
+            sum += s.Tick(x);
+        }
+        return sum;
+    });
+    state.SetItemsProcessed(state.items_processed() * static_cast<int64_t>(sections.size()));
+}
+BENCHMARK(BM_BiquadSectionTickAmongEight);

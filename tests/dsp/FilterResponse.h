@@ -1,0 +1,51 @@
+// Oracles for the filter tests: magnitude from a section's coefficients and gain measured by running a sine.
+#pragma once
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+#include "dsp/BiquadSection.h"
+
+namespace filtertest {
+
+// H(e^jw) of one section from its normalised coefficients, in long double so that the oracle
+// itself adds no visible rounding at low normalised frequencies.
+inline std::complex<long double> Response(const BiquadSection& s, double frequency, double sampleRate)
+{
+    const long double w = 2.0L * std::numbers::pi_v<long double> * frequency / sampleRate;
+    const std::complex<long double> z1 = std::polar(1.0L, -w);
+    const std::complex<long double> z2 = std::polar(1.0L, -2.0L * w);
+    const std::complex<long double> num = (long double)s.b0 + (long double)s.b1 * z1 + (long double)s.b2 * z2;
+    const std::complex<long double> den = 1.0L + (long double)s.a1 * z1 + (long double)s.a2 * z2;
+    return num / den;
+}
+
+inline double MagnitudeDb(const BiquadSection& s, double frequency, double sampleRate)
+{
+    return static_cast<double>(20.0L * std::log10(std::abs(Response(s, frequency, sampleRate))));
+}
+
+// Gain in dB of any per-sample process at one frequency, measured by feeding a sine and
+// correlating the settled output with sine and cosine over whole periods. The frequency must
+// divide the rate into a whole number of samples per period for the correlation to be exact.
+template <class Process>
+double MeasuredGainDb(Process&& process, double frequency, double sampleRate, int settle, int periods)
+{
+    const double w = 2.0 * std::numbers::pi * frequency / sampleRate;
+    const int period = static_cast<int>(std::lround(sampleRate / frequency));
+    for (int n = 0; n < settle; ++n) {
+        process(std::sin(w * n));
+    }
+    double re = 0.0;
+    double im = 0.0;
+    const int count = period * periods;
+    for (int n = settle; n < settle + count; ++n) {
+        const double y = process(std::sin(w * n));
+        re += y * std::sin(w * n);
+        im += y * std::cos(w * n);
+    }
+    return 20.0 * std::log10(2.0 / count * std::hypot(re, im));
+}
+
+} // namespace filtertest
