@@ -15,35 +15,24 @@ double SqrtClamped(double v)
     return std::sqrt(std::max(0.0, v));
 }
 
-struct RawCoefficients {
-    double a0 = 0.0;
-    double a1 = 0.0;
-    double a2 = 0.0;
-    double b0 = 0.0;
-    double b1 = 0.0;
-    double b2 = 0.0;
-};
-
-RawCoefficients Shelf(bool high, double w0, double alpha, double gainDb)
+void DesignShelf(BiquadSection& k, bool high, double w0, double alpha, double gainDb)
 {
     const double A = std::pow(10.0, gainDb / 40.0);
     const double c = std::cos(w0);
     const double r = 2.0 * std::sqrt(A) * alpha;
     // The low shelf is the high shelf with the sign of every cosine term turned round.
     const double sc = high ? c : -c;
-    RawCoefficients k;
-    k.b0 = A * ((A + 1.0) + (A - 1.0) * sc + r);
-    k.b1 = (high ? -2.0 : 2.0) * A * ((A - 1.0) + (A + 1.0) * sc);
-    k.b2 = A * ((A + 1.0) + (A - 1.0) * sc - r);
-    k.a0 = (A + 1.0) - (A - 1.0) * sc + r;
-    k.a1 = (high ? 2.0 : -2.0) * ((A - 1.0) - (A + 1.0) * sc);
-    k.a2 = (A + 1.0) - (A - 1.0) * sc - r;
-    return k;
+    k.rawB0 = A * ((A + 1.0) + (A - 1.0) * sc + r);
+    k.rawB1 = (high ? -2.0 : 2.0) * A * ((A - 1.0) + (A + 1.0) * sc);
+    k.rawB2 = A * ((A + 1.0) + (A - 1.0) * sc - r);
+    k.rawA0 = (A + 1.0) - (A - 1.0) * sc + r;
+    k.rawA1 = (high ? 2.0 : -2.0) * ((A - 1.0) - (A + 1.0) * sc);
+    k.rawA2 = (A + 1.0) - (A - 1.0) * sc - r;
 }
 
 // Matched designs: poles of the analogue prototype mapped by the impulse-invariant rule,
 // numerator chosen so that the magnitude matches the prototype at 0 Hz, the centre and Nyquist.
-RawCoefficients Matched(BiquadType type, double w0, double gainDb, double q)
+void DesignMatched(BiquadSection& r, BiquadType type, double w0, double gainDb, double q)
 {
     const double G = std::pow(10.0, gainDb / 20.0);
     const double qp = type == BiquadType::MatchedPeak ? q * SqrtClamped(G) : q;
@@ -54,20 +43,19 @@ RawCoefficients Matched(BiquadType type, double w0, double gainDb, double q)
     const double k = overdamped ? SqrtClamped(d - 1.0) : SqrtClamped(1.0 - d);
     const double c = overdamped ? std::cosh(k * w0) : std::cos(k * w0);
 
-    RawCoefficients r;
-    r.a0 = 1.0;
-    r.a1 = -2.0 * e * c;
-    r.a2 = e * e;
+    r.rawA0 = 1.0;
+    r.rawA1 = -2.0 * e * c;
+    r.rawA2 = e * e;
 
-    const double A0 = (1.0 + r.a1 + r.a2) * (1.0 + r.a1 + r.a2);
-    const double A1 = (1.0 - r.a1 + r.a2) * (1.0 - r.a1 + r.a2);
-    const double A2 = -4.0 * r.a2;
+    const double A0 = (1.0 + r.rawA1 + r.rawA2) * (1.0 + r.rawA1 + r.rawA2);
+    const double A1 = (1.0 - r.rawA1 + r.rawA2) * (1.0 - r.rawA1 + r.rawA2);
+    const double A2 = -4.0 * r.rawA2;
     const double sinHalf = std::sin(w0 / 2.0);
     const double phi1 = sinHalf * sinHalf;
     const double phi0 = 1.0 - phi1;
     const double phi2 = 4.0 * phi0 * phi1;
     const double S = A0 * phi0 + A1 * phi1 + A2 * phi2;
-    const double P = 1.0 + r.a1 + r.a2;
+    const double P = 1.0 + r.rawA1 + r.rawA2;
 
     switch (type) {
     case BiquadType::MatchedPeak: {
@@ -76,22 +64,22 @@ RawCoefficients Matched(BiquadType type, double w0, double gainDb, double q)
         const double B0 = A0;
         const double B2 = (R1 - R2 * phi1 - B0) / (4.0 * phi1 * phi1);
         const double B1 = R2 + B0 + 4.0 * (phi1 - phi0) * B2;
-        r.b1 = 0.5 * (P - SqrtClamped(B1));
-        const double W = P - r.b1;
-        r.b0 = 0.5 * (W + SqrtClamped(W * W + B2));
-        r.b2 = -B2 / (4.0 * r.b0);
+        r.rawB1 = 0.5 * (P - SqrtClamped(B1));
+        const double W = P - r.rawB1;
+        r.rawB0 = 0.5 * (W + SqrtClamped(W * W + B2));
+        r.rawB2 = -B2 / (4.0 * r.rawB0);
         break;
     }
     case BiquadType::MatchedHighPass:
-        r.b0 = q * SqrtClamped(S) / (4.0 * phi1);
-        r.b1 = -2.0 * r.b0;
-        r.b2 = r.b0;
+        r.rawB0 = q * SqrtClamped(S) / (4.0 * phi1);
+        r.rawB1 = -2.0 * r.rawB0;
+        r.rawB2 = r.rawB0;
         break;
     case BiquadType::MatchedLowPass: {
         const double B1 = (S * q * q - A0 * phi0) / phi1;
-        r.b0 = 0.5 * (P + SqrtClamped(B1));
-        r.b1 = P - r.b0;
-        r.b2 = 0.0;
+        r.rawB0 = 0.5 * (P + SqrtClamped(B1));
+        r.rawB1 = P - r.rawB0;
+        r.rawB2 = 0.0;
         break;
     }
     case BiquadType::MatchedBandPass: {
@@ -112,16 +100,15 @@ RawCoefficients Matched(BiquadType type, double w0, double gainDb, double q)
         const double u = pExact / (2.0 * phi1);
         const double B2 = (oneMinusE * oneMinusE - 2.0 * e * cMinusCosW) / (2.0 * phi1) * (u + 2.0 * e);
         const double X = 2.0 * e * cMinusCosW - oneMinusE * oneMinusE * std::cos(w0);
-        const double B1 = X / phi1 * ((1.0 - r.a1 + r.a2) + pExact * phi0 / phi1);
-        r.b1 = -0.5 * SqrtClamped(B1);
-        r.b0 = 0.5 * (SqrtClamped(r.b1 * r.b1 + B2) - r.b1);
-        r.b2 = -r.b0 - r.b1;
+        const double B1 = X / phi1 * ((1.0 - r.rawA1 + r.rawA2) + pExact * phi0 / phi1);
+        r.rawB1 = -0.5 * SqrtClamped(B1);
+        r.rawB0 = 0.5 * (SqrtClamped(r.rawB1 * r.rawB1 + B2) - r.rawB1);
+        r.rawB2 = -r.rawB0 - r.rawB1;
         break;
     }
     default:
         break;
     }
-    return r;
 }
 
 } // namespace
@@ -132,52 +119,46 @@ void BiquadSection::Design(BiquadType designType, double frequency, double gainD
     const double w0 = 2.0 * kPi * frequency / sampleRate;
     const double alpha = std::sin(w0) / (2.0 * q);
     type = designType;
+    rawA0 = rawA1 = rawA2 = rawB0 = rawB1 = rawB2 = 0.0;
 
-    RawCoefficients r;
     switch (designType) {
     case BiquadType::HighShelf:
     case BiquadType::LowShelf:
-        r = Shelf(designType == BiquadType::HighShelf, w0, alpha, gainDb);
+        DesignShelf(*this, designType == BiquadType::HighShelf, w0, alpha, gainDb);
         break;
     case BiquadType::FirstOrderHighPass: {
         const double K = 1.0 / std::tan(kPi * frequency / sampleRate);
-        r.b0 = K / (K + 1.0);
-        r.b1 = -K / (K + 1.0);
-        r.a0 = 1.0;
-        r.a1 = (1.0 - K) / (K + 1.0);
+        rawB0 = K / (K + 1.0);
+        rawB1 = -K / (K + 1.0);
+        rawA0 = 1.0;
+        rawA1 = (1.0 - K) / (K + 1.0);
         break;
     }
     case BiquadType::FirstOrderLowPass2x: {
         const double K = 1.0 / std::tan(kPi * frequency / (2.0 * sampleRate));
-        r.b0 = 1.0 / (K + 1.0);
-        r.b1 = r.b0;
-        r.a0 = 1.0;
-        r.a1 = (1.0 - K) / (K + 1.0);
+        rawB0 = 1.0 / (K + 1.0);
+        rawB1 = rawB0;
+        rawA0 = 1.0;
+        rawA1 = (1.0 - K) / (K + 1.0);
         break;
     }
     case BiquadType::MatchedPeak:
     case BiquadType::MatchedHighPass:
     case BiquadType::MatchedLowPass:
     case BiquadType::MatchedBandPass:
-        r = Matched(designType, w0, gainDb, q);
+        DesignMatched(*this, designType, w0, gainDb, q);
         break;
     default:
         break;
     }
 
-    rawA0 = r.a0;
-    rawA1 = r.a1;
-    rawA2 = r.a2;
-    rawB0 = r.b0;
-    rawB1 = r.b1;
-    rawB2 = r.b2;
     a0 = 1.0;
     a1 = a2 = b0 = b1 = b2 = 0.0;
-    if (r.a0 != 0.0) {
-        a1 = r.a1 / r.a0;
-        a2 = r.a2 / r.a0;
-        b0 = r.b0 / r.a0;
-        b1 = r.b1 / r.a0;
-        b2 = r.b2 / r.a0;
+    if (rawA0 != 0.0) {
+        a1 = rawA1 / rawA0;
+        a2 = rawA2 / rawA0;
+        b0 = rawB0 / rawA0;
+        b1 = rawB1 / rawA0;
+        b2 = rawB2 / rawA0;
     }
 }
