@@ -1,0 +1,137 @@
+// The "PresetXMLTree" document that the host state, preset slots and preset files hold.
+#include "core/PresetDocument.h"
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include <tinyxml.h>
+
+#include "core/PlainValueText.h"
+#include "core/PresetXmlPrinter.h"
+
+namespace {
+
+void AppendTextElement(TiXmlNode* parent, const char* name, const std::string& text)
+{
+    auto* element = new TiXmlElement(name);
+    element->LinkEndChild(new TiXmlText(text));
+    parent->LinkEndChild(element);
+}
+
+// The element's text, or null when its first child is not a text (an element without text).
+const char* ElementText(const TiXmlNode* node)
+{
+    const TiXmlElement* element = node ? node->ToElement() : nullptr;
+    return element ? element->GetText() : nullptr;
+}
+
+bool TextEquals(const TiXmlNode* root, const char* elementName, const char* expected)
+{
+    const char* text = ElementText(root->FirstChild(elementName));
+    return text && std::strcmp(text, expected) == 0;
+}
+
+} // namespace
+
+std::string PresetDocument::Print() const
+{
+    TiXmlDocument doc;
+    doc.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
+    auto* root = new TiXmlElement("PresetXMLTree");
+    root->SetAttribute("version", "1");
+    doc.LinkEndChild(root);
+    AppendTextElement(root, "PluginVendor", vendor);
+    AppendTextElement(root, "PluginName", product);
+    AppendTextElement(root, "PluginVersion", version);
+    if (hasData)
+        AppendTextElement(root, "Data", data);
+    auto* preset = new TiXmlElement("Preset");
+    preset->SetAttribute("name", presetName);
+    root->LinkEndChild(preset);
+    auto* list = new TiXmlElement("Parameter");
+    preset->LinkEndChild(list);
+    for (const Param& p : params) {
+        auto* param = new TiXmlElement("Param");
+        param->SetAttribute("name", p.name);
+        param->SetAttribute("val", FormatPlainValue(p.value));
+        list->LinkEndChild(param);
+    }
+    return PresetXmlPrinter::Print(doc);
+}
+
+bool PresetDocument::Read(const char* text, const char* vendor, const char* product, PresetDocument* out)
+{
+    if (!text)
+        return false;
+    TiXmlDocument doc;
+    doc.Parse(text);
+    if (doc.Error())
+        return false;
+    return ReadTree(doc, vendor, product, out);
+}
+
+bool PresetDocument::ReadFile(const char* path, const char* vendor, const char* product, PresetDocument* out)
+{
+    TiXmlDocument doc;
+    if (!path || !doc.LoadFile(path))
+        return false;
+    return ReadTree(doc, vendor, product, out);
+}
+
+bool PresetDocument::IsXmlFile(const char* path)
+{
+    TiXmlDocument doc;
+    return path && doc.LoadFile(path);
+}
+
+bool PresetDocument::ReadTree(const TiXmlDocument& doc, const char* vendor, const char* product,
+                              PresetDocument* out)
+{
+    const TiXmlElement* root = doc.FirstChildElement("PresetXMLTree");
+    if (!root || !vendor || !product)
+        return false;
+    if (!TextEquals(root, "PluginVendor", vendor) || !TextEquals(root, "PluginName", product))
+        return false;
+    const TiXmlNode* versionNode = root->FirstChild("PluginVersion");
+    if (!versionNode || !versionNode->ToElement())
+        return false;
+
+    PresetDocument result;
+    result.vendor = vendor;
+    result.product = product;
+    if (const char* version = ElementText(versionNode))
+        result.version = version;
+    if (const TiXmlNode* dataNode = root->FirstChild("Data"); dataNode && dataNode->ToElement()) {
+        result.hasData = true;
+        if (const char* data = ElementText(dataNode))
+            result.data = data;
+    }
+
+    const TiXmlNode* presetNode = root->FirstChild("Preset");
+    const TiXmlElement* preset = presetNode ? presetNode->ToElement() : nullptr;
+    const TiXmlAttribute* nameAttribute = preset ? preset->FirstAttribute() : nullptr;
+    if (!nameAttribute || std::strcmp(nameAttribute->Name(), "name") != 0)
+        return false;
+    result.presetName = nameAttribute->Value();
+
+    const TiXmlNode* list = preset->FirstChild("Parameter");
+    const TiXmlNode* first = list ? list->FirstChild() : nullptr;
+    if (!first || !first->ToElement())
+        return false;
+    for (const TiXmlElement* e = first->ToElement(); e; e = e->NextSiblingElement()) {
+        if (std::strcmp(e->Value(), "Param") != 0)
+            return false;
+        const char* name = e->Attribute("name");
+        if (!name || !*name)
+            continue;
+        double value = 0.0;
+        if (!ParsePlainValue(e->Attribute("val"), &value))
+            value = 0.0;
+        if (std::isnan(value))
+            continue;
+        result.params.push_back({name, value});
+    }
+    *out = std::move(result);
+    return true;
+}

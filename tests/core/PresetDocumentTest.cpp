@@ -1,0 +1,71 @@
+// The printed preset document layout and the reader's checks at document level.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/PresetDocument.h"
+#include "support/TempDir.h"
+
+namespace {
+
+std::string ReadFixture(const char* name)
+{
+    std::ifstream in(std::string(OSTREL_SOURCE_DIR) + "/tests/core/data/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+PresetDocument GoldenDocument()
+{
+    PresetDocument doc;
+    doc.vendor = "Velmorande";
+    doc.product = "Ostrel";
+    doc.hasData = true;
+    doc.data = "line\ntwo & &#x41;";
+    doc.presetName = "Kick & <Snare> '1'";
+    doc.params = {{"In Volume L", 0.0}, {"Tab\tName", -12.5}, {"Say \"hi\"", 20000.0}};
+    return doc;
+}
+
+} // namespace
+
+TEST(PresetDocument, PrintsTheStoredLayoutByteForByte)
+{
+    EXPECT_EQ(GoldenDocument().Print(), ReadFixture("PresetDocumentGolden.xml"));
+}
+
+TEST(PresetDocument, ReadThenPrintGivesIdenticalBytes)
+{
+    const std::string text = ReadFixture("PresetDocumentGolden.xml");
+    PresetDocument doc;
+    ASSERT_TRUE(PresetDocument::Read(text.c_str(), "Velmorande", "Ostrel", &doc));
+    EXPECT_EQ(doc.data, "line\ntwo & &#x41;");
+    EXPECT_EQ(doc.presetName, "Kick & <Snare> '1'");
+    ASSERT_EQ(doc.params.size(), 3u);
+    EXPECT_EQ(doc.params[1].name, "Tab\tName");
+    EXPECT_EQ(doc.params[1].value, -12.5);
+    EXPECT_EQ(doc.Print(), text);
+}
+
+TEST(PresetDocument, PrintedTextIsWellFormedForXmllint)
+{
+    if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xmllint not installed (scripts/deps installs libxml2-utils)";
+    ostrel::test::TempDir dir("xmllint");
+    const std::string path = dir.File("doc.xml");
+    std::ofstream(path, std::ios::binary) << GoldenDocument().Print();
+    EXPECT_EQ(std::system(("xmllint --noout '" + path + "' 2>/dev/null").c_str()), 0);
+}
+
+TEST(PresetDocument, IdentityIsComparedExactly)
+{
+    const std::string text = ReadFixture("PresetDocumentGolden.xml");
+    PresetDocument doc;
+    EXPECT_FALSE(PresetDocument::Read(text.c_str(), "velmorande", "Ostrel", &doc));
+    EXPECT_FALSE(PresetDocument::Read(text.c_str(), "Velmorande", "OSTREL", &doc));
+    EXPECT_TRUE(doc.params.empty()) << "a refused read leaves the output alone";
+}
