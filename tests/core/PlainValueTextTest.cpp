@@ -39,8 +39,9 @@ private:
     bool mActive = false;
 };
 
-const double kValues[] = {0.0, -0.0, 2.0, -12.5, 0.5, 1.0 / 3.0, 20000.0, 1e-7, 0.0000005, 0.0000015,
-                          123456789.123456789, -144.0, 1e300, 9.999e-8};
+const double kValues[] = {
+    0.0,    -0.0,  2.0,     -12.5, 0.5, 1.0 / 3.0, 20000.0, 1e-7, 0.0000005, 0.0000015, 123456789.123456789,
+    -144.0, 1e300, 9.999e-8};
 
 } // namespace
 
@@ -59,9 +60,8 @@ TEST(PlainValueText, ParsesWhatScanfReads)
         double expected;
     };
     const Case cases[] = {
-        {"0.5", 0.5},     {"  -12.5", -12.5}, {"+3", 3.0},       {"1e3", 1000.0},
-        {"12dB", 12.0},   {"0x10", 16.0},     {"2.000000", 2.0}, {"inf", INFINITY},
-        {"-Infinity", -INFINITY},
+        {"0.5", 0.5},   {"  -12.5", -12.5}, {"+3", 3.0},       {"1e3", 1000.0},          {"12dB", 12.0},
+        {"0x10", 16.0}, {"2.000000", 2.0},  {"inf", INFINITY}, {"-Infinity", -INFINITY},
     };
     for (const Case& c : cases) {
         double v = -1.0;
