@@ -7,7 +7,7 @@
 
 #include <tinyxml.h>
 
-#include "core/PlainValueText.h"
+#include "core/CLocaleText.h"
 #include "core/PresetXmlPrinter.h"
 
 namespace {
@@ -54,7 +54,9 @@ std::string PresetDocument::Print() const
     for (const Param& p : params) {
         auto* param = new TiXmlElement("Param");
         param->SetAttribute("name", p.name);
-        param->SetAttribute("val", FormatPlainValue(p.value));
+        char val[400]; // "%f" of the largest double: 309 digits, sign, point, six decimals
+        FormatCLocale(val, sizeof val, "%f", p.value);
+        param->SetAttribute("val", val);
         list->LinkEndChild(param);
     }
     return PresetXmlPrinter::Print(doc);
@@ -126,7 +128,7 @@ bool PresetDocument::ReadTree(const TiXmlDocument& doc, const char* vendor, cons
         if (!name || !*name)
             continue;
         double value = 0.0;
-        if (!ParsePlainValue(e->Attribute("val"), &value))
+        if (!ScanDoubleCLocale(e->Attribute("val"), &value))
             value = 0.0;
         if (std::isnan(value))
             continue;

@@ -1,6 +1,8 @@
 // The printed preset document layout and the reader's checks at document level.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -30,6 +32,28 @@ PresetDocument GoldenDocument()
     doc.params = {{"In Volume L", 0.0}, {"Tab\tName", -12.5}, {"Say \"hi\"", 20000.0}};
     return doc;
 }
+
+// Selects a comma-decimal locale for the scope, when the system has one.
+class CommaLocale {
+public:
+    CommaLocale()
+    {
+        const char* old = std::setlocale(LC_ALL, nullptr);
+        mOld = old ? old : "C";
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"})
+            if (std::setlocale(LC_ALL, name))
+                break;
+        char probe[16];
+        std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+        mActive = std::string(probe) == "0,5";
+    }
+    ~CommaLocale() { std::setlocale(LC_ALL, mOld.c_str()); }
+    bool Active() const { return mActive; }
+
+private:
+    std::string mOld;
+    bool mActive = false;
+};
 
 } // namespace
 
@@ -68,4 +92,22 @@ TEST(PresetDocument, IdentityIsComparedExactly)
     EXPECT_FALSE(PresetDocument::Read(text.c_str(), "velmorande", "Ostrel", &doc));
     EXPECT_FALSE(PresetDocument::Read(text.c_str(), "Velmorande", "OSTREL", &doc));
     EXPECT_TRUE(doc.params.empty()) << "a refused read leaves the output alone";
+}
+
+TEST(PresetDocument, CommaDecimalLocaleWritesAndReadsTheSameBytes)
+{
+    PresetDocument doc = GoldenDocument();
+    doc.params.push_back({"Fraction", 0.5});
+    doc.params.push_back({"Small", -0.0000125});
+    const std::string inC = doc.Print();
+    CommaLocale locale;
+    if (!locale.Active())
+        GTEST_SKIP() << "no comma-decimal locale (de_DE.UTF-8) here; scripts/deps generates it as root";
+    EXPECT_EQ(doc.Print(), inC);
+    EXPECT_NE(inC.find("val=\"0.500000\""), std::string::npos);
+    PresetDocument read;
+    ASSERT_TRUE(PresetDocument::Read(inC.c_str(), "Velmorande", "Ostrel", &read));
+    ASSERT_EQ(read.params.size(), 5u);
+    EXPECT_EQ(read.params[3].value, 0.5);
+    EXPECT_EQ(read.params[4].value, -0.000013);
 }
