@@ -7,7 +7,7 @@ struct IPresetSlot {
     static constexpr int kMaxNameLength = 255;
 
     // A new slot: not initialized, not appended, empty chunk, named "empty <number>".
-    explicit IPresetSlot(int number);
+    explicit IPresetSlot(int number = 0);
 
     // Stores name cut to its first 255 characters; a null name stores an empty one.
     void SetName(const char* name);
