@@ -7,6 +7,7 @@
 #include <random>
 
 #include "dsp/BiquadSection.h"
+#include "dsp/FilterBand.h"
 
 namespace {
 
@@ -65,3 +66,19 @@ static void BM_BiquadSectionTickAmongEight(benchmark::State& state)
     state.SetItemsProcessed(state.items_processed() * static_cast<int64_t>(sections.size()));
 }
 BENCHMARK(BM_BiquadSectionTickAmongEight);
+
+static void BM_FilterBandCorrectedBell(benchmark::State& state)
+{
+    FilterBand band;
+    band.SetParams(FilterBandType::Bell, 12000.0, 6.0, 1.0, 0, 44100.0, false);
+    RunBlocks(state, [&](double x) { return band.ProcessSample(x); });
+}
+BENCHMARK(BM_FilterBandCorrectedBell);
+
+static void BM_FilterBandEightSectionCascade(benchmark::State& state)
+{
+    FilterBand band;
+    band.SetParams(FilterBandType::HighPass, 80.0, 0.0, 0.7, 7, 48000.0, false);
+    RunBlocks(state, [&](double x) { return band.ProcessSample(x); });
+}
+BENCHMARK(BM_FilterBandEightSectionCascade);

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "dsp/BiquadSection.h"
+#include "dsp/FilterBand.h"
 
 namespace filtertest {
 
@@ -24,6 +25,19 @@ inline std::complex<long double> Response(const BiquadSection& s, double frequen
 inline double MagnitudeDb(const BiquadSection& s, double frequency, double sampleRate)
 {
     return static_cast<double>(20.0L * std::log10(std::abs(Response(s, frequency, sampleRate))));
+}
+
+// Level of a whole band: its running sections in series (correction shelf included when on).
+inline double BandMagnitudeDb(const FilterBand& band, double frequency, double sampleRate)
+{
+    std::complex<long double> h = Response(band.cascade[0], frequency, sampleRate);
+    if (band.correctionOn) {
+        h *= Response(band.correction, frequency, sampleRate);
+    }
+    for (int i = 1; i <= band.activeExtraStages; ++i) {
+        h *= Response(band.cascade[i], frequency, sampleRate);
+    }
+    return static_cast<double>(20.0L * std::log10(std::abs(h)));
 }
 
 // Gain in dB of any per-sample process at one frequency, measured by feeding a sine and
