@@ -13,32 +13,32 @@ constexpr double kCorrectionShelfQ = 0.3;
 // Floor of the squared magnitudes, so that a zero on the unit circle gives a finite level.
 constexpr double kMagnitudeFloor = 1e-24;
 
+// Which section design each band type cascades, and whether extra stages apply to it.
 struct BandDesign {
+    FilterBandType band;
     BiquadType section;
-    bool cascades; // extra stages apply
+    bool cascades;
+};
+
+constexpr BandDesign kBandDesigns[] = {
+    {FilterBandType::Bell, BiquadType::MatchedPeak, false},
+    {FilterBandType::HighPass, BiquadType::MatchedHighPass, true},
+    {FilterBandType::LowPass, BiquadType::MatchedLowPass, true},
+    {FilterBandType::HighShelf, BiquadType::HighShelf, false},
+    {FilterBandType::LowShelf, BiquadType::LowShelf, false},
+    {FilterBandType::BandPass, BiquadType::MatchedBandPass, true},
+    {FilterBandType::FirstOrderHighPass, BiquadType::FirstOrderHighPass, true},
+    {FilterBandType::FirstOrderLowPass, BiquadType::FirstOrderLowPass2x, true},
 };
 
 BandDesign DesignOf(FilterBandType type)
 {
-    switch (type) {
-    case FilterBandType::Bell:
-        return {BiquadType::MatchedPeak, false};
-    case FilterBandType::HighPass:
-        return {BiquadType::MatchedHighPass, true};
-    case FilterBandType::LowPass:
-        return {BiquadType::MatchedLowPass, true};
-    case FilterBandType::HighShelf:
-        return {BiquadType::HighShelf, false};
-    case FilterBandType::LowShelf:
-        return {BiquadType::LowShelf, false};
-    case FilterBandType::BandPass:
-        return {BiquadType::MatchedBandPass, true};
-    case FilterBandType::FirstOrderHighPass:
-        return {BiquadType::FirstOrderHighPass, true};
-    case FilterBandType::FirstOrderLowPass:
-        return {BiquadType::FirstOrderLowPass2x, true};
+    for (const BandDesign& d : kBandDesigns) {
+        if (d.band == type) {
+            return d;
+        }
     }
-    return {BiquadType::None, false};
+    return {type, BiquadType::None, false};
 }
 
 // Squared magnitude of one polynomial c0 + c1 z^-1 + c2 z^-2 on the unit circle, with
