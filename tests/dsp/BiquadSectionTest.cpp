@@ -205,13 +205,16 @@ TEST(BiquadSection, TwiceSteppedLowPassRunsTwoStepsPerSample)
         s.Tick(1.0);
     }
     EXPECT_NEAR(s.Tick(1.0), 1.0, 1e-12);
-    // At twice the rate the bilinear low-pass is half power at its frequency: with the input held
-    // for two steps, a sine of that frequency comes out close to -3 dB.
+    // At twice the rate the bilinear low-pass is half power at its frequency; holding the input
+    // for two steps only adds a slight droop, so a sine at that frequency comes out near -3 dB.
     s.Design(BiquadType::FirstOrderLowPass2x, 1050.0, 0.0, 1.0, 44100.0);
-    s.Reset();
-    const double measured =
-        filtertest::MeasuredGainDb([&](double x) { return s.Tick(x); }, 1050.0, 44100.0, 4200, 50);
-    EXPECT_NEAR(measured, -3.0, 0.1);
+    for (double f : {1050.0, 11025.0}) {
+        s.Reset();
+        const double measured =
+            filtertest::MeasuredGainDb([&](double x) { return s.Tick(x); }, f, 44100.0, 4410, 50);
+        EXPECT_NEAR(measured, MagnitudeDb(s, f, 44100.0), 1e-6);
+    }
+    EXPECT_NEAR(MagnitudeDb(s, 1050.0, 44100.0), -3.0, 0.1);
 }
 
 TEST(BiquadSection, RedesignKeepsHistoryAndResetKeepsCoefficients)

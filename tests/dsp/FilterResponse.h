@@ -17,9 +17,13 @@ inline std::complex<long double> Response(const BiquadSection& s, double frequen
     const long double w = 2.0L * std::numbers::pi_v<long double> * frequency / sampleRate;
     const std::complex<long double> z1 = std::polar(1.0L, -w);
     const std::complex<long double> z2 = std::polar(1.0L, -2.0L * w);
-    const std::complex<long double> num = (long double)s.b0 + (long double)s.b1 * z1 + (long double)s.b2 * z2;
-    const std::complex<long double> den = 1.0L + (long double)s.a1 * z1 + (long double)s.a2 * z2;
-    return num / den;
+    const long double b0 = s.b0, b1 = s.b1, b2 = s.b2, a1 = s.a1, a2 = s.a2;
+    if (s.type == BiquadType::FirstOrderLowPass2x) {
+        // Two first-order steps with the input held: y' = b0 x + b1 x[n-1] - a1 y[n-1], then
+        // y = (b0 + b1) x - a1 y', which is one first-order filter at the base rate.
+        return ((b0 + b1 - a1 * b0) - a1 * b1 * z1) / (1.0L - a1 * a1 * z1);
+    }
+    return (b0 + b1 * z1 + b2 * z2) / (1.0L + a1 * z1 + a2 * z2);
 }
 
 inline double MagnitudeDb(const BiquadSection& s, double frequency, double sampleRate)
