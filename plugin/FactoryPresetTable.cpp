@@ -1,7 +1,10 @@
 // Names and values of the 17 factory presets; every preset names the same parameters.
 #include "plugin/FactoryPresetTable.h"
 
+#include <iterator>
+
 #include "plugin/ParamIndex.h"
+#include "plugin/ParameterTable.h"
 
 namespace {
 
@@ -101,4 +104,23 @@ std::span<const char* const> FactoryPresetTable::Names()
 std::span<const FactoryPresetTable::Row> FactoryPresetTable::Rows()
 {
     return kRows;
+}
+
+std::vector<PresetParamValue> FactoryPresetTable::Pairs(int preset)
+{
+    std::vector<PresetParamValue> pairs;
+    if (preset < 0 || preset >= kNumPresets) {
+        return pairs;
+    }
+    pairs.reserve(std::size(kRows));
+    for (const Row& row : kRows) {
+        const ParameterTable::Entry entry = ParameterTable::Find(row.index);
+        const double value = row.values[preset];
+        if (entry.row->kind[entry.instance] == ParameterTable::Kind::Double) {
+            pairs.emplace_back(row.index, value);
+        } else {
+            pairs.emplace_back(row.index, int(value));
+        }
+    }
+    return pairs;
 }

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <span>
+#include <vector>
+
+#include "core/PresetParamValue.h"
 
 class FactoryPresetTable {
 public:
@@ -17,4 +20,8 @@ public:
     static std::span<const char* const> Names();
     // The rows in the order the presets name their parameters.
     static std::span<const Row> Rows();
+    // The (parameter, value) pairs of preset number preset (0-based, in Names() order), in row order:
+    // integers for enumerated and integer parameters, doubles for double ones. An out-of-range
+    // preset number gives no pairs.
+    static std::vector<PresetParamValue> Pairs(int preset);
 };

@@ -40,3 +40,29 @@ TEST(FactoryPresetTable, EveryValueLiesInItsParametersRange)
         }
     }
 }
+
+TEST(FactoryPresetTable, PairsAreTypedByTheParametersKind)
+{
+    const std::vector<PresetParamValue> kick = FactoryPresetTable::Pairs(0);
+    ASSERT_EQ(kick.size(), 44u);
+    struct Case {
+        size_t position;
+        int index;
+        double value;
+        bool isInteger;
+    };
+    const Case cases[] = {
+        {0, kOS_mode, 0, true},         {11, kFilter0HP_freq, 30, false},
+        {17, kFilter0HF_type, 1, true}, {18, kFilter0HF_freq, 5572.6, false},
+        {36, kComp0_offon, 1, true},    {37, kComp0_thres, -15.1, false},
+        {43, kComp0_mix, 100, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(kick[c.position].mIndex, c.index);
+        EXPECT_EQ(kick[c.position].mValue, c.value);
+        EXPECT_EQ(kick[c.position].mIsInteger, c.isInteger);
+    }
+    EXPECT_EQ(FactoryPresetTable::Pairs(16)[0].mValue, 1.0);
+    EXPECT_TRUE(FactoryPresetTable::Pairs(17).empty());
+    EXPECT_TRUE(FactoryPresetTable::Pairs(-1).empty());
+}
