@@ -44,6 +44,12 @@ TEST(BiquadSection, InitialStateOutputsOnlyTheGuard)
     for (double x : {0.0, 1.0, -3.5, 1e9}) {
         EXPECT_EQ(s.Tick(x), kGuard);
     }
+    // A design with no coefficients (raw a0 of 0) keeps the normalised set (1, 0, 0, 0, 0, 0).
+    s.Design(BiquadType::None, 1000.0, 0.0, 1.0, 48000.0);
+    EXPECT_EQ(s.a0, 1.0);
+    EXPECT_EQ(s.b0, 0.0);
+    EXPECT_EQ(s.a1, 0.0);
+    EXPECT_EQ(s.Tick(2.0), kGuard);
 }
 
 TEST(BiquadSection, PeakReachesItsGainAtTheCentreAndUnityAtDc)
