@@ -1,0 +1,40 @@
+// The de-esser's dynamic band: one cookbook shelf or bell whose coefficients follow a gain every sample.
+#pragma once
+
+class DynamicEqBand {
+public:
+    // Filter history of one channel; the band keeps the left channel's, the de-esser the right's.
+    struct History {
+        double x1 = 0.0; // inputs carry the denormal guard
+        double x2 = 0.0;
+        double y1 = 0.0;
+        double y2 = 0.0;
+    };
+
+    // Sets the processing rate; coefficients need a new Design.
+    void SetRate(double rate) { sampleRate = rate; }
+    // Kind 0 low shelf, 1 bell, 2 high shelf. The frequency is limited to [1, 20,000] Hz and below
+    // 0.99 × half the rate, Q raised to at least 0.1, so every later gain gives a stable filter.
+    void Design(int kind, double frequency, double q);
+    // Recomputes the coefficients for the amplitude gain `gain` (> 0): the band's gain at its centre
+    // or on its shelf. Allocates nothing and calls no trigonometric function.
+    void SetGain(double gain);
+    // One step of a channel's history with the current coefficients.
+    double Filter(double x, History& h) const;
+    // SetGain, then one step of the band's own (left) history.
+    double ProcessSample(double x, double gain)
+    {
+        SetGain(gain);
+        return Filter(x, history);
+    }
+    // Clears the band's own history.
+    void Reset() { history = History{}; }
+
+private:
+    double sampleRate = 44100.0;
+    double alpha = 0.0;
+    double cosW0 = 1.0;
+    double kind = 2.0;
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a0 = 1.0, a1 = 0.0, a2 = 0.0;
+    History history;
+};
