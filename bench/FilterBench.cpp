@@ -2,43 +2,11 @@
 // cost inside a render loop rather than the cost of one isolated call.
 #include <benchmark/benchmark.h>
 
-#include <array>
-#include <cstddef>
-#include <random>
-
+#include "bench/BlockRunner.h"
 #include "dsp/BiquadSection.h"
 #include "dsp/FilterBand.h"
 
-namespace {
-
-constexpr std::size_t kBlock = 256;
-
-std::array<double, kBlock> NoiseBlock()
-{
-    std::array<double, kBlock> block{};
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<double> dist(-1.0, 1.0);
-    for (double& x : block) {
-        x = dist(rng);
-    }
-    return block;
-}
-
-template <class Process> void RunBlocks(benchmark::State& state, Process&& process)
-{
-    const std::array<double, kBlock> input = NoiseBlock();
-    std::array<double, kBlock> output{};
-    for (auto _ : state) {
-        for (std::size_t n = 0; n < kBlock; ++n) {
-            output[n] = process(input[n]);
-        }
-        benchmark::DoNotOptimize(output.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kBlock));
-}
-
-} // namespace
+using benchsupport::RunBlocks;
 
 static void BM_BiquadSectionTick(benchmark::State& state)
 {

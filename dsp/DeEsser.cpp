@@ -5,14 +5,13 @@
 #include <cmath>
 
 #include "dsp/DspMath.h"
+#include "dsp/FilterBand.h"
 
 namespace {
 
 constexpr double kMsToSeconds = 0.001;
 // The held display gain climbs back by 20 dB in this time.
 constexpr double kHeldRiseSeconds = 0.3;
-constexpr double kMinFrequency = 10.0;
-constexpr double kNyquistFraction = 0.99;
 
 struct TypeDesign {
     BiquadType filters;
@@ -69,8 +68,10 @@ void DeEsser::Setup(double Threshold, double Ratio, double Attack, double Releas
     mOutputGain = dspmath::DbToGain(Output);
     SetDetector(Threshold, Ratio, Attack, Release, MaxGr);
     const TypeDesign design = DesignOf(Type);
-    // The parameter reaches 20 kHz, above Nyquist at host rates below 40 kHz without oversampling.
-    const double frequency = std::clamp(Freq, kMinFrequency, kNyquistFraction * mRate / 2.0);
+    // The parameter reaches 20 kHz, above Nyquist at host rates below 40 kHz without oversampling:
+    // limited as the filter band limits its frequency.
+    const double frequency =
+        std::clamp(Freq, FilterBand::kMinFrequency, FilterBand::kNyquistFraction * mRate / 2.0);
     for (BiquadSection& s : mSections) {
         s.Design(design.filters, frequency, 0.0, Q, mRate);
     }

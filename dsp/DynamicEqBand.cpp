@@ -6,18 +6,18 @@
 #include <numbers>
 
 #include "dsp/BiquadSection.h"
+#include "dsp/FilterBand.h"
 
 namespace {
 constexpr double kMinFrequency = 1.0;
 constexpr double kMaxFrequency = 20000.0;
 constexpr double kMinQ = 0.1;
-// Designs stay below Nyquist at every processing rate, as the filter band keeps them.
-constexpr double kNyquistFraction = 0.99;
 } // namespace
 
 void DynamicEqBand::Design(int bandKind, double frequency, double q)
 {
-    const double nyquistLimit = kNyquistFraction * sampleRate / 2.0;
+    // Below Nyquist at every processing rate, as the filter band keeps its designs.
+    const double nyquistLimit = FilterBand::kNyquistFraction * sampleRate / 2.0;
     const double f = std::min(std::clamp(frequency, kMinFrequency, kMaxFrequency), nyquistLimit);
     const double w0 = 2.0 * std::numbers::pi * f / sampleRate;
     alpha = std::sin(w0) / (2.0 * std::max(q, kMinQ));
