@@ -40,4 +40,11 @@ inline double DecadeFactor(double seconds, double rate)
     return samples > 0.0 ? std::pow(10.0, -1.0 / samples) : 0.0;
 }
 
+// Ring position i modulo n, never negative (C++ % keeps the sign of i). n must be positive.
+inline int WrapIndex(int i, int n)
+{
+    const int r = i % n;
+    return r < 0 ? r + n : r;
+}
+
 } // namespace dspmath

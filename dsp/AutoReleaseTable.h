@@ -1,0 +1,26 @@
+// Release time of the limiter's automatic release by how far its level estimate stands above the ceiling.
+#pragma once
+
+class AutoReleaseTable {
+public:
+    static constexpr int kCount = 19;
+
+    AutoReleaseTable();
+
+    // Seconds of release for a level `db` above the ceiling: a fixed time below 0 dB, the table
+    // interpolated linearly per dB up to its upper bound, and an exponential curve from there on
+    // (the curve meets the last row). Not yet divided by the limiter's release divisor.
+    double Seconds(double db) const;
+
+    double UpperBound() const { return mUpperBound; }
+
+private:
+    double mUpperBound;
+    double mBelowZero;
+    double mTimes[kCount];
+    int mCount;
+    double mCurveBase;
+    double mCurveDivisor;
+    double mCurveOffset;
+    double mCurveAddend;
+};

@@ -1,0 +1,168 @@
+// Limiter gain computer: held window peak, instant attack, averaged ramp, release and automatic release.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "dsp/LimiterGainStage.h"
+
+namespace {
+
+constexpr double kMinus6Db = 0.50118723362727224; // 10^(-6/20)
+
+// A stage as the limiter sets it up: window = capacity = block * factor.
+LimiterGainStage MakeStage(double rate, int block, double gainDb, double ceilingDb, double releaseMs,
+                           int autoRelease)
+{
+    LimiterGainStage stage;
+    EXPECT_TRUE(stage.Init(rate, block, 1));
+    stage.SetWindowLength(block);
+    stage.SetLevels(gainDb, ceilingDb, ceilingDb);
+    stage.SetRelease(releaseMs, autoRelease, 4.0);
+    stage.UpdateCoefficients();
+    return stage;
+}
+
+} // namespace
+
+TEST(LimiterGainStage, BelowTheCeilingThereIsNoReduction)
+{
+    LimiterGainStage stage = MakeStage(44100.0, 128, 0.0, -6.0, 50.0, 0);
+    for (int i = 0; i < 1000; ++i) {
+        stage.Process(i % 2 ? 0.25 : -0.25);
+        ASSERT_EQ(stage.RawReduction(), 0.0);
+        ASSERT_EQ(stage.GainOutput(), 1.0);
+        ASSERT_EQ(stage.LimitingGain(), 1.0);
+    }
+}
+
+TEST(LimiterGainStage, HeldPeakRampsInOverTheWindowAndSettlesAtTheCeiling)
+{
+    const int w = 128;
+    LimiterGainStage stage = MakeStage(44100.0, w, 0.0, -6.0, 50.0, 0);
+    const double need = 1.0 - kMinus6Db;
+    for (int j = 0; j < 3 * w; ++j) {
+        stage.Process(1.0);
+        ASSERT_NEAR(stage.RawReduction(), need, 1e-15) << j; // instant attack
+        // Two moving averages of w/2: a2 = need * (2/w)^2 * (j+1)(j+2)/2 while j < w/2.
+        if (j < w / 2) {
+            const double ramp = (2.0 / w) * (2.0 / w) * (j + 1) * (j + 2) / 2.0;
+            ASSERT_NEAR(stage.LimitingGain(), 1.0 - need * ramp, 1e-12) << j;
+        }
+        if (j == w - 3) {
+            EXPECT_GT(stage.GainOutput(), kMinus6Db + 1e-6); // one sample short of the full ramp
+        }
+        if (j >= w - 2) {
+            ASSERT_NEAR(stage.GainOutput(), kMinus6Db, 1e-12) << j;
+        }
+    }
+}
+
+TEST(LimiterGainStage, SinglePeakIsHeldForWindowPlusOneSamplesThenReleases)
+{
+    const int w = 128;
+    const double rate = 44100.0;
+    LimiterGainStage stage = MakeStage(rate, w, 0.0, -6.0, 50.0, 0);
+    // Release 50 ms: the reduction halves every 2205 samples.
+    EXPECT_NEAR(stage.ReleaseCoefficient(), 0.9996857, 5e-8);
+    EXPECT_EQ(stage.ReleaseCoefficient(), std::pow(2.0, -1.0 / 2205.0));
+
+    for (int i = 0; i < 10; ++i) {
+        stage.Process(0.1);
+    }
+    stage.Process(-1.0); // the sign is kept in the window, the magnitude counts
+    const double need = 1.0 - kMinus6Db;
+    for (int k = 1; k <= w; ++k) {
+        stage.Process(0.1);
+        ASSERT_EQ(stage.WindowMaximum(), 1.0) << k;
+        ASSERT_NEAR(stage.RawReduction(), need, 1e-15) << k;
+    }
+    // W + 1 samples after its arrival the peak has left the window.
+    const double c = stage.ReleaseCoefficient();
+    for (int k = 1; k <= 50; ++k) {
+        stage.Process(0.1);
+        ASSERT_EQ(stage.WindowMaximum(), 0.1) << k;
+        ASSERT_NEAR(stage.RawReduction(), need * std::pow(c, k), 1e-12) << k;
+    }
+}
+
+TEST(LimiterGainStage, RescannedMaximumMatchesTheSlidingMaximum)
+{
+    // Against a brute-force maximum over the last W + 1 values, on a signal with many rescans.
+    const int w = 16;
+    LimiterGainStage stage = MakeStage(1000.0, w, 0.0, 0.0, 10.0, 0);
+    std::vector<double> history;
+    unsigned state = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const double noise = static_cast<double>(state >> 8) / (1u << 24);
+        // Falling ramps with occasional bursts and equal values.
+        const double x = (i % 97 < 40) ? 1.0 - (i % 97) / 40.0 : (i % 5 == 0 ? 0.5 : noise * 0.6);
+        const double signedX = (i % 3 == 0) ? -x : x;
+        history.push_back(signedX);
+        stage.Process(signedX);
+        double expected = 0.0;
+        for (size_t k = history.size() > static_cast<size_t>(w + 1) ? history.size() - (w + 1) : 0;
+             k < history.size(); ++k) {
+            expected = std::max(expected, std::fabs(history[k]));
+        }
+        ASSERT_EQ(stage.WindowMaximum(), expected) << i;
+    }
+}
+
+TEST(LimiterGainStage, AutomaticReleaseFollowsTheEstimateAboveTheCeiling)
+{
+    // A magnitude m that keeps rising by a hair (an equal value would let the peak follower fall):
+    // both averages settle at sqrt(2) m, so the estimate is sqrt(2) m / ceiling.
+    const double rate = 1000.0;
+    const double ceiling = kMinus6Db;
+    struct Case {
+        double dbAbove;
+        double releaseMs;
+        double seconds; // expected release time
+    };
+    const Case cases[] = {
+        {6.0, 1.0, 0.0675},                      // table 0.27 s / 4
+        {21.0, 1.0, std::pow(1.57, 8.54) / 4.0}, // 11.77 s
+        {-10.0, 1.0, 0.0025},                    // below the ceiling: 0.01 s / 4
+        {-10.0, 40.0, 0.04},                     // the release setting is longer
+        {6.0, 500.0, 0.5},                       //
+    };
+    for (const Case& c : cases) {
+        LimiterGainStage stage = MakeStage(rate, 128, 0.0, -6.0, c.releaseMs, 1);
+        const double m = ceiling * std::pow(10.0, c.dbAbove / 20.0) / std::sqrt(2.0);
+        double coefficient = 0.0;
+        for (int i = 0; i < 10000; ++i) {
+            coefficient = stage.AutoReleaseTime(m * (1.0 + 1e-12 * i));
+        }
+        EXPECT_NEAR(coefficient, std::pow(2.0, -1.0 / (c.seconds * rate)), 1e-9) << c.dbAbove;
+    }
+    // Switched off, the answer is the release setting's coefficient.
+    LimiterGainStage manual = MakeStage(rate, 128, 0.0, -6.0, 30.0, 0);
+    EXPECT_EQ(manual.AutoReleaseTime(0.9), manual.ReleaseCoefficient());
+}
+
+TEST(LimiterGainStage, WindowNeverExceedsTheCapacityAndClearRestarts)
+{
+    LimiterGainStage stage;
+    EXPECT_FALSE(stage.Init(44100.0, 1, 1));
+    EXPECT_FALSE(stage.Init(0.0, 128, 1));
+    ASSERT_TRUE(stage.Init(44100.0, 128, 1));
+    EXPECT_EQ(stage.Capacity(), 128);
+    EXPECT_EQ(stage.WindowLength(), 128);
+    stage.SetWindowLength(512); // a set-up for factor 4 on a stage prepared for factor 1
+    EXPECT_EQ(stage.WindowLength(), 128);
+    stage.SetLevels(12.0, -1.0, -1.0);
+    stage.SetRelease(5.0, 1, 4.0);
+    stage.UpdateCoefficients();
+    for (int i = 0; i < 2000; ++i) {
+        stage.Process(std::sin(i * 0.05));
+    }
+    EXPECT_LT(stage.GainOutput(), 1.0);
+    stage.Clear();
+    EXPECT_EQ(stage.GainOutput(), 1.0);
+    EXPECT_EQ(stage.RawReduction(), 0.0);
+    EXPECT_EQ(stage.WindowMaximum(), 0.0);
+    // The delays follow the window: look-ahead W - 1, output the rest of N.
+    EXPECT_EQ(stage.LookaheadLine().TargetLength(), 127);
+    EXPECT_EQ(stage.OutputLine().TargetLength(), 1);
+}
