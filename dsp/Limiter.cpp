@@ -1,0 +1,107 @@
+// Look-ahead limiter: one gain computer for both channels, the audio delayed so the gain is in place first.
+#include "dsp/Limiter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The alignment delay lines hold this many slots and delay by kAlignment samples.
+constexpr int kAlignmentSlots = 6;
+constexpr int kAlignment = 5;
+// The automatic release runs this many times faster than its table.
+constexpr double kReleaseDivisorBase = 4.0;
+
+} // namespace
+
+Limiter::Limiter()
+    : mRate(0.0), mFactor(1), mBlock(0), mWindowLength(0), mAlignmentLength(0), mOutLeft(0.0), mOutRight(0.0),
+      mDisplayGainLeft(1.0), mDisplayGainRight(1.0)
+{
+}
+
+bool Limiter::Prepare(double rate, int block, int factor)
+{
+    // Checked before anything changes: a refused preparation keeps the previous one whole.
+    if (!LimiterGainStage::CanInit(rate, block, factor)) {
+        return false;
+    }
+    mRate = rate;
+    mFactor = factor;
+    mBlock = block;
+    mLeft.Init(rate, block, factor);
+    mRight.Init(rate, block, factor);
+    const int crossfade = LookaheadDelay::BaseLengthFor(rate);
+    mAlignLeft.Prepare(kAlignmentSlots, crossfade);
+    mAlignRight.Prepare(kAlignmentSlots, crossfade);
+    Reset();
+    return true;
+}
+
+bool Limiter::Prepare(double rate, int block, int factor, int /*detectorFactor*/)
+{
+    return Prepare(rate, block, factor);
+}
+
+void Limiter::Setup(double gainDb, double ceilingDb, double releaseMs, int autoRelease, int lookaheadBlock,
+                    int factor)
+{
+    Setup(gainDb, ceilingDb, ceilingDb, 0.0, releaseMs, autoRelease, 0, 4, lookaheadBlock, 0.0, 0, factor);
+}
+
+void Limiter::Setup(double gainDb, double ceilingDb, double outputCeilingDb, double /*detectorSmoothing*/,
+                    double releaseMs, int autoRelease, int /*smoothingMode*/, int /*lookaheadMode*/,
+                    int lookaheadBlock, double releaseScaleExponent, int /*detectionMode*/, int factor)
+{
+    // Computed wide: the stages bring it back within 2..N.
+    const long long window = 2LL * lookaheadBlock * factor;
+    mWindowLength = static_cast<int>(std::clamp<long long>(window, 0, 1LL << 30));
+    const double divisor = kReleaseDivisorBase * std::pow(10.0, releaseScaleExponent);
+    for (LimiterGainStage* stage : {&mLeft, &mRight}) {
+        const int before = stage->WindowLength();
+        stage->SetWindowLength(mWindowLength);
+        if (stage->WindowLength() != before) {
+            stage->Clear();
+        }
+        stage->SetLevels(gainDb, ceilingDb, outputCeilingDb);
+        stage->SetRelease(releaseMs, autoRelease, divisor);
+        stage->UpdateCoefficients();
+    }
+    mWindowLength = mLeft.WindowLength();
+    UpdateTiming();
+}
+
+void Limiter::Reset()
+{
+    mLeft.Clear();
+    mRight.Clear();
+}
+
+void Limiter::UpdateTiming()
+{
+    mAlignmentLength = kAlignment;
+    mAlignLeft.SetTargetLength(std::min(kAlignment, kAlignmentSlots));
+    mAlignRight.SetTargetLength(std::min(kAlignment, kAlignmentSlots));
+}
+
+void Limiter::ProcessSample(double inLeft, double inRight)
+{
+    mLeft.Process(std::max(std::fabs(inLeft), std::fabs(inRight)));
+    const double gain = mLeft.GainOutput();
+
+    const double lookLeft = mLeft.PassLookahead(inLeft);
+    const double lookRight = mRight.PassLookahead(inRight);
+    const double alignedLeft = mAlignLeft.Process(lookLeft);
+    const double alignedRight = mAlignRight.Process(lookRight);
+
+    mDisplayGainLeft = mLeft.LimitingGain();
+    mDisplayGainRight = mDisplayGainLeft;
+    mOutLeft = mLeft.PassOutput(alignedLeft * gain);
+    mOutRight = mRight.PassOutput(alignedRight * gain);
+}
+
+void Limiter::ProcessSample(double inLeft, double inRight, double /*sideLeft*/, double /*sideRight*/,
+                            double /*link*/, int /*midSide*/, int /*overshootGuard*/, int /*metering*/)
+{
+    ProcessSample(inLeft, inRight);
+}

@@ -1,0 +1,232 @@
+// Look-ahead limiter: latency, gain, ceiling, stereo link, set-up behaviour and measured overshoot.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "dsp/Limiter.h"
+#include "support/AllocationCounter.h"
+
+namespace {
+
+constexpr double kRate = 44100.0;
+
+// Prepared and set up as the engine does it, then run until the delay lines have glided to their
+// lengths (about 0.15-0.2 s).
+void PrepareSettled(Limiter& limiter, double rate, int factor, double gainDb, double ceilingDb,
+                    double releaseMs, int autoRelease)
+{
+    ASSERT_TRUE(limiter.Prepare(rate, 128, factor, factor));
+    limiter.Setup(gainDb, ceilingDb, ceilingDb, 0.0, releaseMs, autoRelease, 0, 4, 64, 0.0, 0, factor);
+    for (int i = 0; i < static_cast<int>(0.3 * rate); ++i) {
+        limiter.ProcessSample(0.0, 0.0, 0.0, 0.0, 1.0, 0, 0, 1);
+    }
+}
+
+double Db(double gain)
+{
+    return 20.0 * std::log10(gain);
+}
+
+// Small deterministic generator for full-scale white noise.
+class Noise {
+public:
+    double Next()
+    {
+        mState = mState * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(mState >> 11) / static_cast<double>(1ull << 53) * 2.0 - 1.0;
+    }
+
+private:
+    unsigned long long mState = 0x2545F4914F6CDD1Dull;
+};
+
+} // namespace
+
+TEST(Limiter, LatencyIsTheLookaheadPlusTheAlignment)
+{
+    struct Case {
+        int factor;
+        int latency;
+    };
+    for (const Case c : {Case{1, 133}, Case{2, 261}, Case{4, 517}}) {
+        Limiter limiter;
+        const double rate = kRate * c.factor;
+        PrepareSettled(limiter, rate, c.factor, 0.0, 0.0, 50.0, 1);
+        EXPECT_EQ(limiter.LatencySamples(), c.latency);
+        EXPECT_EQ(limiter.Capacity() + limiter.AlignmentLength(), c.latency);
+
+        // An impulse below the ceiling leaves unchanged (up to the rounding of the crossfade
+        // weights), exactly `latency` samples later.
+        int arrival = -1;
+        for (int i = 0; i < 2 * c.latency; ++i) {
+            limiter.ProcessSample(i == 0 ? 0.5 : 0.0, i == 0 ? -0.25 : 0.0);
+            if (limiter.OutputLeft() != 0.0) {
+                EXPECT_EQ(arrival, -1) << "more than one non-zero sample";
+                arrival = i;
+                EXPECT_NEAR(limiter.OutputLeft(), 0.5, 1e-12);
+                EXPECT_NEAR(limiter.OutputRight(), -0.25, 1e-12);
+            }
+        }
+        EXPECT_EQ(arrival, c.latency) << "factor " << c.factor;
+    }
+}
+
+TEST(Limiter, InputGainRaisesSignalsThatStayBelowTheCeiling)
+{
+    Limiter limiter;
+    PrepareSettled(limiter, kRate, 1, 12.0, -0.1, 50.0, 1);
+    std::vector<double> in(2000);
+    for (size_t i = 0; i < in.size(); ++i) {
+        in[i] = 0.2 * std::sin(0.01 * static_cast<double>(i)); // 0.2 * 3.98 stays below -0.1 dBFS
+    }
+    for (size_t i = 0; i < in.size(); ++i) {
+        limiter.ProcessSample(in[i], -in[i]);
+        if (i >= 133) {
+            ASSERT_NEAR(limiter.OutputLeft(), in[i - 133] * 3.9810717, 1e-7) << i;
+            ASSERT_EQ(limiter.OutputRight(), -limiter.OutputLeft());
+            ASSERT_EQ(limiter.DisplayGainLeft(), 1.0);
+        }
+    }
+}
+
+TEST(Limiter, ImpulseAtFullScaleLeavesAtTheCeiling)
+{
+    Limiter limiter;
+    PrepareSettled(limiter, kRate, 1, 0.0, -6.0, 50.0, 0);
+    double peak = 0.0;
+    double lowestGain = 1.0;
+    int peakAt = -1;
+    int reductionStart = -1;
+    for (int i = 0; i < 1000; ++i) {
+        limiter.ProcessSample(i == 0 ? 1.0 : 0.0, i == 0 ? 1.0 : 0.0);
+        if (std::fabs(limiter.OutputLeft()) > peak) {
+            peak = std::fabs(limiter.OutputLeft());
+            peakAt = i;
+        }
+        if (reductionStart < 0 && limiter.DisplayGainLeft() < 1.0) {
+            reductionStart = i;
+        }
+        lowestGain = std::min(lowestGain, limiter.DisplayGainLeft());
+        ASSERT_EQ(limiter.DisplayGainLeft(), limiter.DisplayGainRight());
+        ASSERT_LE(limiter.DisplayGainLeft(), 1.0);
+    }
+    std::printf("impulse 1.0, ceiling -6 dBFS: out %.6f at sample %d\n", peak, peakAt);
+    EXPECT_EQ(peakAt, 133);
+    EXPECT_NEAR(peak, 0.501188, 5e-4);
+    EXPECT_NEAR(lowestGain, 0.501188, 1e-6);
+    EXPECT_EQ(limiter.OutputLeft(), limiter.OutputRight());
+    // The reduction ramps in before the peak is multiplied: W - 1 samples ahead of it.
+    EXPECT_EQ(reductionStart, 0);
+}
+
+TEST(Limiter, SilenceAndOneChannelPlacement)
+{
+    Limiter limiter;
+    PrepareSettled(limiter, kRate, 2, 24.0, -3.0, 5.0, 1);
+    for (int i = 0; i < 500; ++i) {
+        limiter.ProcessSample(0.0, 0.0);
+        ASSERT_EQ(limiter.OutputLeft(), 0.0);
+        ASSERT_EQ(limiter.DisplayGainLeft(), 1.0);
+    }
+    Noise noise;
+    for (int i = 0; i < 3000; ++i) {
+        const double x = noise.Next();
+        limiter.ProcessSample(x, x);
+        ASSERT_EQ(limiter.OutputLeft(), limiter.OutputRight());
+    }
+}
+
+TEST(Limiter, SetupKeepsTheComputerUnlessTheWindowChanges)
+{
+    Limiter limiter;
+    PrepareSettled(limiter, kRate, 1, 20.0, -1.0, 500.0, 0);
+    for (int i = 0; i < 500; ++i) {
+        limiter.ProcessSample(0.9, 0.9);
+    }
+    const double reduction = limiter.LeftStage().RawReduction();
+    ASSERT_GT(reduction, 0.5);
+
+    // Release and automatic release only: the reduction carries on.
+    limiter.Setup(20.0, -1.0, 10.0, 1, 64, 1);
+    EXPECT_EQ(limiter.LeftStage().RawReduction(), reduction);
+
+    // A set-up for another factor than the preparation cannot widen the window past the buffers.
+    limiter.Setup(20.0, -1.0, 10.0, 1, 64, 4);
+    EXPECT_EQ(limiter.LeftStage().WindowLength(), 128);
+    EXPECT_EQ(limiter.LeftStage().RawReduction(), reduction);
+    EXPECT_EQ(limiter.LatencySamples(), 133);
+    // A shorter window is a change: the computer starts afresh.
+    limiter.Setup(20.0, -1.0, 10.0, 1, 32, 1);
+    EXPECT_EQ(limiter.LeftStage().WindowLength(), 64);
+    EXPECT_EQ(limiter.LeftStage().RawReduction(), 0.0);
+    for (int i = 0; i < 2000; ++i) {
+        limiter.ProcessSample(std::sin(i * 0.1), 0.3);
+    }
+
+    // A new preparation for factor 4 makes room for its window.
+    ASSERT_TRUE(limiter.Prepare(4 * kRate, 128, 4, 4));
+    limiter.Setup(20.0, -1.0, 10.0, 1, 64, 4);
+    EXPECT_EQ(limiter.LeftStage().WindowLength(), 512);
+    EXPECT_EQ(limiter.LatencySamples(), 517);
+    // A refused preparation keeps the last good one.
+    EXPECT_FALSE(limiter.Prepare(0.0, 128, 1, 1));
+    EXPECT_FALSE(limiter.Prepare(kRate, 0, 1, 1));
+    EXPECT_EQ(limiter.LatencySamples(), 517);
+}
+
+TEST(Limiter, OvershootOnNoiseAndIsolatedPeaks)
+{
+    // The design lets a little through at extreme settings; the figures are reported, and bounded
+    // by what the design gives: about +1.3 dB at 48 dB gain with 0.1 ms release, under 0.02 dB at
+    // releases of 10 ms and more.
+    const double ceilingDb = -1.0;
+    const double ceiling = std::pow(10.0, ceilingDb / 20.0);
+    struct Setting {
+        double releaseMs;
+        int autoRelease;
+        double boundDb;
+    };
+    const Setting settings[] = {{0.1, 0, 1.5}, {10.0, 0, 0.02}, {100.0, 0, 0.02}, {50.0, 1, 0.02}};
+    for (double gainDb : {12.0, 24.0, 48.0}) {
+        for (const Setting& s : settings) {
+            for (const char* signal : {"noise", "peaks"}) {
+                Limiter limiter;
+                PrepareSettled(limiter, kRate, 1, gainDb, ceilingDb, s.releaseMs, s.autoRelease);
+                Noise noise;
+                double peak = 0.0;
+                const int length = 22050;
+                for (int i = 0; i < length + 200; ++i) {
+                    double x = 0.0;
+                    if (i < length) {
+                        // Isolated peaks: full-scale clicks on quiet noise, 700 samples apart.
+                        x = std::string(signal) == "noise" ? noise.Next()
+                                                           : (i % 700 == 0 ? 1.0 : 0.001 * noise.Next());
+                    }
+                    limiter.ProcessSample(x, -0.5 * x);
+                    peak = std::max(peak, std::fabs(limiter.OutputLeft()));
+                }
+                const double overshootDb = Db(peak / ceiling);
+                std::printf("overshoot %-5s gain %4.0f dB release %6.1f ms auto %d: %+.4f dB\n", signal,
+                            gainDb, s.releaseMs, s.autoRelease, overshootDb);
+                EXPECT_LT(overshootDb, s.boundDb)
+                    << signal << " gain " << gainDb << " release " << s.releaseMs;
+            }
+        }
+    }
+}
+
+TEST(Limiter, ProcessSampleAllocatesNothing)
+{
+    Limiter limiter;
+    PrepareSettled(limiter, kRate, 4, 30.0, -0.1, 50.0, 1);
+    Noise noise;
+    ostrel::test::AllocationCounter counter;
+    for (int i = 0; i < 5000; ++i) {
+        limiter.ProcessSample(noise.Next(), noise.Next(), 0.0, 0.0, 1.0, 0, 0, 1);
+    }
+    limiter.Setup(10.0, -3.0, 20.0, 0, 64, 4);
+    EXPECT_EQ(counter.Count(), 0u);
+}
