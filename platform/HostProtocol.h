@@ -1,0 +1,148 @@
+/* The calls a host makes through the bundle's Dispatcher entry point: plain C records, one per selector. */
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define OSTREL_HOST_PROTOCOL_VERSION 1
+#define OSTREL_HOST_TEXT 128
+
+/* Selectors of Dispatcher (selector, record). Each answers a status: 0 success, negative failure. */
+enum OstrelHostSelector {
+    kOstrelGroupInfo = 1, /* OstrelGroupInfo */
+    kOstrelTypeInfo,      /* OstrelTypeInfo */
+    kOstrelNewProcess,    /* OstrelNewProcess */
+    kOstrelDeleteProcess, /* OstrelProcessRef */
+    kOstrelProcessInfo,   /* OstrelProcessInfo */
+    kOstrelControlInfo,   /* OstrelControlInfo */
+    kOstrelControlEntry,  /* OstrelControlEntry */
+    kOstrelGetControl,    /* OstrelControlValue */
+    kOstrelSetControl,    /* OstrelControlValue */
+    kOstrelSideChain,     /* OstrelSideChain */
+    kOstrelRender,        /* OstrelRender */
+    kOstrelChunk,         /* OstrelChunk */
+    kOstrelIdle           /* OstrelProcessRef */
+};
+
+enum OstrelControlKind { kOstrelOnOff = 0, kOstrelList = 1, kOstrelDiscrete = 2, kOstrelLinear = 3 };
+enum OstrelChunkOp {
+    kOstrelChunkSize = 0,
+    kOstrelChunkGet = 1,
+    kOstrelChunkSet = 2,
+    kOstrelChunkCompare = 3
+};
+
+/* What the library tells the host of one process; every member may be null. */
+typedef struct OstrelHostCallbacks {
+    void* context;
+    void (*controlTouched)(void* context, int32_t index, int32_t touched);
+    void (*controlValueSent)(void* context, int32_t index, int32_t value);
+    void (*message)(void* context, const void* bytes, int32_t length);
+} OstrelHostCallbacks;
+
+typedef struct OstrelGroupInfo {
+    char makerName[OSTREL_HOST_TEXT];
+    uint32_t makerCode;
+    char productName[OSTREL_HOST_TEXT];
+    int32_t productVersion;
+    int32_t typeCount;
+} OstrelGroupInfo;
+
+typedef struct OstrelTypeInfo {
+    int32_t index; /* in: 0 .. typeCount - 1 */
+    uint32_t typeCode;
+    uint32_t pluginCode;
+    int32_t category;
+    char name[OSTREL_HOST_TEXT];
+    int32_t inputs; /* main inputs */
+    int32_t outputs;
+    int32_t sideChain; /* 1 when the type takes a side-chain input */
+} OstrelTypeInfo;
+
+typedef struct OstrelNewProcess {
+    int32_t typeIndex;
+    int32_t sampleRate;
+    int32_t maxBlock;      /* 0: the host reports none */
+    int32_t engineVersion; /* 16-bit version word of the host's engine */
+    OstrelHostCallbacks callbacks;
+    void* process; /* out */
+} OstrelNewProcess;
+
+typedef struct OstrelProcessRef {
+    void* process;
+} OstrelProcessRef;
+
+typedef struct OstrelProcessInfo {
+    void* process;
+    int32_t controlCount;
+    int32_t masterBypassIndex;
+    int32_t latency;
+    int32_t maxBlock;
+    uint32_t stateChangeCounter;
+} OstrelProcessInfo;
+
+typedef struct OstrelControlInfo {
+    void* process;
+    int32_t index; /* in: 1 .. controlCount */
+    uint32_t code;
+    char name[OSTREL_HOST_TEXT];
+    int32_t kind;
+    double min, max, step, defaultValue;
+    int32_t entryCount;
+    int32_t automatable;
+} OstrelControlInfo;
+
+typedef struct OstrelControlEntry {
+    void* process;
+    int32_t index;
+    int32_t entry;
+    char text[OSTREL_HOST_TEXT];
+} OstrelControlEntry;
+
+/* Get: value, plain and text out. Set: usePlain selects plain (converted by the control) or value. */
+typedef struct OstrelControlValue {
+    void* process;
+    int32_t index;
+    int32_t usePlain;
+    int32_t value;
+    double plain;
+    char text[OSTREL_HOST_TEXT];
+} OstrelControlValue;
+
+typedef struct OstrelSideChain {
+    void* process;
+    int32_t connected;
+} OstrelSideChain;
+
+/* inputs: the main inputs, then the side-chain when connected; frames may exceed maxBlock. */
+typedef struct OstrelRender {
+    void* process;
+    float** inputs;
+    float** outputs;
+    int32_t frames;
+} OstrelRender;
+
+/* Size: size out. Get: buffer of capacity bytes filled. Set and compare: buffer holds a chunk. */
+typedef struct OstrelChunk {
+    void* process;
+    int32_t op;
+    uint32_t chunkId;
+    unsigned char* buffer;
+    int32_t capacity;
+    int32_t size;  /* out */
+    int32_t equal; /* out */
+} OstrelChunk;
+
+typedef int32_t (*OstrelDispatcherProc)(int32_t selector, void* record);
+
+typedef struct OstrelRoutineDescriptor {
+    int32_t protocolVersion;
+    OstrelDispatcherProc dispatcher;
+} OstrelRoutineDescriptor;
+
+#ifdef __cplusplus
+}
+#endif
