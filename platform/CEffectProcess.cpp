@@ -35,14 +35,12 @@ int CEffectProcess::StoreControlValue(int index, std::int32_t value)
 
 int CEffectProcess::SetControlValue(int index, std::int32_t value)
 {
-    CPluginControl* control = GetControl(index);
-    if (!control) {
+    if (StoreControlValue(index, value) != kStatusOK) {
         return kStatusBadArgument;
     }
-    control->StoreValue(value);
     const OstrelHostCallbacks& host = HostCallbacks();
     if (host.controlValueSent) {
-        host.controlValueSent(host.context, index, control->Value());
+        host.controlValueSent(host.context, index, GetControl(index)->Value());
     }
     ApplyHostControlChange(index);
     return kStatusOK;
@@ -50,11 +48,9 @@ int CEffectProcess::SetControlValue(int index, std::int32_t value)
 
 int CEffectProcess::HostSetControlValue(int index, std::int32_t value)
 {
-    CPluginControl* control = GetControl(index);
-    if (!control) {
+    if (StoreControlValue(index, value) != kStatusOK) {
         return kStatusBadArgument;
     }
-    control->StoreValue(value);
     ApplyHostControlChange(index);
     return kStatusOK;
 }
