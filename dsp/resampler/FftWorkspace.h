@@ -1,0 +1,19 @@
+// Per-size work object of the real FFT: its twiddle and bit-reversal tables, built on first use.
+#pragma once
+
+#include <vector>
+
+class FftWorkspace {
+public:
+    // Tables are zeroed here and filled by the first RealFft done with this workspace.
+    explicit FftWorkspace(int log2Size);
+
+    int log2Size;
+    int size;     // n = 2^log2Size
+    double scale; // 2 / n: makes an inverse of a forward transform give back the data
+    FftWorkspace* next = nullptr;
+    // Entry 0 is 0 until the tables are built, then n.
+    std::vector<int> bitReversal;
+    // cos(2 pi j / n) for j = 0 .. n/2 - 1; sines are read from the same table a quarter turn away.
+    std::vector<double> table;
+};
