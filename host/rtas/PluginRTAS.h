@@ -1,0 +1,64 @@
+// Plug-in base for the RTAS host: links the plug-in to its host process and implements the base's
+// host operations (gestures, values, host identity, editor resize).
+#pragma once
+
+#include "core/PluginBase.h"
+
+class ProcessInterface;
+
+class PluginRTAS : public PluginBase {
+public:
+    // The host identity before a process is attached.
+    static constexpr const char* kHostName = "ProTools";
+    static constexpr int kDetachedHostVersion = 10;
+    // Block size from construction until the host tells its own; the size used when it gives none.
+    static constexpr int kInitialBlockSize = 1024;
+    static constexpr int kFallbackBlockSize = 32;
+    // Host control index of parameter 0; control 1 is the master bypass.
+    static constexpr int kFirstParamControl = 2;
+
+    // paramCountKept is the number of parameters SendAllParamGestures walks; the next arguments go
+    // to the plug-in base (API id RTAS). Creates the latency delay line when there are inputs,
+    // marks every channel connected and sizes the block buffers to kInitialBlockSize.
+    PluginRTAS(int paramCountKept, int nParams, const char* channelIOStr, int nPresets,
+               const char* effectName, const char* productName, const char* mfrName, int vendorVersion,
+               int uniqueId, int mfrId, int latency, bool flag1, bool flag2, bool flag3, int sideChain);
+    ~PluginRTAS() override;
+
+    // Links the plug-in to its process: drops preset slots that were never filled, sizes the block
+    // buffers to the host's block (kFallbackBlockSize when it gives none) and runs HostConnected.
+    void AttachHostProcess(ProcessInterface* process);
+    ProcessInterface* HostProcess() const { return mProcess; }
+
+    // The host set control controlIndex: under the plug-in lock the bound controls see the host's
+    // value, the parameter stores it clamped and the change handler runs. Nothing is sent back.
+    // Indices without a parameter, a missing process and NaN values change nothing.
+    void ApplyHostControlValue(int controlIndex);
+
+    void BeginParamGesture(int index) override;
+    void SendParamToHost(int index, double normalized) override;
+    void EndParamGesture(int index) override;
+    void SendAllParamGestures() override;
+    int TransportSamplePosition() override;
+    double TransportTempo() override;
+    void TransportTimeSignature(int* numerator, int* denominator) override;
+    void TransportInfo(ITimeInfo* info) override;
+    // Identifies the host as kHostName on first use (version from the process, or
+    // kDetachedHostVersion without one).
+    int HostId() override;
+    // Asks the process to resize the editor; false without a process.
+    bool RequestEditorResize(int width, int height, int mode) override;
+    void NotifyHostStateChanged() override;
+
+    bool SideChainPresent() const { return mSideChainPresent; }
+    bool SideChainConnected() const { return mSideChainConnected; }
+
+protected:
+    // The process's control for a parameter when there is one; -1 otherwise.
+    int ParamControl(int index) const;
+
+    ProcessInterface* mProcess = nullptr;
+    int mParamCountKept;
+    bool mSideChainPresent;
+    bool mSideChainConnected = false;
+};
