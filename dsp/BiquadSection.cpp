@@ -30,7 +30,7 @@ void DesignShelf(BiquadSection& k, bool high, double w0, double alpha, double ga
     k.rawA2 = (A + 1.0) - (A - 1.0) * sc - r;
 }
 
-// Matched designs: poles of the analogue prototype mapped by the impulse-invariant rule,
+// Matched designs: poles of the analogue prototype mapped by z = exp(s T),
 // numerator chosen so that the magnitude matches the prototype at 0 Hz, the centre and Nyquist.
 void DesignMatched(BiquadSection& r, BiquadType type, double w0, double gainDb, double q)
 {
