@@ -50,14 +50,23 @@ void IGraphics::ClearControls()
         mPlug->EditorControlsCleared();
 }
 
+bool IGraphics::ToControlValue(int paramIdx, double value, bool normalized, double* out) const
+{
+    if (normalized) {
+        *out = value;
+        return true;
+    }
+    const IParam* param = mPlug ? mPlug->GetParam(paramIdx) : nullptr;
+    if (!param)
+        return false;
+    *out = param->ToNormalized(value);
+    return true;
+}
+
 void IGraphics::UpdateParamControls(int paramIdx, double value, bool normalized)
 {
-    if (!normalized) {
-        const IParam* param = mPlug ? mPlug->GetParam(paramIdx) : nullptr;
-        if (!param)
-            return;
-        value = param->ToNormalized(value);
-    }
+    if (!ToControlValue(paramIdx, value, normalized, &value))
+        return;
     for (int i = 0; i < mControls.GetSize(); ++i) {
         IControl* control = mControls.Get(i);
         if (control->ParamIdx() == paramIdx)
@@ -70,12 +79,8 @@ void IGraphics::UpdateParamControls(int paramIdx, double value, bool normalized)
 
 void IGraphics::SetParamAsUser(int paramIdx, double value, bool normalized)
 {
-    if (!normalized) {
-        const IParam* param = mPlug ? mPlug->GetParam(paramIdx) : nullptr;
-        if (!param)
-            return;
-        value = param->ToNormalized(value);
-    }
+    if (!ToControlValue(paramIdx, value, normalized, &value))
+        return;
     for (int i = 0; i < mControls.GetSize(); ++i) {
         IControl* control = mControls.Get(i);
         if (control->ParamIdx() == paramIdx)

@@ -75,6 +75,8 @@ protected:
     // Topmost control that is visible, not greyed and hit at (x, y); -1 when none.
     int FindHitControl(int x, int y) const;
     void DeleteAllControls();
+    // A plain value becomes the parameter's normalized position; false for an index outside the list.
+    bool ToControlValue(int paramIdx, double value, bool normalized, double* out) const;
 
     PluginBase* mPlug;
     int mWidth;

@@ -37,19 +37,7 @@ TEST(PluginBase, ConstructionDefaults)
 
 TEST(PluginBase, PresetSlotsAreNamedByPositionAndUnusedOnesDrop)
 {
-    class Three : public PluginBase {
-    public:
-        Three() : PluginBase(-2, "1-1", 3, "", "", "", 1, 0, 0, 0, false, false, false, kApiRTAS) {}
-        void BeginParamGesture(int) override {}
-        void SendParamToHost(int, double) override {}
-        void EndParamGesture(int) override {}
-        void SendAllParamGestures() override {}
-        int TransportSamplePosition() override { return 0; }
-        double TransportTempo() override { return 0.0; }
-        void TransportTimeSignature(int*, int*) override {}
-        void TransportInfo(ITimeInfo*) override {}
-        bool RequestEditorResize(int, int, int) override { return false; }
-    } plug;
+    RecordingPlugin plug(-2, "1-1", 0, 16, 3);
     EXPECT_EQ(plug.NParams(), 0);
     ASSERT_EQ(plug.NPresets(), 3);
     EXPECT_STREQ(plug.GetPresetSlot(2)->mName, "empty 2");

@@ -10,9 +10,9 @@
 class RecordingPlugin : public PluginBase {
 public:
     explicit RecordingPlugin(int nParams = 4, const char* channelIO = "2-1 3-2", int latency = 0,
-                             int blockSize = 256)
-        : PluginBase(nParams, channelIO, 1, "effect", "product", "maker", 1, 0, 0, latency, false, false,
-                     false, kApiRTAS)
+                             int blockSize = 256, int nPresets = 1)
+        : PluginBase(nParams, channelIO, nPresets, "effect", "product", "maker", 1, 0, 0, latency, false,
+                     false, false, kApiRTAS)
     {
         if (NInChannels() > 0)
             AdoptLatencyDelayLine(new LatencyDelayLine(NInChannels(), NOutChannels(), latency));
