@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -34,4 +35,21 @@ double AutoReleaseTable::Seconds(double db) const
     // 0 <= db < upper bound: row + 1 is at most the last row.
     const int row = std::min(static_cast<int>(db), mCount - 2);
     return mTimes[row] + (mTimes[row + 1] - mTimes[row]) * (db - row);
+}
+
+double AutoReleaseTable::LevelWithin(double seconds) const
+{
+    if (!(seconds >= mBelowZero)) {
+        return -std::numeric_limits<double>::infinity();
+    }
+    if (seconds < mTimes[0]) {
+        return 0.0;
+    }
+    // The rows rise strictly, so the row holding `seconds` inverts the interpolation.
+    for (int row = 0; row + 1 < mCount; ++row) {
+        if (seconds < mTimes[row + 1]) {
+            return row + (seconds - mTimes[row]) / (mTimes[row + 1] - mTimes[row]);
+        }
+    }
+    return mUpperBound;
 }

@@ -12,6 +12,10 @@ public:
     // (the curve meets the last row). Not yet divided by the limiter's release divisor.
     double Seconds(double db) const;
 
+    // The level (dB) below which every time is at most `seconds`: minus infinity when even the
+    // time below 0 dB is longer. Never above the upper bound, where the curve takes over.
+    double LevelWithin(double seconds) const;
+
     double UpperBound() const { return mUpperBound; }
 
 private:

@@ -41,8 +41,15 @@ inline double DecadeFactor(double seconds, double rate)
 }
 
 // Ring position i modulo n, never negative (C++ % keeps the sign of i). n must be positive.
+// Rings mostly ask within one turn either side, which needs no division.
 inline int WrapIndex(int i, int n)
 {
+    if (i >= 0 && i < n) {
+        return i;
+    }
+    if (i < 0 && i >= -n) {
+        return i + n;
+    }
     const int r = i % n;
     return r < 0 ? r + n : r;
 }

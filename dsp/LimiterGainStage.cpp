@@ -22,6 +22,8 @@ constexpr double kCrestExponent = 0.7;
 constexpr double kMarginFactor = 1.023292992280754;
 // Estimates at or below this (about -144 dB) count as silence.
 constexpr double kSilentEstimate = 6.309e-08;
+// Keeps the automatic-release shortcut clear of rounding at its boundary.
+constexpr double kShortcutMargin = 1.0 - 1e-9;
 
 // Per-sample factor that halves the reduction in `samples` samples.
 double HalvingFactor(double samples)
@@ -38,7 +40,8 @@ LimiterGainStage::LimiterGainStage()
       mWindowLength(0), mLookaheadLength(0), mInputGainDb(0.0), mCeilingDb(0.0), mOutputCeilingDb(0.0),
       mReleaseMs(0.0), mAutoRelease(0), mReleaseDivisor(1.0), mPeak(0.0), mPeakFallDivisor(1.0),
       mFastAverage(0.0), mFastCoeff(0.0), mSlowAverage(0.0), mSlowCoeff(0.0), mComparisonLevel(0.0),
-      mMarginFactor(kMarginFactor), mGainOutput(1.0), mLimitingGain(1.0)
+      mMarginFactor(kMarginFactor), mSettingLevel(0.0), mSettingTimeCoeff(1.0), mGainOutput(1.0),
+      mLimitingGain(1.0)
 {
 }
 
@@ -125,6 +128,13 @@ void LimiterGainStage::UpdateCoefficients()
     mReleaseMs = std::max(mReleaseMs, kMinReleaseMs);
     mReleaseSamples = mReleaseMs * mRate / 1000.0;
     mReleaseCoeff = HalvingFactor(mReleaseSamples);
+
+    // The estimate never exceeds slow / ceiling, and the table rises with the level: below this
+    // level the automatic release always yields to the setting.
+    const double settingSeconds = mReleaseMs / 1000.0;
+    const double levelDb = mTable.LevelWithin(settingSeconds * mReleaseDivisor);
+    mSettingLevel = std::exp(levelDb / dspmath::kLnToDb) * kShortcutMargin * std::fabs(mCeiling);
+    mSettingTimeCoeff = std::max(HalvingFactor(settingSeconds * mRate), mReleaseCoeff);
 }
 
 void LimiterGainStage::Clear()
@@ -145,17 +155,30 @@ void LimiterGainStage::Clear()
 
 void LimiterGainStage::RescanWindow()
 {
-    // Strict comparison: the first of equal values wins, and NaN never becomes the maximum.
-    double best = 0.0;
-    int slot = 0;
-    for (int i = 0; i < mWindowLength; ++i) {
-        const double v = std::fabs(mWindow[i]);
-        if (v > best) {
-            best = v;
-            slot = i;
+    // The largest magnitude, NaN never winning, in four independent runs that the processor can
+    // overlap; then its first slot, so that the first of equal values wins.
+    const double* window = mWindow.data();
+    const int n = mWindowLength;
+    double best[4] = {0.0, 0.0, 0.0, 0.0};
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        for (int k = 0; k < 4; ++k) {
+            const double v = std::fabs(window[i + k]);
+            best[k] = v > best[k] ? v : best[k];
         }
     }
-    mWindowMax = best;
+    for (; i < n; ++i) {
+        const double v = std::fabs(window[i]);
+        best[0] = v > best[0] ? v : best[0];
+    }
+    const double largest = std::max(std::max(best[0], best[1]), std::max(best[2], best[3]));
+    int slot = 0;
+    if (largest > 0.0) {
+        while (std::fabs(window[slot]) != largest) {
+            ++slot;
+        }
+    }
+    mWindowMax = largest;
     // Held exactly until its slot is overwritten: the window always spans the last W + 1 values.
     mHold = dspmath::WrapIndex(slot - mWriteIndex, mWindowLength);
 }
@@ -222,6 +245,9 @@ double LimiterGainStage::AutoReleaseTime(double magnitude)
     mSlowAverage = mPeak + (mSlowAverage - mPeak) * mSlowCoeff;
     const double fast = std::numbers::sqrt2 * mFastAverage;
     const double slow = std::numbers::sqrt2 * mSlowAverage;
+    if (slow < mSettingLevel) {
+        return mSettingTimeCoeff;
+    }
 
     // A crest above the slow average lifts the estimate towards the fast one.
     double estimate = fast > mComparisonLevel ? std::pow(fast, std::pow(fast / slow, kCrestExponent)) : fast;

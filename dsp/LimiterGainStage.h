@@ -94,6 +94,10 @@ private:
     double mSlowCoeff;
     double mComparisonLevel;
     double mMarginFactor;
+    // Shortcut of the automatic release: while the slow average stays below this level the
+    // estimate cannot ask for a slower release than the setting, whose factor is then the answer.
+    double mSettingLevel;
+    double mSettingTimeCoeff;
     double mGainOutput;
     double mLimitingGain;
     LookaheadDelay mLookahead;

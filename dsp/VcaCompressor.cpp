@@ -38,9 +38,10 @@ double BallisticFactor(double spanDb, double ms, double rate)
 
 VcaCompressor::VcaCompressor()
     : mDecibelFactor(dspmath::kLnToDb), mGain(1.0), mTargetGain(1.0), mLevelDivisor(kLevelDivisor),
-      mRatio(1.0), mThreshold(1.0), mThresholdDb(0.0), mAttackFactor(1.0), mReleaseFactor(1.0),
-      mOutputGain(1.0), mCapacity(0), mSquareSum(0.0), mWriteIndex(0), mWindowLength(0), mAutoRelease(0),
-      mRate(0.0), mAverageReductionDb(0.0), mAverageCoeff(0.0), mOutLeft(0.0), mOutRight(0.0)
+      mRatio(1.0), mInverseRatio(1.0), mThreshold(1.0), mThresholdDb(0.0), mAttackFactor(1.0),
+      mInverseAttackFactor(1.0), mReleaseFactor(1.0), mOutputGain(1.0), mCapacity(0), mSquareSum(0.0),
+      mWriteIndex(0), mWindowLength(0), mInverseWindowLength(1.0), mAutoRelease(0), mRate(0.0),
+      mAverageReductionDb(0.0), mAverageCoeff(0.0), mOutLeft(0.0), mOutRight(0.0)
 {
 }
 
@@ -54,6 +55,7 @@ bool VcaCompressor::Setup(double thresholdDb, double ratio, double attackMs, dou
     mThresholdDb = std::min(thresholdDb, kHighestThresholdDb);
     mThreshold = std::exp(mThresholdDb / mLevelDivisor);
     mRatio = std::max(ratio, kMinRatio);
+    mInverseRatio = 1.0 / mRatio;
     if (mThresholdDb == kHighestThresholdDb) {
         mGain = 1.0;
         mTargetGain = 1.0;
@@ -62,6 +64,7 @@ bool VcaCompressor::Setup(double thresholdDb, double ratio, double attackMs, dou
     // Constant-rate movement: the full threshold depth per attack (or release) time.
     const double span = std::fabs(mThresholdDb);
     mAttackFactor = BallisticFactor(span, attackMs, rate);
+    mInverseAttackFactor = 1.0 / mAttackFactor;
     mReleaseFactor = BallisticFactor(span, releaseMs, rate);
 
     if (mSquares.empty()) {
@@ -72,6 +75,7 @@ bool VcaCompressor::Setup(double thresholdDb, double ratio, double attackMs, dou
     length = std::min(std::max(length, 1), mCapacity);
     if (length != mWindowLength) {
         mWindowLength = length;
+        mInverseWindowLength = 1.0 / length;
         mSquareSum = 0.0;
         mWriteIndex = 0;
         std::fill_n(mSquares.begin(), length, 0.0);
@@ -102,16 +106,17 @@ void VcaCompressor::ProcessSample(double inLeft, double inRight, double sideLeft
     if (++mWriteIndex >= mWindowLength) {
         mWriteIndex = 0;
     }
-    const double level = std::sqrt(mSquareSum / mWindowLength);
+    const double level = std::sqrt(mSquareSum * mInverseWindowLength);
 
     if (level > mThreshold) {
-        mTargetGain = (mThreshold + (level - mThreshold) / mRatio) / level;
+        mTargetGain = (mThreshold + (level - mThreshold) * mInverseRatio) / level;
     } else {
         mTargetGain = 1.0;
     }
 
     if (mGain > mTargetGain) {
-        mGain = std::max(mGain / mAttackFactor, mTargetGain);
+        // An instant attack has an inverse factor of 0: the gain lands on the target.
+        mGain = std::max(mGain * mInverseAttackFactor, mTargetGain);
     } else {
         mGain = std::min(mGain * mReleaseFactor, mTargetGain);
     }

@@ -37,9 +37,11 @@ private:
     double mTargetGain;
     double mLevelDivisor;
     double mRatio;
+    double mInverseRatio;
     double mThreshold;
     double mThresholdDb;
     double mAttackFactor;
+    double mInverseAttackFactor;
     double mReleaseFactor;
     double mOutputGain;
     std::vector<double> mSquares;
@@ -47,6 +49,7 @@ private:
     double mSquareSum;
     int mWriteIndex;
     int mWindowLength;
+    double mInverseWindowLength;
     int mAutoRelease;
     double mRate;
     double mAverageReductionDb;

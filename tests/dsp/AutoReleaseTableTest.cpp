@@ -35,3 +35,17 @@ TEST(AutoReleaseTable, TimesByLevelAboveTheCeiling)
     EXPECT_NEAR(table.Seconds(18.0), 29.997, 0.0005);
     EXPECT_NEAR(table.Seconds(18.0), table.Seconds(18.0 - 1e-9), 0.005);
 }
+
+TEST(AutoReleaseTable, LevelWithinInvertsTheTable)
+{
+    const AutoReleaseTable table;
+    EXPECT_EQ(table.LevelWithin(0.005), -HUGE_VAL); // even below the ceiling the time is longer
+    EXPECT_EQ(table.LevelWithin(0.0105), 0.0);      // only levels below the ceiling qualify
+    for (double seconds : {0.011, 0.02, 0.2, 1.9, 5.7, 20.0, 29.9}) {
+        const double db = table.LevelWithin(seconds);
+        EXPECT_NEAR(table.Seconds(db), seconds, 1e-12) << seconds;
+        EXPECT_LE(table.Seconds(db - 1e-6), seconds) << seconds;
+    }
+    EXPECT_EQ(table.LevelWithin(30.0), 18.0);
+    EXPECT_EQ(table.LevelWithin(1000.0), 18.0);
+}

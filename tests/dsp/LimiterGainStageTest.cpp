@@ -141,6 +141,41 @@ TEST(LimiterGainStage, AutomaticReleaseFollowsTheEstimateAboveTheCeiling)
     EXPECT_EQ(manual.AutoReleaseTime(0.9), manual.ReleaseCoefficient());
 }
 
+TEST(LimiterGainStage, AutomaticReleaseMatchesItsDefinitionOnAVariedSignal)
+{
+    // The definition written out plainly: peak follower, fast and slow averages, crest-weighted
+    // estimate, table time divided by 4, the slower of that and the setting.
+    const double rate = 48000.0;
+    const AutoReleaseTable table;
+    for (double releaseMs : {0.1, 5.0, 50.0, 400.0, 5000.0}) {
+        for (double ceilingDb : {-0.1, -12.0}) {
+            LimiterGainStage stage = MakeStage(rate, 128, 0.0, ceilingDb, releaseMs, 1);
+            const double ceiling = std::pow(10.0, ceilingDb / 20.0);
+            const double setting = std::pow(2.0, -1.0 / (releaseMs * rate / 1000.0));
+            double peak = 0.0, fast = 0.0, slow = 0.0;
+            unsigned state = 99;
+            for (int i = 0; i < 20000; ++i) {
+                state = state * 1664525u + 1013904223u;
+                // Bursts of up to +30 dB over the ceiling, quiet stretches and silence.
+                const double burst = (i / 2000) % 3 == 0 ? 30.0 : ((i / 2000) % 3 == 1 ? 0.5 : 0.0);
+                const double m = burst * static_cast<double>(state >> 8) / (1u << 24);
+                peak = m > peak ? m : peak / std::pow(10.0, 1.0 / (0.005 * rate));
+                fast = peak + (fast - peak) * std::pow(10.0, -1.0 / (0.05 * rate));
+                slow = peak + (slow - peak) * std::pow(10.0, -1.0 / (0.5 * rate));
+                const double f = std::sqrt(2.0) * fast;
+                const double sl = std::sqrt(2.0) * slow;
+                double q = f > 0.0 ? std::pow(f, std::pow(f / sl, 0.7)) : f;
+                q = std::fabs(std::min(q * 1.023292992280754, sl) / ceiling);
+                const double t = q > 6.309e-08 ? table.Seconds(20.0 * std::log10(q)) : 0.01;
+                const double time = std::max(t / 4.0, releaseMs / 1000.0);
+                const double expected = std::max(std::pow(2.0, -1.0 / (time * rate)), setting);
+                ASSERT_NEAR(stage.AutoReleaseTime(m), expected, 1e-14)
+                    << "release " << releaseMs << " ceiling " << ceilingDb << " sample " << i;
+            }
+        }
+    }
+}
+
 TEST(LimiterGainStage, WindowNeverExceedsTheCapacityAndClearRestarts)
 {
     LimiterGainStage stage;
