@@ -12,10 +12,10 @@ public:
     };
 
     // Sets the processing rate; coefficients need a new Design.
-    void SetRate(double rate) { sampleRate = rate; }
+    void SetRate(double rate) { mSampleRate = rate; }
     // Kind 0 low shelf, 1 bell, 2 high shelf. The frequency is limited to [1, 20,000] Hz and below
     // 0.99 × half the rate, Q raised to at least 0.1, so every later gain gives a stable filter.
-    void Design(int kind, double frequency, double q);
+    void Design(int mKind, double frequency, double q);
     // Recomputes the coefficients for the amplitude gain `gain` (> 0): the band's gain at its centre
     // or on its shelf. Allocates nothing and calls no trigonometric function.
     void SetGain(double gain);
@@ -25,16 +25,16 @@ public:
     double ProcessSample(double x, double gain)
     {
         SetGain(gain);
-        return Filter(x, history);
+        return Filter(x, mHistory);
     }
     // Clears the band's own history.
-    void Reset() { history = History{}; }
+    void Reset() { mHistory = History{}; }
 
 private:
-    double sampleRate = 44100.0;
-    double alpha = 0.0;
-    double cosW0 = 1.0;
-    double kind = 2.0;
-    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a0 = 1.0, a1 = 0.0, a2 = 0.0;
-    History history;
+    double mSampleRate = 44100.0;
+    double mAlpha = 0.0;
+    double mCosW0 = 1.0;
+    double mKind = 2.0;
+    double mB0 = 1.0, mB1 = 0.0, mB2 = 0.0, mA0 = 1.0, mA1 = 0.0, mA2 = 0.0;
+    History mHistory;
 };

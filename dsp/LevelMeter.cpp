@@ -65,73 +65,73 @@ void LevelMeter::SetMode(MeterMode mode, double sampleRate)
                                  : kModeSetups[0];
     Configure(setup.window, setup.attack, setup.hold, setup.release, setup.calibrationDb, sampleRate,
               setup.kind);
-    follower.SetRate(sampleRate);
+    mFollower.SetRate(sampleRate);
     Clear();
 }
 
 void LevelMeter::Configure(double windowSeconds, double attack, double hold, double release,
                            double calibrationDb, double sampleRate, MeterKind meterKind)
 {
-    kind = meterKind;
-    if (UsesWindow(kind)) {
-        const double overlap = kind == MeterKind::Rms ? 1.0 : 1.0 - kLoudnessHopSeconds / windowSeconds;
-        window.Configure(static_cast<int32_t>(windowSeconds * sampleRate), overlap);
+    mKind = meterKind;
+    if (UsesWindow(mKind)) {
+        const double overlap = mKind == MeterKind::Rms ? 1.0 : 1.0 - kLoudnessHopSeconds / windowSeconds;
+        mWindow.Configure(static_cast<int32_t>(windowSeconds * sampleRate), overlap);
     }
-    if (UsesBallistics(kind)) {
-        ballistics.SetTimes(attack, hold, release, sampleRate);
+    if (UsesBallistics(mKind)) {
+        mBallistics.SetTimes(attack, hold, release, sampleRate);
     } else {
-        ballistics.SetTimes(0.0, hold, 0.0, sampleRate);
+        mBallistics.SetTimes(0.0, hold, 0.0, sampleRate);
     }
-    if (kind == MeterKind::Vu) {
-        vuCoefficient = (1.0 - std::exp(-2.0 * std::numbers::pi / (windowSeconds * sampleRate))) * 0.5;
-        vuState1 = vuState2 = 0.0;
+    if (mKind == MeterKind::Vu) {
+        mVuCoefficient = (1.0 - std::exp(-2.0 * std::numbers::pi / (windowSeconds * sampleRate))) * 0.5;
+        mVuState1 = mVuState2 = 0.0;
     }
-    kWeighting[0].DesignShelf(sampleRate);
-    kWeighting[1].DesignHighPass(sampleRate);
-    kWeighting[0].Reset();
-    kWeighting[1].Reset();
-    calibrationGain =
+    mKWeighting[0].DesignShelf(sampleRate);
+    mKWeighting[1].DesignHighPass(sampleRate);
+    mKWeighting[0].Reset();
+    mKWeighting[1].Reset();
+    mCalibrationGain =
         calibrationDb < -dspmath::kSilenceDb ? std::exp(-calibrationDb * dspmath::kDbToLn) : 0.0;
 }
 
 void LevelMeter::Clear()
 {
-    ballistics.Clear(MeterBallistics::Phase::Rising);
-    maximum = 0.0;
-    kWeighting[0].Reset();
-    kWeighting[1].Reset();
-    window.Clear();
-    vuState1 = vuState2 = 0.0;
-    follower.Clear();
+    mBallistics.Clear(MeterBallistics::Phase::Rising);
+    mMaximum = 0.0;
+    mKWeighting[0].Reset();
+    mKWeighting[1].Reset();
+    mWindow.Clear();
+    mVuState1 = mVuState2 = 0.0;
+    mFollower.Clear();
 }
 
 double LevelMeter::MeasureLoudness(double s)
 {
-    const double z = kWeighting[1].ProcessSample(kWeighting[0].ProcessSample(s));
-    window.Push(z * z);
+    const double z = mKWeighting[1].ProcessSample(mKWeighting[0].ProcessSample(s));
+    mWindow.Push(z * z);
     // A silent window gives -inf LUFS and so a target of exactly 0.
-    const double loudness = kPowerLnToDb * std::log(window.Mean()) + kLoudnessOffset;
+    const double loudness = kPowerLnToDb * std::log(mWindow.Mean()) + kLoudnessOffset;
     return std::exp(loudness * dspmath::kDbToLn);
 }
 
 double LevelMeter::MeasureVu(double s)
 {
     const double m = std::fabs(s) + kVuFloor;
-    const double s1 = vuState1 + vuCoefficient * (m - vuState2 / kVuFeedbackDivisor - vuState1);
-    const double s2 = vuState2 + vuCoefficient * (s1 - vuState2);
-    vuState1 = std::max(s1, 0.0);
-    vuState2 = std::max(s2, 0.0);
-    return vuState2 * kVuScale;
+    const double s1 = mVuState1 + mVuCoefficient * (m - mVuState2 / kVuFeedbackDivisor - mVuState1);
+    const double s2 = mVuState2 + mVuCoefficient * (s1 - mVuState2);
+    mVuState1 = std::max(s1, 0.0);
+    mVuState2 = std::max(s2, 0.0);
+    return mVuState2 * kVuScale;
 }
 
 void LevelMeter::ProcessSample(double left, double right, int select)
 {
     const double s = select == 2 ? right : left;
     double target = 0.0;
-    switch (kind) {
+    switch (mKind) {
     case MeterKind::Rms:
-        window.Push(s * s);
-        target = std::sqrt(window.Mean());
+        mWindow.Push(s * s);
+        target = std::sqrt(mWindow.Mean());
         break;
     case MeterKind::MomentaryLoudness:
     case MeterKind::ShortTermLoudness:
@@ -144,6 +144,6 @@ void LevelMeter::ProcessSample(double left, double right, int select)
         target = std::fabs(s);
         break;
     }
-    ballistics.Step(target);
-    maximum = std::max(maximum, ballistics.Value());
+    mBallistics.Step(target);
+    mMaximum = std::max(mMaximum, mBallistics.Value());
 }

@@ -31,37 +31,37 @@ public:
     void SetMode(MeterMode mode, double sampleRate);
     // Times in seconds, 0 meaning immediate; a window below one sample becomes one sample; a
     // calibration of 144 dB or more gives a calibration gain of 0. Readings are not cleared.
-    void Configure(double window, double attack, double hold, double release, double calibrationDb,
-                   double sampleRate, MeterKind kind);
+    void Configure(double mWindow, double attack, double hold, double release, double calibrationDb,
+                   double sampleRate, MeterKind mKind);
     // Clears level, maximum, filters, window, needle and follower; the set-up stays.
     void Clear();
     // Measures `right` when select is 2 and `left` otherwise. Allocates nothing.
     void ProcessSample(double left, double right, int select);
 
     // The reading after the ballistics, as a linear amplitude.
-    double Level() const { return ballistics.Value(); }
+    double Level() const { return mBallistics.Value(); }
     // The largest reading since the last set-up or clear.
-    double Maximum() const { return maximum; }
+    double Maximum() const { return mMaximum; }
     // Multiplies Level() for display: +3 dB in RMS mode so that a sine reads its peak level.
-    double CalibrationGain() const { return calibrationGain; }
-    MeterKind Kind() const { return kind; }
-    const KWeightingStage& KWeighting(int stage) const { return kWeighting[stage]; }
+    double CalibrationGain() const { return mCalibrationGain; }
+    MeterKind Kind() const { return mKind; }
+    const KWeightingStage& KWeighting(int stage) const { return mKWeighting[stage]; }
     // Advanced by the audio engine with |Level() × CalibrationGain()| once per sample.
-    MeterDisplayFollower& Follower() { return follower; }
-    const MeterDisplayFollower& Follower() const { return follower; }
+    MeterDisplayFollower& Follower() { return mFollower; }
+    const MeterDisplayFollower& Follower() const { return mFollower; }
 
 private:
     double MeasureLoudness(double s);
     double MeasureVu(double s);
 
-    MeterBallistics ballistics;
-    double maximum = 0.0;
-    KWeightingStage kWeighting[2];
-    MeanSquareWindow window;
-    double vuState1 = 0.0;
-    double vuState2 = 0.0;
-    double vuCoefficient = 0.0;
-    MeterKind kind = MeterKind::SamplePeak;
-    double calibrationGain = 1.0;
-    MeterDisplayFollower follower;
+    MeterBallistics mBallistics;
+    double mMaximum = 0.0;
+    KWeightingStage mKWeighting[2];
+    MeanSquareWindow mWindow;
+    double mVuState1 = 0.0;
+    double mVuState2 = 0.0;
+    double mVuCoefficient = 0.0;
+    MeterKind mKind = MeterKind::SamplePeak;
+    double mCalibrationGain = 1.0;
+    MeterDisplayFollower mFollower;
 };

@@ -13,9 +13,9 @@ namespace {
 constexpr double kScale = 6.0 / std::numbers::ln2;
 constexpr double kLimitDb = 12.0;
 
-double SmoothingSeconds(int mode)
+double SmoothingSeconds(int mMode)
 {
-    switch (static_cast<LoudnessMatchMode>(mode)) {
+    switch (static_cast<LoudnessMatchMode>(mMode)) {
     case LoudnessMatchMode::Fast:
         return 0.6;
     case LoudnessMatchMode::Slow:
@@ -36,40 +36,40 @@ double Track(double power, double smoothed, double attack, double release)
 
 void LoudnessMatcher::Setup(int newMode, int delay, double rate)
 {
-    mode = newMode;
-    const double c = dspmath::DecadeFactor(SmoothingSeconds(mode), rate);
-    inAttack = inRelease = outAttack = outRelease = c;
-    inPower = outPower = 0.0;
+    mMode = newMode;
+    const double c = dspmath::DecadeFactor(SmoothingSeconds(mMode), rate);
+    mInAttack = mInRelease = mOutAttack = mOutRelease = c;
+    mInPower = mOutPower = 0.0;
     // A negative delay would size the ring below what the index walks through: it means no delay.
-    length = std::max(delay, 0);
-    ring.assign(static_cast<std::size_t>(std::max(length, 1)), 0.0);
-    ring.shrink_to_fit();
-    writeIndex = 0;
+    mLength = std::max(delay, 0);
+    mRing.assign(static_cast<std::size_t>(std::max(mLength, 1)), 0.0);
+    mRing.shrink_to_fit();
+    mWriteIndex = 0;
 }
 
 double LoudnessMatcher::ComputeGain(double inLeft, double inRight, double outLeft, double outRight)
 {
-    if (mode == static_cast<int32_t>(LoudnessMatchMode::Off)) {
+    if (mMode == static_cast<int32_t>(LoudnessMatchMode::Off)) {
         return 1.0;
     }
     double p = inRight * inRight + inLeft * inLeft;
-    if (length != 0) {
-        const double delayed = ring[static_cast<std::size_t>(writeIndex)];
-        ring[static_cast<std::size_t>(writeIndex)] = p;
-        if (++writeIndex >= length) {
-            writeIndex = 0;
+    if (mLength != 0) {
+        const double delayed = mRing[static_cast<std::size_t>(mWriteIndex)];
+        mRing[static_cast<std::size_t>(mWriteIndex)] = p;
+        if (++mWriteIndex >= mLength) {
+            mWriteIndex = 0;
         }
         p = delayed;
     }
-    inPower = Track(p, inPower, inAttack, inRelease);
+    mInPower = Track(p, mInPower, mInAttack, mInRelease);
     const double q = outLeft * outLeft + outRight * outRight;
-    outPower = Track(q, outPower, outAttack, outRelease);
+    mOutPower = Track(q, mOutPower, mOutAttack, mOutRelease);
 
     // Nothing heard on either side: no level difference exists, and the output is silent anyway.
-    if (inPower == 0.0 && outPower == 0.0) {
+    if (mInPower == 0.0 && mOutPower == 0.0) {
         return 0.0;
     }
-    const double w = kScale * std::log(std::sqrt(inPower)) - kScale * std::log(std::sqrt(outPower));
+    const double w = kScale * std::log(std::sqrt(mInPower)) - kScale * std::log(std::sqrt(mOutPower));
     if (std::isnan(w)) {
         return 0.0; // a non-finite sample reached the trackers
     }

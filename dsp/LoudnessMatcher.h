@@ -13,20 +13,20 @@ public:
     // Restarts both power trackers from 0 and replaces the input-power delay ring with a zeroed one
     // of `delay` samples at the processing rate `rate` (a negative delay acts as 0). Allocates: never
     // on the render path.
-    void Setup(int mode, int delay, double rate);
+    void Setup(int mMode, int delay, double rate);
     // The linear gain for this sample's output: 1 while matching is off; otherwise within ±12 dB,
     // except 0 while both smoothed powers are 0 (nothing has been heard yet). Allocates nothing.
     double ComputeGain(double inLeft, double inRight, double outLeft, double outRight);
 
 private:
-    double inAttack = 0.0;
-    double inRelease = 0.0;
-    double inPower = 0.0;
-    double outAttack = 0.0;
-    double outRelease = 0.0;
-    double outPower = 0.0;
-    std::vector<double> ring{0.0};
-    int32_t length = 0; // 0: no delay
-    int32_t writeIndex = 0;
-    int32_t mode = 0;
+    double mInAttack = 0.0;
+    double mInRelease = 0.0;
+    double mInPower = 0.0;
+    double mOutAttack = 0.0;
+    double mOutRelease = 0.0;
+    double mOutPower = 0.0;
+    std::vector<double> mRing{0.0};
+    int32_t mLength = 0; // 0: no delay
+    int32_t mWriteIndex = 0;
+    int32_t mMode = 0;
 };

@@ -5,40 +5,40 @@
 
 void MeterBallistics::SetTimes(double attack, double hold, double release, double sampleRate)
 {
-    attackFactor = dspmath::DecadeFactor(attack, sampleRate);
-    releaseFactor = dspmath::DecadeFactor(release, sampleRate);
-    holdSamples = static_cast<int32_t>(hold * sampleRate);
+    mAttackFactor = dspmath::DecadeFactor(attack, sampleRate);
+    mReleaseFactor = dspmath::DecadeFactor(release, sampleRate);
+    mHoldSamples = static_cast<int32_t>(hold * sampleRate);
 }
 
 void MeterBallistics::Clear(Phase startPhase)
 {
-    value = 0.0;
-    holdCounter = 0;
-    phase = startPhase;
+    mValue = 0.0;
+    mHoldCounter = 0;
+    mPhase = startPhase;
 }
 
 void MeterBallistics::Step(double target)
 {
-    if (target > value) {
-        value = target + (value - target) * attackFactor;
-        phase = Phase::Rising;
+    if (target > mValue) {
+        mValue = target + (mValue - target) * mAttackFactor;
+        mPhase = Phase::Rising;
         return;
     }
-    switch (phase) {
+    switch (mPhase) {
     case Phase::Rising:
-        holdCounter = 0;
-        phase = Phase::Holding;
+        mHoldCounter = 0;
+        mPhase = Phase::Holding;
         [[fallthrough]];
     case Phase::Holding:
-        if (holdCounter < holdSamples) {
-            ++holdCounter;
+        if (mHoldCounter < mHoldSamples) {
+            ++mHoldCounter;
             return;
         }
         // The hold ends with a falling step in this same sample.
-        phase = Phase::Falling;
+        mPhase = Phase::Falling;
         [[fallthrough]];
     case Phase::Falling:
-        value = target + (value - target) * releaseFactor;
+        mValue = target + (mValue - target) * mReleaseFactor;
         return;
     case Phase::Idle:
         return;

@@ -15,17 +15,17 @@ public:
     // samples after the last rise, then approaches the target by releaseFactor. Idle waits for a rise.
     void Step(double target);
 
-    double Value() const { return value; }
-    Phase CurrentPhase() const { return phase; }
-    double AttackFactor() const { return attackFactor; }
-    double ReleaseFactor() const { return releaseFactor; }
-    int32_t HoldSamples() const { return holdSamples; }
+    double Value() const { return mValue; }
+    Phase CurrentPhase() const { return mPhase; }
+    double AttackFactor() const { return mAttackFactor; }
+    double ReleaseFactor() const { return mReleaseFactor; }
+    int32_t HoldSamples() const { return mHoldSamples; }
 
 private:
-    double attackFactor = 0.0;
-    double releaseFactor = 0.0;
-    int32_t holdSamples = 0;
-    int32_t holdCounter = 0;
-    Phase phase = Phase::Idle;
-    double value = 0.0;
+    double mAttackFactor = 0.0;
+    double mReleaseFactor = 0.0;
+    int32_t mHoldSamples = 0;
+    int32_t mHoldCounter = 0;
+    Phase mPhase = Phase::Idle;
+    double mValue = 0.0;
 };

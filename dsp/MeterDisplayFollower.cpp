@@ -9,7 +9,7 @@ constexpr double kReleaseSeconds = 0.1;
 constexpr double kDefaultRate = 44100.0;
 } // namespace
 
-MeterDisplayFollower::MeterDisplayFollower() : dbFactor(dspmath::kLnToDb)
+MeterDisplayFollower::MeterDisplayFollower() : mDbFactor(dspmath::kLnToDb)
 {
     SetRate(kDefaultRate);
     Clear();
@@ -17,10 +17,10 @@ MeterDisplayFollower::MeterDisplayFollower() : dbFactor(dspmath::kLnToDb)
 
 void MeterDisplayFollower::SetRate(double sampleRate)
 {
-    ballistics.SetTimes(0.0, kHoldSeconds, kReleaseSeconds, sampleRate);
+    mBallistics.SetTimes(0.0, kHoldSeconds, kReleaseSeconds, sampleRate);
 }
 
 void MeterDisplayFollower::Clear()
 {
-    ballistics.Clear(MeterBallistics::Phase::Idle);
+    mBallistics.Clear(MeterBallistics::Phase::Idle);
 }

@@ -13,13 +13,13 @@ public:
     // Value 0, waiting for the next rise; the times stay.
     void Clear();
     // One sample of the calibrated level |level × calibrationGain|.
-    void Update(double calibratedLevel) { ballistics.Step(calibratedLevel); }
+    void Update(double calibratedLevel) { mBallistics.Step(calibratedLevel); }
 
-    double Value() const { return ballistics.Value(); }
+    double Value() const { return mBallistics.Value(); }
     // 20 / ln 10: the editor converts all its meter values to dB with this factor.
-    double DbFactor() const { return dbFactor; }
+    double DbFactor() const { return mDbFactor; }
 
 private:
-    double dbFactor;
-    MeterBallistics ballistics;
+    double mDbFactor;
+    MeterBallistics mBallistics;
 };
