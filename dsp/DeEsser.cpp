@@ -35,8 +35,11 @@ TypeDesign DesignOf(int type)
 
 DeEsser::DeEsser() = default;
 
-void DeEsser::Prepare(double rate)
+bool DeEsser::Prepare(double rate)
 {
+    if (!dspmath::IsUsableRate(rate)) {
+        return false;
+    }
     mSmoothedGain = 1.0;
     mExponent = 0.0;
     mScale = 1.0;
@@ -49,6 +52,7 @@ void DeEsser::Prepare(double rate)
     }
     mBand.Reset();
     mRightHistory = DynamicEqBand::History{};
+    return true;
 }
 
 void DeEsser::SetDetector(double thresholdDb, double ratio, double attackMs, double releaseMs, double rangeDb)

@@ -20,8 +20,9 @@ public:
     DeEsser();
 
     // Sets the processing rate and clears every state: smoothed and held gains 1, all histories 0,
-    // the band filters undesigned. Setup must follow before the next sample.
-    void Prepare(double rate);
+    // the band filters undesigned. Setup must follow before the next sample. Returns false,
+    // changing nothing, when rate is not a positive finite number.
+    bool Prepare(double rate);
     // Threshold dBFS, Ratio (above 1 cuts, below 1 boosts), Attack and Release ms, MaxGr dB (<= 0,
     // the range of cut or boost), Type (DeEsserType), Freq Hz, Q, Gain dB (the static band gain),
     // Output dB (-144 or less silences). Recomputes every coefficient and restarts the held gain
@@ -46,6 +47,8 @@ public:
     double HeldGain() const { return mHeldGain; }
     // The gain of the current sample, within [floor, 1 / floor].
     double CurrentGain() const { return mGain; }
+    // The display value while the module is switched off: no reduction.
+    void ResetHeldGain() { mHeldGain = 1.0; }
 
 private:
     enum Section {

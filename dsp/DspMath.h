@@ -32,6 +32,12 @@ inline double OnePoleFactor(double seconds, double rate)
     return samples > 0.0 ? std::exp(-1.0 / samples) : 0.0;
 }
 
+// A sample rate the records can be set up for: positive and finite.
+inline bool IsUsableRate(double rate)
+{
+    return rate > 0.0 && std::isfinite(rate);
+}
+
 // Per-sample factor 10^(-1 / (seconds * rate)): a distance shrinks to a tenth in `seconds`. A time
 // of 0 (or less) gives 0 by the same explicit test as OnePoleFactor.
 inline double DecadeFactor(double seconds, double rate)

@@ -15,7 +15,7 @@ public:
     void SetRate(double rate) { mSampleRate = rate; }
     // Kind 0 low shelf, 1 bell, 2 high shelf. The frequency is limited to [1, 20,000] Hz and below
     // 0.99 × half the rate, Q raised to at least 0.1, so every later gain gives a stable filter.
-    void Design(int mKind, double frequency, double q);
+    void Design(int kind, double frequency, double q);
     // Recomputes the coefficients for the amplitude gain `gain` (> 0): the band's gain at its centre
     // or on its shelf. Allocates nothing and calls no trigonometric function.
     void SetGain(double gain);

@@ -28,6 +28,8 @@ constexpr ModeSetup kModeSetups[] = {
 };
 
 constexpr double kDefaultRate = 44100.0;
+// Far beyond the 3 s window at any real rate; keeps a window length representable.
+constexpr double kMaxWindowSamples = 1 << 30;
 // The loudness windows refresh their mean about every 100 ms.
 constexpr double kLoudnessHopSeconds = 0.1;
 // BS.1770: loudness = -0.691 + 10 log10(mean square of the K-weighted signal).
@@ -57,8 +59,11 @@ LevelMeter::LevelMeter()
     SetMode(MeterMode::Peak, kDefaultRate);
 }
 
-void LevelMeter::SetMode(MeterMode mode, double sampleRate)
+bool LevelMeter::SetMode(MeterMode mode, double sampleRate)
 {
+    if (!dspmath::IsUsableRate(sampleRate)) {
+        return false;
+    }
     const auto index = static_cast<int32_t>(mode);
     const ModeSetup& setup = (index >= 0 && index < static_cast<int32_t>(std::size(kModeSetups)))
                                  ? kModeSetups[index]
@@ -67,15 +72,23 @@ void LevelMeter::SetMode(MeterMode mode, double sampleRate)
               setup.kind);
     mFollower.SetRate(sampleRate);
     Clear();
+    return true;
 }
 
-void LevelMeter::Configure(double windowSeconds, double attack, double hold, double release,
+bool LevelMeter::Configure(double windowSeconds, double attack, double hold, double release,
                            double calibrationDb, double sampleRate, MeterKind meterKind)
 {
+    if (!dspmath::IsUsableRate(sampleRate)) {
+        return false;
+    }
     mKind = meterKind;
     if (UsesWindow(mKind)) {
         const double overlap = mKind == MeterKind::Rms ? 1.0 : 1.0 - kLoudnessHopSeconds / windowSeconds;
-        mWindow.Configure(static_cast<int32_t>(windowSeconds * sampleRate), overlap);
+        // Compared before the cast, so that no window time (NaN included) reaches an undefined conversion.
+        const double samples = windowSeconds * sampleRate;
+        const int32_t length =
+            samples >= 1.0 ? static_cast<int32_t>(std::min(samples, kMaxWindowSamples)) : 1;
+        mWindow.Configure(length, overlap);
     }
     if (UsesBallistics(mKind)) {
         mBallistics.SetTimes(attack, hold, release, sampleRate);
@@ -92,6 +105,7 @@ void LevelMeter::Configure(double windowSeconds, double attack, double hold, dou
     mKWeighting[1].Reset();
     mCalibrationGain =
         calibrationDb < -dspmath::kSilenceDb ? std::exp(-calibrationDb * dspmath::kDbToLn) : 0.0;
+    return true;
 }
 
 void LevelMeter::Clear()

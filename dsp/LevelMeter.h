@@ -28,10 +28,12 @@ public:
 
     // Applies the mode's window, ballistics and calibration for the processing rate, sets the
     // display follower's times and clears every reading. Allocates: never on the render path.
-    void SetMode(MeterMode mode, double sampleRate);
+    // Returns false, changing nothing, when sampleRate is not a positive finite number.
+    bool SetMode(MeterMode mode, double sampleRate);
     // Times in seconds, 0 meaning immediate; a window below one sample becomes one sample; a
     // calibration of 144 dB or more gives a calibration gain of 0. Readings are not cleared.
-    void Configure(double mWindow, double attack, double hold, double release, double calibrationDb,
+    // Returns false, changing nothing, when sampleRate is not a positive finite number.
+    bool Configure(double window, double attack, double hold, double release, double calibrationDb,
                    double sampleRate, MeterKind mKind);
     // Clears level, maximum, filters, window, needle and follower; the set-up stays.
     void Clear();

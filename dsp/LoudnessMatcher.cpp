@@ -34,8 +34,11 @@ double Track(double power, double smoothed, double attack, double release)
 
 } // namespace
 
-void LoudnessMatcher::Setup(int newMode, int delay, double rate)
+bool LoudnessMatcher::Setup(int newMode, int delay, double rate)
 {
+    if (!dspmath::IsUsableRate(rate)) {
+        return false;
+    }
     mMode = newMode;
     const double c = dspmath::DecadeFactor(SmoothingSeconds(mMode), rate);
     mInAttack = mInRelease = mOutAttack = mOutRelease = c;
@@ -45,6 +48,7 @@ void LoudnessMatcher::Setup(int newMode, int delay, double rate)
     mRing.assign(static_cast<std::size_t>(std::max(mLength, 1)), 0.0);
     mRing.shrink_to_fit();
     mWriteIndex = 0;
+    return true;
 }
 
 double LoudnessMatcher::ComputeGain(double inLeft, double inRight, double outLeft, double outRight)

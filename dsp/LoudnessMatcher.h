@@ -12,8 +12,8 @@ class LoudnessMatcher {
 public:
     // Restarts both power trackers from 0 and replaces the input-power delay ring with a zeroed one
     // of `delay` samples at the processing rate `rate` (a negative delay acts as 0). Allocates: never
-    // on the render path.
-    void Setup(int mMode, int delay, double rate);
+    // on the render path. Returns false, changing nothing, when rate is not a positive finite number.
+    bool Setup(int mode, int delay, double rate);
     // The linear gain for this sample's output: 1 while matching is off; otherwise within ±12 dB,
     // except 0 while both smoothed powers are 0 (nothing has been heard yet). Allocates nothing.
     double ComputeGain(double inLeft, double inRight, double outLeft, double outRight);

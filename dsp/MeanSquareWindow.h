@@ -8,7 +8,7 @@ class MeanSquareWindow {
 public:
     // Allocates a zeroed window of max(1, length) samples; the mean is refreshed every
     // (1 − overlap) × length pushes (every push for overlap 1). Not for the render path.
-    void Configure(int32_t length, double mOverlap);
+    void Configure(int32_t length, double overlap);
     // Zeroes contents, sum, mean and counters; keeps the buffer and its length.
     void Clear();
     // Adds one squared value; before the window has filled, missing samples count as zeros.

@@ -251,6 +251,19 @@ TEST(DeEsser, FrequencyAboveNyquistIsLimited)
     }
 }
 
+TEST(DeEsser, UnusableRatesAreRefusedAndChangeNothing)
+{
+    DeEsser d = Make(Settings{});
+    d.ProcessSample(0.0, 0.0, 1.0, 1.0, 0, 0, false);
+    const double gain = d.CurrentGain();
+    for (double rate : {0.0, -1.0, std::nan(""), HUGE_VAL}) {
+        EXPECT_FALSE(d.Prepare(rate));
+    }
+    EXPECT_EQ(d.CurrentGain(), gain);
+    d.ProcessSample(0.25, 0.25, 1.0, 1.0, 0, 0, false);
+    EXPECT_TRUE(std::isfinite(d.OutputLeft()));
+}
+
 TEST(DeEsser, ProcessSampleAllocatesNothing)
 {
     DeEsser d = Make(Settings{});

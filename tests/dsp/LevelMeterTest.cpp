@@ -270,6 +270,18 @@ TEST(LevelMeter, ClearAndSetModeResetEveryReading)
     EXPECT_EQ(meter.Level(), 0.0);
 }
 
+TEST(LevelMeter, UnusableRatesAreRefusedAndChangeNothing)
+{
+    LevelMeter meter;
+    ASSERT_TRUE(meter.SetMode(MeterMode::Peak, 48000.0));
+    meter.ProcessSample(0.5, 0.0, 1);
+    for (double rate : {0.0, -48000.0, std::nan(""), HUGE_VAL}) {
+        EXPECT_FALSE(meter.SetMode(MeterMode::EbuShortTerm, rate));
+        EXPECT_EQ(meter.Kind(), MeterKind::SamplePeak);
+        EXPECT_EQ(meter.Level(), 0.5);
+    }
+}
+
 TEST(LevelMeter, ProcessSampleAllocatesNothing)
 {
     for (MeterMode mode :

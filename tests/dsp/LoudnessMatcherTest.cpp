@@ -122,6 +122,17 @@ TEST(LoudnessMatcher, SetupRestartsTheTrackers)
     EXPECT_EQ(matcher.ComputeGain(0.0, 0.0, 0.0, 0.0), 0.0);
 }
 
+TEST(LoudnessMatcher, UnusableRatesAreRefused)
+{
+    LoudnessMatcher matcher;
+    ASSERT_TRUE(matcher.Setup(1, 0, kRate));
+    for (double rate : {0.0, -1.0, std::nan(""), HUGE_VAL}) {
+        EXPECT_FALSE(matcher.Setup(2, 4, rate));
+    }
+    // Still the working set-up: no delay, matching on.
+    EXPECT_NEAR(matcher.ComputeGain(0.5, 0.5, 0.25, 0.25), std::pow(10.0, 6.0 / 20.0), 1e-12);
+}
+
 TEST(LoudnessMatcher, ComputeGainAllocatesNothing)
 {
     LoudnessMatcher matcher;
