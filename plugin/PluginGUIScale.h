@@ -1,0 +1,20 @@
+// The editor's size and scale: design size, scale limits and the "GUI Scale" choice.
+#pragma once
+
+struct PluginGUIScale {
+    static constexpr int kDefaultScaleIndex = 2;
+
+    // Set when the editor window opens for the first time.
+    bool mEditorOpened = false;
+    // A new scale waits for the next GUI tick.
+    bool mRescalePending = false;
+    double mBaseWidth = 836.0;
+    double mBaseHeight = 740.0;
+    double mScaleX = 1.0;
+    double mScaleY = 1.0;
+    double mDefaultScale = 1.0;
+    double mMinScale = 0.5;
+    double mMaxScale = 2.0;
+    // Engine copy of "GUI Scale" (0 "50%" to 6 "200%").
+    int mGUIScaleIndex = kDefaultScaleIndex;
+};

@@ -1,0 +1,125 @@
+// The plug-in object's parameters as constructed: engine copies, preset flags, linked pairs, needle.
+#include "plugin/Ostrel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+#include "core/IParam.h"
+#include "plugin/ParamIndex.h"
+#include "plugin/ParameterTable.h"
+
+namespace {
+
+struct OstrelFixture : ::testing::Test {
+    std::unique_ptr<Ostrel> plug = std::make_unique<Ostrel>();
+};
+
+} // namespace
+
+TEST_F(OstrelFixture, EveryParameterButTheOversamplingModeHasItsOwnEngineCopyAtItsDefault)
+{
+    std::set<const void*> seen;
+    for (int index = 0; index < kNumParams; ++index) {
+        const IParam& param = *plug->GetParam(index);
+        const Ostrel::Mirror mirror = plug->ParamMirror(index);
+        if (index == kOS_mode) {
+            EXPECT_FALSE(mirror);
+            continue;
+        }
+        ASSERT_TRUE(mirror) << param.ParamName();
+        // Switches, enumerations and integers are ints; continuous parameters doubles.
+        EXPECT_EQ(mirror.i != nullptr, param.Type() != IParam::kTypeDouble) << param.ParamName();
+        EXPECT_EQ(mirror.Get(), param.Default()) << param.ParamName();
+        EXPECT_EQ(param.Value(), param.Default()) << param.ParamName();
+        const void* address = mirror.i != nullptr ? static_cast<const void*>(mirror.i) : mirror.d;
+        EXPECT_TRUE(seen.insert(address).second) << param.ParamName();
+    }
+    EXPECT_FALSE(plug->ParamMirror(-1));
+    EXPECT_FALSE(plug->ParamMirror(kNumParams));
+}
+
+TEST_F(OstrelFixture, EngineCopiesSitInTheirModuleRecords)
+{
+    EXPECT_EQ(plug->ParamMirror(kAllEQ0_offon).i, &plug->mModules[Ostrel::kStripEQ1].offon);
+    EXPECT_EQ(plug->mModules[Ostrel::kStripEQ1].offon, 1);
+    EXPECT_EQ(plug->mModules[Ostrel::kStripEQ2].offon, 0);
+    EXPECT_EQ(plug->ParamMirror(kComp1_SCHCf).d, &plug->mModules[Ostrel::kStripComp2].SCHCf);
+    EXPECT_EQ(plug->ParamMirror(kDees0_SCLCHCLink).i, &plug->mModules[Ostrel::kStripDeesser1].SCLCHCLink);
+    EXPECT_EQ(plug->ParamMirror(kGate0_ModLink).i, &plug->mModules[Ostrel::kStripGate1].ModLink);
+    EXPECT_EQ(plug->ParamMirror(kAnalog_offon).i, &plug->mModules[Ostrel::kStripNoise].offon);
+    EXPECT_EQ(plug->ParamMirror(kSat_Solo).i, &plug->mModules[Ostrel::kStripSat].Solo);
+    EXPECT_EQ(plug->ParamMirror(kFilter1LF_type).i, &plug->mEq[1].bands[4].type);
+    EXPECT_EQ(plug->ParamMirror(kFilter0HMF_q).d, &plug->mEq[0].bands[1].q);
+    EXPECT_EQ(plug->ParamMirror(kLimit1_Ceiling).d, &plug->mLimit[1].Ceiling);
+    EXPECT_EQ(plug->mDees[0].Freq, 8000.0);
+    EXPECT_EQ(plug->mDees[1].Freq, 10000.0);
+    for (int slot = 0; slot < Ostrel::kNumRoutingSlots; ++slot) {
+        EXPECT_EQ(plug->RoutingSlots[slot], slot);
+        EXPECT_EQ(plug->ProcessingOrder[slot], slot);
+    }
+}
+
+TEST_F(OstrelFixture, PresetParametersAreThoseWithAnIdentifier)
+{
+    int marked = 0;
+    for (int index = 0; index < kNumParams; ++index) {
+        const bool global = index <= kMonitor_mode1 || index == kEQ_DisplayMode ||
+                            index == kModule_DisplayMode || index == kTheme;
+        EXPECT_EQ(plug->GetParam(index)->IsPresetParam(), !global) << index;
+        marked += plug->GetParam(index)->IsPresetParam();
+    }
+    EXPECT_EQ(marked, 237);
+    EXPECT_TRUE(plug->GetParam(kComp1_type)->IsPresetParam());
+}
+
+TEST_F(OstrelFixture, FiftyFourLinkedPairsTieTheEngineCopiesOfBothInstances)
+{
+    struct Group {
+        const LinkedParamPair* links;
+        int count;
+        int copies;
+    };
+    const Group groups[] = {{plug->mCompLinks, Ostrel::kNumCompLinks, 8},
+                            {plug->mGateLinks, Ostrel::kNumGateLinks, 7},
+                            {plug->mDeesLinks, Ostrel::kNumDeesLinks, 9},
+                            {plug->mLimitLinks, Ostrel::kNumLimitLinks, 1}};
+    std::set<int> linked;
+    for (const Group& group : groups) {
+        int copies = 0;
+        for (int k = 0; k < group.count; ++k) {
+            const LinkedParamPair& link = group.links[k];
+            ASSERT_NE(link.mPlug, nullptr);
+            EXPECT_EQ(link.mCopyValue, !link.mIsDouble);
+            copies += link.mCopyValue;
+            const Ostrel::Mirror a = plug->ParamMirror(link.mParamA);
+            const Ostrel::Mirror b = plug->ParamMirror(link.mParamB);
+            if (link.mIsDouble) {
+                EXPECT_EQ(link.mDoubleA, a.d);
+                EXPECT_EQ(link.mDoubleB, b.d);
+                EXPECT_EQ(link.mPrevDoubleB, *b.d);
+            } else {
+                EXPECT_EQ(link.mIntA, a.i);
+                EXPECT_EQ(link.mIntB, b.i);
+                EXPECT_EQ(link.mPrevIntA, *a.i);
+            }
+            // Both sides are the same setting of the two instances.
+            EXPECT_EQ(ParameterTable::Find(link.mParamA).row, ParameterTable::Find(link.mParamB).row);
+            EXPECT_TRUE(linked.insert(link.mParamA).second);
+        }
+        EXPECT_EQ(copies, group.copies);
+    }
+    EXPECT_EQ(linked.size(), 54u);
+    // Never linked: module switches, side-chain monitors and the link switches themselves.
+    for (int index : {kComp0_offon, kComp0_ProcMode, kComp0_Solo, kComp0_SCMonitor, kComp0_ModLink,
+                      kGate0_SCMonitor, kDees0_Solo, kLimit0_ProcMode}) {
+        EXPECT_EQ(linked.count(index), 0u) << index;
+    }
+}
+
+TEST_F(OstrelFixture, MeterNeedleShapeHoldsItsFifteenPoints)
+{
+    EXPECT_EQ(plug->MeterNeedleShape.Count(), 15);
+    EXPECT_NEAR(plug->MeterNeedleShape.ToNormalized(-8.5), 0.2375, 1e-12);
+}
