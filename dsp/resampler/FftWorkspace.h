@@ -14,6 +14,7 @@ public:
     FftWorkspace* next = nullptr;
     // Entry 0 is 0 until the tables are built, then n.
     std::vector<int> bitReversal;
-    // cos(2 pi j / n) for j = 0 .. n/2 - 1; sines are read from the same table a quarter turn away.
+    // cos and sin of 2 pi j / n, interleaved, for j = 0 .. n/4 - 1 (the other twiddles are a quarter
+    // turn on from these).
     std::vector<double> table;
 };

@@ -63,7 +63,11 @@ void FftWorkspacePool::Release(FftWorkspace* workspace)
 {
     if (workspace == nullptr)
         return;
-    assert(gPool != nullptr && "resampler statics not initialised");
+    // A holder that outlives the tear-down (a static destroyed late) just frees its workspace.
+    if (gPool == nullptr) {
+        delete workspace;
+        return;
+    }
     std::lock_guard<std::recursive_mutex> guard(gPool->lock);
     FftWorkspace*& head = gPool->freeLists[workspace->log2Size];
     workspace->next = head;

@@ -68,9 +68,9 @@ FilterKernel* FilterKernelCache::Acquire(double cutoff, double transitionBand, d
 
 void FilterKernelCache::Release(FilterKernel* kernel)
 {
-    if (kernel == nullptr)
+    // After the tear-down the kernel is gone with the cache: nothing is left to count down.
+    if (kernel == nullptr || gCache == nullptr)
         return;
-    assert(gCache != nullptr && "resampler statics not initialised");
     std::lock_guard<std::recursive_mutex> guard(gCache->lock);
     assert(kernel->useCount > 0);
     --kernel->useCount;

@@ -10,7 +10,8 @@ public:
     // Takes the cache lock for the whole look-up, design included, so concurrent builders get one
     // design; a design takes the pool lock inside it (order: cache lock, then pool lock).
     static FilterKernel* Acquire(double cutoff, double transitionBand, double attenuation, int phaseKind);
-    // One use less; the kernel stays cached until the statics are torn down. Null is ignored.
+    // One use less; the kernel stays cached until the statics are torn down. Null is ignored, and so
+    // is every release after the tear-down (the kernel went with the cache).
     static void Release(FilterKernel* kernel);
     // Number of kernels designed and cached in this process.
     static int Count();

@@ -13,19 +13,20 @@ void BuildTables(FftWorkspace& workspace)
 {
     const int n = workspace.size;
     const double step = 2.0 * std::numbers::pi / n;
-    for (int j = 0; j < n / 2; ++j)
-        workspace.table[j] = std::cos(step * j);
+    for (int j = 0; j < n / 4; ++j) {
+        workspace.table[2 * j] = std::cos(step * j);
+        workspace.table[2 * j + 1] = std::sin(step * j);
+    }
     workspace.bitReversal[1] = workspace.log2Size - 1;
     workspace.bitReversal[0] = n;
 }
 
-// Reads cos and sin of 2 pi j / n, 0 <= j < n/2, from the one cosine table:
-// sin(2 pi j / n) = cos(2 pi |n/4 - j| / n).
+// cos and sin of 2 pi j / n for 0 <= j <= n/4; the table holds the pairs below a quarter turn.
 struct Twiddles {
-    const double* cosines;
+    const double* pairs;
     int quarter;
-    double Cos(int j) const { return cosines[j]; }
-    double Sin(int j) const { return cosines[j < quarter ? quarter - j : j - quarter]; }
+    double Cos(int j) const { return j < quarter ? pairs[2 * j] : 0.0; }
+    double Sin(int j) const { return j < quarter ? pairs[2 * j + 1] : 1.0; }
 };
 
 // In-place complex FFT of count points, interleaved (re, im); exp(-i..) forward, exp(+i..) inverse,
@@ -44,22 +45,37 @@ void ComplexFft(double* a, int count, const Twiddles& tw, bool inverse)
         }
         j |= bit;
     }
+    const double sign = inverse ? 1.0 : -1.0;
+    const double* pairs = tw.pairs;
     const int realSize = 2 * count;
     for (int len = 2; len <= count; len <<= 1) {
         const int half = len / 2;
         const int stride = realSize / len;
-        for (int k = 0; k < half; ++k) {
-            const double wr = tw.Cos(k * stride);
-            const double wi = inverse ? tw.Sin(k * stride) : -tw.Sin(k * stride);
-            for (int s = k; s < count; s += len) {
-                double* u = a + 2 * s;
-                double* v = a + 2 * (s + half);
-                const double xr = v[0] * wr - v[1] * wi;
-                const double xi = v[0] * wi + v[1] * wr;
-                v[0] = u[0] - xr;
-                v[1] = u[1] - xi;
-                u[0] += xr;
-                u[1] += xi;
+        // Twiddle angles below a quarter turn come straight from the table; the rest are a quarter
+        // turn on: cos(q + t) = -sin(t), sin(q + t) = cos(t).
+        const int firstQuarter = (half + 1) / 2;
+        for (int s = 0; s < count; s += len) {
+            double* u = a + 2 * s;
+            double* v = a + 2 * (s + half);
+            for (int k = 0; k < firstQuarter; ++k) {
+                const double* w = pairs + 2 * (k * stride);
+                const double wr = w[0], wi = sign * w[1];
+                const double xr = v[2 * k] * wr - v[2 * k + 1] * wi;
+                const double xi = v[2 * k] * wi + v[2 * k + 1] * wr;
+                v[2 * k] = u[2 * k] - xr;
+                v[2 * k + 1] = u[2 * k + 1] - xi;
+                u[2 * k] += xr;
+                u[2 * k + 1] += xi;
+            }
+            for (int k = firstQuarter; k < half; ++k) {
+                const double* w = pairs + 2 * (k * stride - tw.quarter);
+                const double wr = -w[1], wi = sign * w[0];
+                const double xr = v[2 * k] * wr - v[2 * k + 1] * wi;
+                const double xi = v[2 * k] * wi + v[2 * k + 1] * wr;
+                v[2 * k] = u[2 * k] - xr;
+                v[2 * k + 1] = u[2 * k + 1] - xi;
+                u[2 * k] += xr;
+                u[2 * k + 1] += xi;
             }
         }
     }
