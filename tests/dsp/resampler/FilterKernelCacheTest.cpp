@@ -27,11 +27,12 @@ TEST(FilterKernelCache, SameKeySharesOneDesignAndKeepsItAfterRelease)
 TEST(FilterKernelCache, KeysCompareExactly)
 {
     FilterKernel* wide = FilterKernelCache::Acquire(0.5, 34.0, 63.5, 0);
-    const int designs = FilterKernelCache::Count();
     FilterKernel* nearly = FilterKernelCache::Acquire(0.5, 34.000001, 63.5, 0);
     EXPECT_NE(nearly, wide);
-    EXPECT_EQ(FilterKernelCache::Count(), designs + 1);
+    EXPECT_EQ(wide->transitionBand, 34.0);
     EXPECT_EQ(nearly->transitionBand, 34.000001);
+    EXPECT_EQ(FilterKernelCache::Acquire(0.5, 34.000001, 63.5, 0), nearly);
+    FilterKernelCache::Release(nearly);
     FilterKernelCache::Release(nearly);
     FilterKernelCache::Release(wide);
 }
