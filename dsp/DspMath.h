@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <initializer_list>
 
 namespace dspmath {
 
@@ -58,6 +59,17 @@ inline int WrapIndex(int i, int n)
     }
     const int r = i % n;
     return r < 0 ? r + n : r;
+}
+
+// True when any of the values is NaN: set-ups refuse such settings and keep the ones they have.
+inline bool AnyNaN(std::initializer_list<double> values)
+{
+    for (double v : values) {
+        if (std::isnan(v)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace dspmath

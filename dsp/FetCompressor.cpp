@@ -37,7 +37,8 @@ FetCompressor::FetCompressor()
 bool FetCompressor::Setup(double thresholdDb, double ratio, double makeupDb, double attackMs,
                           double releaseMs, int autoRelease, double rate)
 {
-    if (!(rate > 0.0) || !std::isfinite(rate)) {
+    if (!(rate > 0.0) || !std::isfinite(rate) ||
+        dspmath::AnyNaN({thresholdDb, ratio, makeupDb, attackMs, releaseMs})) {
         return false;
     }
     mRate = rate;

@@ -7,7 +7,8 @@ public:
 
     // Sets the compressor up at `rate` (the processing rate). Envelope, limit-mode boost, gain and
     // the automatic-release average carry over. A ratio below 1 acts as 1, above 50 as 50; 50 is
-    // limit mode. Returns false, changing nothing, when `rate` is not a positive finite number.
+    // limit mode. Returns false, changing nothing, when `rate` is not a positive finite number or
+    // any setting is NaN.
     bool Setup(double thresholdDb, double ratio, double makeupDb, double attackMs, double releaseMs,
                int autoRelease, double rate);
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/DspMath.h"
+
 namespace {
 
 // The alignment delay lines hold this many slots and delay by kAlignment samples.
@@ -43,16 +45,20 @@ bool Limiter::Prepare(double rate, int block, int factor, int /*detectorFactor*/
     return Prepare(rate, block, factor);
 }
 
-void Limiter::Setup(double gainDb, double ceilingDb, double releaseMs, int autoRelease, int lookaheadBlock,
+bool Limiter::Setup(double gainDb, double ceilingDb, double releaseMs, int autoRelease, int lookaheadBlock,
                     int factor)
 {
-    Setup(gainDb, ceilingDb, ceilingDb, 0.0, releaseMs, autoRelease, 0, 4, lookaheadBlock, 0.0, 0, factor);
+    return Setup(gainDb, ceilingDb, ceilingDb, 0.0, releaseMs, autoRelease, 0, 4, lookaheadBlock, 0.0, 0,
+                 factor);
 }
 
-void Limiter::Setup(double gainDb, double ceilingDb, double outputCeilingDb, double /*detectorSmoothing*/,
+bool Limiter::Setup(double gainDb, double ceilingDb, double outputCeilingDb, double /*detectorSmoothing*/,
                     double releaseMs, int autoRelease, int /*smoothingMode*/, int /*lookaheadMode*/,
                     int lookaheadBlock, double releaseScaleExponent, int /*detectionMode*/, int factor)
 {
+    if (dspmath::AnyNaN({gainDb, ceilingDb, outputCeilingDb, releaseMs, releaseScaleExponent})) {
+        return false;
+    }
     // Computed wide: the stages bring it back within 2..N.
     const long long window = 2LL * lookaheadBlock * factor;
     mWindowLength = static_cast<int>(std::clamp<long long>(window, 0, 1LL << 30));
@@ -69,6 +75,7 @@ void Limiter::Setup(double gainDb, double ceilingDb, double outputCeilingDb, dou
     }
     mWindowLength = mLeft.WindowLength();
     UpdateTiming();
+    return true;
 }
 
 void Limiter::Reset()

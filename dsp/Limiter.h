@@ -18,14 +18,15 @@ public:
 
     // Gain 0..48 dB, ceiling in dBFS, release in ms (at least 0.001), automatic release 0 or 1. The
     // look-ahead window is 2 * lookaheadBlock * factor samples, kept within 2..N of the last
-    // Prepare; a changed window clears the gain computer, other changes keep it running.
-    void Setup(double gainDb, double ceilingDb, double releaseMs, int autoRelease, int lookaheadBlock,
+    // Prepare; a changed window clears the gain computer, other changes keep it running. Returns
+    // false, changing nothing, when a level, the release or the release scale is NaN.
+    bool Setup(double gainDb, double ceilingDb, double releaseMs, int autoRelease, int lookaheadBlock,
                int factor);
     // The engine's form. It always passes the ceiling again as the output ceiling, detector
     // smoothing 0, smoothing mode 0, look-ahead mode 4, release-scale exponent 0 (the automatic
     // release times are divided by 4 * 10^exponent) and detection mode 0 (sample peak); the
     // smoothing, look-ahead and detection arguments select nothing else and are ignored.
-    void Setup(double gainDb, double ceilingDb, double outputCeilingDb, double detectorSmoothing,
+    bool Setup(double gainDb, double ceilingDb, double outputCeilingDb, double detectorSmoothing,
                double releaseMs, int autoRelease, int smoothingMode, int lookaheadMode, int lookaheadBlock,
                double releaseScaleExponent, int detectionMode, int factor);
 

@@ -48,7 +48,8 @@ VcaCompressor::VcaCompressor()
 bool VcaCompressor::Setup(double thresholdDb, double ratio, double attackMs, double releaseMs,
                           int autoRelease, double windowMs, double makeupDb, double rate)
 {
-    if (!(rate > 0.0) || !std::isfinite(rate)) {
+    if (!(rate > 0.0) || !std::isfinite(rate) ||
+        dspmath::AnyNaN({thresholdDb, ratio, attackMs, releaseMs, windowMs, makeupDb})) {
         return false;
     }
     mRate = rate;
@@ -99,7 +100,12 @@ void VcaCompressor::ProcessSample(double inLeft, double inRight, double sideLeft
                                   double mixPercent)
 {
     const double x = std::max(std::fabs(sideLeft), std::fabs(sideRight));
-    const double square = x * x;
+    // A NaN or infinite side-chain sample counts as silence: once in the running sum it would
+    // keep the detector NaN for good.
+    double square = x * x;
+    if (!std::isfinite(square)) {
+        square = 0.0;
+    }
     // Clamped at 0 so that rounding in the running sum never yields a negative mean square.
     mSquareSum = std::max(mSquareSum - mSquares[mWriteIndex], 0.0) + square;
     mSquares[mWriteIndex] = square;

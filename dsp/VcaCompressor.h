@@ -11,7 +11,8 @@ public:
     // detector window contents unless stated: a threshold of -0.1 dB or higher restores the gain to
     // 1, and a new window length clears the window. The detector buffer (one second at the rate of
     // the first set-up) is allocated here on the first call only; later windows are capped to it.
-    // Returns false, changing nothing, when `rate` is not a positive finite number.
+    // Returns false, changing nothing, when `rate` is not a positive finite number or any setting
+    // is NaN.
     bool Setup(double thresholdDb, double ratio, double attackMs, double releaseMs, int autoRelease,
                double windowMs, double makeupDb, double rate);
 

@@ -152,11 +152,13 @@ TEST(FetCompressor, MakeupActsOnTheWetPathOnly)
     EXPECT_NEAR(fet.OutputLeft(), 0.5 * makeup * fet.CurrentGain(), 1e-12);
 }
 
-TEST(FetCompressor, RejectsAnUnusableRateAndAllocatesNothingPerSample)
+TEST(FetCompressor, RejectsUnusableSettingsAndAllocatesNothingPerSample)
 {
     FetCompressor fet;
     EXPECT_FALSE(fet.Setup(-20.0, 4.0, 0.0, 1.0, 100.0, 0, 0.0));
     EXPECT_FALSE(fet.Setup(-20.0, 4.0, 0.0, 1.0, 100.0, 0, std::nan("")));
+    EXPECT_FALSE(fet.Setup(-20.0, std::nan(""), 0.0, 1.0, 100.0, 0, 48000.0));
+    EXPECT_FALSE(fet.Setup(-20.0, 4.0, 0.0, std::nan(""), 100.0, 0, 48000.0));
     ASSERT_TRUE(fet.Setup(-20.0, 50.0, 0.0, 1.0, 100.0, 1, 48000.0));
     ostrel::test::AllocationCounter counter;
     for (int i = 0; i < 1000; ++i) {

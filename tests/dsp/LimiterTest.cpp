@@ -171,7 +171,10 @@ TEST(Limiter, SetupKeepsTheComputerUnlessTheWindowChanges)
     limiter.Setup(20.0, -1.0, 10.0, 1, 64, 4);
     EXPECT_EQ(limiter.LeftStage().WindowLength(), 512);
     EXPECT_EQ(limiter.LatencySamples(), 517);
-    // A refused preparation keeps the last good one.
+    // Refused set-ups and preparations keep the last good ones.
+    EXPECT_FALSE(limiter.Setup(std::nan(""), -1.0, 10.0, 1, 64, 1));
+    EXPECT_FALSE(limiter.Setup(20.0, -1.0, -1.0, 0.0, std::nan(""), 1, 0, 4, 64, 0.0, 0, 4));
+    EXPECT_EQ(limiter.LeftStage().WindowLength(), 512);
     EXPECT_FALSE(limiter.Prepare(0.0, 128, 1, 1));
     EXPECT_FALSE(limiter.Prepare(kRate, 0, 1, 1));
     EXPECT_EQ(limiter.LatencySamples(), 517);

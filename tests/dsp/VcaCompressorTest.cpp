@@ -202,6 +202,22 @@ TEST(VcaCompressor, RejectsAnUnusableRate)
     EXPECT_EQ(vca.WindowLength(), 0);
 }
 
+TEST(VcaCompressor, RefusesNaNSettingsAndRecoversFromANaNSideChain)
+{
+    for (double windowMs : {0.0, 8.0}) {
+        VcaCompressor vca;
+        ASSERT_TRUE(vca.Setup(-20.0, 4.0, 0.0, 0.0, 0, windowMs, 0.0, 48000.0));
+        const double settled = Hold(vca, 1.0, 1000);
+        EXPECT_FALSE(vca.Setup(-20.0, std::nan(""), 0.0, 0.0, 0, windowMs, 0.0, 48000.0));
+        EXPECT_FALSE(vca.Setup(std::nan(""), 4.0, 0.0, 0.0, 0, windowMs, 0.0, 48000.0));
+        EXPECT_EQ(Hold(vca, 1.0, 1), settled); // the good settings stay in force
+
+        // One NaN side-chain sample: the detector is back on the level within one window.
+        vca.ProcessSample(0.5, 0.5, std::nan(""), 0.0, 100.0);
+        EXPECT_EQ(Hold(vca, 1.0, vca.WindowLength() + 1), settled) << windowMs;
+    }
+}
+
 TEST(VcaCompressor, MakeupActsOnTheWetPathOnly)
 {
     struct MixCase {
