@@ -2,6 +2,8 @@
 // host operations (gestures, values, host identity, editor resize).
 #pragma once
 
+#include <atomic>
+
 #include "core/PluginBase.h"
 
 class ProcessInterface;
@@ -50,6 +52,15 @@ public:
     bool RequestEditorResize(int width, int height, int mode) override;
     void NotifyHostStateChanged() override;
 
+    // Render entry: marks the host's connected channels (main inputs, plus the side-chain while it is
+    // connected; outputs), then renders one block of at most the block size under the plug-in lock,
+    // processed or bypassed through the latency delay.
+    void ConnectHostChannels(int mainInputs, int outputs);
+    void ProcessHostBlock(float** inputs, float** outputs, int frames);
+    void ProcessHostBlockBypassed(float** inputs, float** outputs, int frames);
+    // A change of the side-chain connection zeroes the channel buffers under the plug-in lock.
+    void MarkSideChainConnection(bool connected);
+
     bool SideChainPresent() const { return mSideChainPresent; }
     bool SideChainConnected() const { return mSideChainConnected; }
 
@@ -60,5 +71,5 @@ protected:
     ProcessInterface* mProcess = nullptr;
     int mParamCountKept;
     bool mSideChainPresent;
-    bool mSideChainConnected = false;
+    std::atomic<bool> mSideChainConnected{false};
 };

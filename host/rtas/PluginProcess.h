@@ -1,0 +1,79 @@
+// The per-instance process object: owns the plug-in, publishes its host controls, carries control
+// values both ways, answers the state chunk questions and is what the plug-in reaches as its process.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "host/rtas/PluginRTAS.h"
+#include "host/rtas/ProcessInterface.h"
+#include "platform/CEffectProcess.h"
+
+class IGraphics;
+
+// Made by the plug-in class: the new plug-in object (never null; failures are exceptions).
+PluginRTAS* CreatePluginInstance();
+
+class PluginProcess : public virtual CEffectProcess, public ProcessInterface {
+public:
+    using PluginFactory = PluginRTAS* (*)();
+
+    // The master bypass control: its index, code and name (full name, then shorter forms).
+    static constexpr int kMasterBypassIndex = 1;
+    static constexpr FourCC kBypassCode = MakeFourCC("bypa");
+    static constexpr const char* kBypassName = "Master Bypass\nMastrByp\nMByp\nByp";
+    // Code of parameter i's control: this + i (the last byte counts up from a blank).
+    static constexpr FourCC kFirstParamCode = 0x206C6420;
+
+    ~PluginProcess() override;
+
+    PluginRTAS* GetPlugIn() const { return mPlugIn.get(); }
+    IGraphics* GetPlugInGraphics() const;
+    FourCC PlugInId() const { return mPlugInId; }
+
+    // --- The library's calls. ---
+    void PublishHostControls() override;
+    // Passes a host change of a parameter's control to the plug-in; the master bypass and indices
+    // that are not valid controls stop here.
+    void ApplyHostControlChange(int index) override;
+    void SideChainConnected() override;
+    void SideChainDisconnected() override;
+    void IdleTick() override;
+    int ReportAutomationClickControl(int x, int y, int* index) override;
+    // --- What the plug-in reaches of its process. ---
+    int SendControlValueToHost(int controlIndex, int controlValue) override;
+    int ReadControlValue(int controlIndex, int* value) override;
+    int ReadControlDefault(int controlIndex, int* value) override;
+    void AttachCustomUI(PluginCustomUI* customUI) override { mCustomUI = customUI; }
+    int BeginControlGesture(int controlIndex) override;
+    int EndControlGesture(int controlIndex) override;
+    void RunIdlePass() override { IdleTick(); }
+    void* GetSpareHandle() override { return nullptr; }
+    int UseBundleResources() override { return CProcess::UseResourceFile(); }
+    void RestoreBundleResources(int previous) override { CProcess::RestoreResourceFile(previous); }
+    bool IsValidControl(int controlIndex) override { return IsValidControlIndex(controlIndex); }
+    // Encodings of the control at the index; 0 (encode) or NaN (decode) for an index without one.
+    int EncodeDiscreteValue(int controlIndex, int value) override;
+    int EncodeContinuousValue(int controlIndex, double value) override;
+    int DecodeDiscreteValue(int controlIndex, int encoded) override;
+    double DecodeContinuousValue(int controlIndex, int encoded) override;
+    // The host engine's 16-bit version word (high byte h, low byte l) as (h * 10) << 12 | l << 4.
+    int HostVersion() override;
+    // Rebuilds the editor in the mode and asks the host to resize its view (the message carries
+    // no size: the host asks for the editor rectangle again).
+    void ResizeEditor(int width, int height, int mode) override;
+    void BumpControlChangeCounter() override { BumpStateChangeCounter(); }
+
+    // The window-resize message's length in bytes.
+    static constexpr int kResizeMessageLength = 38;
+
+protected:
+    // Makes the plug-in with the factory; the plug-in constructor runs here, before any process is
+    // attached to it.
+    PluginProcess(FourCC plugInId, PluginFactory factory);
+
+private:
+    std::unique_ptr<PluginRTAS> mPlugIn;
+    PluginCustomUI* mCustomUI = nullptr; // the editor glue, when the editor made one
+    FourCC mPlugInId;
+};
