@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
+#include <span>
 
 #include "core/HostInputChannel.h"
 #include "core/HostOutputChannel.h"
@@ -11,6 +13,7 @@
 #include "core/IPresetSlot.h"
 #include "core/ITimeInfo.h"
 #include "core/LatencyDelayLine.h"
+#include "core/PresetParamValue.h"
 #include "core/PtrList.h"
 #include "core/RecMutex.h"
 #include "core/StrBuf.h"
@@ -134,6 +137,106 @@ public:
     int CurrentPresetIndex() const { return mCurrentPresetIdx; }
     // Removes and deletes every preset slot that was never filled; the others keep their order.
     void DropUnusedPresets();
+
+    // ---- State document ("PresetXMLTree"). A record is a 32-bit length in host byte order and the
+    // printed document. Writers append one record; on failure (null chunk, chunk cannot grow) they
+    // answer false and the chunk keeps exactly its earlier bytes. Readers answer the position after
+    // the record, or 0 on failure; a failed read changes no parameter, runs no handler and renames
+    // no slot.
+    void SetPresetFileIdentity(const StrBuf& vendor, const StrBuf& product, const StrBuf& version);
+    // The whole current state under the plug-in lock.
+    virtual bool WriteState(IStateChunk* chunk);
+    bool SerializeParams(IStateChunk* chunk);
+    // All parameters with their current values, named by preset slot 0 (caller holds the lock).
+    virtual bool SerializeParams2XMLString(IStateChunk* chunk);
+    // One record from one value per parameter (also false when values has another length); reads
+    // no parameter value. A null name writes an empty one.
+    virtual bool SerializePresetParam2XMLString(std::span<const double> values, IStateChunk* chunk,
+                                                const char* presetName);
+    // Applies the record at start under the plug-in lock: named parameters take their values
+    // clamped to their range (only preset parameters when asked), slot 0 takes the preset name,
+    // then the change handler runs for every parameter index.
+    virtual int ReadState(const IStateChunk* chunk, int start);
+    virtual int ReadStateFiltered(const IStateChunk* chunk, int start, bool presetParamsOnly);
+    int UnserializeParams(const IStateChunk* chunk, int start, bool presetParamsOnly);
+    virtual int UnSerializeXMLString2Params(const IStateChunk* chunk, int start, bool presetParamsOnly);
+    // Always false: the state is stored as a document and is never reported equal.
+    virtual bool StateEquals(const unsigned char* data, int start);
+
+    // ---- Preset slots. Builders fill a slot (mark it initialized, name it, store one record) and
+    // store values unchanged; recall clamps them. Pairs with an index outside the parameter list are
+    // ignored. A pair whose value is exactly 9.999e-8 stands for the parameter's current value.
+    // values: one per parameter, in index order (another length fills nothing).
+    virtual void MakePresetFromValues(const char* name, std::span<const double> values);
+    // Fills the first slot that is not initialized; nothing when there is none.
+    virtual void MakePresetFromNamedParams(const char* name, std::span<const PresetParamValue> pairs);
+    void MakePresetFromNamedParams(const char* name, std::initializer_list<PresetParamValue> pairs)
+    {
+        MakePresetFromNamedParams(name, std::span<const PresetParamValue>(pairs.begin(), pairs.size()));
+    }
+    // Appends a new slot, marked appended at run time.
+    virtual void AppendPresetFromNamedParams(const char* name, std::span<const PresetParamValue> pairs);
+    void AppendPresetFromNamedParams(const char* name, std::initializer_list<PresetParamValue> pairs)
+    {
+        AppendPresetFromNamedParams(name, std::span<const PresetParamValue>(pairs.begin(), pairs.size()));
+    }
+    // Nothing for an index outside the slot list.
+    virtual void SetPresetFromNamedParams(int slotIndex, const char* name,
+                                          std::span<const PresetParamValue> pairs);
+    void SetPresetFromNamedParams(int slotIndex, const char* name,
+                                  std::initializer_list<PresetParamValue> pairs)
+    {
+        SetPresetFromNamedParams(slotIndex, name,
+                                 std::span<const PresetParamValue>(pairs.begin(), pairs.size()));
+    }
+    // Nothing for a null slot.
+    virtual void FillPresetFromNamedParams(IPresetSlot* slot, const char* name,
+                                           std::span<const PresetParamValue> pairs);
+    void FillPresetFromNamedParams(IPresetSlot* slot, const char* name,
+                                   std::initializer_list<PresetParamValue> pairs)
+    {
+        FillPresetFromNamedParams(slot, name, std::span<const PresetParamValue>(pairs.begin(), pairs.size()));
+    }
+    virtual void MakePresetFromDefaults(const char* name);
+    virtual void FillPresetWithDefaults(IPresetSlot* slot, const char* name);
+    // Applies an initialized slot (false when its document is refused) or fills a new one with the
+    // live state as "user preset N"; on success the slot becomes the current preset and the
+    // controls show the values. False, nothing changed, for an index outside the list.
+    bool RecallPreset(int index, bool presetParamsOnly);
+    // A copy of the slot's name ("" outside the list), taken under the plug-in lock because a host
+    // thread reading a state renames slot 0.
+    StrBuf PresetName(int index);
+    // Names are cut to 255 characters; nothing for an index outside the list.
+    void RenamePreset(int index, const char* name);
+    // Stores the live state into the current slot and, for a non-empty name, renames it. When the
+    // state cannot be written the slot keeps its document.
+    void ModifyCurrentPreset(const char* name = nullptr);
+    virtual void PresetRecalled() {}
+
+    // ---- Preset files: folder + fileName + extension. The identity texts are written and compared
+    // instead of the members. Save replaces the file only after a complete write (false: nothing
+    // written, an older file stays); on return folder holds the full path and an empty presetName
+    // the current preset's name. Loads are all-or-nothing: false leaves parameters, outputs and the
+    // slot unchanged.
+    virtual bool SavePresetXMLFile(const StrBuf& vendor, const StrBuf& product, const StrBuf& version,
+                                   StrBuf* folder, const StrBuf& fileName, const StrBuf& extension,
+                                   StrBuf* presetName, bool presetParamsOnly, bool writeData,
+                                   const StrBuf* data);
+    // Whether the file exists and is well-formed XML.
+    virtual bool CheckPresetXMLFile(const StrBuf& vendor, const StrBuf& product, const StrBuf& version,
+                                    const StrBuf& folder, const StrBuf& fileName, const StrBuf& extension);
+    // Sets the named parameters (clamped; only preset parameters when asked) under the plug-in
+    // lock; runs no handler and touches no slot. presetName and (with readData, when the file has
+    // "Data") data receive the file's texts.
+    virtual bool LoadPresetXMLFile(const StrBuf& vendor, const StrBuf& product, const StrBuf& version,
+                                   const StrBuf& folder, const StrBuf& fileName, const StrBuf& extension,
+                                   StrBuf* presetName, bool presetParamsOnly, bool readData, StrBuf* data);
+    // Fills the slot from the file: unnamed or filtered parameters carry their defaults, values are
+    // stored unclamped. The parameters do not change.
+    virtual bool LoadPresetXMLFileIntoPreset(const StrBuf& vendor, const StrBuf& product,
+                                             const StrBuf& version, IPresetSlot* slot, const StrBuf& folder,
+                                             const StrBuf& fileName, const StrBuf& extension,
+                                             bool presetParamsOnly);
 
     // Stops the GUI's background thread. The most derived destructor calls it first, so the thread
     // never calls into an object whose derived parts are already gone.

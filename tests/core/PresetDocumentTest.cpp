@@ -1,8 +1,6 @@
 // The printed preset document layout and the reader's checks at document level.
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -10,6 +8,7 @@
 
 #include "core/PresetDocument.h"
 #include "support/TempDir.h"
+#include "tests/core/CommaLocale.h"
 
 namespace {
 
@@ -32,28 +31,6 @@ PresetDocument GoldenDocument()
     doc.params = {{"In Volume L", 0.0}, {"Tab\tName", -12.5}, {"Say \"hi\"", 20000.0}};
     return doc;
 }
-
-// Selects a comma-decimal locale for the scope, when the system has one.
-class CommaLocale {
-public:
-    CommaLocale()
-    {
-        const char* old = std::setlocale(LC_ALL, nullptr);
-        mOld = old ? old : "C";
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"})
-            if (std::setlocale(LC_ALL, name))
-                break;
-        char probe[16];
-        std::snprintf(probe, sizeof probe, "%.1f", 0.5);
-        mActive = std::string(probe) == "0,5";
-    }
-    ~CommaLocale() { std::setlocale(LC_ALL, mOld.c_str()); }
-    bool Active() const { return mActive; }
-
-private:
-    std::string mOld;
-    bool mActive = false;
-};
 
 } // namespace
 
@@ -102,7 +79,7 @@ TEST(PresetDocument, CommaDecimalLocaleWritesAndReadsTheSameBytes)
     const std::string inC = doc.Print();
     CommaLocale locale;
     if (!locale.Active())
-        GTEST_SKIP() << "no comma-decimal locale (de_DE.UTF-8) here; scripts/deps generates it as root";
+        GTEST_SKIP() << CommaLocale::kSkipMessage;
     EXPECT_EQ(doc.Print(), inC);
     EXPECT_NE(inC.find("val=\"0.500000\""), std::string::npos);
     PresetDocument read;

@@ -1,0 +1,58 @@
+// A small plug-in for the state and preset tests: eight parameters of every kind (one global, one
+// name that needs escaping, two sharing a name), five preset slots, the product's identity texts.
+#pragma once
+
+#include <vector>
+
+#include "core/PluginBase.h"
+
+class StateTestPlugin : public PluginBase {
+public:
+    enum { kBypass, kInVolume, kRatio, kMode, kTrim, kDupFirst, kDupSecond, kFreq, kNumParams };
+
+    explicit StateTestPlugin(int nPresets = 5)
+        : PluginBase(kNumParams, "2-1 3-2", nPresets, "effect", "Ostrel", "Velmorande", 1, 0, 0, 0, false,
+                     false, false, kApiRTAS)
+    {
+        SetPresetFileIdentity("Velmorande", "Ostrel", "1.4.13");
+        GetParam(kBypass)->DefineEnum("Bypass", 0, 2);
+        GetParam(kBypass)->SetIsPresetParam(false);
+        GetParam(kInVolume)->DefineDouble("In Volume L", 0.0, -24.0, 24.0, 0.1, "dB");
+        GetParam(kRatio)->DefineDouble("Comp0 Ratio", 4.0, 1.0, 20.0, 0.01);
+        GetParam(kMode)->DefineEnum("Mode", 1, 3);
+        GetParam(kTrim)->DefineDouble("Trim & <Gain> \"x\" 'y'", 0.0, -12.0, 12.0, 0.5);
+        GetParam(kDupFirst)->DefineInt("Dup", 5, 0, 10);
+        GetParam(kDupSecond)->DefineInt("Dup", 7, 0, 10);
+        GetParam(kFreq)->DefineDouble("Freq", 1000.0, 20.0, 20000.0, 1.0, "Hz");
+    }
+    ~StateTestPlugin() override { StopGraphicsThread(); }
+
+    void ParamChanged(int index) override
+    {
+        PluginBase::ParamChanged(index);
+        mChanged.push_back(index);
+    }
+    void PresetRecalled() override { ++mRecalls; }
+    void BeginParamGesture(int) override {}
+    void SendParamToHost(int, double) override {}
+    void EndParamGesture(int) override {}
+    void SendAllParamGestures() override {}
+    int TransportSamplePosition() override { return 0; }
+    double TransportTempo() override { return 0.0; }
+    void TransportTimeSignature(int*, int*) override {}
+    void TransportInfo(ITimeInfo*) override {}
+    bool RequestEditorResize(int, int, int) override { return false; }
+
+    double Value(int index) const { return GetParam(index)->Value(); }
+    void Set(int index, double value) { GetParam(index)->SetValue(value); }
+    std::vector<double> Values() const
+    {
+        std::vector<double> v;
+        for (int i = 0; i < NParams(); ++i)
+            v.push_back(Value(i));
+        return v;
+    }
+
+    std::vector<int> mChanged;
+    int mRecalls = 0;
+};
