@@ -2,7 +2,9 @@
 #include "core/PresetDocument.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <utility>
 
 #include <tinyxml.h>
@@ -24,6 +26,21 @@ const char* ElementText(const TiXmlNode* node)
 {
     const TiXmlElement* element = node ? node->ToElement() : nullptr;
     return element ? element->GetText() : nullptr;
+}
+
+// TinyXML sizes its read buffer by seeking to the end, which answers nonsense for a folder or a
+// device; only regular files are handed to it.
+bool LoadXmlFile(const char* path, TiXmlDocument* doc)
+{
+    if (!path)
+        return false;
+    FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return false;
+    struct stat st {};
+    const bool ok = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && doc->LoadFile(file);
+    std::fclose(file);
+    return ok;
 }
 
 bool TextEquals(const TiXmlNode* root, const char* elementName, const char* expected)
@@ -76,7 +93,7 @@ bool PresetDocument::Read(const char* text, const char* vendor, const char* prod
 bool PresetDocument::ReadFile(const char* path, const char* vendor, const char* product, PresetDocument* out)
 {
     TiXmlDocument doc;
-    if (!path || !doc.LoadFile(path))
+    if (!LoadXmlFile(path, &doc))
         return false;
     return ReadTree(doc, vendor, product, out);
 }
@@ -84,7 +101,7 @@ bool PresetDocument::ReadFile(const char* path, const char* vendor, const char* 
 bool PresetDocument::IsXmlFile(const char* path)
 {
     TiXmlDocument doc;
-    return path && doc.LoadFile(path);
+    return LoadXmlFile(path, &doc);
 }
 
 bool PresetDocument::ReadTree(const TiXmlDocument& doc, const char* vendor, const char* product,

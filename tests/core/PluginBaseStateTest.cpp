@@ -5,25 +5,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/core/CommaLocale.h"
 #include "tests/core/StateTestPlugin.h"
+#include "tests/core/TestFiles.h"
 
 namespace {
 
 using P = StateTestPlugin;
-
-std::string ReadFixture(const char* name)
-{
-    std::ifstream in(std::string(OSTREL_SOURCE_DIR) + "/tests/core/data/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 IStateChunk Record(const std::string& text)
 {

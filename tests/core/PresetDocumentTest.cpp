@@ -3,22 +3,14 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/PresetDocument.h"
 #include "support/TempDir.h"
 #include "tests/core/CommaLocale.h"
+#include "tests/core/TestFiles.h"
 
 namespace {
-
-std::string ReadFixture(const char* name)
-{
-    std::ifstream in(std::string(OSTREL_SOURCE_DIR) + "/tests/core/data/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 PresetDocument GoldenDocument()
 {

@@ -1,26 +1,17 @@
 // A replaced file is either the complete new text or the untouched old one.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "core/ReplaceFile.h"
 #include "support/TempDir.h"
+#include "tests/core/FileSizeLimit.h"
+#include "tests/core/TestFiles.h"
 
 namespace {
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 int EntryCount(const std::string& dir)
 {
@@ -39,12 +30,12 @@ TEST(ReplaceFile, CreatesThenReplacesWithUsualPermissions)
     mode_t old = umask(022);
     ASSERT_TRUE(ReplaceFileContents(path, "first"));
     umask(old);
-    EXPECT_EQ(Slurp(path), "first");
+    EXPECT_EQ(ReadWholeFile(path), "first");
     struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
     ASSERT_TRUE(ReplaceFileContents(path, "second, longer"));
-    EXPECT_EQ(Slurp(path), "second, longer");
+    EXPECT_EQ(ReadWholeFile(path), "second, longer");
     EXPECT_EQ(EntryCount(dir.Path()), 1) << "no temporary file stays behind";
 }
 
@@ -61,19 +52,14 @@ TEST(ReplaceFile, FailedWriteKeepsTheOldFile)
     const std::string path = dir.File("a.vlp");
     ASSERT_TRUE(ReplaceFileContents(path, "old contents"));
 
-    // A file-size limit makes the write itself fail part-way (EFBIG instead of a signal).
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool ok = ReplaceFileContents(path, std::string(4096, 'n'));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
-
+    bool ok = true;
+    {
+        FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.Active());
+        ok = ReplaceFileContents(path, std::string(4096, 'n'));
+    }
     EXPECT_FALSE(ok);
-    EXPECT_EQ(Slurp(path), "old contents");
+    EXPECT_EQ(ReadWholeFile(path), "old contents");
     EXPECT_EQ(EntryCount(dir.Path()), 1);
 }
 
@@ -84,6 +70,6 @@ TEST(ReplaceFile, FolderInTheWayFailsAndStays)
     std::filesystem::create_directory(path);
     std::ofstream(path + "/inside") << "keep";
     EXPECT_FALSE(ReplaceFileContents(path, "x"));
-    EXPECT_EQ(Slurp(path + "/inside"), "keep");
+    EXPECT_EQ(ReadWholeFile(path + "/inside"), "keep");
     EXPECT_EQ(EntryCount(dir.Path()), 1);
 }
