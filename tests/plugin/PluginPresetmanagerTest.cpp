@@ -1,0 +1,146 @@
+// User folders, the preset manager and the default preset file across plug-in instances.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "plugin/PluginPathes.h"
+#include "plugin/PluginPresetmanager.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+#include "tests/core/StateTestPlugin.h"
+
+namespace {
+
+using ostrel::test::ScopedEnv;
+using ostrel::test::TempDir;
+using P = StateTestPlugin;
+
+// Builds like the plug-in constructor: folders, preset manager, default file, working preset.
+class FolderPlugin : public StateTestPlugin, public PluginPathes, public PluginPresetmanager {
+public:
+    FolderPlugin()
+    {
+        SetPathesOwner(this);
+        InitUserFolders();
+        Configure(this, UserFolder(), HostFolder());
+        mLoaded = LoadDefaultPresetFile(true);
+        MakePresetFromNamedParams(CurrentPresetName().Get(), {});
+    }
+    bool mLoaded = false;
+};
+
+class DefaultPreset : public ::testing::Test {
+protected:
+    std::string HostFolder() const { return mData.Path() + "/Ostrel/RTAS/"; }
+    std::string DefaultFile() const { return HostFolder() + "default.vlp"; }
+
+    TempDir mData{"appsupport"};
+    ScopedEnv mEnv{"XDG_DATA_HOME", mData.Path().c_str()};
+};
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+} // namespace
+
+TEST_F(DefaultPreset, FirstStartCreatesTheFoldersAndStartsFromDefaults)
+{
+    const mode_t oldMask = umask(022);
+    FolderPlugin plug;
+    umask(oldMask);
+    EXPECT_STREQ(plug.UserFolder().Get(), (mData.Path() + "/Ostrel/").c_str());
+    EXPECT_STREQ(plug.HostFolder().Get(), HostFolder().c_str());
+    EXPECT_STREQ(plug.PresetHostFolder().Get(), HostFolder().c_str());
+    EXPECT_EQ(ModeOf(mData.Path() + "/Ostrel"), 0755u);
+    EXPECT_EQ(ModeOf(HostFolder()), 0755u);
+    EXPECT_FALSE(plug.mLoaded);
+    EXPECT_STREQ(plug.CurrentPresetName().Get(), "Init");
+    EXPECT_STREQ(plug.PresetName(0).Get(), "Init");
+    EXPECT_EQ(plug.Value(P::kRatio), 4.0);
+    EXPECT_EQ(plug.FactoryPresetCount(), 0);
+    EXPECT_STREQ(plug.DefaultPreset()->mName, "empty 0");
+}
+
+TEST_F(DefaultPreset, SaveAsDefaultCarriesEverySettingToTheNextInstance)
+{
+    {
+        FolderPlugin first;
+        first.Set(P::kBypass, 1.0); // a global setting travels too
+        first.Set(P::kRatio, 7.5);
+        first.RenamePreset(0, "Vocal Chain");
+        first.SaveDefaultPresetFile(first.HostFolder());
+        first.Set(P::kRatio, 9.0);
+        first.SaveDefaultPresetFile(first.HostFolder());
+    }
+    FolderPlugin second;
+    EXPECT_TRUE(second.mLoaded);
+    EXPECT_EQ(second.Value(P::kBypass), 1.0);
+    EXPECT_EQ(second.Value(P::kRatio), 9.0) << "the second save replaced the first";
+    EXPECT_STREQ(second.CurrentPresetName().Get(), "Vocal Chain");
+    EXPECT_STREQ(second.PresetName(0).Get(), "Vocal Chain");
+    EXPECT_TRUE(second.mChanged.empty()) << "loading the default file runs no handler";
+}
+
+TEST_F(DefaultPreset, RefusedDefaultFilesLeaveDefaultsAndInit)
+{
+    std::filesystem::create_directories(HostFolder());
+    const std::string identity = "<PluginVendor>Velmorande</PluginVendor><PluginVersion>1</PluginVersion>";
+    const std::string volume = "<Param name=\"Comp0 Ratio\" val=\"12\" />";
+    const std::string texts[] = {
+        "<PresetXMLTree>" + identity + "<PluginName>Other</PluginName><Preset name=\"X\"><Parameter>" +
+            volume + "</Parameter></Preset></PresetXMLTree>",
+        "<PresetXMLTree>" + identity + "<PluginName>Ostrel</PluginName><Preset name=\"X\"><Parameter>" +
+            volume + "<Other />" + volume + "</Parameter></Preset></PresetXMLTree>",
+    };
+    for (const std::string& text : texts) {
+        std::ofstream(DefaultFile(), std::ios::binary) << text;
+        FolderPlugin plug;
+        EXPECT_FALSE(plug.mLoaded);
+        EXPECT_EQ(plug.Value(P::kRatio), 4.0);
+        EXPECT_STREQ(plug.CurrentPresetName().Get(), "Init");
+    }
+}
+
+TEST_F(DefaultPreset, LoadFalseChangesNothing)
+{
+    FolderPlugin plug;
+    plug.SaveDefaultPresetFile(plug.HostFolder());
+    plug.Configure(&plug, plug.UserFolder(), plug.HostFolder());
+    StrBuf before = plug.CurrentPresetName();
+    EXPECT_FALSE(plug.LoadDefaultPresetFile(false));
+    EXPECT_STREQ(plug.CurrentPresetName().Get(), before.Get());
+}
+
+TEST_F(DefaultPreset, TrailingSlashInTheAppSupportFolderIsNotDoubled)
+{
+    ScopedEnv slash("XDG_DATA_HOME", (mData.Path() + "/").c_str());
+    FolderPlugin plug;
+    EXPECT_STREQ(plug.UserFolder().Get(), (mData.Path() + "/Ostrel/").c_str());
+}
+
+TEST_F(DefaultPreset, WithoutAppSupportFolderNothingIsCreatedAndDefaultsFailCleanly)
+{
+    TempDir work("cwd");
+    char oldCwd[4096];
+    ASSERT_NE(getcwd(oldCwd, sizeof oldCwd), nullptr);
+    ASSERT_EQ(chdir(work.Path().c_str()), 0);
+    {
+        ScopedEnv noData("XDG_DATA_HOME", nullptr);
+        ScopedEnv noHome("HOME", nullptr);
+        FolderPlugin plug;
+        EXPECT_TRUE(plug.UserFolder().Empty());
+        EXPECT_TRUE(plug.HostFolder().Empty());
+        EXPECT_FALSE(plug.mLoaded);
+        plug.SaveDefaultPresetFile(plug.HostFolder());
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(work.Path())) << "no default file in the working folder";
+    EXPECT_FALSE(std::filesystem::exists("/Ostrel")) << "never a folder at the root";
+    ASSERT_EQ(chdir(oldCwd), 0);
+}
