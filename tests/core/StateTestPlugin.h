@@ -4,15 +4,13 @@
 
 #include <vector>
 
-#include "core/PluginBase.h"
+#include "tests/core/RecordingPlugin.h"
 
-class StateTestPlugin : public PluginBase {
+class StateTestPlugin : public RecordingPlugin {
 public:
     enum { kBypass, kInVolume, kRatio, kMode, kTrim, kDupFirst, kDupSecond, kFreq, kNumParams };
 
-    explicit StateTestPlugin(int nPresets = 5)
-        : PluginBase(kNumParams, "2-1 3-2", nPresets, "effect", "Ostrel", "Velmorande", 1, 0, 0, 0, false,
-                     false, false, kApiRTAS)
+    explicit StateTestPlugin(int nPresets = 5) : RecordingPlugin(kNumParams, "2-1 3-2", 0, 256, nPresets)
     {
         SetPresetFileIdentity("Velmorande", "Ostrel", "1.4.13");
         GetParam(kBypass)->DefineEnum("Bypass", 0, 2);
@@ -25,23 +23,13 @@ public:
         GetParam(kDupSecond)->DefineInt("Dup", 7, 0, 10);
         GetParam(kFreq)->DefineDouble("Freq", 1000.0, 20.0, 20000.0, 1.0, "Hz");
     }
-    ~StateTestPlugin() override { StopGraphicsThread(); }
 
     void ParamChanged(int index) override
     {
-        PluginBase::ParamChanged(index);
+        RecordingPlugin::ParamChanged(index);
         mChanged.push_back(index);
     }
     void PresetRecalled() override { ++mRecalls; }
-    void BeginParamGesture(int) override {}
-    void SendParamToHost(int, double) override {}
-    void EndParamGesture(int) override {}
-    void SendAllParamGestures() override {}
-    int TransportSamplePosition() override { return 0; }
-    double TransportTempo() override { return 0.0; }
-    void TransportTimeSignature(int*, int*) override {}
-    void TransportInfo(ITimeInfo*) override {}
-    bool RequestEditorResize(int, int, int) override { return false; }
 
     double Value(int index) const { return GetParam(index)->Value(); }
     void Set(int index, double value) { GetParam(index)->SetValue(value); }
