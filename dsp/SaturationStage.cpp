@@ -36,7 +36,8 @@ double StageTerm(double u, double even, double odd, int mode)
     }
     case SaturationMode::Crisp: {
         const double v = u + kOffset;
-        const double t1 = std::tanh(kHalfPi * v);
+        // tanh(πv/2) by one exponential; accurate in absolute terms, which is all the sum needs.
+        const double t1 = 2.0 / (std::exp(-std::numbers::pi * v) + 1.0) - 1.0;
         // tanh(x) / tanh(2x) = (1 + tanh²x) / 2: the same quotient without its 0/0 at v = 0.
         return even * (0.5 * t1 * t1) + odd * (t1 / kCrispNormaliser - v);
     }
