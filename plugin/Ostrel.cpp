@@ -3,9 +3,11 @@
 
 #include "core/IParam.h"
 #include "gui/framework/IGraphics.h"
+#include "plugin/FactoryPresetTable.h"
 #include "plugin/ParamIndex.h"
 #include "plugin/ParamKeyTable.h"
 #include "plugin/ParameterTable.h"
+#include "plugin/PresetFileIdentity.h"
 
 namespace {
 
@@ -30,9 +32,13 @@ Ostrel::Ostrel()
                  kVendorVersion, FourCharCode("VMQ7"), FourCharCode("VMRD"), 0, false, true, false,
                  kSideChainInput)
 {
+    SetPresetFileIdentity(StrBuf(kPresetVendor), StrBuf(kPresetProduct), StrBuf(kPresetVersion));
     InitParameterMirrors();
     DefineParameters();
+    Configure(this, StrBuf(), StrBuf());
     MarkPresetParameters();
+    FillFactoryDefaultPreset(DefaultPreset());
+    SetFactoryPresetCount(CreateFactoryPresets());
 }
 
 Ostrel::~Ostrel()
@@ -87,4 +93,19 @@ void Ostrel::WriteParamThrough(int index, double plainValue)
     if (IGraphics* gui = GetGUI()) {
         gui->SetParamAsUser(index, plainValue, false);
     }
+}
+
+int Ostrel::CreateFactoryPresets()
+{
+    MakePresetFromNamedParams(CurrentPresetName().Get(), {});
+    for (int preset = 0; preset < FactoryPresetTable::kNumPresets; ++preset) {
+        const std::vector<PresetParamValue> pairs = FactoryPresetTable::Pairs(preset);
+        AppendPresetFromNamedParams(FactoryPresetTable::Names()[preset], pairs);
+    }
+    return FactoryPresetTable::kNumPresets;
+}
+
+void Ostrel::FillFactoryDefaultPreset(IPresetSlot* slot)
+{
+    FillPresetWithDefaults(slot, "Factory Default");
 }

@@ -8,8 +8,12 @@
 #include "host/rtas/PluginRTAS.h"
 #include "plugin/LinkedParamPair.h"
 #include "plugin/PluginGUIScale.h"
+#include "plugin/PluginPresetmanager.h"
 
-class Ostrel : public PluginRTAS, private PluginGUIScale, private LinkedParamPair::Owner {
+class Ostrel : public PluginRTAS,
+               public PluginPresetmanager,
+               private PluginGUIScale,
+               private LinkedParamPair::Owner {
 public:
     // The twelve switchable modules' records, in construction order.
     enum StripModuleIndex {
@@ -114,6 +118,12 @@ public:
 
     // The engine copy of parameter index; an empty mirror for an index without one or out of range.
     Mirror ParamMirror(int index);
+
+    // Makes the working preset (slot 0) from the current values under the current preset name and
+    // appends the factory presets; answers how many factory presets there are.
+    int CreateFactoryPresets() override;
+    // Fills the slot with every parameter's default under the name "Factory Default".
+    void FillFactoryDefaultPreset(IPresetSlot* slot) override;
 
     // ---- Engine copies of the parameters, read by the engine and the editor.
     int mBypass = 0;
