@@ -21,6 +21,7 @@ public:
         GetParam(2)->DefineInt("A", 0, 0, 4);
         GetParam(3)->DefineInt("B", 0, 0, 4);
     }
+    ~ValuePlugin() override { StopGraphicsThread(); }
     // Whether another thread could take the plug-in lock at the moment of each handler call.
     void ParamChanged(int index) override
     {

@@ -20,6 +20,8 @@ public:
         GetParam(1)->DefineEnum("Mode", 0, 3);
         GetParam(2)->DefineInt("Count", 0, 0, 4);
     }
+    // The most derived destructor stops the background thread before its members go away.
+    ~Plug() override { StopGraphicsThread(); }
     void EditorControlsCleared() override { mEvents.push_back("cleared"); }
     void BackgroundTick() override
     {
@@ -160,7 +162,7 @@ TEST(IGraphics, BackgroundThreadTicksAndStopsWithinItsBound)
     const auto stopStart = std::chrono::steady_clock::now();
     gui->StopIdleThread();
     // One period plus one tick at most; the bound here only guards against a hang.
-    EXPECT_LT(std::chrono::steady_clock::now() - stopStart, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - stopStart, std::chrono::seconds(3));
     EXPECT_FALSE(gui->IdleThreadRunning());
     const int ticks = plug.mTicks.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(25));

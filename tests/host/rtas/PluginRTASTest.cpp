@@ -25,6 +25,7 @@ public:
         GetParam(1)->DefineDouble("Gain", 0.0, -12.0, 12.0, 0.1, "dB");
         GetParam(2)->DefineInt("Stages", 1, 1, 5);
     }
+    ~Plug() override { StopGraphicsThread(); }
     void ParamChanged(int index) override
     {
         RecMutex::Guard lock(PluginLock());
