@@ -1,0 +1,183 @@
+// ostrel-host end to end, over the tests' bundle: descriptions, controls, latency-aligned rendering,
+// state files, and the messages and exit codes for bad input.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "support/TempDir.h"
+
+namespace {
+struct HostRun {
+    int exitCode = -1;
+    std::string out; // standard output and standard error together
+};
+
+HostRun Host(const std::string& arguments)
+{
+    const std::string command =
+        std::string(OSTREL_HOST_PROGRAM) + " --bundle " + OSTREL_TEST_BUNDLE + " " + arguments + " 2>&1";
+    HostRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return run;
+    }
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        run.out.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// Interleaved float frames.
+void WriteWav(const std::string& path, int rate, int channels, const std::vector<float>& samples)
+{
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    sf_writef_float(file, samples.data(), sf_count_t(samples.size() / std::size_t(channels)));
+    sf_close(file);
+}
+
+std::vector<float> ReadWav(const std::string& path, int* channels)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) {
+        return {};
+    }
+    std::vector<float> samples(std::size_t(info.frames) * std::size_t(info.channels));
+    sf_readf_float(file, samples.data(), info.frames);
+    sf_close(file);
+    *channels = info.channels;
+    return samples;
+}
+
+std::vector<float> Noise(std::size_t count)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> uniform(-0.8f, 0.8f);
+    std::vector<float> samples(count);
+    for (auto& s : samples) {
+        s = uniform(random);
+    }
+    return samples;
+}
+
+} // namespace
+
+TEST(OstrelHost, InfoDescribesGroupTypesAndLatency)
+{
+    const HostRun run = Host("info");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    for (const char* text : {"maker:    Velmorande (VMRD)", "product:  Ostrel", "VMQ7, category 1 (EQ)",
+                             "type EFN1: Ostrel, 1 in + side-chain, 1 out",
+                             "type EFN2: Ostrel, 2 in + side-chain, 2 out", "latency:"}) {
+        EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
+    }
+}
+
+TEST(OstrelHost, ControlsAsJsonInIndexOrder)
+{
+    const HostRun run = Host("controls --json");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(run.out.rfind(
+                  "[\n  {\"index\": 1, \"code\": \"0x62797061\", \"name\": \"Master Bypass\\nMastrByp", 0),
+              0u)
+        << run.out;
+    EXPECT_NE(run.out.find(
+                  "{\"index\": 2, \"code\": \"0x206C6420\", \"name\": \"Mode\", \"kind\": \"list\", "
+                  "\"min\": 0, \"max\": 2, \"step\": 1, \"default\": 0, \"entries\": [\"a\", \"b\", \"c\"]}"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(
+        run.out.find("\"name\": \"Gain\", \"kind\": \"linear\", \"min\": -24, \"max\": 24, \"step\": 0.1"),
+        std::string::npos);
+    EXPECT_NE(run.out.find("\"name\": \"Stages\", \"kind\": \"discrete\""), std::string::npos);
+}
+
+TEST(OstrelHost, RenderedOutputIsAlignedByTheLatencyToTheSample)
+{
+    ostrel::test::TempDir dir("host");
+    const auto input = Noise(2 * 5000);
+    WriteWav(dir.File("in.wav"), 44100, 2, input);
+    const HostRun render = Host("render " + dir.File("in.wav") + " " + dir.File("out.wav") + " --block 100");
+    ASSERT_EQ(render.exitCode, 0) << render.out;
+    EXPECT_NE(render.out.find("latency:     37 samples"), std::string::npos) << render.out;
+    int channels = 0;
+    const auto output = ReadWav(dir.File("out.wav"), &channels);
+    EXPECT_EQ(channels, 2);
+    EXPECT_EQ(output, input);
+}
+
+TEST(OstrelHost, BypassAndBuiltInSignalAreAlignedToo)
+{
+    ostrel::test::TempDir dir("host");
+    const HostRun run =
+        Host("render " + dir.File("out.wav") + " --type mono --bypass --rate 8000 --block 64");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    int channels = 0;
+    const auto output = ReadWav(dir.File("out.wav"), &channels);
+    EXPECT_EQ(channels, 1);
+    EXPECT_EQ(output.size(), 4u * 8000u);
+    EXPECT_NE(output[0], 0.0f); // the sweep starts at once: nothing of the latency is left
+}
+
+TEST(OstrelHost, SettingsByNameWithClampingAndErrors)
+{
+    ostrel::test::TempDir dir("host");
+    WriteWav(dir.File("in.wav"), 48000, 1, std::vector<float>(480, 0.25f));
+    const std::string files = dir.File("in.wav") + " " + dir.File("out.wav");
+    const HostRun louder = Host("render " + files + " --set Gain=99");
+    ASSERT_EQ(louder.exitCode, 0) << louder.out;
+    EXPECT_NE(louder.out.find("warning: Gain = 99 is outside -24..24, using 24"), std::string::npos)
+        << louder.out;
+    int channels = 0;
+    const auto output = ReadWav(dir.File("out.wav"), &channels);
+    ASSERT_FALSE(output.empty());
+    EXPECT_NEAR(output[100], 0.25f * std::pow(10.0f, 24.0f / 20.0f), 1e-4);
+
+    const struct {
+        std::string arguments;
+        const char* message;
+    } bad[] = {
+        {"render " + files + " --set Volume=3", "unknown parameter \"Volume\""},
+        {"render " + files + " --set Mode=z", "\"z\" is not a value of Mode"},
+        {"render " + dir.File("missing.wav") + " " + dir.File("out.wav"), "cannot read"},
+        {"render " + files + " --type stereo", "channels"},
+        {"render " + files + " --rate 44100", "differs from the input's"},
+        {"render " + files + " --block 0", "--block needs a positive whole number"},
+        {"frobnicate", "unknown command"},
+    };
+    for (const auto& b : bad) {
+        const HostRun run = Host(b.arguments);
+        EXPECT_EQ(run.exitCode, 2) << b.arguments << "\n" << run.out;
+        EXPECT_NE(run.out.find(b.message), std::string::npos) << b.arguments << "\n" << run.out;
+    }
+}
+
+TEST(OstrelHost, BundleExportsOnlyItsEntryPointsAndKnowsItsFolder)
+{
+    void* library = dlopen(OSTREL_TEST_BUNDLE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    auto bundleRef = reinterpret_cast<const char* (*)()>(dlsym(library, "CProcessGroupGetBundleRef"));
+    ASSERT_NE(bundleRef, nullptr);
+    const std::string folder = bundleRef();
+    EXPECT_EQ(folder.substr(folder.size() - std::string("/TestOstrel.bundle").size()), "/TestOstrel.bundle");
+    EXPECT_NE(dlsym(library, "_PI_GetRoutineDescriptor"), nullptr);
+    EXPECT_EQ(dlsym(library, "CreatePluginInstance"), nullptr);
+    EXPECT_EQ(dlsym(library, "_ZN10PluginRTAS17AttachHostProcessEP16ProcessInterface"), nullptr);
+    dlclose(library);
+}

@@ -1,0 +1,45 @@
+// Bundle loading through dlopen and the exported entry points.
+#include "tools/host/HostBundle.h"
+
+#include <dlfcn.h>
+
+HostBundle::~HostBundle()
+{
+    if (mClose) {
+        mClose();
+    }
+    if (mLibrary) {
+        dlclose(mLibrary);
+    }
+}
+
+bool HostBundle::Load(const std::string& libraryPath)
+{
+    mLibrary = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!mLibrary) {
+        const char* reason = dlerror();
+        mError = "cannot load the bundle " + libraryPath + ": " + (reason ? reason : "unknown reason");
+        return false;
+    }
+    auto open = reinterpret_cast<int (*)()>(dlsym(mLibrary, "NewMachOPlugIn"));
+    auto close = reinterpret_cast<int (*)()>(dlsym(mLibrary, "CloseMachOPlugIn"));
+    mDispatcher = reinterpret_cast<OstrelDispatcherProc>(dlsym(mLibrary, "Dispatcher"));
+    if (!open || !close || !mDispatcher) {
+        mError = libraryPath + " is not a plug-in bundle (entry points missing)";
+        mDispatcher = nullptr;
+        return false;
+    }
+    const int status = open();
+    if (status != 0) {
+        mError = "the bundle made no plug-in group (status " + std::to_string(status) + ")";
+        mDispatcher = nullptr;
+        return false;
+    }
+    mClose = close;
+    return true;
+}
+
+int HostBundle::Call(int selector, void* record) const
+{
+    return mDispatcher ? mDispatcher(selector, record) : -7401;
+}

@@ -1,0 +1,159 @@
+// Instance calls: creation, controls, render and the state chunk through the dispatcher.
+#include "tools/host/HostInstance.h"
+
+#include <cstring>
+
+namespace {
+// The state chunk id of the bundle's plug-in.
+constexpr std::uint32_t kChunkId = 0x564D5137; // "VMQ7"
+} // namespace
+
+HostInstance::~HostInstance()
+{
+    if (mProcess) {
+        OstrelProcessRef ref{mProcess};
+        mBundle.Call(kOstrelDeleteProcess, &ref);
+    }
+}
+
+bool HostInstance::Create(int typeIndex, int sampleRate, int maxBlock, std::string* error)
+{
+    OstrelNewProcess request{};
+    request.typeIndex = typeIndex;
+    request.sampleRate = sampleRate;
+    request.maxBlock = maxBlock;
+    request.engineVersion = 0x0A00;
+    const int status = mBundle.Call(kOstrelNewProcess, &request);
+    if (status != 0) {
+        *error = "the plug-in could not be made (status " + std::to_string(status) + ")";
+        return false;
+    }
+    mProcess = request.process;
+    OstrelProcessInfo info{};
+    info.process = mProcess;
+    mBundle.Call(kOstrelProcessInfo, &info);
+    for (int index = 1; index <= info.controlCount; ++index) {
+        OstrelControlInfo control{};
+        control.process = mProcess;
+        control.index = index;
+        if (mBundle.Call(kOstrelControlInfo, &control) != 0) {
+            *error = "control " + std::to_string(index) + " cannot be read";
+            return false;
+        }
+        HostControl c;
+        c.index = index;
+        c.code = control.code;
+        c.name = control.name;
+        c.display = c.name.substr(0, c.name.find('\n'));
+        c.kind = control.kind;
+        c.min = control.min;
+        c.max = control.max;
+        c.step = control.step;
+        c.defaultValue = control.defaultValue;
+        c.automatable = control.automatable != 0;
+        for (int e = 0; e < control.entryCount; ++e) {
+            OstrelControlEntry entry{};
+            entry.process = mProcess;
+            entry.index = index;
+            entry.entry = e;
+            mBundle.Call(kOstrelControlEntry, &entry);
+            c.entries.emplace_back(entry.text);
+        }
+        mControls.push_back(std::move(c));
+    }
+    return true;
+}
+
+const HostControl* HostInstance::FindControl(const std::string& name) const
+{
+    for (const auto& control : mControls) {
+        if (control.display == name) {
+            return &control;
+        }
+    }
+    return nullptr;
+}
+
+bool HostInstance::SetPlain(int index, double plain)
+{
+    OstrelControlValue value{};
+    value.process = mProcess;
+    value.index = index;
+    value.usePlain = 1;
+    value.plain = plain;
+    return mBundle.Call(kOstrelSetControl, &value) == 0;
+}
+
+bool HostInstance::Get(int index, std::int32_t* encoded, double* plain, std::string* text) const
+{
+    OstrelControlValue value{};
+    value.process = mProcess;
+    value.index = index;
+    if (mBundle.Call(kOstrelGetControl, &value) != 0) {
+        return false;
+    }
+    *encoded = value.value;
+    *plain = value.plain;
+    *text = value.text;
+    return true;
+}
+
+int HostInstance::Latency() const
+{
+    OstrelProcessInfo info{};
+    info.process = mProcess;
+    mBundle.Call(kOstrelProcessInfo, &info);
+    return info.latency;
+}
+
+int HostInstance::MaxBlock() const
+{
+    OstrelProcessInfo info{};
+    info.process = mProcess;
+    mBundle.Call(kOstrelProcessInfo, &info);
+    return info.maxBlock;
+}
+
+bool HostInstance::SetSideChain(bool connected)
+{
+    OstrelSideChain request{mProcess, connected ? 1 : 0};
+    return mBundle.Call(kOstrelSideChain, &request) == 0;
+}
+
+bool HostInstance::Render(float** inputs, float** outputs, int frames)
+{
+    OstrelRender request{mProcess, inputs, outputs, frames};
+    return mBundle.Call(kOstrelRender, &request) == 0;
+}
+
+bool HostInstance::SaveState(std::vector<unsigned char>* chunk, std::string* error)
+{
+    OstrelChunk request{};
+    request.process = mProcess;
+    request.op = kOstrelChunkSize;
+    request.chunkId = kChunkId;
+    int status = mBundle.Call(kOstrelChunk, &request);
+    if (status == 0) {
+        chunk->assign(static_cast<std::size_t>(request.size), 0);
+        request.op = kOstrelChunkGet;
+        request.buffer = chunk->data();
+        request.capacity = request.size;
+        status = mBundle.Call(kOstrelChunk, &request);
+    }
+    if (status != 0) {
+        *error = "the plug-in's state cannot be written (status " + std::to_string(status) + ")";
+        return false;
+    }
+    return true;
+}
+
+int HostInstance::LoadState(std::vector<unsigned char>& chunk)
+{
+    OstrelChunk request{};
+    request.process = mProcess;
+    request.op = kOstrelChunkSet;
+    request.chunkId = kChunkId;
+    request.buffer = chunk.data();
+    request.capacity = static_cast<int32_t>(chunk.size());
+    return mBundle.Call(kOstrelChunk, &request);
+}

@@ -1,0 +1,52 @@
+// One plug-in instance in a loaded bundle, driven only through the bundle's dispatcher.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/host/HostBundle.h"
+
+struct HostControl {
+    int index = 0;
+    std::uint32_t code = 0;
+    std::string name;    // the full name
+    std::string display; // the name's first line (the longest form)
+    int kind = 0;
+    double min = 0, max = 0, step = 0, defaultValue = 0;
+    std::vector<std::string> entries;
+    bool automatable = false;
+};
+
+class HostInstance {
+public:
+    explicit HostInstance(const HostBundle& bundle) : mBundle(bundle) {}
+    ~HostInstance();
+    HostInstance(const HostInstance&) = delete;
+    HostInstance& operator=(const HostInstance&) = delete;
+
+    // Makes the instance of the effect type and reads its controls; false with a message otherwise.
+    bool Create(int typeIndex, int sampleRate, int maxBlock, std::string* error);
+
+    const std::vector<HostControl>& Controls() const { return mControls; }
+    // The control whose display name is the name, null when none.
+    const HostControl* FindControl(const std::string& name) const;
+    // Sets a control from a plain number (the control limits it); false on a refused call.
+    bool SetPlain(int index, double plain);
+    // The control's current encoded value, plain number and text.
+    bool Get(int index, std::int32_t* value, double* plain, std::string* text) const;
+    int Latency() const;
+    int MaxBlock() const;
+    bool SetSideChain(bool connected);
+    // inputs: main inputs then the side-chain when connected.
+    bool Render(float** inputs, float** outputs, int frames);
+    // The whole host chunk (header and data); false with a message on a refused call.
+    bool SaveState(std::vector<unsigned char>* chunk, std::string* error);
+    // Restores a whole host chunk; answers the bundle's status (0 success).
+    int LoadState(std::vector<unsigned char>& chunk);
+
+private:
+    const HostBundle& mBundle;
+    void* mProcess = nullptr;
+    std::vector<HostControl> mControls;
+};

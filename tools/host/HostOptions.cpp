@@ -1,0 +1,109 @@
+// Command-line parsing, independent of the C locale.
+#include "tools/host/HostOptions.h"
+
+#include <charconv>
+#include <cmath>
+
+bool ParseNumber(const std::string& text, double* value)
+{
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    if (begin != end && *begin == '+') {
+        ++begin;
+    }
+    auto [last, error] = std::from_chars(begin, end, *value);
+    return error == std::errc() && last == end && std::isfinite(*value);
+}
+
+namespace {
+bool ParseInt(const std::string& text, int minimum, int* value)
+{
+    double number = 0;
+    if (!ParseNumber(text, &number) || number != std::floor(number) || number < minimum || number > 1e7) {
+        return false;
+    }
+    *value = int(number);
+    return true;
+}
+} // namespace
+
+bool HostOptions::Parse(int argc, char** argv, std::string* error)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string* out) {
+            if (i + 1 >= argc) {
+                *error = "option " + arg + " needs a value";
+                return false;
+            }
+            *out = argv[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "--json") {
+            json = true;
+        } else if (arg == "--bypass") {
+            bypass = true;
+        } else if (arg == "--type") {
+            if (!value(&type)) {
+                return false;
+            }
+            if (type != "mono" && type != "stereo") {
+                *error = "--type is mono or stereo, not " + type;
+                return false;
+            }
+        } else if (arg == "--set") {
+            if (!value(&text)) {
+                return false;
+            }
+            const auto equals = text.find('=');
+            if (equals == std::string::npos || equals == 0) {
+                *error = "--set needs NAME=VALUE, not " + text;
+                return false;
+            }
+            settings.emplace_back(text.substr(0, equals), text.substr(equals + 1));
+        } else if (arg == "--sidechain") {
+            if (!value(&sideChain)) {
+                return false;
+            }
+        } else if (arg == "--block" || arg == "--rate") {
+            if (!value(&text)) {
+                return false;
+            }
+            if (!ParseInt(text, 1, arg == "--block" ? &block : &rate)) {
+                *error = arg + " needs a positive whole number, not " + text;
+                return false;
+            }
+        } else if (arg == "--state-in") {
+            if (!value(&stateIn)) {
+                return false;
+            }
+        } else if (arg == "--state-out") {
+            if (!value(&stateOut)) {
+                return false;
+            }
+        } else if (arg == "--save") {
+            if (!value(&saveAgain)) {
+                return false;
+            }
+        } else if (arg == "--bundle") {
+            if (!value(&bundle)) {
+                return false;
+            }
+        } else if (arg.rfind("--", 0) == 0) {
+            *error = "unknown option " + arg;
+            return false;
+        } else if (command.empty()) {
+            command = arg;
+        } else if (command == "state" && subcommand.empty()) {
+            subcommand = arg;
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (command.empty()) {
+        *error = "no command";
+        return false;
+    }
+    return true;
+}

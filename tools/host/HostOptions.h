@@ -1,0 +1,27 @@
+// The command line of ostrel-host: a command, its files and options.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct HostOptions {
+    std::string command;            // info, controls, render, state
+    std::string subcommand;         // state: save or load
+    std::vector<std::string> files; // positional arguments after the command
+    bool json = false;
+    std::string type;                                          // mono or stereo; empty: by the input
+    std::vector<std::pair<std::string, std::string>> settings; // --set NAME=VALUE, in order
+    std::string sideChain;
+    int block = 512;
+    int rate = 0; // 0: the input's, or 48000 for the built-in signal
+    bool bypass = false;
+    std::string stateIn, stateOut, saveAgain;
+    std::string bundle;
+
+    // Reads argv; false with a message for an unknown option, a missing value or a bad number.
+    bool Parse(int argc, char** argv, std::string* error);
+};
+
+// A whole decimal number in the C locale's form; false for anything else (NaN included).
+bool ParseNumber(const std::string& text, double* value);

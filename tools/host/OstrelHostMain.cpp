@@ -1,0 +1,484 @@
+// ostrel-host: loads the plug-in bundle and drives one instance through its entry points, as a host
+// would: descriptions, controls, offline rendering of audio files and the state chunk.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/LocaleFreeNumber.h"
+#include "tools/host/AudioFile.h"
+#include "tools/host/HostInstance.h"
+#include "tools/host/HostOptions.h"
+
+namespace {
+constexpr int kExitFailure = 1;
+constexpr int kExitBadInput = 2;
+constexpr double kBuiltInSeconds = 4.0;
+constexpr int kDefaultRate = 48000;
+// Files longer than this many seconds report their progress.
+constexpr double kProgressSeconds = 10.0;
+const char* const kKindNames[] = {"onoff", "list", "discrete", "linear"};
+
+const char* kUsage = "usage: ostrel-host info\n"
+                     "       ostrel-host controls [--json]\n"
+                     "       ostrel-host render [IN.wav] OUT.wav [--type mono|stereo] [--set NAME=VALUE]...\n"
+                     "                   [--sidechain SC.wav] [--block N] [--rate R] [--bypass] [--state-in "
+                     "F] [--state-out F]\n"
+                     "       ostrel-host state save F [--set NAME=VALUE]...\n"
+                     "       ostrel-host state load F [--save G]\n"
+                     "       (every command also takes --bundle PATH/Ostrel.so)\n";
+
+int Fail(int code, const std::string& message)
+{
+    std::fprintf(stderr, "ostrel-host: %s\n", message.c_str());
+    return code;
+}
+
+std::string CodeText(std::uint32_t code)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", code);
+    return text;
+}
+
+std::string FourChars(std::uint32_t code)
+{
+    return {char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
+}
+
+std::string JsonText(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string Number(double value)
+{
+    std::string text = LocaleFreeNumber(value, 6);
+    while (text.find('.') != std::string::npos && (text.back() == '0' || text.back() == '.')) {
+        const bool point = text.back() == '.';
+        text.pop_back();
+        if (point) {
+            break;
+        }
+    }
+    return text == "-0" ? "0" : text;
+}
+
+// The effect type index by channel count (1 mono, 2 stereo); -1 when the bundle has none.
+int TypeFor(const HostBundle& bundle, int channels, std::string* name)
+{
+    OstrelGroupInfo group{};
+    bundle.Call(kOstrelGroupInfo, &group);
+    for (int k = 0; k < group.typeCount; ++k) {
+        OstrelTypeInfo type{};
+        type.index = k;
+        if (bundle.Call(kOstrelTypeInfo, &type) == 0 && type.outputs == channels) {
+            *name = FourChars(type.typeCode);
+            return k;
+        }
+    }
+    return -1;
+}
+
+int Info(const HostBundle& bundle, HostInstance& instance)
+{
+    OstrelGroupInfo group{};
+    bundle.Call(kOstrelGroupInfo, &group);
+    std::printf("group:    %s %d\n", group.productName, group.productVersion);
+    std::printf("maker:    %s (%s)\n", group.makerName, FourChars(group.makerCode).c_str());
+    std::printf("product:  %s\n", group.productName);
+    for (int k = 0; k < group.typeCount; ++k) {
+        OstrelTypeInfo type{};
+        type.index = k;
+        bundle.Call(kOstrelTypeInfo, &type);
+        if (k == 0) {
+            std::printf("plug-in:  %s, category %d%s\n", FourChars(type.pluginCode).c_str(), type.category,
+                        type.category == 1 ? " (EQ)" : "");
+        }
+        std::printf("type %s: %s, %d in%s, %d out\n", FourChars(type.typeCode).c_str(), type.name,
+                    type.inputs, type.sideChain ? " + side-chain" : "", type.outputs);
+    }
+    std::printf("latency:  %d samples\n", instance.Latency());
+    std::printf("controls: %zu\n", instance.Controls().size());
+    return 0;
+}
+
+int Controls(const HostInstance& instance, bool json)
+{
+    const auto& controls = instance.Controls();
+    if (json) {
+        std::printf("[\n");
+    }
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const HostControl& c = controls[i];
+        const char* kind = kKindNames[c.kind & 3];
+        if (!json) {
+            std::printf("%3d %s %-9s %-34s %s..%s step %s default %s\n", c.index, CodeText(c.code).c_str(),
+                        kind, c.display.c_str(), Number(c.min).c_str(), Number(c.max).c_str(),
+                        Number(c.step).c_str(), Number(c.defaultValue).c_str());
+            continue;
+        }
+        std::string entries;
+        for (std::size_t e = 0; e < c.entries.size(); ++e) {
+            entries += (e ? ", " : "") + JsonText(c.entries[e]);
+        }
+        std::printf(
+            "  {\"index\": %d, \"code\": %s, \"name\": %s, \"kind\": \"%s\", \"min\": %s, \"max\": %s, "
+            "\"step\": %s, \"default\": %s, \"entries\": [%s]}%s\n",
+            c.index, JsonText(CodeText(c.code)).c_str(), JsonText(c.name).c_str(), kind,
+            Number(c.min).c_str(), Number(c.max).c_str(), Number(c.step).c_str(),
+            Number(c.defaultValue).c_str(), entries.c_str(), i + 1 < controls.size() ? "," : "");
+    }
+    if (json) {
+        std::printf("]\n");
+    }
+    return 0;
+}
+
+// Applies every --set; false (with the message printed) for an unknown name or an unreadable value.
+bool ApplySettings(HostInstance& instance, const HostOptions& options)
+{
+    for (const auto& [name, text] : options.settings) {
+        const HostControl* control = instance.FindControl(name);
+        if (!control) {
+            Fail(kExitBadInput, "unknown parameter \"" + name + "\" (see ostrel-host controls)");
+            return false;
+        }
+        double value = 0;
+        bool found = false;
+        for (std::size_t e = 0; e < control->entries.size(); ++e) {
+            if (control->entries[e] == text) {
+                value = double(e);
+                found = true;
+            }
+        }
+        if (!found && !ParseNumber(text, &value)) {
+            Fail(kExitBadInput, "\"" + text + "\" is not a value of " + name);
+            return false;
+        }
+        if (value < control->min || value > control->max) {
+            const double limited = value < control->min ? control->min : control->max;
+            std::fprintf(stderr, "ostrel-host: warning: %s = %s is outside %s..%s, using %s\n", name.c_str(),
+                         text.c_str(), Number(control->min).c_str(), Number(control->max).c_str(),
+                         Number(limited).c_str());
+            value = limited;
+        }
+        if (!instance.SetPlain(control->index, value)) {
+            Fail(kExitFailure, "the plug-in refused " + name);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadFile(const std::string& path, std::vector<unsigned char>* bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool WriteFile(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+int SaveState(HostInstance& instance, const std::string& path)
+{
+    std::vector<unsigned char> chunk;
+    std::string error;
+    if (!instance.SaveState(&chunk, &error)) {
+        return Fail(kExitFailure, error);
+    }
+    if (!WriteFile(path, chunk)) {
+        return Fail(kExitFailure, "cannot write " + path);
+    }
+    return 0;
+}
+
+int LoadState(HostInstance& instance, const std::string& path)
+{
+    std::vector<unsigned char> chunk;
+    if (!ReadFile(path, &chunk)) {
+        return Fail(kExitBadInput, "cannot read " + path);
+    }
+    if (chunk.size() < 56) {
+        return Fail(kExitBadInput, path + " is too short to be a state file");
+    }
+    const int status = instance.LoadState(chunk);
+    if (status != 0) {
+        return Fail(kExitBadInput, path + " is not a state of this plug-in, or it is damaged (status " +
+                                       std::to_string(status) + ")");
+    }
+    return 0;
+}
+
+// The built-in signal: a slow sine sweep on the left, a decaying pluck train on the right.
+AudioFile BuiltInSignal(int rate, int channels)
+{
+    AudioFile signal;
+    signal.sampleRate = rate;
+    const int frames = int(kBuiltInSeconds * rate);
+    signal.channels.assign(std::size_t(channels), std::vector<float>(std::size_t(frames)));
+    double phase = 0;
+    for (int s = 0; s < frames; ++s) {
+        const double t = double(s) / rate;
+        const double frequency = 60.0 * std::pow(200.0, t / kBuiltInSeconds);
+        phase += 2.0 * M_PI * frequency / rate;
+        const double beat = std::fmod(t, 0.25);
+        const double pluck = std::exp(-beat * 18.0) * std::sin(2.0 * M_PI * 220.0 * t);
+        signal.channels[0][s] = float(0.5 * std::sin(phase));
+        if (channels > 1) {
+            signal.channels[1][s] = float(0.7 * pluck);
+        }
+    }
+    return signal;
+}
+
+struct Level {
+    double peak = 0;
+    double rms = 0;
+};
+
+Level Measure(const AudioFile& audio)
+{
+    Level level;
+    double sum = 0;
+    std::size_t count = 0;
+    for (const auto& channel : audio.channels) {
+        for (float v : channel) {
+            level.peak = std::fmax(level.peak, std::fabs(double(v)));
+            sum += double(v) * double(v);
+            ++count;
+        }
+    }
+    level.rms = count ? std::sqrt(sum / double(count)) : 0.0;
+    return level;
+}
+
+std::string Dbfs(double gain)
+{
+    return gain > 0 ? LocaleFreeNumber(20.0 * std::log10(gain), 2) + " dBFS" : "-inf dBFS";
+}
+
+int Render(const HostBundle& bundle, const HostOptions& options)
+{
+    if (options.files.empty() || options.files.size() > 2) {
+        return Fail(kExitBadInput, std::string("render needs [IN] OUT\n") + kUsage);
+    }
+    const std::string outPath = options.files.back();
+    std::string error;
+    AudioFile input;
+    if (options.files.size() == 2) {
+        if (!input.Read(options.files[0], &error)) {
+            return Fail(kExitBadInput, error);
+        }
+        if (options.rate && options.rate != input.sampleRate) {
+            return Fail(kExitBadInput, "--rate " + std::to_string(options.rate) +
+                                           " differs from the input's " + std::to_string(input.sampleRate) +
+                                           " Hz");
+        }
+    } else {
+        input = BuiltInSignal(options.rate ? options.rate : kDefaultRate, options.type == "mono" ? 1 : 2);
+    }
+    const int channels = options.type.empty() ? int(input.channels.size()) : (options.type == "mono" ? 1 : 2);
+    if (int(input.channels.size()) != channels || channels < 1 || channels > 2) {
+        return Fail(kExitBadInput, "the input has " + std::to_string(input.channels.size()) +
+                                       " channels; the " + (options.type.empty() ? "plug-in" : options.type) +
+                                       " type takes " + std::to_string(channels > 2 ? 2 : channels));
+    }
+    AudioFile sideChain;
+    if (!options.sideChain.empty()) {
+        if (!sideChain.Read(options.sideChain, &error)) {
+            return Fail(kExitBadInput, error);
+        }
+        if (sideChain.sampleRate != input.sampleRate) {
+            return Fail(kExitBadInput, "the side-chain's rate differs from the input's");
+        }
+        sideChain.channels.resize(1);
+        sideChain.channels[0].resize(std::size_t(input.Frames()), 0.0f);
+    }
+    std::string typeName;
+    const int type = TypeFor(bundle, channels, &typeName);
+    if (type < 0) {
+        return Fail(kExitFailure,
+                    "the bundle has no effect type with " + std::to_string(channels) + " channels");
+    }
+    HostInstance instance(bundle);
+    if (!instance.Create(type, input.sampleRate, options.block, &error)) {
+        return Fail(kExitFailure, error);
+    }
+    if (!options.stateIn.empty()) {
+        if (const int code = LoadState(instance, options.stateIn)) {
+            return code;
+        }
+    }
+    if (!ApplySettings(instance, options)) {
+        return kExitBadInput;
+    }
+    if (options.bypass) {
+        instance.SetPlain(1, 1.0);
+    }
+    if (!sideChain.channels.empty()) {
+        instance.SetSideChain(true);
+    }
+
+    const int frames = input.Frames();
+    const int block = options.block;
+    std::vector<std::vector<float>> rendered(static_cast<std::size_t>(channels));
+    std::vector<float> inBlock(std::size_t(block) * 3), outBlock(std::size_t(block) * 2);
+    float* in[3] = {inBlock.data(), inBlock.data() + block, inBlock.data() + 2 * block};
+    float* out[2] = {outBlock.data(), outBlock.data() + block};
+    const bool progress = frames > kProgressSeconds * input.sampleRate;
+    int lastPercent = -1;
+    double renderSeconds = 0;
+    int latency = 0;
+    // The input, then silence until the latency's worth of tail has come out.
+    for (int done = 0; done < frames + latency;) {
+        const int n = std::min(block, frames + latency - done);
+        for (int c = 0; c < channels; ++c) {
+            for (int s = 0; s < n; ++s) {
+                in[c][s] = done + s < frames ? input.channels[c][std::size_t(done + s)] : 0.0f;
+            }
+        }
+        if (!sideChain.channels.empty()) {
+            for (int s = 0; s < n; ++s) {
+                in[channels][s] = done + s < frames ? sideChain.channels[0][std::size_t(done + s)] : 0.0f;
+            }
+        }
+        const auto start = std::chrono::steady_clock::now();
+        if (!instance.Render(in, out, n)) {
+            return Fail(kExitFailure, "the plug-in refused to render");
+        }
+        renderSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (int c = 0; c < channels; ++c) {
+            rendered[c].insert(rendered[c].end(), out[c], out[c] + n);
+        }
+        done += n;
+        if (done <= frames) {
+            latency = instance.Latency();
+        }
+        const int percent = int(100.0 * done / std::max(1, frames + latency));
+        if (progress && percent / 10 != lastPercent / 10) {
+            std::fprintf(stderr, "\rrendering %3d%%", percent);
+            lastPercent = percent;
+        }
+    }
+    if (progress) {
+        std::fprintf(stderr, "\n");
+    }
+    AudioFile output;
+    output.sampleRate = input.sampleRate;
+    for (int c = 0; c < channels; ++c) {
+        output.channels.emplace_back(rendered[c].begin() + latency, rendered[c].begin() + latency + frames);
+    }
+    if (!output.Write(outPath, &error)) {
+        return Fail(kExitFailure, error);
+    }
+    if (!options.stateOut.empty()) {
+        if (const int code = SaveState(instance, options.stateOut)) {
+            return code;
+        }
+    }
+    const Level in0 = Measure(input);
+    const Level out0 = Measure(output);
+    const double seconds = double(frames) / input.sampleRate;
+    std::printf("type:        %s (%d channel%s)%s\n", typeName.c_str(), channels, channels > 1 ? "s" : "",
+                options.bypass ? ", bypassed" : "");
+    std::printf("latency:     %d samples (compensated)\n", latency);
+    std::printf("input:       peak %s, RMS %s\n", Dbfs(in0.peak).c_str(), Dbfs(in0.rms).c_str());
+    std::printf("output:      peak %s, RMS %s\n", Dbfs(out0.peak).c_str(), Dbfs(out0.rms).c_str());
+    std::printf("duration:    %s s at %d Hz\n", LocaleFreeNumber(seconds, 3).c_str(), input.sampleRate);
+    std::printf("real time:   %sx\n",
+                renderSeconds > 0 ? LocaleFreeNumber(seconds / renderSeconds, 1).c_str() : "inf");
+    std::printf("written:     %s\n", outPath.c_str());
+    return 0;
+}
+
+int State(const HostBundle& bundle, const HostOptions& options)
+{
+    if ((options.subcommand != "save" && options.subcommand != "load") || options.files.size() != 1) {
+        return Fail(kExitBadInput, std::string("state needs save F or load F\n") + kUsage);
+    }
+    std::string typeName, error;
+    HostInstance instance(bundle);
+    if (!instance.Create(TypeFor(bundle, 2, &typeName), kDefaultRate, options.block, &error)) {
+        return Fail(kExitFailure, error);
+    }
+    if (options.subcommand == "save") {
+        if (!ApplySettings(instance, options)) {
+            return kExitBadInput;
+        }
+        return SaveState(instance, options.files[0]);
+    }
+    if (const int code = LoadState(instance, options.files[0])) {
+        return code;
+    }
+    for (const HostControl& control : instance.Controls()) {
+        std::int32_t value = 0;
+        double plain = 0;
+        std::string text;
+        if (control.index > 1 && instance.Get(control.index, &value, &plain, &text) &&
+            std::fabs(plain - control.defaultValue) > 1e-6 * std::fmax(1.0, control.max - control.min)) {
+            std::printf("%s = %s\n", control.display.c_str(), text.c_str());
+        }
+    }
+    return options.saveAgain.empty() ? 0 : SaveState(instance, options.saveAgain);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    HostOptions options;
+    std::string error;
+    if (!options.Parse(argc, argv, &error)) {
+        return Fail(kExitBadInput, error + "\n" + kUsage);
+    }
+    const char* fromEnvironment = std::getenv("OSTREL_BUNDLE");
+    const std::string library = !options.bundle.empty()
+                                    ? options.bundle
+                                    : (fromEnvironment ? fromEnvironment : OSTREL_DEFAULT_BUNDLE);
+    HostBundle bundle;
+    if (!bundle.Load(library)) {
+        return Fail(kExitFailure, bundle.Error());
+    }
+    if (options.command == "render") {
+        return Render(bundle, options);
+    }
+    if (options.command == "state") {
+        return State(bundle, options);
+    }
+    if (options.command != "info" && options.command != "controls") {
+        return Fail(kExitBadInput, "unknown command " + options.command + "\n" + kUsage);
+    }
+    std::string typeName;
+    HostInstance instance(bundle);
+    if (!instance.Create(TypeFor(bundle, 2, &typeName), kDefaultRate, options.block, &error)) {
+        return Fail(kExitFailure, error);
+    }
+    return options.command == "info" ? Info(bundle, instance) : Controls(instance, options.json);
+}
