@@ -17,6 +17,11 @@ public:
     double ToPlain(std::int32_t value) const override { return ConvertControlToInt(value); }
     // Rounds to the nearest integer of the range; NaN gives the minimum.
     std::int32_t FromPlain(double plain) const override;
+    // The integer itself.
+    std::string ValueText(std::int32_t value) const override
+    {
+        return std::to_string(ConvertControlToInt(value));
+    }
 
     // The discrete encoding: an integer outside the range is limited to it.
     std::int32_t ConvertIntToControl(int value) const { return Limit(value); }

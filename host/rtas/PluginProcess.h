@@ -40,6 +40,18 @@ public:
     void SideChainDisconnected() override;
     void IdleTick() override;
     int ReportAutomationClickControl(int x, int y, int* index) override;
+    // State chunk, one chunk whose id is the plug-in id. Every call answers kStatusBadChunk (-7157),
+    // changing nothing, for another id. Size and get answer it too when the state cannot be written;
+    // get also when the state does not fit the host's buffer (the chunk is left untouched); set when
+    // the total size is below the header or beyond the host's buffer, or when the document does not
+    // read (the parameters keep their values and nothing is sent to the host).
+    int StateChunkCount(int* count) override;
+    int StateChunkId(int index, FourCC* id) override;
+    int StateChunkSize(FourCC id, int* size) override;
+    int WriteStateChunk(FourCC id, HostStateChunk* chunk) override;
+    int ReadStateChunk(FourCC id, HostStateChunk* chunk) override;
+    int CompareStateChunk(HostStateChunk* chunk, bool* equal) override;
+
     // --- What the plug-in reaches of its process. ---
     int SendControlValueToHost(int controlIndex, int controlValue) override;
     int ReadControlValue(int controlIndex, int* value) override;

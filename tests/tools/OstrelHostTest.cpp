@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <sys/wait.h>
@@ -76,6 +78,11 @@ std::vector<float> Noise(std::size_t count)
     return samples;
 }
 
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 } // namespace
 
 TEST(OstrelHost, InfoDescribesGroupTypesAndLatency)
@@ -180,4 +187,26 @@ TEST(OstrelHost, BundleExportsOnlyItsEntryPointsAndKnowsItsFolder)
     EXPECT_EQ(dlsym(library, "CreatePluginInstance"), nullptr);
     EXPECT_EQ(dlsym(library, "_ZN10PluginRTAS17AttachHostProcessEP16ProcessInterface"), nullptr);
     dlclose(library);
+}
+
+TEST(OstrelHost, StateFilesRoundTrip)
+{
+    ostrel::test::TempDir dir("host");
+    ASSERT_EQ(Host("state save " + dir.File("s.vstate") + " --set Mode=c --set Stages=4").exitCode, 0);
+    const HostRun load = Host("state load " + dir.File("s.vstate") + " --save " + dir.File("again.vstate"));
+    ASSERT_EQ(load.exitCode, 0) << load.out;
+    EXPECT_EQ(load.out, "Mode = c\nStages = 4\n");
+    EXPECT_EQ(Slurp(dir.File("s.vstate")), Slurp(dir.File("again.vstate")));
+
+    const std::string good = Slurp(dir.File("s.vstate"));
+    const std::pair<const char*, std::string> damaged[] = {
+        {"truncated.vstate", good.substr(0, good.size() - 20)},
+        {"short.vstate", good.substr(0, 30)},
+        {"foreign.vstate", std::string(good.size(), 'x')},
+    };
+    for (const auto& [name, bytes] : damaged) {
+        std::ofstream(dir.File(name), std::ios::binary) << bytes;
+        const HostRun run = Host(std::string("state load ") + dir.File(name));
+        EXPECT_EQ(run.exitCode, 2) << name << "\n" << run.out;
+    }
 }

@@ -21,6 +21,7 @@ public:
                      false, false, false, 1)
     {
         ++sLiving;
+        SetPresetFileIdentity("Velmorande", "Ostrel", "1.0.0");
         IParam* mode = GetParam(kMode);
         mode->DefineEnum("Module Display Mode", 2, 5);
         for (int value : {4, 0, 1, 2, 3}) {

@@ -17,6 +17,7 @@ public:
         : PluginRTAS(kNumParams, kNumParams, "2-1 3-2", 1, "Ostrel", "Ostrel", "Velmorande", 1, 0, 0, 0,
                      false, false, false, 1)
     {
+        SetPresetFileIdentity("Velmorande", "Ostrel", "1.0.0");
         IParam* mode = GetParam(kMode);
         mode->DefineEnum("Mode", 0, 3);
         mode->AddDisplayText(0, "a");
