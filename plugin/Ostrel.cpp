@@ -1,8 +1,13 @@
 // Construction of the plug-in object as far as parameters, linked pairs and presets go.
 #include "plugin/Ostrel.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+
 #include "core/IParam.h"
-#include "gui/framework/IGraphics.h"
+#include "dsp/DspMath.h"
+#include "gui/mac/IGraphicsMac.h"
 #include "plugin/FactoryPresetTable.h"
 #include "plugin/ParamIndex.h"
 #include "plugin/ParamKeyTable.h"
@@ -24,6 +29,10 @@ constexpr const char* kMakerName = "Velmorande";
 // 1.4.13 as major, minor and patch in bits 16-23, 8-15 and 0-7.
 constexpr int kVendorVersion = (1 << 16) | (4 << 8) | 13;
 constexpr int kSideChainInput = 1;
+constexpr int kEditorFPS = 60;
+
+// "OS Off/2x/4x" value to oversampling factor.
+constexpr int kOversamplingFactors[] = {1, 2, 4};
 
 } // namespace
 
@@ -33,17 +42,91 @@ Ostrel::Ostrel()
                  kSideChainInput)
 {
     SetPresetFileIdentity(StrBuf(kPresetVendor), StrBuf(kPresetProduct), StrBuf(kPresetVersion));
+    mParamChangeBusy = false;
+    // Every instance reseeds the one generator that noise, fluctuation, tolerances and randomizing share.
+    std::srand(unsigned(std::clock()));
+    mEngineSampleRate = SampleRate();
+    mLatencySamples = Latency();
+    mEngineBlockSize = BlockSize();
+    mDeclaredInputs = NInChannels();
+    mDeclaredOutputs = NOutChannels();
+    MeterUpdateIntervalMs = 25.0;
+    static_cast<PluginGUIScale&>(*this) = PluginGUIScale();
+    mOversamplingFactor = 1;
+    mInGainL = mInGainR = mOutGainL = mOutGainR = 1.0;
     InitParameterMirrors();
     DefineParameters();
-    Configure(this, StrBuf(), StrBuf());
+
+    auto* graphics = new IGraphicsMac(this, int(mBaseWidth), int(mBaseHeight), kEditorFPS);
+    graphics->SetBundleID(IGraphicsMac::kBundleIdentifier);
+    ConnectGraphics(graphics);
+
+    SetPathesOwner(this);
+    InitUserFolders();
+    Configure(this, UserFolder(), HostFolder());
     MarkPresetParameters();
+    LoadDefaultPresetFile(true);
     FillFactoryDefaultPreset(DefaultPreset());
     SetFactoryPresetCount(CreateFactoryPresets());
+
+    // A default preset file's "GUI Scale" takes effect.
+    mGUIScaleIndex = int(GetParam(kGUI_scale)->Value());
+    mScaleX = mScaleY = ScaleOfIndex(mGUIScaleIndex);
+
+    SetupDSP();
+    BuildOversamplers(mOversamplingFactor);
+    mLatencySamples = ComputeLatency();
+    // The default preset file reached the parameters only: what is shown must also be heard.
+    ApplyParamsToEngine();
+
+    LayoutEditor(GetGUI(), 0);
+    PushParamsToEditor();
+    UpdateControlVisibility();
 }
 
 Ostrel::~Ostrel()
 {
     StopGraphicsThread();
+    FreeOversamplers();
+}
+
+int Ostrel::OversamplingFactorOf(int mode)
+{
+    return kOversamplingFactors[std::clamp(mode, 0, int(std::size(kOversamplingFactors)) - 1)];
+}
+
+void Ostrel::ApplyParamsToEngine()
+{
+    bool changed = false;
+    for (int index = 0; index < NParams(); ++index) {
+        const Mirror mirror = ParamMirror(index);
+        const double value = GetParam(index)->Value();
+        if (mirror.i != nullptr && *mirror.i != int(value)) {
+            *mirror.i = int(value);
+            changed = true;
+        } else if (mirror.d != nullptr && *mirror.d != value) {
+            *mirror.d = value;
+            changed = true;
+        }
+    }
+    std::copy(std::begin(RoutingSlots), std::end(RoutingSlots), std::begin(ProcessingOrder));
+    mInGainL = dspmath::DbToGain(mInVolumeL);
+    mInGainR = dspmath::DbToGain(mInVolumeR);
+    mOutGainL = dspmath::DbToGain(mOutVolumeL);
+    mOutGainR = dspmath::DbToGain(mOutVolumeR);
+
+    const int factor = OversamplingFactorOf(int(GetParam(kOS_mode)->Value()));
+    if (changed || factor != mOversamplingFactor) {
+        const bool rebuild = factor != mOversamplingFactor;
+        mOversamplingFactor = factor;
+        SetupDSP();
+        if (rebuild) {
+            FreeOversamplers();
+            BuildOversamplers(mOversamplingFactor);
+        }
+    }
+    mLatencySamples = ComputeLatency();
+    ApplyLimiterDelays();
 }
 
 void Ostrel::InitParameterMirrors()

@@ -3,14 +3,36 @@
 // join it as members and operations of their own.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "core/ICustomShape.h"
+#include "core/StrBuf.h"
+#include "dsp/DeEsser.h"
+#include "dsp/FetCompressor.h"
+#include "dsp/LevelMeter.h"
+#include "dsp/Limiter.h"
+#include "dsp/LoudnessMatcher.h"
+#include "dsp/SaturationStage.h"
 #include "dsp/StripModule.h"
+#include "dsp/VcaCompressor.h"
+#include "dsp/resampler/Resampler.h"
+#include "editor/EditorControlMap.h"
+#include "engine/ClipperState.h"
+#include "engine/DelayRing.h"
+#include "engine/EqualiserFilters.h"
+#include "engine/GainReductionMeter.h"
+#include "engine/GateState.h"
 #include "host/rtas/PluginRTAS.h"
 #include "plugin/LinkedParamPair.h"
 #include "plugin/PluginGUIScale.h"
+#include "plugin/PluginPathes.h"
 #include "plugin/PluginPresetmanager.h"
 
+class IGraphics;
+
 class Ostrel : public PluginRTAS,
+               public PluginPathes,
                public PluginPresetmanager,
                private PluginGUIScale,
                private LinkedParamPair::Owner {
@@ -37,6 +59,27 @@ public:
     static constexpr int kNumGateLinks = 14;
     static constexpr int kNumDeesLinks = 20;
     static constexpr int kNumLimitLinks = 4;
+    static constexpr int kNumDelayRings = 10;
+    // The bypass path's rings, then four (left, right, side-chain left and right) per limiter.
+    enum DelayRingIndex { kRingBypassLeft = 0, kRingBypassRight = 1, kRingLimit1 = 2, kRingLimit2 = 6 };
+    static constexpr int kNumLevelMeters = 4;
+    enum LevelMeterIndex { kMeterInLeft, kMeterInRight, kMeterOutLeft, kMeterOutRight };
+    static constexpr int kNumGRMeters = 13;
+    enum GainReductionMeterIndex {
+        kGRTotalLeft,
+        kGRTotalRight,
+        kGRHeldLeft,
+        kGRHeldRight,
+        kGRClipper,
+        kGRComp1,
+        kGRComp2,
+        kGRGate1,
+        kGRGate2,
+        kGRDeesser1,
+        kGRDeesser2,
+        kGRLimit1,
+        kGRLimit2
+    };
 
     // Where the engine copy of one parameter lives: an int for switches, enumerations and integer
     // parameters, a double for continuous ones; neither for a parameter whose engine state is derived
@@ -116,6 +159,70 @@ public:
     Ostrel();
     ~Ostrel() override;
 
+    // The oversampling factor of an "OS Off/2x/4x" value (1, 2 or 4; values beyond clamp).
+    static int OversamplingFactorOf(int mode);
+
+    // ---- Host hooks.
+    // Re-initialises the DSP when the base's sample rate or block size differs from the engine's.
+    void ResetProcessing() override;
+    void HostIdle() override {}
+    // The parameter-change handler's last step: tells the hosts that hear a new latency at once.
+    void ReportLatencyAfterParamChange(int latency);
+
+    // ---- DSP set-up, under the plug-in lock or in the constructor.
+    // Every coefficient and state of the strip for the processing rate; allocates the delay rings.
+    void SetupDSP();
+    // SetupDSP, new oversampling chains for the current factor and the latency recomputed.
+    void ReinitDSP();
+    // Equaliser eq (0, 1): one parametric band (EqualiserFilters::Band) for a change of parameter
+    // changedIndex, -1 for all of its parameters; tolerances are drawn for the changed parameter only.
+    void SetupEQBand(int eq, int band, int changedIndex);
+    void SetupEQHighPass(int eq);
+    void SetupEQLowPass(int eq);
+    void SetupCompressor(int comp);
+    void SetupGate(int gate);
+    void SetupDeEsser(int dees);
+    void SetupLimiter(int limiter);
+    // Side-chain filters of a dynamics module (StripModuleIndex), histories cleared.
+    void SetupSideChainFilters(int strip);
+    // The saturation parameters into both stages; their running state stays.
+    void SetupSaturationSettings();
+    // The loudness matcher for its mode, delayed by the limiter part of the latency.
+    void SetupLoudnessMatcher();
+    // Host rate times the oversampling factor.
+    double ProcessingRate() const;
+
+    // ---- Oversampling chains: one up chain per declared input and one down chain per declared
+    // output, for the engine's sample rate and block size. Free leaves no chain and no buffer.
+    void BuildOversamplers(int factor);
+    void FreeOversamplers();
+
+    // ---- Latency, in host-rate samples.
+    int ComputeLatency() const;
+    int OversamplingLatency() const;
+    // The switched-on limiters' look-ahead.
+    int LimiterLatency() const;
+    // The handler's tail: mLatencySamples recomputed, the bypass rings and the loudness matcher
+    // delayed by the limiter part, and the immediate report for the hosts that take it.
+    void ApplyLatencyTail();
+    // Bypass rings 0 and 1 and the loudness matcher take factor x the limiter part where they
+    // hold another delay.
+    void ApplyLimiterDelays();
+
+    // ---- The audio engine's operations.
+    void ProcessSamples(double** inputs, double** outputs, int frames, int inputsUsed, int outputsConnected);
+    void ProcessModuleChain(double* left, double* right, double sideLeft, double sideRight);
+    void ProcessGate(int gate, double* x, double* y, double sideX, double sideY, bool bothChannels);
+    void ProcessEQ(int eq, double* x, double* y, bool bothChannels);
+    void MeterInputs(double left, double right);
+    void MeterOutputs(double left, double right);
+
+    // ---- The editor's operations.
+    // Builds every control on the GUI object (mode 0 the first build).
+    void LayoutEditor(IGraphics* graphics, int mode);
+    void UpdateControlVisibility();
+    void UpdateMeterDisplay();
+
     // The engine copy of parameter index; an empty mirror for an index without one or out of range.
     Mirror ParamMirror(int index);
 
@@ -166,11 +273,62 @@ public:
 
     // ---- State that mirrors no parameter.
     int mOversamplingFactor = 1;
+    // The base's rate, block size and channel counts as the DSP was last set up for them.
+    double mEngineSampleRate = 0.0;
+    int mEngineBlockSize = 0;
+    int mDeclaredInputs = 0;
+    int mDeclaredOutputs = 0;
+    int mLatencySamples = 0;
+    double mInGainL = 1.0;
+    double mInGainR = 1.0;
+    double mOutGainL = 1.0;
+    double mOutGainR = 1.0;
+    double MeterUpdateIntervalMs = 25.0;
+    int MeterUpdateSamples = 0;
+    int MeterUpdateCounter = 0;
+    // The handler's re-entry guard.
+    bool mParamChangeBusy = false;
+    bool mFilterSmoothing = false;
+    // The input delay the loudness matcher was last set up with.
+    int mLoudnessMatcherDelay = 0;
+    EditorControlMap mEditorControlMap;
+    StrBuf mVersionLabel;
     ICustomShape MeterNeedleShape;
     LinkedParamPair mCompLinks[kNumCompLinks];
     LinkedParamPair mGateLinks[kNumGateLinks];
     LinkedParamPair mDeesLinks[kNumDeesLinks];
     LinkedParamPair mLimitLinks[kNumLimitLinks];
+
+    // ---- DSP records, in construction order.
+    LoudnessMatcher mLoudnessMatcher;
+    ClipperState mClipper[2];
+    EqualiserFilters mEqFilters[2];
+    // min("Type", 3) of each compressor, as its set-up chose the core.
+    int mCompTypeInUse[2] = {};
+    VcaCompressor mVca[2];
+    FetCompressor mFet[2];
+    GateState mGateState[2];
+    DeEsser mDeEsser[2];
+    Limiter mLimiter[2];
+    SaturationStage mSatStage[2];
+    DelayRing mDelayRings[kNumDelayRings];
+    LevelMeter mLevelMeters[kNumLevelMeters];
+    GainReductionMeter mGRMeters[kNumGRMeters];
+    double mNoiseLevelDb[2] = {};
+    double mNoiseLevel[2] = {};
+
+    // ---- Oversampling set.
+    int mOsBlockCapacity = 0;
+    int mOsInputs = 0;
+    int mOsOutputs = 0;
+    int mOsOutputCapacity = 0;
+    std::vector<std::unique_ptr<double[]>> mOsInputBuffers;
+    std::vector<std::unique_ptr<double[]>> mOsOutputBuffers;
+    std::vector<std::unique_ptr<Resampler>> mUpChains;
+    std::vector<std::unique_ptr<Resampler>> mDownChains;
+    // Filled by the processing callback before each use.
+    std::vector<double*> mUpSampled;
+    std::vector<double*> mDownSampled;
 
 protected:
     // Every engine copy takes its parameter's default from the parameter table.
@@ -183,6 +341,11 @@ protected:
 
 private:
     void SetUpLinkedPairs();
+    void SetupEQ(int eq);
+    void SetupEQSlope(int eq, SlopeFilter::Kind kind);
+    void SetupSaturation();
+    // The plug-in's values into the engine copies and the DSP after construction.
+    void ApplyParamsToEngine();
 
     IParam* PairParam(int index) override { return GetParam(index); }
     void WriteParamThrough(int index, double plainValue) override;

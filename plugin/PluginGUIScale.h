@@ -17,4 +17,12 @@ struct PluginGUIScale {
     double mMaxScale = 2.0;
     // Engine copy of "GUI Scale" (0 "50%" to 6 "200%").
     int mGUIScaleIndex = kDefaultScaleIndex;
+
+    // The scale of a "GUI Scale" index, within [mMinScale, mMaxScale]; other indices give the default.
+    double ScaleOfIndex(int index) const
+    {
+        const double scales[] = {mMinScale, 0.75, mDefaultScale, 1.25, 1.5, 1.75, mMaxScale};
+        const double scale = (index >= 0 && index < 7) ? scales[index] : mDefaultScale;
+        return scale < mMinScale ? mMinScale : (scale > mMaxScale ? mMaxScale : scale);
+    }
 };

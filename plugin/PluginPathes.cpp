@@ -1,6 +1,8 @@
 // The folders the plug-in keeps its preset files in.
 #include "plugin/PluginPathes.h"
 
+#include "core/PluginBase.h"
+#include "gui/framework/IGraphics.h"
 #include "gui/mac/UserFolders.h"
 #include "plugin/PresetFileIdentity.h"
 
@@ -23,6 +25,9 @@ void PluginPathes::InitUserFolders()
     mUserFolder.Clear();
     mHostFolder.Clear();
     mPluginFolder.Clear();
+    // The GUI object knows where the bundle lies; it is connected before the folders are found.
+    if (mPathesOwner != nullptr && mPathesOwner->GetGUI() != nullptr)
+        mPathesOwner->GetGUI()->GetPluginFolder(&mPluginFolder);
 
     StrBuf appSupport;
     GetUserAppSupportFolder(&appSupport);

@@ -13,6 +13,7 @@
 #include "gui/framework/IMouseMod.h"
 
 class PluginBase;
+class StrBuf;
 
 class IGraphics {
 public:
@@ -61,6 +62,10 @@ public:
     bool StartIdleThread();
     void StopIdleThread();
     bool IdleThreadRunning() const { return mIdleRunning.load(); }
+
+    // The folder that holds the plug-in bundle, followed by "/"; left unchanged where the platform
+    // layer cannot find the bundle (the base finds none).
+    virtual void GetPluginFolder(StrBuf* /*folder*/) {}
 
     PluginBase* GetPlug() const { return mPlug; }
     int Width() const { return mWidth; }

@@ -1,0 +1,89 @@
+// The plug-in's latency: the oversampling chains plus the look-ahead of every switched-on limiter,
+// and the delays that must follow the limiter part.
+#include <algorithm>
+
+#include "plugin/Ostrel.h"
+
+namespace {
+
+// Host ids that hear a new latency at once rather than at the next processed block.
+constexpr int kImmediateLatencyHosts[] = {26, 7, 32, 40, 21};
+
+} // namespace
+
+int Ostrel::OversamplingLatency() const
+{
+    if (mOversamplingFactor == 1 || mDownChains.empty() || !mDownChains[0]) {
+        return 0;
+    }
+    // Walk the down chain from its host-rate end back to its input, in host-rate samples.
+    const Resampler& chain = *mDownChains[0];
+    int d = 0;
+    for (int i = chain.StageCount() - 1; i >= 0; --i) {
+        const FftFilterStage& stage = chain.Stage(i);
+        const int latency = stage.Latency();
+        if (stage.Kind() == FftFilterStageKind::Down2x) {
+            d = latency + 2 * d;
+        } else {
+            d = (latency + d) / 2;
+        }
+    }
+    // The up chain mirrors the down chain: at 4x the round trip is half of the walk.
+    return mOversamplingFactor == 2 ? d : d / 2;
+}
+
+int Ostrel::LimiterLatency() const
+{
+    int latency = 0;
+    const int strips[] = {kStripLimit1, kStripLimit2};
+    for (int i = 0; i < 2; ++i) {
+        if (mModules[strips[i]].offon != 0) {
+            latency += mLimiter[i].LatencySamples() / mOversamplingFactor;
+        }
+    }
+    return latency;
+}
+
+int Ostrel::ComputeLatency() const
+{
+    return OversamplingLatency() + LimiterLatency();
+}
+
+void Ostrel::SetupLoudnessMatcher()
+{
+    // The output the matcher compares lags the chain input by the limiters' look-ahead at the
+    // processing rate; the oversampling chains lie outside both of its inputs.
+    mLoudnessMatcherDelay = mOversamplingFactor * LimiterLatency();
+    mLoudnessMatcher.Setup(mLoudnessMatchMode, mLoudnessMatcherDelay, ProcessingRate());
+}
+
+void Ostrel::ApplyLimiterDelays()
+{
+    const int delay = mOversamplingFactor * LimiterLatency();
+    if (mLoudnessMatcherDelay != delay) {
+        SetupLoudnessMatcher();
+    }
+    mDelayRings[kRingBypassLeft].SetDelay(delay);
+    mDelayRings[kRingBypassRight].SetDelay(delay);
+}
+
+void Ostrel::ApplyLatencyTail()
+{
+    mLatencySamples = ComputeLatency();
+    // Compared with what the rings and the matcher hold rather than with the reported latency, so a
+    // limiter switched on and off again between two blocks leaves no delay behind.
+    ApplyLimiterDelays();
+    ReportLatencyAfterParamChange(mLatencySamples);
+}
+
+void Ostrel::ReportLatencyAfterParamChange(int latency)
+{
+    const int host = HostId();
+    if (std::find(std::begin(kImmediateLatencyHosts), std::end(kImmediateLatencyHosts), host) ==
+        std::end(kImmediateLatencyHosts)) {
+        return;
+    }
+    if (latency != Latency()) {
+        UpdateLatency(latency);
+    }
+}

@@ -1,0 +1,392 @@
+// DSP set-up: every coefficient and state of the strip's records for the processing rate, the
+// equaliser band and compressor designs, and the full re-initialisation after a rate change.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <numbers>
+
+#include "dsp/CompressorType.h"
+#include "dsp/DspMath.h"
+#include "plugin/Ostrel.h"
+#include "plugin/ParamIndex.h"
+
+namespace {
+
+// The process-wide generator's range; the draws below divide by it.
+constexpr double kRandMax = 2147483647.0;
+static_assert(RAND_MAX == 2147483647, "the random draws assume a 31-bit generator");
+
+// A tolerance offset is at most this fraction of the parameter's range on its own scale.
+constexpr double kToleranceSpan = 0.01;
+
+// Bands and solo copies are designed with one extra stage: it doubles the pass types of the solo
+// copies and leaves bells and shelves alone.
+constexpr int kBandExtraStages = 1;
+
+constexpr int kLimiterBlock = 128;
+constexpr int kLimiterWindowMode = 4;
+constexpr int kLimiterWindowBase = 64;
+
+constexpr double kNoiseLevelDb = -87.0;
+
+constexpr double kSatPostFilter = 0.999;
+constexpr double kSatClassicDivisor = 200.0;
+constexpr double kSatFluctuationSmoothingSeconds = 0.4;
+constexpr double kSatFluctuationIntervalSeconds = 0.2;
+
+// OPTO runs the VCA core on a mean-square window; VCA and FET detect the magnitude itself.
+constexpr double kOptoWindowMs = 8.0;
+
+double RandomUnit()
+{
+    return std::rand() / kRandMax;
+}
+
+// One tolerance draw of value v within [lo, hi]: a uniform offset of up to kToleranceSpan of the
+// range, on a decade scale for frequencies and Q, on a linear one for gains.
+double DrawTolerance(double v, double lo, double hi, bool decades)
+{
+    const double n = RandomUnit() * 2.0 - 1.0;
+    double drawn;
+    if (decades) {
+        const double l = std::log10(lo);
+        const double span = std::log10(hi) - l;
+        const double p = std::clamp((std::log10(v) - l) / span + kToleranceSpan * n, 0.0, 1.0);
+        drawn = std::pow(10.0, l + p * span);
+    } else {
+        const double p = std::clamp((v - lo) / (hi - lo) + kToleranceSpan * n, 0.0, 1.0);
+        drawn = lo + p * (hi - lo);
+    }
+    return std::clamp(drawn, lo, hi);
+}
+
+void ResetBand(FilterBand& band)
+{
+    band.correctionOn = false;
+    band.Reset();
+}
+
+void ResetSlopeFilter(SlopeFilter& filter)
+{
+    ResetBand(filter.firstOrder);
+    ResetBand(filter.cascade);
+}
+
+// One parametric band of the first equaliser: its on/off parameter (the second equaliser's lie the
+// same distance further on), whether a shelf/bell type parameter follows, and the designs of the
+// shelf type and of its solo copy. Bells always solo as a band-pass.
+struct BandRow {
+    int offonParam;
+    bool typed;
+    FilterBandType shelf;
+    FilterBandType shelfSolo;
+};
+
+constexpr BandRow kBandRows[EqualiserFilters::kNumBands] = {
+    {kFilter0HF_offon, true, FilterBandType::HighShelf, FilterBandType::HighPass},
+    {kFilter0HMF_offon, false, FilterBandType::Bell, FilterBandType::BandPass},
+    {kFilter0MF_offon, false, FilterBandType::Bell, FilterBandType::BandPass},
+    {kFilter0LMF_offon, false, FilterBandType::Bell, FilterBandType::BandPass},
+    {kFilter0LF_offon, true, FilterBandType::LowShelf, FilterBandType::LowPass},
+};
+
+constexpr int kEqParamDistance = kAllEQ1_offon - kAllEQ0_offon;
+
+// The type parameter's value of a shelf; any other value is a bell.
+constexpr int kShelfTypeValue = 0;
+
+// The side-chain filters the set-up designs, in its order: compressors, gates, de-essers.
+constexpr int kCompStrips[] = {Ostrel::kStripComp1, Ostrel::kStripComp2};
+constexpr int kGateStrips[] = {Ostrel::kStripGate1, Ostrel::kStripGate2};
+constexpr int kDeesStrips[] = {Ostrel::kStripDeesser1, Ostrel::kStripDeesser2};
+
+// Display times of the gain-reduction meters in seconds, in meter order.
+struct GainReductionTimes {
+    double attack;
+    double release;
+    double hold;
+    int invert;
+};
+constexpr GainReductionTimes kFollowTimes = {0.01, 0.27, 0.0, 0};
+constexpr GainReductionTimes kHeldTimes = {0.0, 0.1, 2.0, 0};
+// The clipper's meter is fed a gain and shows 1 - gain.
+constexpr GainReductionTimes kClipperTimes = {0.0, 0.1, 2.0, 1};
+constexpr GainReductionTimes kGainReductionTimes[Ostrel::kNumGRMeters] = {
+    kFollowTimes, kFollowTimes, kHeldTimes,   kHeldTimes,   kClipperTimes, kFollowTimes, kFollowTimes,
+    kFollowTimes, kFollowTimes, kFollowTimes, kFollowTimes, kFollowTimes,  kFollowTimes};
+
+} // namespace
+
+double Ostrel::ProcessingRate() const
+{
+    return mOversamplingFactor * mEngineSampleRate;
+}
+
+void Ostrel::SetupSideChainFilters(int strip)
+{
+    SideChainFilter& filters = mModules[strip].sideChain;
+    SlopeFilter* all[] = {&filters.lowCutFirst, &filters.lowCutSecond, &filters.highCutFirst,
+                          &filters.highCutSecond};
+    for (SlopeFilter* filter : all) {
+        ResetSlopeFilter(*filter);
+    }
+    const StripModule& m = mModules[strip];
+    const double rate = ProcessingRate();
+    const bool oversampled = mOversamplingFactor > 1;
+    filters.lowCutFirst.Setup(SlopeFilter::Kind::HighPass, m.SCLCSlope, m.SCLCf, rate, oversampled);
+    filters.lowCutSecond.Setup(SlopeFilter::Kind::HighPass, m.SCLCSlope, m.SCLCf, rate, oversampled);
+    filters.highCutFirst.Setup(SlopeFilter::Kind::LowPass, m.SCHCSlope, m.SCHCf, rate, oversampled);
+    filters.highCutSecond.Setup(SlopeFilter::Kind::LowPass, m.SCHCSlope, m.SCHCf, rate, oversampled);
+}
+
+void Ostrel::SetupEQSlope(int eq, SlopeFilter::Kind kind)
+{
+    const bool highPass = kind == SlopeFilter::Kind::HighPass;
+    const EqualiserSettings& s = mEq[eq];
+    const int freqParam = (highPass ? kFilter0HP_freq : kFilter0LP_freq) + eq * kEqParamDistance;
+    const double freq = highPass ? s.HPfreq : s.LPfreq;
+    const int slope = highPass ? s.HPslope : s.LPslope;
+    double freqs[EqualiserFilters::kNumChannels] = {freq, freq};
+    if (mEQTolerances != 0) {
+        const IParam* p = GetParam(freqParam);
+        for (double& f : freqs) {
+            f = DrawTolerance(freq, p->Min(), p->Max(), true);
+        }
+    }
+    SlopeFilter* filters = highPass ? mEqFilters[eq].highPass : mEqFilters[eq].lowPass;
+    for (int ch = 0; ch < EqualiserFilters::kNumChannels; ++ch) {
+        filters[ch].Setup(kind, slope, freqs[ch], ProcessingRate(), mOversamplingFactor > 1);
+    }
+}
+
+void Ostrel::SetupEQHighPass(int eq)
+{
+    SetupEQSlope(eq, SlopeFilter::Kind::HighPass);
+}
+
+void Ostrel::SetupEQLowPass(int eq)
+{
+    SetupEQSlope(eq, SlopeFilter::Kind::LowPass);
+}
+
+void Ostrel::SetupEQBand(int eq, int band, int changedIndex)
+{
+    const BandRow& row = kBandRows[band];
+    const EqBandSettings& s = mEq[eq].bands[band];
+    const int freqParam = row.offonParam + eq * kEqParamDistance + (row.typed ? 2 : 1);
+    const int params[3] = {freqParam, freqParam + 1, freqParam + 2}; // F, G, Q
+    const double exact[3] = {s.freq, s.gain, s.q};
+    double values[3][EqualiserFilters::kNumChannels] = {{s.freq, s.freq}, {s.gain, s.gain}, {s.q, s.q}};
+    if (mEQTolerances != 0) {
+        // F, then G, then Q; left before right. Gain lies on a linear scale.
+        for (int k = 0; k < 3; ++k) {
+            if (changedIndex != -1 && changedIndex != params[k]) {
+                continue;
+            }
+            const IParam* p = GetParam(params[k]);
+            for (double& v : values[k]) {
+                v = DrawTolerance(exact[k], p->Min(), p->Max(), k != 1);
+            }
+        }
+    }
+    const bool shelf = row.typed && s.type == kShelfTypeValue;
+    const FilterBandType type = shelf ? row.shelf : FilterBandType::Bell;
+    const FilterBandType soloType = shelf ? row.shelfSolo : FilterBandType::BandPass;
+    const double rate = ProcessingRate();
+    const bool oversampled = mOversamplingFactor > 1;
+    EqualiserFilters& filters = mEqFilters[eq];
+    for (int ch = 0; ch < EqualiserFilters::kNumChannels; ++ch) {
+        filters.band[band][ch].SetParams(type, values[0][ch], values[1][ch], values[2][ch], kBandExtraStages,
+                                         rate, oversampled);
+    }
+    for (int ch = 0; ch < EqualiserFilters::kNumChannels; ++ch) {
+        filters.solo[band][ch].SetParams(soloType, s.freq, s.gain, s.q, kBandExtraStages, rate, oversampled);
+    }
+}
+
+void Ostrel::SetupEQ(int eq)
+{
+    EqualiserFilters& filters = mEqFilters[eq];
+    for (int ch = 0; ch < EqualiserFilters::kNumChannels; ++ch) {
+        ResetSlopeFilter(filters.highPass[ch]);
+    }
+    SetupEQHighPass(eq);
+    for (int ch = 0; ch < EqualiserFilters::kNumChannels; ++ch) {
+        ResetSlopeFilter(filters.lowPass[ch]);
+    }
+    SetupEQLowPass(eq);
+    // The bands are set up high and low shelf first, then the bells from the top down.
+    constexpr int kBandOrder[] = {EqualiserFilters::kHF, EqualiserFilters::kLF, EqualiserFilters::kHMF,
+                                  EqualiserFilters::kMF, EqualiserFilters::kLMF};
+    for (int band : kBandOrder) {
+        for (int ch = 0; ch < EqualiserFilters::kNumChannels; ++ch) {
+            ResetBand(filters.band[band][ch]);
+            ResetBand(filters.solo[band][ch]);
+        }
+        SetupEQBand(eq, band, -1);
+    }
+}
+
+void Ostrel::SetupCompressor(int comp)
+{
+    const CompressorSettings& s = mComp[comp];
+    // Type values beyond the defined characters are kept within the module chain's switch.
+    mCompTypeInUse[comp] = s.type < 4 ? s.type : 3;
+    const double rate = ProcessingRate();
+    const double releaseMs = s.release * 1000.0; // the parameter is in seconds
+    if (mCompTypeInUse[comp] == int(CompressorType::Fet)) {
+        mFet[comp].Setup(s.thres, s.ratio, s.makeupgain, s.attack, releaseMs, 0, s.autorelease, rate);
+    }
+    const double windowMs = mCompTypeInUse[comp] == int(CompressorType::Opto) ? kOptoWindowMs : 0.0;
+    mVca[comp].Setup(s.thres, s.ratio, s.attack, 0.0, releaseMs, s.autorelease, windowMs, 0, 0, s.makeupgain,
+                     rate);
+}
+
+void Ostrel::SetupGate(int gate)
+{
+    const GateSettings& s = mGate[gate];
+    mGateState[gate].Setup(s.thres, s.attack, s.hold, s.release, s.rangemode, s.range, ProcessingRate());
+}
+
+void Ostrel::SetupDeEsser(int dees)
+{
+    const DeEsserSettings& s = mDees[dees];
+    mDeEsser[dees].Setup(s.Threshold, s.Ratio, s.Attack, s.Release, s.MaxGr, s.Type, s.Freq, s.Q, s.Gain,
+                         s.Output);
+}
+
+void Ostrel::SetupLimiter(int limiter)
+{
+    const LimiterSettings& s = mLimit[limiter];
+    mLimiter[limiter].Setup(s.Gain, s.Ceiling, s.Ceiling, 0.0, s.Release, s.Autorelease, 0,
+                            kLimiterWindowMode, kLimiterWindowBase, 0.0, 0, mOversamplingFactor);
+}
+
+void Ostrel::SetupSaturationSettings()
+{
+    const double even = 100.0 * std::pow(mSat.driveeven / 100.0, 3.0);
+    const double odd = 100.0 * std::pow(mSat.driveodd / 100.0, 3.0);
+    const double angle = mSat.driveodd / kSatClassicDivisor * std::numbers::pi;
+    for (SaturationStage& stage : mSatStage) {
+        stage.fluctuation = mSat.fluctuation;
+        stage.evenAmount = even;
+        stage.oddAmount = odd;
+        stage.mode = mSat.mode;
+        stage.stages = mSat.stages;
+        stage.classicDrive = mSat.driveodd;
+        stage.classicAngle = angle;
+        stage.classicNormaliser = std::sin(angle);
+    }
+}
+
+void Ostrel::SetupSaturation()
+{
+    // The stages run their fluctuation at the host rate even while they are fed oversampled.
+    const double rate = mEngineSampleRate;
+    const double smoothing = std::exp(-2.0 * std::numbers::pi / (kSatFluctuationSmoothingSeconds * rate));
+    for (SaturationStage& stage : mSatStage) {
+        stage.rate = rate;
+        stage.p0 = kSatPostFilter;
+        stage.p1 = 1.0 - kSatPostFilter;
+        stage.dcTracker1 = stage.dcTracker2 = 0.0;
+        stage.averagePrevious1 = stage.averagePrevious2 = stage.averagePrevious3 = 0.0;
+        stage.classicDivisor = kSatClassicDivisor;
+        stage.oddSmootherA = stage.evenSmootherA = smoothing;
+        stage.oddSmootherB = stage.evenSmootherB = 1.0 - smoothing;
+        stage.oddSmootherValue = stage.evenSmootherValue = 0.0;
+        stage.fluctuationInterval = int(kSatFluctuationIntervalSeconds * rate);
+        stage.fluctuationCounter = 0;
+        stage.evenTarget = RandomUnit();
+        stage.oddTarget = RandomUnit();
+        stage.mode = int(SaturationMode::Clean);
+        stage.stages = 1;
+    }
+    SetupSaturationSettings();
+}
+
+void Ostrel::SetupDSP()
+{
+    const double rate = ProcessingRate();
+    const int factor = mOversamplingFactor;
+
+    for (ClipperState& clipper : mClipper) {
+        clipper.SetCeiling(mClipCeiling);
+    }
+    for (int eq = 0; eq < 2; ++eq) {
+        SetupEQ(eq);
+    }
+    for (int strip : kCompStrips) {
+        SetupSideChainFilters(strip);
+    }
+    for (int comp = 0; comp < 2; ++comp) {
+        SetupCompressor(comp);
+    }
+    for (int ch = 0; ch < 2; ++ch) {
+        mNoiseLevelDb[ch] = kNoiseLevelDb;
+        mNoiseLevel[ch] = std::pow(10.0, kNoiseLevelDb / 20.0);
+    }
+    for (int strip : kGateStrips) {
+        SetupSideChainFilters(strip);
+    }
+    for (int gate = 0; gate < 2; ++gate) {
+        mGateState[gate].Reset();
+        SetupGate(gate);
+    }
+    for (int strip : kDeesStrips) {
+        SetupSideChainFilters(strip);
+    }
+    for (int dees = 0; dees < 2; ++dees) {
+        mDeEsser[dees].Prepare(rate);
+        SetupDeEsser(dees);
+    }
+    for (int limiter = 0; limiter < 2; ++limiter) {
+        mLimiter[limiter].Prepare(rate, kLimiterBlock, factor, factor);
+        SetupLimiter(limiter);
+    }
+    SetupSaturation();
+
+    for (int ring = 0; ring < kNumDelayRings; ++ring) {
+        int delay = 0;
+        if (ring >= kRingLimit2) {
+            delay = mLimiter[1].LatencySamples();
+        } else if (ring >= kRingLimit1) {
+            delay = mLimiter[0].LatencySamples();
+        }
+        mDelayRings[ring].Allocate(delay);
+    }
+    for (LevelMeter& meter : mLevelMeters) {
+        meter.SetMode(MeterMode(mMeterMode), rate);
+    }
+    for (int i = 0; i < kNumGRMeters; ++i) {
+        const GainReductionTimes& t = kGainReductionTimes[i];
+        mGRMeters[i].Configure(t.attack, t.release, t.hold, t.invert, rate);
+    }
+    mLoudnessMatcher.Setup(mLoudnessMatchMode, 0, rate);
+    mLoudnessMatcherDelay = 0;
+    MeterUpdateSamples = int(MeterUpdateIntervalMs * 0.001 * rate);
+    MeterUpdateCounter = 0;
+}
+
+void Ostrel::ResetProcessing()
+{
+    std::lock_guard<RecMutex> lock(PluginLock());
+    // A NaN rate never equals itself, so it counts as a change.
+    if (SampleRate() != mEngineSampleRate || BlockSize() != mEngineBlockSize) {
+        mEngineSampleRate = SampleRate();
+        mEngineBlockSize = BlockSize();
+        ReinitDSP();
+    }
+}
+
+void Ostrel::ReinitDSP()
+{
+    std::lock_guard<RecMutex> lock(PluginLock());
+    SetupDSP();
+    FreeOversamplers();
+    BuildOversamplers(mOversamplingFactor);
+    mLatencySamples = ComputeLatency();
+    // The set-up cleared the bypass rings' and the matcher's delays; give them the limiter part
+    // back at once rather than at the next latency change.
+    ApplyLimiterDelays();
+}
