@@ -1,0 +1,225 @@
+// DSP set-up at every host rate and oversampling factor, component tolerances and compressor cores.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "plugin/Ostrel.h"
+#include "plugin/ParamIndex.h"
+
+namespace {
+
+constexpr double kHostRates[] = {44100.0, 48000.0, 96000.0, 192000.0};
+constexpr int kFactors[] = {1, 2, 4};
+
+// A fresh plug-in set up for a host rate and factor, as a rate change and a factor change leave it.
+void SetUpFor(Ostrel& plug, double hostRate, int factor)
+{
+    plug.StoreSampleRate(hostRate);
+    plug.mOversamplingFactor = factor;
+    plug.ResetProcessing();
+    plug.ReinitDSP();
+}
+
+double Decades(double a, double b)
+{
+    return std::abs(std::log10(a / b));
+}
+
+} // namespace
+
+TEST(OstrelSetupDSP, EveryRateAndFactor)
+{
+    auto plug = std::make_unique<Ostrel>();
+    for (double host : kHostRates) {
+        for (int factor : kFactors) {
+            SCOPED_TRACE(testing::Message() << host << " Hz x " << factor);
+            SetUpFor(*plug, host, factor);
+            const double r = host * factor;
+            EXPECT_EQ(plug->mEngineSampleRate, host);
+            EXPECT_EQ(plug->MeterUpdateSamples, int(0.025 * r));
+            EXPECT_EQ(plug->MeterUpdateCounter, 0);
+
+            const int lookahead = 128 * factor + 5;
+            EXPECT_EQ(plug->mLimiter[0].LatencySamples(), lookahead);
+            for (int ring = 0; ring < Ostrel::kNumDelayRings; ++ring) {
+                EXPECT_EQ(plug->mDelayRings[ring].capacity, 2048);
+                EXPECT_EQ(plug->mDelayRings[ring].delay, ring < Ostrel::kRingLimit1 ? 0 : lookahead) << ring;
+            }
+
+            // Designs run at the processing rate, marked oversampled above factor 1.
+            const FilterBand& bell =
+                plug->mEqFilters[1].band[EqualiserFilters::kMF][EqualiserFilters::kRight];
+            EXPECT_EQ(bell.sampleRate, r);
+            EXPECT_EQ(bell.oversampled, factor > 1);
+            EXPECT_EQ(plug->mEqFilters[0].highPass[0].cascade.sampleRate, r);
+            EXPECT_EQ(plug->mModules[Ostrel::kStripDeesser2].sideChain.highCutSecond.firstOrder.sampleRate,
+                      r);
+            EXPECT_EQ(plug->mGateState[1].rate, r);
+
+            // Saturation fluctuates at the host rate whatever the factor.
+            for (const SaturationStage& stage : plug->mSatStage) {
+                EXPECT_EQ(stage.rate, host);
+                EXPECT_EQ(stage.fluctuationInterval, int(0.2 * host));
+            }
+
+            EXPECT_DOUBLE_EQ(plug->mGRMeters[Ostrel::kGRComp1].attackFactor,
+                             std::pow(10.0, -1.0 / (0.01 * r)));
+            EXPECT_EQ(plug->mGRMeters[Ostrel::kGRHeldLeft].hold, int(2.0 * r));
+        }
+    }
+}
+
+TEST(OstrelSetupDSP, FourTimes48kHz)
+{
+    auto plug = std::make_unique<Ostrel>();
+    SetUpFor(*plug, 48000.0, 4);
+    EXPECT_EQ(plug->MeterUpdateSamples, 4800);
+    EXPECT_EQ(plug->mDelayRings[2].delay, 517);
+    EXPECT_EQ(plug->mDelayRings[9].delay, 517);
+}
+
+TEST(OstrelSetupDSP, ClipperInvertsOnlyItsOwnMeterAndAnalogNoiseSitsAtMinus87)
+{
+    auto plug = std::make_unique<Ostrel>();
+    plug->mClipCeiling = 0.0;
+    plug->SetupDSP();
+    for (int i = 0; i < Ostrel::kNumGRMeters; ++i) {
+        EXPECT_EQ(plug->mGRMeters[i].invert, i == Ostrel::kGRClipper ? 1 : 0) << i;
+    }
+    EXPECT_DOUBLE_EQ(plug->mNoiseLevel[0], 4.466835921509635e-05);
+    // Ceiling 0 dB: the knee sits just below 1 and the curve tops out at 1.
+    EXPECT_DOUBLE_EQ(plug->mClipper[0].knee, std::pow(2.0, -0.01 / 6.0));
+    EXPECT_DOUBLE_EQ(plug->mClipper[0].knee + plug->mClipper[0].range, 1.0);
+}
+
+// Oversampled, so a bell's stored gain is not moved by the Nyquist correction.
+class OstrelTolerances : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        plug = std::make_unique<Ostrel>();
+        plug->mOversamplingFactor = 2;
+        plug->SetupDSP();
+        Ostrel::EqBandSettings& hmf = plug->mEq[0].bands[EqualiserFilters::kHMF];
+        hmf.freq = 1000.0;
+        hmf.gain = 6.0;
+        hmf.q = 1.0;
+        plug->mEQTolerances = 1;
+    }
+
+    const FilterBand& Hmf(int channel) const
+    {
+        return plug->mEqFilters[0].band[EqualiserFilters::kHMF][channel];
+    }
+
+    std::unique_ptr<Ostrel> plug;
+};
+
+TEST_F(OstrelTolerances, DrawsStayWithinOnePercentOfTheRange)
+{
+    std::srand(20261214);
+    double largest[3] = {};
+    for (int draw = 0; draw < 300; ++draw) {
+        plug->SetupEQBand(0, EqualiserFilters::kHMF, -1);
+        for (int ch = 0; ch < 2; ++ch) {
+            const FilterBand& b = Hmf(ch);
+            largest[0] = std::max(largest[0], Decades(b.frequency, 1000.0));
+            largest[1] = std::max(largest[1], std::abs(b.gain - 6.0));
+            largest[2] = std::max(largest[2], Decades(b.q, 1.0));
+        }
+        // The solo copies never carry an offset.
+        EXPECT_EQ(plug->mEqFilters[0].solo[EqualiserFilters::kHMF][0].frequency, 1000.0);
+    }
+    const double bound[3] = {0.03, 0.36, 0.02};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_LE(largest[k], bound[k] + 1e-12) << k;
+        EXPECT_GT(largest[k], 0.9 * bound[k]) << k; // the draws do spread over the range
+    }
+
+    plug->mEQTolerances = 0;
+    plug->SetupEQBand(0, EqualiserFilters::kHMF, -1);
+    for (int ch = 0; ch < 2; ++ch) {
+        EXPECT_EQ(Hmf(ch).frequency, 1000.0);
+        EXPECT_EQ(Hmf(ch).gain, 6.0);
+        EXPECT_EQ(Hmf(ch).q, 1.0);
+    }
+}
+
+TEST_F(OstrelTolerances, ChangingQRedrawsQAloneAndRestoresTheOthers)
+{
+    std::srand(7);
+    plug->SetupEQBand(0, EqualiserFilters::kHMF, -1);
+    ASSERT_NE(Hmf(0).frequency, Hmf(1).frequency);
+    plug->SetupEQBand(0, EqualiserFilters::kHMF, kFilter0HMF_q);
+    for (int ch = 0; ch < 2; ++ch) {
+        EXPECT_EQ(Hmf(ch).frequency, 1000.0);
+        EXPECT_EQ(Hmf(ch).gain, 6.0);
+    }
+    EXPECT_NE(Hmf(0).q, Hmf(1).q);
+}
+
+TEST_F(OstrelTolerances, GainAtItsMaximumNeverExceedsIt)
+{
+    plug->mEq[0].bands[EqualiserFilters::kHMF].gain = 18.0;
+    std::srand(99);
+    for (int draw = 0; draw < 50; ++draw) {
+        plug->SetupEQBand(0, EqualiserFilters::kHMF, kFilter0HMF_gain);
+        EXPECT_LE(Hmf(0).gain, 18.0);
+        EXPECT_LE(Hmf(1).gain, 18.0);
+    }
+}
+
+TEST_F(OstrelTolerances, HighPassDrawsBothChannelsOnEveryCall)
+{
+    plug->mEq[1].HPfreq = 100.0;
+    std::srand(3);
+    plug->SetupEQHighPass(1);
+    const SlopeFilter* hp = plug->mEqFilters[1].highPass;
+    EXPECT_NE(hp[0].cascade.frequency, hp[1].cascade.frequency);
+    EXPECT_LE(Decades(hp[0].cascade.frequency, 100.0), 0.03 + 1e-12);
+    EXPECT_EQ(hp[0].cascade.frequency, hp[0].firstOrder.frequency);
+}
+
+TEST(OstrelSetupEQ, ShelfAndBellChooseTheirDesignsAndSoloCopies)
+{
+    auto plug = std::make_unique<Ostrel>();
+    struct Case {
+        int band;
+        int type;
+        FilterBandType design;
+        FilterBandType solo;
+    };
+    const Case cases[] = {
+        {EqualiserFilters::kHF, 0, FilterBandType::HighShelf, FilterBandType::HighPass},
+        {EqualiserFilters::kHF, 1, FilterBandType::Bell, FilterBandType::BandPass},
+        {EqualiserFilters::kLF, 0, FilterBandType::LowShelf, FilterBandType::LowPass},
+        {EqualiserFilters::kLF, 1, FilterBandType::Bell, FilterBandType::BandPass},
+        {EqualiserFilters::kMF, 0, FilterBandType::Bell, FilterBandType::BandPass},
+    };
+    for (const Case& c : cases) {
+        plug->mEq[0].bands[c.band].type = c.type;
+        plug->SetupEQBand(0, c.band, -1);
+        EXPECT_EQ(plug->mEqFilters[0].band[c.band][1].type, c.design) << c.band << " " << c.type;
+        EXPECT_EQ(plug->mEqFilters[0].solo[c.band][1].type, c.solo) << c.band << " " << c.type;
+    }
+}
+
+TEST(OstrelSetupCompressor, TypeChoosesTheCoresAndTheWindow)
+{
+    auto plug = std::make_unique<Ostrel>();
+    plug->mComp[0].type = 0; // VCA: no mean-square window
+    plug->SetupCompressor(0);
+    EXPECT_EQ(plug->mCompTypeInUse[0], 0);
+    EXPECT_EQ(plug->mVca[0].WindowLength(), 1);
+
+    plug->mComp[0].type = 2; // OPTO: 8 ms window
+    plug->SetupCompressor(0);
+    EXPECT_EQ(plug->mCompTypeInUse[0], 2);
+    EXPECT_EQ(plug->mVca[0].WindowLength(), int(0.008 * 44100.0));
+
+    plug->mComp[1].type = 7; // beyond the defined characters
+    plug->SetupCompressor(1);
+    EXPECT_EQ(plug->mCompTypeInUse[1], 3);
+}
