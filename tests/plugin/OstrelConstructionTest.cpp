@@ -1,0 +1,95 @@
+// Construction and teardown of the plug-in object: defaults, the default preset file, threads.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <numeric>
+#include <thread>
+
+#include "host/rtas/PluginProcess.h"
+#include "plugin/Ostrel.h"
+#include "plugin/ParamIndex.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+
+using ostrel::test::ScopedEnv;
+using ostrel::test::TempDir;
+
+TEST(OstrelConstruction, WithoutADefaultPresetFileEverythingStartsAtTheDefaults)
+{
+    TempDir home("no-default");
+    ScopedEnv env("XDG_DATA_HOME", home.Path().c_str());
+    std::unique_ptr<PluginRTAS> made(CreatePluginInstance());
+    auto* plug = dynamic_cast<Ostrel*>(made.get());
+    ASSERT_NE(plug, nullptr);
+    EXPECT_TRUE(plug->CurrentPresetName().Equals("Init"));
+    EXPECT_EQ(plug->FactoryPresetCount(), 17);
+    EXPECT_EQ(plug->NPresets(), 18);
+    EXPECT_EQ(plug->mLatencySamples, 0);
+    EXPECT_EQ(plug->mOversamplingFactor, 1);
+    int order[Ostrel::kNumRoutingSlots];
+    std::iota(std::begin(order), std::end(order), 0);
+    for (int i = 0; i < Ostrel::kNumRoutingSlots; ++i) {
+        EXPECT_EQ(plug->RoutingSlots[i], order[i]);
+        EXPECT_EQ(plug->ProcessingOrder[i], order[i]);
+    }
+    EXPECT_EQ(plug->mUpChains.size(), 3u);
+    EXPECT_EQ(plug->mDownChains.size(), 2u);
+    EXPECT_EQ(plug->MeterUpdateSamples, int(0.025 * 44100.0));
+    plug->HostIdle();
+    EXPECT_EQ(plug->mLatencySamples, 0);
+}
+
+TEST(OstrelConstruction, DefaultPresetFileReachesParametersEngineAndLatency)
+{
+    TempDir home("with-default");
+    ScopedEnv env("XDG_DATA_HOME", home.Path().c_str());
+    {
+        auto writer = std::make_unique<Ostrel>();
+        writer->GetParam(kSat_offon)->SetValue(1.0);
+        writer->GetParam(kSat_stages)->SetValue(3.0);
+        writer->GetParam(kOS_mode)->SetValue(1.0); // 2x
+        writer->GetParam(kLimit0_offon)->SetValue(1.0);
+        writer->GetParam(kInVolL)->SetValue(-6.0);
+        writer->SaveDefaultPresetFile(writer->HostFolder());
+    }
+    auto plug = std::make_unique<Ostrel>();
+    ASSERT_EQ(plug->GetParam(kSat_offon)->Value(), 1.0);
+    EXPECT_EQ(plug->mModules[Ostrel::kStripSat].offon, 1);
+    EXPECT_EQ(plug->mSat.stages, 3);
+    EXPECT_EQ(plug->mSatStage[0].stages, 3);
+    EXPECT_EQ(plug->GetParam(kOS_mode)->Value(), 1.0);
+    EXPECT_EQ(plug->mOversamplingFactor, 2);
+    EXPECT_EQ(plug->mLimiter[0].Capacity(), 256);
+    EXPECT_EQ(plug->mModules[Ostrel::kStripLimit1].offon, 1);
+    // 382 for the 2x chains, 130 for Limit1's look-ahead at the host rate.
+    EXPECT_EQ(plug->mLatencySamples, 512);
+    EXPECT_EQ(plug->mDelayRings[Ostrel::kRingBypassLeft].delay, 2 * 130);
+    EXPECT_EQ(plug->mLoudnessMatcherDelay, 2 * 130);
+    EXPECT_EQ(plug->mEqFilters[0].band[0][0].sampleRate, 88200.0);
+    EXPECT_DOUBLE_EQ(plug->mInGainL, std::pow(10.0, -6.0 / 20.0));
+    EXPECT_EQ(plug->mInGainR, 1.0);
+}
+
+TEST(OstrelConstruction, ConstructAndDestroyRepeatedly)
+{
+    for (int round = 0; round < 4; ++round) {
+        std::unique_ptr<PluginRTAS> plug(CreatePluginInstance());
+        ASSERT_NE(plug, nullptr);
+    }
+}
+
+TEST(OstrelConstruction, TwoThreadsConstructAtOnce)
+{
+    auto work = [] {
+        for (int round = 0; round < 2; ++round) {
+            std::unique_ptr<PluginRTAS> plug(CreatePluginInstance());
+            auto* ostrel = static_cast<Ostrel*>(plug.get());
+            ostrel->mOversamplingFactor = 2;
+            ostrel->ReinitDSP();
+        }
+    };
+    std::thread a(work);
+    std::thread b(work);
+    a.join();
+    b.join();
+}
