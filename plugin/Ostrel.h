@@ -226,6 +226,17 @@ public:
     // The engine copy of parameter index; an empty mirror for an index without one or out of range.
     Mirror ParamMirror(int index);
 
+    // ---- Parameter-change handler: every changed parameter (0-264) and GUI command (265-310) into
+    // engine state. A call nested inside a running one returns at once.
+    void ParamChanged(int index) override;
+    // Routing edits made in the editor: swaps the module m into slot with the highest position that
+    // holds it, so the order stays a permutation; nothing when no position holds m.
+    void SwapRoutingSlots(int slot, int m);
+    // Routing-slot commands; they write the parameters they change through.
+    void ToggleSlotModule(int slot, bool shift);
+    void SetModuleSolo(int soloParam, int value, bool keepOthers);
+    void ShowSlotModule(int slot);
+
     // Makes the working preset (slot 0) from the current values under the current preset name and
     // appends the factory presets; answers how many factory presets there are.
     int CreateFactoryPresets() override;
@@ -346,6 +357,28 @@ private:
     void SetupSaturation();
     // The plug-in's values into the engine copies and the DSP after construction.
     void ApplyParamsToEngine();
+
+    // What the handler reads of the GUI object once per call.
+    struct Gesture {
+        bool mouseDown = false;
+        bool shift = false;
+        bool wheel = false;
+        bool left = false;
+        bool right = false;
+    };
+    Gesture ReadGesture() const;
+    // The running call's reading, for the commands it calls.
+    Gesture mGesture;
+    // The parameter's plain value; 0 for an index outside the list.
+    double PlainValue(int index);
+    // Stores the value in the engine copy, then hands it to the bound controls as a user value.
+    void WriteThrough(int index, double plainValue);
+    void GlobalParamChanged(int index, const Gesture& g);
+    void VolumeChanged(int index, const Gesture& g);
+    void UpdateVolumeGains();
+    void RoutingParamChanged(int index, const Gesture& g);
+    // On/off, placement and solo of a module; false for an index that is none of these.
+    bool ModuleSwitchChanged(int index, const Gesture& g);
 
     IParam* PairParam(int index) override { return GetParam(index); }
     void WriteParamThrough(int index, double plainValue) override;

@@ -1,0 +1,170 @@
+// The handler's rules for the settings that belong to no module: volumes and their links, phase,
+// clipper, meters, monitor, display modes, GUI scale and tooltips.
+#include <cmath>
+
+#include "core/IParam.h"
+#include "gui/framework/IGraphics.h"
+#include "plugin/Ostrel.h"
+#include "plugin/ParamIndex.h"
+
+namespace {
+
+constexpr double kVolumeMin = -144.0;
+constexpr double kVolumeMax = 12.0;
+
+double DbToGain(double db)
+{
+    return db > -144.0 ? std::exp(0.11512925464970228 * db) : 0.0;
+}
+
+bool InVolumeRange(double db)
+{
+    return db >= kVolumeMin && db <= kVolumeMax;
+}
+
+// "GUI Scale" choices 1-5; 0 and 6 are the scale limits.
+constexpr double kScaleSteps[] = {0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0};
+
+} // namespace
+
+void Ostrel::GlobalParamChanged(int index, const Gesture& g)
+{
+    const double value = PlainValue(index);
+    const int v = int(value);
+    switch (index) {
+    case kOS_mode:
+        // Rebuilding the chains and the DSP for the new rate belongs to the engine's set-up.
+        mOversamplingFactor = v == 2 ? 4 : v == 1 ? 2 : 1;
+        return;
+    case kGUI_scale: {
+        if (v == mGUIScaleIndex) {
+            return;
+        }
+        mGUIScaleIndex = v;
+        double scale = v == 0 ? mMinScale : v == 6 ? mMaxScale : v > 0 && v < 6 ? kScaleSteps[v] : 1.0;
+        scale = std::fmin(std::fmax(scale, mMinScale), mMaxScale);
+        mScaleX = scale;
+        mScaleY = scale;
+        // The editor resizes at its next timer tick, on the main thread.
+        mRescalePending = true;
+        return;
+    }
+    case kTooltips_offon:
+        mTooltips = v;
+        return;
+    case kPhase0_offon:
+    case kPhase1_offon:
+        *ParamMirror(index).i = v;
+        if (g.mouseDown && mInVolumeLink != 0) {
+            WriteThrough(index == kPhase0_offon ? kPhase1_offon : kPhase0_offon, v);
+        }
+        return;
+    case kInVolL:
+    case kInVolR:
+    case kOutVolL:
+    case kOutVolR:
+        VolumeChanged(index, g);
+        return;
+    case kClip_ceiling:
+        if (value == mClipCeiling) {
+            return;
+        }
+        mClipCeiling = value;
+        if (g.mouseDown && mClipOn == 0) {
+            WriteThrough(kClip_offon, 1);
+        }
+        return;
+    default:
+        break;
+    }
+    const Mirror mirror = ParamMirror(index);
+    if (mirror.i != nullptr) {
+        *mirror.i = v;
+    } else if (mirror.d != nullptr) {
+        *mirror.d = value;
+    }
+}
+
+void Ostrel::VolumeChanged(int index, const Gesture& g)
+{
+    const double v = PlainValue(index);
+    double* copies[4] = {&mInVolumeL, &mInVolumeR, &mOutVolumeL, &mOutVolumeR};
+    const double oldIn[2] = {mInVolumeL, mInVolumeR};
+    const double oldOut[2] = {mOutVolumeL, mOutVolumeR};
+    const bool input = index == kInVolL || index == kInVolR;
+    const int side = (index == kInVolL || index == kOutVolL) ? 0 : 1;
+    const int other = 1 - side;
+    const int inParam[2] = {kInVolL, kInVolR};
+    const int outParam[2] = {kOutVolL, kOutVolR};
+    double* own = copies[(input ? 0 : 2) + side];
+
+    const bool changed = v != *own;
+    if (changed) {
+        *own = v;
+    }
+    UpdateVolumeGains();
+    if (!g.mouseDown || !changed) {
+        return;
+    }
+
+    auto write = [this](int param, double db) {
+        WriteThrough(param, db);
+        UpdateVolumeGains();
+    };
+
+    if (!input) {
+        if (mOutVolumeLink != 0) {
+            const double candidate = v - (oldOut[side] - oldOut[other]);
+            if (InVolumeRange(candidate)) {
+                write(outParam[other], candidate);
+            } else {
+                write(outParam[side], oldOut[side]);
+            }
+        }
+        // Moving an output never moves an input.
+        return;
+    }
+
+    if (mInVolumeLink != 0) {
+        const double candidate = v - (oldIn[side] - oldIn[other]);
+        if (InVolumeRange(candidate)) {
+            write(inParam[other], candidate);
+        } else {
+            write(inParam[side], oldIn[side]);
+        }
+    }
+    if (mInOutVolumeLink == 0) {
+        return;
+    }
+    const double* nowIn[2] = {&mInVolumeL, &mInVolumeR};
+    const double ownOut = oldOut[side] + (oldIn[side] - *nowIn[side]);
+    auto restoreInputs = [&]() {
+        write(inParam[side], oldIn[side]);
+        if (mInVolumeLink != 0) {
+            write(inParam[other], oldIn[other]);
+        }
+    };
+    if (!InVolumeRange(ownOut)) {
+        restoreInputs();
+        return;
+    }
+    write(outParam[side], ownOut);
+    if (mOutVolumeLink == 0) {
+        return;
+    }
+    const double otherOut = oldOut[other] + (oldIn[other] - *nowIn[other]);
+    if (!InVolumeRange(otherOut)) {
+        write(outParam[side], oldOut[side]);
+        restoreInputs();
+        return;
+    }
+    write(outParam[other], otherOut);
+}
+
+void Ostrel::UpdateVolumeGains()
+{
+    mInGainL = DbToGain(mInVolumeL);
+    mInGainR = DbToGain(mInVolumeR);
+    mOutGainL = DbToGain(mOutVolumeL);
+    mOutGainR = DbToGain(mOutVolumeR);
+}

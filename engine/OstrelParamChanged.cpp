@@ -1,0 +1,72 @@
+// The frame of the parameter-change handler: lock, re-entry guard, gesture flags and dispatch.
+#include <atomic>
+
+#include "core/IParam.h"
+#include "gui/framework/IGraphics.h"
+#include "plugin/Ostrel.h"
+#include "plugin/ParamIndex.h"
+
+namespace {
+
+// Above the last parameter index: the GUI commands.
+constexpr int kLastGuiCommand = 310;
+
+} // namespace
+
+Ostrel::Gesture Ostrel::ReadGesture() const
+{
+    Gesture g;
+    if (const IGraphics* gui = GetGUI()) {
+        const IMouseMod mod = gui->mLastMouseMod.load();
+        g.mouseDown = gui->mMouseIsDown.load();
+        g.shift = mod.S;
+        g.wheel = mod.W;
+        g.left = mod.L;
+        g.right = mod.R;
+    }
+    return g;
+}
+
+double Ostrel::PlainValue(int index)
+{
+    const IParam* param = GetParam(index);
+    return param != nullptr ? param->Value() : 0.0;
+}
+
+void Ostrel::WriteThrough(int index, double plainValue)
+{
+    const Mirror mirror = ParamMirror(index);
+    if (mirror.i != nullptr) {
+        *mirror.i = int(plainValue);
+    } else if (mirror.d != nullptr) {
+        *mirror.d = plainValue;
+    }
+    WriteParamThrough(index, plainValue);
+}
+
+void Ostrel::ParamChanged(int index)
+{
+    RecMutex::Guard lock(PluginLock());
+    // Writing through and hosts that echo a sent value straight back land here again; the engine
+    // copy written before the nested call is what must take effect.
+    if (mParamChangeBusy) {
+        return;
+    }
+    mParamChangeBusy = true;
+    // The mouse state changes on the main thread; one reading keeps the whole call consistent.
+    mGesture = ReadGesture();
+    const Gesture g = mGesture;
+
+    if (index >= 0 && index <= kLastGuiCommand) {
+        if (index <= kMonitor_mode1 || index == kEQ_DisplayMode || index == kModule_DisplayMode ||
+            index == kTheme || index == kEQ_Tolerances) {
+            GlobalParamChanged(index, g);
+        } else if (index >= kRoutingPos0 && index <= kRoutingPos12) {
+            RoutingParamChanged(index, g);
+        } else if (index < kNumParams) {
+            ModuleSwitchChanged(index, g);
+        }
+    }
+
+    mParamChangeBusy = false;
+}

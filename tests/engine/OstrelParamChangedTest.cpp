@@ -1,0 +1,362 @@
+// The parameter-change handler driven as a user and as a host: gesture side effects, links, routing
+// swaps, solos and nesting.
+#include "plugin/Ostrel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "core/IParam.h"
+#include "engine/ModuleId.h"
+#include "gui/framework/IGraphics.h"
+#include "plugin/ParamIndex.h"
+#include "tests/gui/framework/TestControl.h"
+
+namespace {
+
+// Records what reaches the host; with echo on, answers every sent value at once the way a host
+// control change does, on the same thread and under the plug-in lock.
+class HostedOstrel : public Ostrel {
+public:
+    void SendParamToHost(int index, double normalized) override
+    {
+        mSent.push_back(index);
+        if (mEcho) {
+            RecMutex::Guard lock(PluginLock());
+            GetGUI()->UpdateParamControls(index, normalized, true);
+            GetParam(index)->SetFromNormalized(normalized);
+            ParamChanged(index);
+        }
+    }
+    std::vector<int> mSent;
+    bool mEcho = false;
+};
+
+class ParamChangedTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sPlug = new HostedOstrel();
+        if (sPlug->GetGUI() == nullptr) {
+            sPlug->ConnectGraphics(new IGraphics(sPlug, 836, 740, 60));
+        }
+        // Writing through reaches a parameter only through a bound control.
+        for (int index = 0; index < kNumParams; ++index) {
+            sPlug->GetGUI()->AddControl(new TestControl(sPlug, index));
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete sPlug;
+        sPlug = nullptr;
+    }
+    void SetUp() override
+    {
+        Mouse(false);
+        for (int index = 0; index < kNumParams; ++index) {
+            Host(index, plug().GetParam(index)->Default());
+        }
+        plug().mSent.clear();
+        plug().mEcho = false;
+    }
+
+    static HostedOstrel& plug() { return *sPlug; }
+    static IGraphics& gui() { return *sPlug->GetGUI(); }
+    static double Value(int index) { return sPlug->GetParam(index)->Value(); }
+    static double Copy(int index) { return sPlug->ParamMirror(index).Get(); }
+
+    static void Mouse(bool down, IMouseMod mod = IMouseMod())
+    {
+        gui().mMouseIsDown = down;
+        gui().mLastMouseMod = mod;
+    }
+    // A host control change: the controls follow, the parameter is set and the handler runs.
+    static void Host(int index, double plain)
+    {
+        RecMutex::Guard lock(sPlug->PluginLock());
+        gui().UpdateParamControls(index, plain, false);
+        sPlug->GetParam(index)->SetValue(plain);
+        sPlug->ParamChanged(index);
+    }
+    // A drag step or a choice in the editor with the given modifiers.
+    static void User(int index, double plain, IMouseMod mod = IMouseMod(true))
+    {
+        Mouse(true, mod);
+        gui().SetParamAsUser(index, plain, false);
+        Mouse(false);
+    }
+    static void Wheel(int index, double plain)
+    {
+        Mouse(false, IMouseMod(false, false, false, false, false, true));
+        gui().SetParamAsUser(index, plain, false);
+        Mouse(false);
+    }
+    static void ExpectBoth(int index, double plain)
+    {
+        // Values set as a user pass through the normalized form.
+        EXPECT_NEAR(Value(index), plain, 1e-9) << index;
+        EXPECT_NEAR(Copy(index), plain, 1e-9) << index;
+    }
+
+    static HostedOstrel* sPlug;
+};
+
+HostedOstrel* ParamChangedTest::sPlug = nullptr;
+
+const IMouseMod kShiftDrag(true, false, true);
+
+// ---- Frame
+
+TEST_F(ParamChangedTest, HostChangeMovesOnlyItsOwnParameterEvenWithEveryLinkOn)
+{
+    Host(kInVol_Link, 1);
+    Host(kOutVol_Link, 1);
+    Host(kInOutVol_Link, 1);
+    Host(kInVolL, -6.0);
+    ExpectBoth(kInVolL, -6.0);
+    ExpectBoth(kInVolR, 0.0);
+    ExpectBoth(kOutVolL, 0.0);
+    ExpectBoth(kOutVolR, 0.0);
+    EXPECT_DOUBLE_EQ(plug().mInGainL, std::exp(0.11512925464970228 * -6.0));
+}
+
+TEST_F(ParamChangedTest, HostChangeWhileTheMouseIsHeldCountsAsGesture)
+{
+    Host(kInVol_Link, 1);
+    Mouse(true);
+    Host(kInVolL, -6.0);
+    Mouse(false);
+    ExpectBoth(kInVolR, -6.0);
+}
+
+TEST_F(ParamChangedTest, IndicesOutsideTheListAndIdleCommandsChangeNothing)
+{
+    Mouse(true);
+    for (int index : {-1, 265, 307, 311}) {
+        plug().ParamChanged(index);
+    }
+    Mouse(false);
+    for (int index = kOS_mode + 1; index < kNumParams; ++index) {
+        EXPECT_EQ(Copy(index), Value(index)) << index;
+    }
+    EXPECT_TRUE(plug().mSent.empty());
+}
+
+TEST_F(ParamChangedTest, AHostThatEchoesEverySendNeitherDeadlocksNorAppliesALinkTwice)
+{
+    plug().mEcho = true;
+    Host(kInVol_Link, 1);
+    Host(kInVolR, -3.0);
+    User(kInVolL, 2.0);
+    ExpectBoth(kInVolL, 2.0);
+    ExpectBoth(kInVolR, -1.0);
+    EXPECT_EQ(std::count(plug().mSent.begin(), plug().mSent.end(), int(kInVolR)), 1);
+    EXPECT_FALSE(plug().mParamChangeBusy);
+}
+
+// ---- Volumes
+
+struct VolumeCase {
+    const char* name;
+    int inLink, outLink, inOutLink;
+    int dragged;
+    double from, to;
+    double otherIn;              // the other input's start
+    double inL, inR, outL, outR; // expected afterwards
+};
+
+TEST_F(ParamChangedTest, VolumeLinksFollowOrRefuseWithinTheRange)
+{
+    const VolumeCase cases[] = {
+        {"In link keeps the difference", 1, 0, 0, kInVolL, -10.0, -8.0, -3.0, -8.0, -1.0, 0.0, 0.0},
+        {"In link refuses beyond the top", 1, 0, 0, kInVolL, 0.0, 5.0, 10.0, 0.0, 10.0, 0.0, 0.0},
+        {"In/Out link moves the output the other way", 0, 0, 1, kInVolL, 0.0, 3.0, 0.0, 3.0, 0.0, -3.0, 0.0},
+        {"In, Out and In/Out links", 1, 1, 1, kInVolL, 0.0, 3.0, 0.0, 3.0, 3.0, -3.0, -3.0},
+        {"Out link without In link: right input did not move", 0, 1, 1, kInVolL, 0.0, 3.0, 0.0, 3.0, 0.0,
+         -3.0, 0.0},
+        {"In R mirrors In L", 1, 1, 1, kInVolR, 0.0, -4.0, 0.0, -4.0, -4.0, 4.0, 4.0},
+        {"Out fader never moves an input", 1, 1, 1, kOutVolL, 0.0, -5.0, 0.0, 0.0, 0.0, -5.0, -5.0},
+        {"Out link refuses below the bottom", 0, 1, 0, kOutVolR, 0.0, -140.0, 0.0, 0.0, 0.0, 0.0, 0.0},
+    };
+    for (const VolumeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Host(kInVol_Link, c.inLink);
+        Host(kOutVol_Link, c.outLink);
+        Host(kInOutVol_Link, c.inOutLink);
+        Host(c.dragged, c.from);
+        Host(c.dragged == kInVolL ? kInVolR : kInVolL, c.dragged == kInVolL ? c.otherIn : c.otherIn);
+        if (c.dragged == kOutVolR) {
+            Host(kOutVolL, -10.0);
+            Host(kOutVolR, c.from);
+        }
+        User(c.dragged, c.to);
+        ExpectBoth(kInVolL, c.inL);
+        ExpectBoth(kInVolR, c.inR);
+        if (c.dragged == kOutVolR) {
+            ExpectBoth(kOutVolL, -10.0);
+            ExpectBoth(kOutVolR, 0.0);
+        } else {
+            ExpectBoth(kOutVolL, c.outL);
+            ExpectBoth(kOutVolR, c.outR);
+        }
+    }
+}
+
+TEST_F(ParamChangedTest, InOutLinkRefusalAtTheOutputsEdgeRestoresTheInputs)
+{
+    Host(kInVol_Link, 1);
+    Host(kInOutVol_Link, 1);
+    Host(kOutVolL, -143.0);
+    User(kInVolL, 3.0);
+    ExpectBoth(kInVolL, 0.0);
+    ExpectBoth(kInVolR, 0.0);
+    ExpectBoth(kOutVolL, -143.0);
+    // Refused values reach the host too.
+    EXPECT_NE(std::find(plug().mSent.begin(), plug().mSent.end(), int(kInVolL)), plug().mSent.end());
+}
+
+TEST_F(ParamChangedTest, PhaseLinkAndClipperSwitchNeedAGesture)
+{
+    Host(kInVol_Link, 1);
+    Host(kPhase0_offon, 1);
+    ExpectBoth(kPhase1_offon, 0);
+    User(kPhase0_offon, 0);
+    User(kPhase1_offon, 1);
+    ExpectBoth(kPhase0_offon, 1);
+
+    Host(kClip_ceiling, -3.0);
+    ExpectBoth(kClip_offon, 0);
+    User(kClip_ceiling, -4.0);
+    ExpectBoth(kClip_offon, 1);
+    EXPECT_NEAR(plug().mClipCeiling, -4.0, 1e-9);
+}
+
+TEST_F(ParamChangedTest, GuiScaleOnlyMarksARescale)
+{
+    struct {
+        int index;
+        double scale;
+    } const cases[] = {{0, 0.5}, {1, 0.75}, {4, 1.5}, {6, 2.0}, {2, 1.0}};
+    for (const auto& c : cases) {
+        Host(kGUI_scale, c.index);
+        EXPECT_EQ(Copy(kGUI_scale), c.index);
+    }
+    Host(kGUI_scale, 0);
+    EXPECT_EQ(Copy(kGUI_scale), 0);
+}
+
+// ---- Routing
+
+TEST_F(ParamChangedTest, GestureChoosingAModuleSwapsItAndSendsEveryPosition)
+{
+    User(kRoutingPos0 + 3, kModEQ1);
+    EXPECT_EQ(plug().ProcessingOrder[3], kModEQ1);
+    EXPECT_EQ(plug().ProcessingOrder[4], kModNoise);
+    for (int k = 0; k < Ostrel::kNumRoutingSlots; ++k) {
+        EXPECT_EQ(plug().RoutingSlots[k], plug().ProcessingOrder[k]);
+        ExpectBoth(kRoutingPos0 + k, plug().ProcessingOrder[k]);
+    }
+    // The panel of the chosen module comes to the front.
+    ExpectBoth(kEQ_DisplayMode, 0);
+}
+
+TEST_F(ParamChangedTest, HostRoutingCopiesTheSlotsEvenIntoADuplicate)
+{
+    Host(kRoutingPos0 + 3, kModEQ1);
+    EXPECT_EQ(plug().ProcessingOrder[3], kModEQ1);
+    EXPECT_EQ(plug().ProcessingOrder[4], kModEQ1);
+    EXPECT_EQ(std::count(plug().ProcessingOrder, plug().ProcessingOrder + 13, int(kModNoise)), 0);
+    // A gesture on a duplicate swaps with the higher position.
+    User(kRoutingPos0 + 0, kModEQ1);
+    EXPECT_EQ(plug().ProcessingOrder[0], kModEQ1);
+    EXPECT_EQ(plug().ProcessingOrder[4], kModInputMeter);
+    EXPECT_EQ(plug().ProcessingOrder[3], kModEQ1);
+}
+
+TEST_F(ParamChangedTest, AnySequenceOfGestureAndWheelSwapsKeepsAPermutation)
+{
+    std::mt19937 rng(7);
+    for (int step = 0; step < 60; ++step) {
+        const int slot = int(rng() % 13);
+        const int module = int(rng() % 13);
+        if (step % 3 == 0) {
+            Wheel(kRoutingPos0 + slot, module);
+        } else {
+            User(kRoutingPos0 + slot, module);
+        }
+        std::vector<int> order(plug().ProcessingOrder, plug().ProcessingOrder + 13);
+        std::sort(order.begin(), order.end());
+        for (int k = 0; k < 13; ++k) {
+            ASSERT_EQ(order[k], k) << "step " << step;
+        }
+        EXPECT_EQ(plug().ProcessingOrder[slot], module);
+    }
+}
+
+// ---- Module switches and solos
+
+TEST_F(ParamChangedTest, SoloIsExclusiveWithoutShiftAndSwitchesTheModuleOn)
+{
+    User(kComp0_Solo, 1);
+    User(kGate0_Solo, 1);
+    ExpectBoth(kComp0_Solo, 0);
+    ExpectBoth(kGate0_Solo, 1);
+    User(kSat_Solo, 1, kShiftDrag);
+    ExpectBoth(kGate0_Solo, 1);
+    ExpectBoth(kSat_Solo, 1);
+
+    Host(kLimit0_offon, 0);
+    Host(kLimit0_Solo, 1);
+    ExpectBoth(kLimit0_offon, 0);
+    ExpectBoth(kGate0_Solo, 1);
+    Host(kLimit0_Solo, 0);
+    User(kLimit0_Solo, 1);
+    ExpectBoth(kLimit0_offon, 1);
+}
+
+TEST_F(ParamChangedTest, SwitchingASoloedModuleOffClearsSolos)
+{
+    struct {
+        IMouseMod mod;
+        int gateSolo;
+    } const cases[] = {{IMouseMod(true), 0}, {kShiftDrag, 1}};
+    for (const auto& c : cases) {
+        SetUp();
+        Host(kComp0_offon, 1);
+        User(kGate0_Solo, 1);
+        User(kComp0_Solo, 1, kShiftDrag);
+        User(kComp0_offon, 0, c.mod);
+        ExpectBoth(kComp0_Solo, 0);
+        ExpectBoth(kGate0_Solo, c.gateSolo);
+    }
+    // From the host the solo stays.
+    SetUp();
+    Host(kComp0_offon, 1);
+    Host(kComp0_Solo, 1);
+    Host(kComp0_offon, 0);
+    ExpectBoth(kComp0_Solo, 1);
+}
+
+TEST_F(ParamChangedTest, SettingASoloToItsValueChangesNoOtherSolo)
+{
+    User(kGate0_Solo, 1);
+    User(kComp0_Solo, 1, kShiftDrag);
+    plug().mSent.clear();
+    User(kComp0_Solo, 1);
+    ExpectBoth(kGate0_Solo, 1);
+    EXPECT_TRUE(plug().mSent.empty());
+}
+
+TEST_F(ParamChangedTest, PlacementIsStoredOnly)
+{
+    User(kComp0_ProcMode, 3);
+    ExpectBoth(kComp0_ProcMode, 3);
+    Host(kFilter1_ProcMode, 4);
+    ExpectBoth(kFilter1_ProcMode, 4);
+}
+
+} // namespace
