@@ -32,9 +32,58 @@ void Ostrel::GlobalParamChanged(int index, const Gesture& g)
     const double value = PlainValue(index);
     const int v = int(value);
     switch (index) {
-    case kOS_mode:
-        // Rebuilding the chains and the DSP for the new rate belongs to the engine's set-up.
-        mOversamplingFactor = v == 2 ? 4 : v == 1 ? 2 : 1;
+    case kOS_mode: {
+        const int factor = v == 2 ? 4 : v == 1 ? 2 : 1;
+        if (factor == mOversamplingFactor) {
+            return;
+        }
+        mOversamplingFactor = factor;
+        FreeOversamplers();
+        BuildOversamplers(factor);
+        SetupDSP();
+        ResetMeters();
+        return;
+    }
+    case kBypass_offon:
+    case kTheme:
+        *ParamMirror(index).i = v;
+        UpdateControlVisibility();
+        return;
+    case kParloud_mode:
+        mLoudnessMatchMode = v;
+        SetupLoudnessMatcher();
+        return;
+    case kMeter_DisplayMode:
+    case kEQ_DisplayMode:
+    case kModule_DisplayMode:
+        if (*ParamMirror(index).i != v) {
+            *ParamMirror(index).i = v;
+            UpdateControlVisibility();
+        }
+        return;
+    case kMeter_mode:
+        if (mMeterMode == v) {
+            return;
+        }
+        mMeterMode = v;
+        for (LevelMeter& meter : mLevelMeters) {
+            meter.SetMode(MeterMode(v), ProcessingRate());
+        }
+        UpdateControlVisibility();
+        return;
+    case kEQ_Tolerances:
+        if (mEQTolerances == v) {
+            return;
+        }
+        mEQTolerances = v;
+        for (int eq = 0; eq < 2; ++eq) {
+            SetupEQHighPass(eq);
+            SetupEQLowPass(eq);
+            // HF, LF, HMF, MF, LMF as the bands are stored HF, HMF, MF, LMF, LF.
+            for (const int band : {0, 4, 1, 2, 3}) {
+                SetupEQBand(eq, band, -1);
+            }
+        }
         return;
     case kGUI_scale: {
         if (v == mGUIScaleIndex) {
@@ -70,9 +119,13 @@ void Ostrel::GlobalParamChanged(int index, const Gesture& g)
             return;
         }
         mClipCeiling = value;
+        for (ClipperState& clipper : mClipper) {
+            clipper.SetCeiling(value);
+        }
         if (g.mouseDown && mClipOn == 0) {
             WriteThrough(kClip_offon, 1);
         }
+        mGRMeters[kGRClipper].Clear();
         return;
     default:
         break;
@@ -159,6 +212,15 @@ void Ostrel::VolumeChanged(int index, const Gesture& g)
         return;
     }
     write(outParam[other], otherOut);
+}
+
+void Ostrel::ResetMeters()
+{
+    for (LevelMeter& meter : mLevelMeters) {
+        meter.Clear();
+    }
+    mGRMeters[kGRTotalLeft].Clear();
+    mGRMeters[kGRTotalRight].Clear();
 }
 
 void Ostrel::UpdateVolumeGains()

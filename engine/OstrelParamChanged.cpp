@@ -65,8 +65,11 @@ void Ostrel::ParamChanged(int index)
             RoutingParamChanged(index, g);
         } else if (index < kNumParams) {
             ModuleSwitchChanged(index, g);
+        } else {
+            GuiCommand(index, g);
         }
     }
+    ApplyLatencyTail();
 
     mParamChangeBusy = false;
 }

@@ -187,3 +187,21 @@ void Ostrel::ToggleSlotModule(int slot, bool shift)
         SetModuleSolo(row.soloParam, 0, shift);
     }
 }
+
+void Ostrel::ToggleSlotSolo(int slot, const Gesture& g)
+{
+    const int m = slot >= 0 && slot < kNumRoutingSlots ? ProcessingOrder[slot] : -1;
+    if (m >= 1 && m <= 12 && m != kModNoise) {
+        const ModuleRow& row = kModuleRows[m];
+        StripModule& module = mModules[row.strip];
+        if (g.left && !g.right) {
+            module.Solo = module.Solo == 0 ? 1 : 0;
+            SetModuleSolo(row.soloParam, module.Solo, g.shift);
+            if (module.offon == 0 && module.Solo == 1) {
+                WriteThrough(row.onParam, 1);
+            }
+        }
+        WriteThrough(row.displayParam, row.displayValue);
+    }
+    UpdateControlVisibility();
+}

@@ -376,6 +376,11 @@ private:
     void GlobalParamChanged(int index, const Gesture& g);
     void VolumeChanged(int index, const Gesture& g);
     void UpdateVolumeGains();
+    // Level meters and the total gain-reduction meters cleared; their modes stay.
+    void ResetMeters();
+    void GuiCommand(int command, const Gesture& g);
+    // Solo button of a routing position: the left button toggles the solo, any button shows the panel.
+    void ToggleSlotSolo(int slot, const Gesture& g);
     void RoutingParamChanged(int index, const Gesture& g);
     // On/off, placement and solo of a module; false for an index that is none of these.
     bool ModuleSwitchChanged(int index, const Gesture& g);

@@ -360,3 +360,100 @@ TEST_F(ParamChangedTest, PlacementIsStoredOnly)
 }
 
 } // namespace
+
+namespace {
+
+// ---- GUI commands
+
+void Command(Ostrel& plug, int command)
+{
+    plug.ParamChanged(command);
+}
+
+TEST_F(ParamChangedTest, SwitchCommandTogglesShowsAndClearsSolos)
+{
+    Host(kComp0_offon, 1);
+    User(kComp0_Solo, 1);
+    User(kGate0_Solo, 1, kShiftDrag);
+    Mouse(true, IMouseMod(true));
+    Command(plug(), 280 + kModComp1);
+    Mouse(false);
+    ExpectBoth(kComp0_offon, 0);
+    ExpectBoth(kModule_DisplayMode, 4);
+    ExpectBoth(kComp0_Solo, 0);
+    ExpectBoth(kGate0_Solo, 0);
+
+    // Without a gesture nothing happens.
+    Command(plug(), 280 + kModComp1);
+    ExpectBoth(kComp0_offon, 0);
+    // The right button only shows the panel.
+    Host(kModule_DisplayMode, 0);
+    Mouse(true, IMouseMod(false, true));
+    Command(plug(), 280 + kModComp1);
+    Mouse(false);
+    ExpectBoth(kComp0_offon, 0);
+    ExpectBoth(kModule_DisplayMode, 4);
+}
+
+TEST_F(ParamChangedTest, SoloCommandByButton)
+{
+    struct {
+        const char* name;
+        IMouseMod mod;
+        int compSolo, compOn, gateSolo;
+    } const cases[] = {
+        {"left solos, switches on and clears others", IMouseMod(true), 1, 1, 0},
+        {"shift keeps others", IMouseMod(true, false, true), 1, 1, 1},
+        {"right only shows the panel", IMouseMod(false, true), 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Host(kComp0_offon, 0);
+        User(kGate0_Solo, 1);
+        Host(kModule_DisplayMode, 0);
+        Mouse(true, c.mod);
+        Command(plug(), 293 + kModComp1);
+        Mouse(false);
+        ExpectBoth(kComp0_Solo, c.compSolo);
+        ExpectBoth(kComp0_offon, c.compOn);
+        ExpectBoth(kGate0_Solo, c.gateSolo);
+        ExpectBoth(kModule_DisplayMode, 4);
+    }
+    // A second left click clears the solo and leaves the module on.
+    Mouse(true, IMouseMod(true));
+    Command(plug(), 293 + kModComp1);
+    Command(plug(), 293 + kModComp1);
+    Mouse(false);
+    ExpectBoth(kComp0_Solo, 0);
+    ExpectBoth(kComp0_offon, 1);
+}
+
+TEST_F(ParamChangedTest, ShowCommandOnWheelAndNotForInputMeterOrNoise)
+{
+    Host(kEQ_DisplayMode, 1);
+    Host(kModule_DisplayMode, 2);
+    Mouse(false, IMouseMod(false, false, false, false, false, true));
+    Command(plug(), 267 + kModEQ1);
+    Command(plug(), 267 + kModNoise);
+    Mouse(false);
+    ExpectBoth(kEQ_DisplayMode, 0);
+    ExpectBoth(kModule_DisplayMode, 2);
+    Host(kEQ_DisplayMode, 1);
+    Command(plug(), 267 + kModEQ1);
+    ExpectBoth(kEQ_DisplayMode, 1);
+}
+
+TEST_F(ParamChangedTest, OversamplingChangeRebuildsAndIgnoresItsCurrentValue)
+{
+    const int latency = plug().mLatencySamples;
+    Host(kOS_mode, 0);
+    EXPECT_EQ(plug().mOversamplingFactor, 1);
+    Host(kOS_mode, 2);
+    EXPECT_EQ(plug().mOversamplingFactor, 4);
+    EXPECT_GT(plug().mLatencySamples, latency);
+    Host(kOS_mode, 0);
+    EXPECT_EQ(plug().mLatencySamples, latency);
+}
+
+} // namespace
