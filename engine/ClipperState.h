@@ -22,6 +22,20 @@ public:
         preGain = 1.0;
     }
 
+    // The clipped value of one sample; *clipGain = y / x (1 for silence).
+    double Process(double value, double* clipGain) const
+    {
+        const double x = preGain * value;
+        const double magnitude = std::fabs(x);
+        double y = x;
+        if (!(magnitude < knee)) {
+            const double curve = knee + range * std::tanh((magnitude - knee) * inverseRange);
+            y = x < 0.0 ? -curve : curve;
+        }
+        *clipGain = x != 0.0 ? y / x : 1.0;
+        return y;
+    }
+
     double preGain = 1.0;
     double knee = 0.0;
     double range = 0.0;

@@ -27,8 +27,33 @@ public:
         }
     }
 
+    // Out: the input of `delay` steps earlier; the input takes its place. Delay 0 passes through.
+    double Step(double in)
+    {
+        if (delay == 0) {
+            return in;
+        }
+        const double out = buffer[index];
+        buffer[index] = in;
+        Advance();
+        return out;
+    }
+
+    // Writes without reading, so the ring's history stays current while its output is not used.
+    void Feed(double in)
+    {
+        if (delay == 0) {
+            return;
+        }
+        buffer[index] = in;
+        Advance();
+    }
+
     std::vector<double> buffer;
     int capacity = 0;
     int delay = 0; // 0 passes the input through
     int index = 0;
+
+private:
+    void Advance() { index = index + 1 < delay ? index + 1 : 0; }
 };

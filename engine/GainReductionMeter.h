@@ -2,6 +2,8 @@
 // with the peak since the last clear.
 #pragma once
 
+#include <algorithm>
+
 #include "dsp/DspMath.h"
 
 class GainReductionMeter {
@@ -28,6 +30,33 @@ public:
         peak = 0.0;
         state = kIdle;
     }
+
+    // One sample of the reduction u (>= 0): instant or smoothed rise, hold, then release.
+    void Update(double u)
+    {
+        if (invert == 1) {
+            u = u < 1.0 ? 1.0 - u : 0.0;
+        }
+        peak = std::max(peak, u);
+        if (u > value) {
+            value = u + (value - u) * attackFactor;
+            counter = 0;
+            state = kHolding;
+            return;
+        }
+        if (state == kHolding) {
+            if (counter++ < hold) {
+                return;
+            }
+            state = kReleasing;
+        }
+        if (state == kReleasing) {
+            value = u + (value - u) * releaseFactor;
+        }
+    }
+
+    // The value as the displays read it: 1 - value for an inverted meter.
+    double Reading() const { return invert != 0 ? 1.0 - value : value; }
 
     double attackFactor = 0.0;
     double releaseFactor = 0.0;

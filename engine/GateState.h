@@ -1,6 +1,9 @@
 // State and coefficients of one gate or expander of the channel strip.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 #include "dsp/DspMath.h"
 
 class GateState {
@@ -30,6 +33,27 @@ public:
         gain = 1.0;
         envelope = 0.0;
         state = 0;
+    }
+
+    // One detector level: envelope with hold, open or closed target, smoothed gain. Returns the
+    // gain for this sample.
+    double Step(double level)
+    {
+        if (envelope > level) {
+            level = level + (envelope - level) * holdFactor;
+        }
+        envelope = level;
+        double target;
+        if (envelope > threshold) {
+            state = 0;
+            target = 1.0;
+        } else {
+            state = 1;
+            target = expander ? std::max(envelope / threshold, range) : range;
+        }
+        const double f = gain > target ? releaseFactor : attackFactor;
+        gain = target + (gain - target) * f;
+        return gain;
     }
 
     double rate = 0.0;
