@@ -23,6 +23,7 @@
 #include "engine/EqualiserFilters.h"
 #include "engine/GainReductionMeter.h"
 #include "engine/GateState.h"
+#include "engine/MeterSnapshotExchange.h"
 #include "host/rtas/PluginRTAS.h"
 #include "plugin/LinkedParamPair.h"
 #include "plugin/PluginGUIScale.h"
@@ -216,6 +217,16 @@ public:
     void ProcessEQ(int eq, double* x, double* y, bool bothChannels);
     void MeterInputs(double left, double right);
     void MeterOutputs(double left, double right);
+    // One block on the render thread: latency report, channel map, oversampling and the strip.
+    void ProcessBlock(double** inputs, double** outputs, int frames) override;
+    // The total gain reduction in dB (0 without reduction, -144 at full reduction).
+    double GainReductionDb() override;
+    // True when a gate, de-esser or compressor listens to the external side-chain.
+    bool AnySideChainExternal() const;
+    // The reference of the current "Meter Mode" in dBFS.
+    double MeterReference() const;
+    // The meter readings of this moment into s (the display interval's work).
+    void ComputeMeterSnapshot(MeterDisplaySnapshot& s);
 
     // ---- The editor's operations.
     // Builds every control on the GUI object (mode 0 the first build).
@@ -294,6 +305,9 @@ public:
     double mInGainR = 1.0;
     double mOutGainL = 1.0;
     double mOutGainR = 1.0;
+    // Written by the render thread every display interval, taken by the editor on its GUI tick.
+    MeterSnapshotExchange mMeterSnapshots;
+    unsigned mMeterSnapshotSerial = 0;
     double MeterUpdateIntervalMs = 25.0;
     int MeterUpdateSamples = 0;
     int MeterUpdateCounter = 0;
@@ -351,6 +365,18 @@ protected:
     void MarkPresetParameters();
 
 private:
+    // inputsAvailable: how many of the inputs exist; a channel-map row naming another reads input 0.
+    void ProcessSamples(double** inputs, double** outputs, int frames, int inputsUsed, int outputsConnected,
+                        int inputsAvailable);
+    void ProcessOversampledPiece(double** inputs, double** outputs, int offset, int frames, int inputsUsed,
+                                 int connectedInputs, int connectedOutputs);
+    // A gate, de-esser or compressor position (ModuleId); the last monitoring module's side-chain
+    // pair is left in the monitor pair.
+    void ProcessDynamics(int id, double* left, double* right, double sideLeft, double sideRight, bool* monitoring,
+                         double* monitorLeft, double* monitorRight);
+    // Matching, output gain, clipper, output meters, monitor mode and the gain-reduction totals.
+    void ProcessOutputStage(double* left, double* right, double inLeft, double inRight);
+    void FeedLevelMeter(LevelMeter& meter, double value, int select);
     void SetUpLinkedPairs();
     void SetupEQ(int eq);
     void SetupEQSlope(int eq, SlopeFilter::Kind kind);

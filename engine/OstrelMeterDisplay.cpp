@@ -1,0 +1,160 @@
+// The engine half of the meter display: once per display interval the readings of the level and
+// gain-reduction meters become needle positions, lamps, bar values and texts in a snapshot that
+// the editor applies on its GUI tick. Nothing here allocates or locks.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "dsp/DspMath.h"
+#include "plugin/Ostrel.h"
+
+namespace {
+
+// |1 - r| at or below this reads as the meter's floor.
+constexpr double kFullReductionEpsilon = 6.309e-8;
+// A reading this far above the reference lights the over-reference lamp.
+constexpr double kLampThresholdDb = 0.01;
+constexpr double kBarFloorDb = -15.0;
+constexpr double kGateBarFloorDb = -72.0;
+constexpr double kGateBarFullDb = -60.0;
+
+enum DisplayMode : int { kDisplayIn = 0, kDisplayGr = 1, kDisplayOut = 2 };
+
+constexpr const char* kBypassedText = "    ";
+constexpr const char* kSilentText = "-INF";
+
+// "%.*f" under the C locale without allocation; the text is cut to fit.
+void FormatFixed(char (&out)[MeterDisplaySnapshot::kTextSize], double value, int precision)
+{
+    const auto result = std::to_chars(out, out + sizeof(out) - 1, value, std::chars_format::fixed, precision);
+    *(result.ec == std::errc() ? result.ptr : out) = '\0';
+}
+
+void SetText(char (&out)[MeterDisplaySnapshot::kTextSize], const char* text)
+{
+    std::strncpy(out, text, sizeof(out) - 1);
+    out[sizeof(out) - 1] = '\0';
+}
+
+// dB of a gain-reduction meter value: the gain it stands for, -144 at full reduction.
+double ReductionDb(const GainReductionMeter& meter, double x)
+{
+    const double r = meter.invert != 0 ? 1.0 - x : x;
+    const double distance = std::fabs(1.0 - r);
+    return distance <= kFullReductionEpsilon ? dspmath::kSilenceDb : dspmath::kLnToDb * std::log(distance);
+}
+
+const char* MeterModeName(int mode)
+{
+    switch (mode) {
+    case int(MeterMode::Rms):
+        return "RMS";
+    case int(MeterMode::EbuMomentary):
+        return "EBU ML";
+    case int(MeterMode::EbuShortTerm):
+        return "EBU SL";
+    case int(MeterMode::Vu):
+        return "VU";
+    default:
+        return "PEAK";
+    }
+}
+
+} // namespace
+
+double Ostrel::MeterReference() const
+{
+    switch (mMeterMode) {
+    case int(MeterMode::Rms):
+        return mMeterRMSRef;
+    case int(MeterMode::EbuMomentary):
+        return mMeterEBUMLRef;
+    case int(MeterMode::EbuShortTerm):
+        return mMeterEBUSLRef;
+    case int(MeterMode::Vu):
+        return mMeterVURef;
+    default:
+        return mMeterPeakRef;
+    }
+}
+
+void Ostrel::UpdateMeterDisplay()
+{
+    const int n = MeterUpdateCounter + 1;
+    if (n < MeterUpdateSamples) {
+        MeterUpdateCounter = n;
+        return;
+    }
+    MeterUpdateCounter = 0;
+    ComputeMeterSnapshot(mMeterSnapshots.WriteSlot());
+    mMeterSnapshots.Publish();
+}
+
+void Ostrel::ComputeMeterSnapshot(MeterDisplaySnapshot& s)
+{
+    ++mMeterSnapshotSerial;
+    s.serial = mMeterSnapshotSerial;
+    s.bypassed = mBypass == 1;
+    if (s.bypassed) {
+        for (MeterDisplaySnapshot::Side& side : s.sides) {
+            side.needle = side.heldNeedle = side.lamp = 0.0;
+            SetText(side.heldText, kSilentText);
+            SetText(side.peakText, kSilentText);
+            SetText(side.modeText, kBypassedText);
+            SetText(side.referenceText, kBypassedText);
+        }
+        std::fill(std::begin(s.bars), std::end(s.bars), 0.0);
+        return;
+    }
+
+    const double ref = MeterReference();
+    const bool gr = mMeterDisplayMode == kDisplayGr;
+    for (int side = 0; side < 2; ++side) {
+        MeterDisplaySnapshot::Side& out = s.sides[side];
+        double current, held, peak;
+        if (gr) {
+            const GainReductionMeter& total = mGRMeters[side == 0 ? kGRTotalLeft : kGRTotalRight];
+            const GainReductionMeter& heldTotal = mGRMeters[side == 0 ? kGRHeldLeft : kGRHeldRight];
+            current = ReductionDb(total, total.value);
+            held = ReductionDb(heldTotal, heldTotal.value);
+            peak = ReductionDb(total, total.peak);
+            out.lamp = 0.0;
+            SetText(out.referenceText, " ");
+            SetText(out.modeText, "GR");
+        } else {
+            const int index = mMeterDisplayMode == kDisplayOut ? kMeterOutLeft + side : kMeterInLeft + side;
+            const LevelMeter& meter = mLevelMeters[index];
+            const double factor = meter.Follower().DbFactor();
+            current = std::log(meter.Level() * meter.CalibrationGain()) * factor - ref;
+            held = std::log(meter.Follower().Value()) * factor - ref;
+            peak = std::log(meter.Maximum() * meter.CalibrationGain()) * factor - ref;
+            out.lamp = current > kLampThresholdDb ? 1.0 : 0.0;
+            FormatFixed(out.referenceText, ref, 0);
+            SetText(out.modeText, MeterModeName(mMeterMode));
+        }
+        out.needle = MeterNeedleShape.ToNormalized(current);
+        out.heldNeedle = MeterNeedleShape.ToNormalized(held);
+        const double silence = dspmath::kSilenceDb - ref;
+        if (held > silence) {
+            FormatFixed(out.heldText, held, 1);
+        } else {
+            SetText(out.heldText, kSilentText);
+        }
+        if (peak > silence) {
+            FormatFixed(out.peakText, peak, 1);
+        } else {
+            SetText(out.peakText, kSilentText);
+        }
+    }
+
+    s.clipLed = mGRMeters[kGRClipper].Reading() < 1.0 ? 1.0 : 0.0;
+    for (int bar = 0; bar < MeterDisplaySnapshot::kNumBars; ++bar) {
+        const GainReductionMeter& meter = mGRMeters[kGRComp1 + bar];
+        const bool gate = bar == MeterDisplaySnapshot::kGate1 || bar == MeterDisplaySnapshot::kGate2;
+        const double floor = gate ? kGateBarFloorDb : kBarFloorDb;
+        const double db = ReductionDb(meter, meter.value);
+        const double d = db == dspmath::kSilenceDb ? floor : std::clamp(db, floor, 0.0);
+        s.bars[bar] = d / (gate ? kGateBarFullDb : kBarFloorDb);
+    }
+}

@@ -1,0 +1,331 @@
+// The per-sample module chain: solo rule, look-ahead compensation of muted limiters, input gain and
+// phase, the routing positions with stereo placement and side-chain, and the module bodies the
+// chain runs itself (gates, noise, equalisers, level-meter feeds).
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "dsp/CompressorType.h"
+#include "engine/ModuleId.h"
+#include "engine/StereoPlacement.h"
+#include "plugin/Ostrel.h"
+
+namespace {
+
+// The process-wide generator's range: noise draws are mapped from it onto -1..1.
+constexpr double kRandMax = 2147483647.0;
+
+// The eleven modules the solo rule governs (the noise module is not one of them).
+constexpr int kNumSoloModules = Ostrel::kStripSat + 1;
+
+struct DynamicsSlot {
+    int strip;
+    int meter;
+};
+
+DynamicsSlot DynamicsOf(int id)
+{
+    switch (id) {
+    case kModGate1:
+        return {Ostrel::kStripGate1, Ostrel::kGRGate1};
+    case kModGate2:
+        return {Ostrel::kStripGate2, Ostrel::kGRGate2};
+    case kModDeesser1:
+        return {Ostrel::kStripDeesser1, Ostrel::kGRDeesser1};
+    case kModDeesser2:
+        return {Ostrel::kStripDeesser2, Ostrel::kGRDeesser2};
+    case kModComp1:
+        return {Ostrel::kStripComp1, Ostrel::kGRComp1};
+    default:
+        return {Ostrel::kStripComp2, Ostrel::kGRComp2};
+    }
+}
+
+double GateReduction(double gain)
+{
+    return gain < 1.0 ? 1.0 - gain : 0.0;
+}
+
+double CompReduction(double gain)
+{
+    return 1.0 - std::min(gain, 1.0);
+}
+
+// A boost shows as the reduction of the reciprocal cut.
+double DeEsserReduction(double held)
+{
+    const double h = held > 1.0 ? 1.0 / held : held;
+    return std::fabs(1.0 - h);
+}
+
+double LimiterReduction(double gainLeft, double gainRight)
+{
+    const double g = std::min(gainLeft, gainRight);
+    return g < 1.0 ? 1.0 - g : 0.0;
+}
+
+} // namespace
+
+void Ostrel::ProcessModuleChain(double* left, double* right, double sideLeft, double sideRight)
+{
+    bool anySolo = false;
+    for (int m = 0; m < kNumSoloModules; ++m) {
+        anySolo = anySolo || mModules[m].Solo == 1;
+    }
+    for (int m = 0; m < kNumSoloModules; ++m) {
+        mModules[m].active = mModules[m].offon == 1 && (!anySolo || mModules[m].Solo == 1);
+    }
+
+    double L = *left;
+    double R = *right;
+    if (anySolo) {
+        // A limiter muted by a solo still delays by its look-ahead: the host's latency stays true.
+        const int strips[] = {kStripLimit1, kStripLimit2};
+        const int rings[] = {kRingLimit1, kRingLimit2};
+        for (int i = 0; i < 2; ++i) {
+            const StripModule& m = mModules[strips[i]];
+            if (m.offon != 0 && m.Solo == 0) {
+                DelayRing* ring = &mDelayRings[rings[i]];
+                L = ring[0].Step(L);
+                R = ring[1].Step(R);
+                sideLeft = ring[2].Step(sideLeft);
+                sideRight = ring[3].Step(sideRight);
+            }
+        }
+    }
+
+    L *= mInGainL;
+    R *= mInGainR;
+    if (mPhase0Invert != 0) {
+        L = -L;
+    }
+    if (mPhase1Invert != 0) {
+        R = -R;
+    }
+    const double inL = L;
+    const double inR = R;
+
+    bool monitoring = false;
+    double monitorL = 0.0;
+    double monitorR = 0.0;
+    for (int slot = 0; slot < kNumRoutingSlots; ++slot) {
+        const int id = ProcessingOrder[slot];
+        switch (id) {
+        case kModInputMeter:
+            MeterInputs(L, R);
+            break;
+        case kModNoise:
+            if (mModules[kStripNoise].offon != 0) {
+                const double a = std::rand();
+                const double b = std::rand();
+                L += (a / kRandMax * 2.0 - 1.0) * mNoiseLevel[0];
+                R += (b / kRandMax * 2.0 - 1.0) * mNoiseLevel[1];
+            }
+            break;
+        case kModEQ1:
+        case kModEQ2: {
+            const StripModule& m = mModules[id == kModEQ1 ? kStripEQ1 : kStripEQ2];
+            if (m.active) {
+                double x, y;
+                StereoPlacement::Split(m.ProcMode, L, R, &x, &y);
+                ProcessEQ(id == kModEQ1 ? 0 : 1, &x, &y, StereoPlacement::IsStereo(m.ProcMode));
+                StereoPlacement::Join(m.ProcMode, x, y, &L, &R);
+            }
+            break;
+        }
+        case kModSat: {
+            const StripModule& m = mModules[kStripSat];
+            if (m.active) {
+                double x, y;
+                StereoPlacement::Split(m.ProcMode, L, R, &x, &y);
+                x = mSatStage[0].ProcessSample(x);
+                if (StereoPlacement::IsStereo(m.ProcMode)) {
+                    y = mSatStage[1].ProcessSample(y);
+                }
+                StereoPlacement::Join(m.ProcMode, x, y, &L, &R);
+            }
+            break;
+        }
+        case kModLimit1:
+        case kModLimit2: {
+            const int i = id == kModLimit1 ? 0 : 1;
+            const StripModule& m = mModules[i == 0 ? kStripLimit1 : kStripLimit2];
+            Limiter& limiter = mLimiter[i];
+            double reduction = 0.0;
+            if (m.active) {
+                double x, y;
+                StereoPlacement::Split(m.ProcMode, L, R, &x, &y);
+                if (StereoPlacement::IsStereo(m.ProcMode)) {
+                    limiter.ProcessSample(x, y, 0.0, 0.0, 1.0, 0, 0, 1);
+                    x = limiter.OutputLeft();
+                    y = limiter.OutputRight();
+                } else {
+                    limiter.ProcessSample(x, x, 0.0, 0.0, 1.0, 0, 0, 1);
+                    x = limiter.OutputLeft();
+                }
+                StereoPlacement::Join(m.ProcMode, x, y, &L, &R);
+                reduction = LimiterReduction(limiter.DisplayGainLeft(), limiter.DisplayGainRight());
+            }
+            mGRMeters[i == 0 ? kGRLimit1 : kGRLimit2].Update(reduction);
+            break;
+        }
+        case kModGate1:
+        case kModGate2:
+        case kModDeesser1:
+        case kModDeesser2:
+        case kModComp1:
+        case kModComp2:
+            ProcessDynamics(id, &L, &R, sideLeft, sideRight, &monitoring, &monitorL, &monitorR);
+            break;
+        default:
+            break; // a stored position outside the known modules is skipped
+        }
+    }
+    if (monitoring) {
+        L = monitorL;
+        R = monitorR;
+    }
+    ProcessOutputStage(&L, &R, inL, inR);
+    *left = L;
+    *right = R;
+}
+
+void Ostrel::ProcessDynamics(int id, double* left, double* right, double sideLeft, double sideRight,
+                             bool* monitoring, double* monitorLeft, double* monitorRight)
+{
+    const DynamicsSlot slot = DynamicsOf(id);
+    StripModule& m = mModules[slot.strip];
+    GainReductionMeter& meter = mGRMeters[slot.meter];
+    if (!m.active) {
+        meter.Update(0.0);
+        return;
+    }
+    double scL = m.SCMode == 1 ? sideLeft : *left;
+    double scR = m.SCMode == 1 ? sideRight : *right;
+    m.ProcessSideChainFilter(&scL, &scR);
+    if (m.SCMonitor != 0) {
+        *monitoring = true;
+        *monitorLeft = scL;
+        *monitorRight = scR;
+    }
+    const int mode = m.ProcMode;
+    const bool stereo = StereoPlacement::IsStereo(mode);
+    double x, y, scx, scy;
+    StereoPlacement::Split(mode, *left, *right, &x, &y);
+    StereoPlacement::Split(mode, scL, scR, &scx, &scy);
+
+    double reduction = 0.0;
+    switch (id) {
+    case kModGate1:
+    case kModGate2: {
+        const int gate = id == kModGate1 ? 0 : 1;
+        ProcessGate(gate, &x, &y, scx, scy, stereo);
+        reduction = GateReduction(mGateState[gate].gain);
+        break;
+    }
+    case kModDeesser1:
+    case kModDeesser2: {
+        const int d = id == kModDeesser1 ? 0 : 1;
+        DeEsser& dees = mDeEsser[d];
+        const bool bandDetection = mDees[d].Wideband == 0;
+        if (stereo) {
+            dees.ProcessSample(x, y, scx, scy, 0, mDees[d].Listen, bandDetection);
+            x = dees.OutputLeft();
+            y = dees.OutputRight();
+        } else {
+            dees.ProcessSample(x, x, scx, scx, 1, mDees[d].Listen, bandDetection);
+            x = dees.OutputLeft();
+        }
+        reduction = DeEsserReduction(dees.HeldGain());
+        break;
+    }
+    default: {
+        const int c = id == kModComp1 ? 0 : 1;
+        double outL, outR, gain;
+        if (mCompTypeInUse[c] == int(CompressorType::Fet)) {
+            FetCompressor& comp = mFet[c];
+            comp.ProcessSample(x, y, scx, scy, mComp[c].mix);
+            outL = comp.OutputLeft();
+            outR = comp.OutputRight();
+            gain = comp.CurrentGain();
+        } else {
+            VcaCompressor& comp = mVca[c];
+            comp.ProcessSample(x, y, scx, scy, mComp[c].mix);
+            outL = comp.OutputLeft();
+            outR = comp.OutputRight();
+            gain = comp.CurrentGain();
+        }
+        x = outL;
+        if (stereo) {
+            y = outR;
+        }
+        reduction = CompReduction(gain);
+        break;
+    }
+    }
+    StereoPlacement::Join(mode, x, y, left, right);
+    meter.Update(reduction);
+}
+
+void Ostrel::ProcessGate(int gate, double* x, double* y, double sideX, double sideY, bool bothChannels)
+{
+    const double level = bothChannels ? std::max(std::fabs(sideX), std::fabs(sideY)) : std::fabs(sideX);
+    const double gain = mGateState[gate].Step(level);
+    *x *= gain;
+    if (bothChannels) {
+        *y *= gain;
+    }
+}
+
+void Ostrel::ProcessEQ(int eq, double* x, double* y, bool bothChannels)
+{
+    const EqualiserSettings& s = mEq[eq];
+    EqualiserFilters& f = mEqFilters[eq];
+    bool anyBandSolo = false;
+    for (const EqBandSettings& band : s.bands) {
+        anyBandSolo = anyBandSolo || band.solo == 1;
+    }
+    using F = EqualiserFilters;
+    if (!anyBandSolo && s.HPoffon == 1) {
+        *x = f.highPass[F::kLeft].ProcessSample(*x);
+        if (bothChannels) {
+            *y = f.highPass[F::kRight].ProcessSample(*y);
+        }
+    }
+    // Band order HF, HMF, MF, LMF, LF is the order of the band records.
+    for (int b = 0; b < F::kNumBands; ++b) {
+        const EqBandSettings& band = s.bands[b];
+        if (band.offon != 1 || (anyBandSolo && band.solo != 1)) {
+            continue;
+        }
+        FilterBand* filters = band.solo != 0 ? f.solo[b] : f.band[b];
+        *x = filters[F::kLeft].ProcessSample(*x);
+        if (bothChannels) {
+            *y = filters[F::kRight].ProcessSample(*y);
+        }
+    }
+    if (!anyBandSolo && s.LPoffon == 1) {
+        *x = f.lowPass[F::kLeft].ProcessSample(*x);
+        if (bothChannels) {
+            *y = f.lowPass[F::kRight].ProcessSample(*y);
+        }
+    }
+}
+
+void Ostrel::MeterInputs(double left, double right)
+{
+    FeedLevelMeter(mLevelMeters[kMeterInLeft], left, 1);
+    FeedLevelMeter(mLevelMeters[kMeterInRight], right, 2);
+}
+
+void Ostrel::MeterOutputs(double left, double right)
+{
+    FeedLevelMeter(mLevelMeters[kMeterOutLeft], left, 1);
+    FeedLevelMeter(mLevelMeters[kMeterOutRight], right, 2);
+}
+
+void Ostrel::FeedLevelMeter(LevelMeter& meter, double value, int select)
+{
+    meter.ProcessSample(value, value, select);
+    meter.Follower().Update(std::fabs(meter.Level() * meter.CalibrationGain()));
+}

@@ -1,0 +1,104 @@
+// The chain's tail: loudness matching, output gain, soft clipper, output meters, monitor modes and
+// the totals of the gain-reduction displays.
+#include <algorithm>
+#include <cmath>
+
+#include "dsp/CompressorType.h"
+#include "dsp/DspMath.h"
+#include "engine/StereoPlacement.h"
+#include "plugin/Ostrel.h"
+
+namespace {
+
+// |1 - r| at or below this is full reduction: shown as silence rather than a huge negative number.
+constexpr double kFullReductionEpsilon = 6.309e-8;
+
+enum MonitorMode : int { kMonitorStereo = 0, kMonitorLeft, kMonitorRight, kMonitorMid, kMonitorSide };
+constexpr int kMonitorInPlace = 1;
+
+double TotalReduction(double total)
+{
+    return total < 1.0 ? 1.0 - total : 0.0;
+}
+
+} // namespace
+
+void Ostrel::ProcessOutputStage(double* left, double* right, double inLeft, double inRight)
+{
+    double L = *left;
+    double R = *right;
+    const double g = mLoudnessMatcher.ComputeGain(inLeft, inRight, L, R);
+    L = L * g * mOutGainL;
+    R = R * g * mOutGainR;
+
+    double clipGainL, clipGainR;
+    const double clippedL = mClipper[0].Process(L, &clipGainL);
+    const double clippedR = mClipper[1].Process(R, &clipGainR);
+    if (mClipOn == 1) {
+        L = clippedL;
+        R = clippedR;
+    }
+    // Fed whether the clipper is on or not: the display shows what it would do.
+    mGRMeters[kGRClipper].Update(std::min(clipGainL, clipGainR));
+    MeterOutputs(L, R);
+
+    const bool inPlace = mMonitorMode1 == kMonitorInPlace;
+    const double mid = (L + R) * 0.5;
+    const double side = (L - R) * 0.5;
+    switch (mMonitorMode0) {
+    case kMonitorLeft:
+        R = inPlace ? L : 0.0;
+        break;
+    case kMonitorRight:
+        L = inPlace ? R : 0.0;
+        break;
+    case kMonitorMid:
+        L = R = mid;
+        break;
+    case kMonitorSide:
+        L = side;
+        R = inPlace ? side : -side;
+        break;
+    default:
+        break;
+    }
+    *left = L;
+    *right = R;
+
+    double totalL = 1.0;
+    double totalR = 1.0;
+    auto count = [&](int strip, double gain) {
+        const StripModule& m = mModules[strip];
+        if (!m.active) {
+            return;
+        }
+        if (m.ProcMode != StereoPlacement::kRight) {
+            totalL *= gain;
+        }
+        if (m.ProcMode != StereoPlacement::kLeft) {
+            totalR *= gain;
+        }
+    };
+    for (int c = 0; c < 2; ++c) {
+        count(c == 0 ? kStripComp1 : kStripComp2,
+              mCompTypeInUse[c] == int(CompressorType::Fet) ? mFet[c].CurrentGain() : mVca[c].CurrentGain());
+    }
+    for (int i = 0; i < 2; ++i) {
+        count(i == 0 ? kStripLimit1 : kStripLimit2,
+              std::min(mLimiter[i].DisplayGainLeft(), mLimiter[i].DisplayGainRight()));
+    }
+    for (int d = 0; d < 2; ++d) {
+        count(d == 0 ? kStripDeesser1 : kStripDeesser2, mDeEsser[d].HeldGain());
+    }
+    mGRMeters[kGRTotalLeft].Update(TotalReduction(totalL));
+    mGRMeters[kGRTotalRight].Update(TotalReduction(totalR));
+    mGRMeters[kGRHeldLeft].Update(mGRMeters[kGRTotalLeft].Reading());
+    mGRMeters[kGRHeldRight].Update(mGRMeters[kGRTotalRight].Reading());
+}
+
+double Ostrel::GainReductionDb()
+{
+    const double r = std::max(mGRMeters[kGRTotalLeft].Reading(), mGRMeters[kGRTotalRight].Reading());
+    const double distance = std::fabs(1.0 - r);
+    return distance > kFullReductionEpsilon ? dspmath::kLnToDb * std::log(distance) : dspmath::kSilenceDb;
+}

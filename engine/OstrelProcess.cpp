@@ -1,0 +1,157 @@
+// The processing callback: latency report, channel and side-chain map, oversampling around the
+// per-sample loop, and the plug-in's own bypass with its delay-compensated dry path.
+#include <algorithm>
+#include <cstring>
+
+#include "core/ChannelArrays.h"
+#include "platform/DenormalGuard.h"
+#include "plugin/Ostrel.h"
+
+namespace {
+
+// The modules whose side-chain can be external.
+constexpr int kSideChainStrips[] = {Ostrel::kStripComp1, Ostrel::kStripComp2,    Ostrel::kStripGate1,
+                                    Ostrel::kStripGate2, Ostrel::kStripDeesser1, Ostrel::kStripDeesser2};
+
+// Which input each chain channel reads: main left, main right, side-chain left, side-chain right.
+struct ChannelMap {
+    int mainLeft, mainRight, sideLeft, sideRight;
+};
+
+ChannelMap MapChannels(bool external, int inputsUsed, int outputsConnected)
+{
+    const int I = inputsUsed;
+    const int O = outputsConnected;
+    if (external) {
+        if (I == 1 && O == 1) {
+            return {0, 0, 0, 0};
+        }
+        if (I == 2 && O == 1) {
+            return {0, 0, 1, 1};
+        }
+        if (I == 3 && O == 2) {
+            return {0, 1, 2, 2};
+        }
+        if (I == 4 && O == 2) {
+            return {0, 1, 2, 3};
+        }
+        return {0, 1, 0, 1};
+    }
+    if (O == 2 && (I == 2 || I == 3 || I == 4)) {
+        return {0, 1, 0, 1};
+    }
+    return {0, 0, 0, 0};
+}
+
+} // namespace
+
+bool Ostrel::AnySideChainExternal() const
+{
+    for (int strip : kSideChainStrips) {
+        if (mModules[strip].SCMode == 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Ostrel::ProcessBlock(double** inputs, double** outputs, int frames)
+{
+    const DenormalGuard denormals;
+    if (mLatencySamples != Latency()) {
+        UpdateLatency(mLatencySamples); // the one allocation the render path allows
+    }
+    int connectedInputs = 0;
+    for (int k = 0; k < mDeclaredInputs; ++k) {
+        connectedInputs += InputIsConnected(k) ? 1 : 0;
+    }
+    int connectedOutputs = 0;
+    for (int k = 0; k < mDeclaredOutputs; ++k) {
+        connectedOutputs += OutputIsConnected(k) ? 1 : 0;
+    }
+    const int inputsUsed = AnySideChainExternal() ? connectedInputs : connectedOutputs;
+
+    if (mOversamplingFactor == 1 || mUpChains.empty() || mDownChains.empty()) {
+        ProcessSamples(inputs, outputs, frames, inputsUsed, connectedOutputs, mDeclaredInputs);
+        return;
+    }
+    // Longer blocks than the oversampling buffers hold run in pieces that fit.
+    for (int offset = 0; offset < frames; offset += mOsBlockCapacity) {
+        const int piece = std::min(frames - offset, mOsBlockCapacity);
+        ProcessOversampledPiece(inputs, outputs, offset, piece, inputsUsed, connectedInputs,
+                                connectedOutputs);
+    }
+}
+
+void Ostrel::ProcessOversampledPiece(double** inputs, double** outputs, int offset, int frames,
+                                     int inputsUsed, int connectedInputs, int connectedOutputs)
+{
+    // Every connected input is up-sampled on every block, whether a module listens to it or not:
+    // the chains then stay in step, and switching to an external side-chain loses no samples.
+    const int upCount = std::clamp(connectedInputs, 1, int(mUpChains.size()));
+    int upSampled = 0;
+    for (int k = 0; k < upCount; ++k) {
+        CopySamplesAt(inputs[k] + offset, mOsInputBuffers[k].get(), frames, 0);
+        const int n = mUpChains[k]->Process(mOsInputBuffers[k].get(), frames, &mUpSampled[k]);
+        upSampled = k == 0 ? n : std::min(upSampled, n);
+    }
+    double* outBuffers[2] = {mOsOutputBuffers[0].get(), mOsOutputBuffers[std::min(1, mOsOutputs - 1)].get()};
+    ProcessSamples(mUpSampled.data(), outBuffers, upSampled, inputsUsed, connectedOutputs, upCount);
+    if (connectedOutputs == 0) {
+        return;
+    }
+    int downSampled = 0;
+    const int downCount = std::min(connectedOutputs, int(mDownChains.size()));
+    for (int k = 0; k < downCount; ++k) {
+        downSampled = mDownChains[k]->Process(mOsOutputBuffers[k].get(), upSampled, &mDownSampled[k]);
+    }
+    if (downSampled != frames) {
+        // The chains are still filling after a rebuild: silence rather than a short block.
+        for (int k = 0; k < mDeclaredOutputs; ++k) {
+            std::memset(outputs[k] + offset, 0, sizeof(double) * size_t(frames));
+        }
+        return;
+    }
+    for (int k = 0; k < downCount; ++k) {
+        CopySamplesAt(mDownSampled[k], outputs[k], frames, offset);
+    }
+}
+
+void Ostrel::ProcessSamples(double** inputs, double** outputs, int frames, int inputsUsed,
+                            int outputsConnected)
+{
+    ProcessSamples(inputs, outputs, frames, inputsUsed, outputsConnected, mDeclaredInputs);
+}
+
+void Ostrel::ProcessSamples(double** inputs, double** outputs, int frames, int inputsUsed,
+                            int outputsConnected, int inputsAvailable)
+{
+    const ChannelMap map = MapChannels(AnySideChainExternal(), inputsUsed, outputsConnected);
+    // A row that names an input the caller does not have reads the first one instead.
+    auto input = [&](int k) { return inputs[k < inputsAvailable ? k : 0]; };
+    const double* inL = input(map.mainLeft);
+    const double* inR = input(map.mainRight);
+    const double* scL = input(map.sideLeft);
+    const double* scR = input(map.sideRight);
+    double* outL = outputs[0];
+    double* outR = outputsConnected == 1 ? outputs[0] : outputs[1];
+
+    DelayRing& ringL = mDelayRings[kRingBypassLeft];
+    DelayRing& ringR = mDelayRings[kRingBypassRight];
+    for (int i = 0; i < frames; ++i) {
+        double L = inL[i];
+        double R = inR[i];
+        if (mBypass == 1) {
+            L = ringL.Step(L);
+            R = ringR.Step(R);
+        } else {
+            ringL.Feed(L);
+            ringR.Feed(R);
+            ProcessModuleChain(&L, &R, scL[i], scR[i]);
+        }
+        // With one output both names point at it, so it carries the right channel's result.
+        outL[i] = L;
+        outR[i] = R;
+        UpdateMeterDisplay();
+    }
+}

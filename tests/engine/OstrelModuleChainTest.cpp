@@ -1,0 +1,298 @@
+// The module chain and its output stage: stereo placement, solo compensation, monitor modes,
+// analog noise, equaliser band order and solos, and the gain-reduction totals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/ModuleId.h"
+#include "engine/StereoPlacement.h"
+#include "tests/engine/OstrelEngineFixture.h"
+
+namespace {
+
+using Signal = EngineFixture::Signal;
+
+Signal Noise(size_t n, unsigned seed, double amplitude)
+{
+    std::srand(seed);
+    Signal s(n);
+    for (double& v : s) {
+        v = amplitude * (std::rand() / 2147483647.0 * 2.0 - 1.0);
+    }
+    return s;
+}
+
+struct ModuleCase {
+    const char* name;
+    int strip;
+};
+
+// Every kind of module the placement applies to, each set to work audibly on loud noise.
+constexpr ModuleCase kModules[] = {
+    {"EQ1", Ostrel::kStripEQ1},     {"Gate1", Ostrel::kStripGate1}, {"Deesser1", Ostrel::kStripDeesser1},
+    {"Comp1", Ostrel::kStripComp1}, {"Sat", Ostrel::kStripSat},     {"Limit1", Ostrel::kStripLimit1},
+};
+
+void MakeAudible(Ostrel& p, int strip)
+{
+    switch (strip) {
+    case Ostrel::kStripEQ1:
+        p.mEq[0].bands[EqualiserFilters::kMF].offon = 1;
+        p.mEq[0].bands[EqualiserFilters::kMF].gain = 12.0;
+        p.SetupEQBand(0, EqualiserFilters::kMF, -1);
+        break;
+    case Ostrel::kStripGate1:
+        p.mGate[0].thres = 0.0; // above the noise: the gate closes
+        p.mGate[0].rangemode = 0;
+        p.mGate[0].range = -40.0;
+        p.SetupGate(0);
+        break;
+    case Ostrel::kStripComp1:
+        p.mComp[0].thres = -30.0;
+        p.mComp[0].ratio = 8.0;
+        p.SetupCompressor(0);
+        break;
+    case Ostrel::kStripLimit1:
+        p.mLimit[0].Gain = 12.0;
+        p.SetupLimiter(0);
+        break;
+    case Ostrel::kStripSat:
+        p.mSat.mode = 1;
+        p.mSat.stages = 3;
+        p.mSat.driveodd = p.mSat.driveeven = 60.0;
+        p.SetupSaturationSettings();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+TEST(OstrelModuleChain, PlacementKeepsTheUntouchedPartForEveryModuleKind)
+{
+    const Signal l = Noise(4000, 11, 0.8);
+    const Signal r = Noise(4000, 12, 0.8);
+    for (const ModuleCase& m : kModules) {
+        EngineFixture e;
+        Ostrel& p = *e.plug;
+        MakeAudible(p, m.strip);
+        p.mModules[m.strip].offon = 1;
+        p.ReinitDSP();
+        bool changed = false;
+        for (int mode : {StereoPlacement::kLeft, StereoPlacement::kRight, StereoPlacement::kMid}) {
+            p.mModules[m.strip].ProcMode = mode;
+            Signal o0, o1;
+            e.Run(l, r, {}, 1000, &o0, &o1);
+            for (size_t i = 0; i < l.size(); ++i) {
+                if (mode == StereoPlacement::kLeft) {
+                    ASSERT_EQ(o1[i], r[i]) << m.name << " Left " << i;
+                    changed = changed || o0[i] != l[i];
+                } else if (mode == StereoPlacement::kRight) {
+                    ASSERT_EQ(o0[i], l[i]) << m.name << " Right " << i;
+                } else {
+                    ASSERT_NEAR((o0[i] - o1[i]) * 0.5, (l[i] - r[i]) * 0.5, 1e-15) << m.name << " Mid " << i;
+                }
+            }
+        }
+        EXPECT_TRUE(changed) << m.name << " did not work on its channel";
+    }
+}
+
+TEST(OstrelModuleChain, SoloKeepsTheMutedLimitersDelay)
+{
+    EngineFixture e;
+    Ostrel& p = *e.plug;
+    p.mModules[Ostrel::kStripLimit1].offon = 1;
+    p.mModules[Ostrel::kStripComp1].offon = 1;
+    p.ReinitDSP();
+    // The limiter's look-ahead glides to its length after a set-up; the impulse comes after that.
+    Signal in(10000, 0.0);
+    in[9000] = 0.25;
+    for (int solo : {0, 1}) {
+        p.mModules[Ostrel::kStripComp1].Solo = solo;
+        Signal o0, o1;
+        e.Run(in, in, {}, 256, &o0, &o1);
+        for (size_t i = 0; i < in.size(); ++i) {
+            if (i != 9133) {
+                ASSERT_LT(std::fabs(o0[i]), 1e-9) << "solo " << solo << " at " << i;
+            }
+        }
+        EXPECT_GT(std::fabs(o0[9133]), 0.1) << "solo " << solo;
+    }
+}
+
+struct MonitorCase {
+    int mode0;
+    int mode1;
+    double left, right;
+};
+
+TEST(OstrelModuleChain, MonitorModes)
+{
+    // L = 0.5, R = 0.25: M = 0.375, S = 0.125.
+    const MonitorCase cases[] = {
+        {0, 0, 0.5, 0.25},     {0, 1, 0.5, 0.25},    {1, 0, 0.5, 0.0},     {1, 1, 0.5, 0.5},
+        {2, 0, 0.0, 0.25},     {2, 1, 0.25, 0.25},   {3, 0, 0.375, 0.375}, {3, 1, 0.375, 0.375},
+        {4, 0, 0.125, -0.125}, {4, 1, 0.125, 0.125}, {7, 0, 0.5, 0.25},
+    };
+    EngineFixture e;
+    for (const MonitorCase& c : cases) {
+        e.plug->mMonitorMode0 = c.mode0;
+        e.plug->mMonitorMode1 = c.mode1;
+        Signal o0, o1;
+        e.Run(Signal(8, 0.5), Signal(8, 0.25), {}, 8, &o0, &o1);
+        EXPECT_EQ(o0.back(), c.left) << c.mode0 << "/" << c.mode1;
+        EXPECT_EQ(o1.back(), c.right) << c.mode0 << "/" << c.mode1;
+    }
+}
+
+TEST(OstrelModuleChain, AnalogNoiseIsUniformAtMinus87DbfsAndUncorrelated)
+{
+    EngineFixture e;
+    e.plug->mModules[Ostrel::kStripNoise].offon = 1;
+    // A solo elsewhere does not silence it.
+    e.plug->mModules[Ostrel::kStripComp1].Solo = 1;
+    const size_t n = 200000;
+    Signal o0, o1;
+    e.Run(Signal(n, 0.0), Signal(n, 0.0), {}, 4096, &o0, &o1);
+    double peak = 0.0, sumL = 0.0, sumR = 0.0, sumLR = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        peak = std::max({peak, std::fabs(o0[i]), std::fabs(o1[i])});
+        sumL += o0[i] * o0[i];
+        sumR += o1[i] * o1[i];
+        sumLR += o0[i] * o1[i];
+    }
+    EXPECT_LE(peak, 4.4668e-5 + 1e-9);
+    EXPECT_GT(peak, 4.46e-5);
+    EXPECT_NEAR(10.0 * std::log10(sumL / n), -91.77, 0.05);
+    EXPECT_NEAR(10.0 * std::log10(sumR / n), -91.77, 0.05);
+    EXPECT_LT(std::fabs(sumLR / std::sqrt(sumL * sumR)), 0.01);
+}
+
+TEST(OstrelModuleChain, AnalogNoiseDrawsLeftFirst)
+{
+    EngineFixture e;
+    e.plug->mModules[Ostrel::kStripNoise].offon = 1;
+    std::srand(77);
+    const double a = std::rand();
+    const double b = std::rand();
+    std::srand(77);
+    Signal o0, o1;
+    e.Run(Signal(1, 0.0), Signal(1, 0.0), {}, 1, &o0, &o1);
+    const double level = e.plug->mNoiseLevel[0];
+    EXPECT_EQ(o0[0], (a / 2147483647.0 * 2.0 - 1.0) * level);
+    EXPECT_EQ(o1[0], (b / 2147483647.0 * 2.0 - 1.0) * level);
+}
+
+TEST(OstrelModuleChain, EqualiserRunsItsBandsInOrderAndSolosThroughTheirCopies)
+{
+    EngineFixture e;
+    Ostrel& p = *e.plug;
+    Ostrel::EqualiserSettings& s = p.mEq[0];
+    for (int b = 0; b < EqualiserFilters::kNumBands; ++b) {
+        s.bands[b].offon = 1;
+        s.bands[b].gain = 3.0 + b;
+        p.SetupEQBand(0, b, -1);
+    }
+    s.HPoffon = s.LPoffon = 1;
+    p.SetupEQHighPass(0);
+    p.SetupEQLowPass(0);
+    const Signal x = Noise(500, 21, 0.5);
+
+    struct SoloCase {
+        int soloA, soloB; // band indices soloed, -1 for none
+        bool offA;        // the first soloed band switched off
+    };
+    for (SoloCase c :
+         {SoloCase{-1, -1, false}, SoloCase{EqualiserFilters::kHMF, EqualiserFilters::kMF, false},
+          SoloCase{EqualiserFilters::kHF, -1, true}}) {
+        for (auto& band : s.bands) {
+            band.solo = 0;
+        }
+        if (c.soloA >= 0) {
+            s.bands[c.soloA].solo = 1;
+            s.bands[c.soloA].offon = c.offA ? 0 : 1;
+        }
+        if (c.soloB >= 0) {
+            s.bands[c.soloB].solo = 1;
+        }
+        // Independent oracle: copies of the records run in the documented order.
+        EqualiserFilters copy = p.mEqFilters[0];
+        Signal expected(x.size());
+        for (size_t i = 0; i < x.size(); ++i) {
+            double v = x[i];
+            if (c.soloA < 0) {
+                v = copy.highPass[0].ProcessSample(v);
+                for (int b : {EqualiserFilters::kHF, EqualiserFilters::kHMF, EqualiserFilters::kMF,
+                              EqualiserFilters::kLMF, EqualiserFilters::kLF}) {
+                    v = copy.band[b][0].ProcessSample(v);
+                }
+                v = copy.lowPass[0].ProcessSample(v);
+            } else {
+                for (int b : {c.soloA, c.soloB}) {
+                    if (b >= 0 && s.bands[b].offon == 1) {
+                        v = copy.solo[b][0].ProcessSample(v);
+                    }
+                }
+            }
+            expected[i] = v;
+        }
+        Signal out(x.size());
+        for (size_t i = 0; i < x.size(); ++i) {
+            double l = x[i], r = 0.0;
+            p.ProcessEQ(0, &l, &r, false);
+            out[i] = l;
+            ASSERT_EQ(r, 0.0); // one channel: y untouched
+        }
+        EXPECT_EQ(out, expected) << "solo " << c.soloA << " " << c.soloB;
+        if (c.offA) {
+            EXPECT_EQ(out, x); // the soloed band is off: nothing runs
+        }
+    }
+}
+
+TEST(OstrelModuleChain, CompressorOnLeftCountsIntoTheLeftTotalOnly)
+{
+    EngineFixture e;
+    Ostrel& p = *e.plug;
+    p.mComp[0].thres = -40.0;
+    p.mComp[0].ratio = 20.0;
+    p.SetupCompressor(0);
+    p.mModules[Ostrel::kStripComp1].offon = 1;
+    p.mModules[Ostrel::kStripComp1].ProcMode = StereoPlacement::kLeft;
+    Signal o0, o1;
+    e.Run(Signal(20000, 0.5), Signal(20000, 0.5), {}, 1000, &o0, &o1);
+    const double gain = p.mVca[0].CurrentGain();
+    ASSERT_LT(gain, 0.5);
+    EXPECT_NEAR(p.mGRMeters[Ostrel::kGRTotalLeft].value, 1.0 - gain, 1e-3);
+    EXPECT_EQ(p.mGRMeters[Ostrel::kGRTotalRight].value, 0.0);
+    EXPECT_NEAR(p.GainReductionDb(), 20.0 * std::log10(gain), 0.05);
+    EXPECT_NEAR(p.mGRMeters[Ostrel::kGRComp1].value, 1.0 - gain, 1e-3);
+}
+
+TEST(OstrelModuleChain, GainReductionDbIsZeroWithoutReduction)
+{
+    EngineFixture e;
+    Signal o0, o1;
+    e.Run(Signal(100, 0.5), Signal(100, 0.5), {}, 100, &o0, &o1);
+    EXPECT_EQ(e.plug->GainReductionDb(), 0.0);
+}
+
+TEST(OstrelModuleChain, ClipperMeterShowsWhatTheClipperWouldDoWhileOff)
+{
+    EngineFixture e;
+    Ostrel& p = *e.plug;
+    p.mClipCeiling = -6.0;
+    p.mClipper[0].SetCeiling(-6.0);
+    p.mClipper[1].SetCeiling(-6.0);
+    Signal o0, o1;
+    e.Run(Signal(10, 0.9), Signal(10, 0.9), {}, 10, &o0, &o1);
+    EXPECT_EQ(o0.back(), 0.9);
+    EXPECT_GT(p.mGRMeters[Ostrel::kGRClipper].value, 0.0);
+    p.mClipOn = 1;
+    e.Run(Signal(10, 0.9), Signal(10, 0.9), {}, 10, &o0, &o1);
+    EXPECT_LE(o0.back(), 0.5);
+    EXPECT_GT(o0.back(), 0.49);
+}

@@ -1,0 +1,221 @@
+// The processing callback end to end: transparency, channel map, oversampling delay, bypass,
+// block-size independence and the latency the engine reports.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+#include "tests/engine/OstrelEngineFixture.h"
+
+namespace {
+
+using Signal = EngineFixture::Signal;
+
+Signal Noise(size_t n, unsigned seed, double amplitude)
+{
+    std::srand(seed);
+    Signal s(n);
+    for (double& v : s) {
+        v = amplitude * (std::rand() / 2147483647.0 * 2.0 - 1.0);
+    }
+    return s;
+}
+
+// Tones well inside the resampler's pass band.
+Signal Tones(size_t n, double phase)
+{
+    Signal s(n);
+    for (size_t i = 0; i < n; ++i) {
+        const double t = double(i) / 44100.0;
+        s[i] = 0.3 * std::sin(2 * std::numbers::pi * 440.0 * t + phase) +
+               0.2 * std::sin(2 * std::numbers::pi * 5000.0 * t);
+    }
+    return s;
+}
+
+Signal Impulse(size_t n, size_t at)
+{
+    Signal s(n, 0.0);
+    s[at] = 0.5;
+    return s;
+}
+
+size_t PeakIndex(const Signal& s)
+{
+    size_t best = 0;
+    for (size_t i = 1; i < s.size(); ++i) {
+        if (std::fabs(s[i]) > std::fabs(s[best])) {
+            best = i;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+TEST(OstrelProcess, EverythingOffIsBitTransparentAtFactorOne)
+{
+    EngineFixture e;
+    const Signal l = Noise(3000, 1, 0.9);
+    const Signal r = Noise(3000, 2, 0.9);
+    Signal o0, o1;
+    e.Run(l, r, {}, 512, &o0, &o1);
+    EXPECT_EQ(o0, l);
+    EXPECT_EQ(o1, r);
+}
+
+TEST(OstrelProcess, OversampledPathDelaysByTheReportedLatency)
+{
+    for (auto [factor, latency] : {std::pair{2, 382}, std::pair{4, 405}}) {
+        EngineFixture e(factor);
+        ASSERT_EQ(e.plug->mLatencySamples, latency);
+        const Signal l = Tones(12000, 0.0);
+        const Signal r = Tones(12000, 1.0);
+        Signal o0, o1;
+        e.Run(l, r, {}, 1024, &o0, &o1);
+        double worst = 0.0;
+        for (size_t i = 4096; i < l.size(); ++i) {
+            worst = std::max(worst, std::fabs(o0[i] - l[i - latency]));
+            worst = std::max(worst, std::fabs(o1[i] - r[i - latency]));
+        }
+        EXPECT_LT(worst, 2e-3) << "factor " << factor;
+    }
+}
+
+TEST(OstrelProcess, ImpulseComesOutAtTheReportedLatency)
+{
+    for (int factor : {1, 2, 4}) {
+        EngineFixture e(factor);
+        const int chains = e.plug->mLatencySamples;
+        for (auto [l1, l2] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
+            e.plug->mModules[Ostrel::kStripLimit1].offon = l1;
+            e.plug->mModules[Ostrel::kStripLimit2].offon = l2;
+            e.plug->ReinitDSP();
+            // After the limiters' look-ahead has glided to its length (about 0.2 s at 4x).
+            const size_t at = 12000;
+            Signal o0, o1;
+            const Signal in = Impulse(13000, at);
+            e.Run(in, in, {}, 700, &o0, &o1);
+            // Each limiter delays by 128 x factor + 5 processing samples, a fraction of a host
+            // sample at 2x and 4x; the report truncates each, the impulse lands on the nearest
+            // (so at 2x with both limiters the report is one sample short).
+            const double exact = chains + (l1 + l2) * (128.0 * factor + 5.0) / factor;
+            const int reported = e.plug->mLatencySamples;
+            EXPECT_EQ(reported, chains + (l1 + l2) * ((128 * factor + 5) / factor));
+            for (const Signal* out : {&o0, &o1}) {
+                const double peak = double(PeakIndex(*out)) - double(at);
+                EXPECT_LE(std::fabs(peak - exact), 0.5) << factor << " " << l1 << l2;
+                EXPECT_LE(std::fabs(peak - reported), 1.0) << factor << " " << l1 << l2;
+                if (factor == 1) {
+                    EXPECT_EQ(peak, reported) << l1 << l2;
+                }
+            }
+            EXPECT_EQ(e.plug->Latency(), reported);
+        }
+    }
+}
+
+TEST(OstrelProcess, OutputAfterStartUpDoesNotDependOnTheBlockSize)
+{
+    const Signal l = Tones(20000, 0.3);
+    const Signal r = Noise(20000, 3, 0.5);
+    Signal ref0, ref1;
+    {
+        EngineFixture e(2);
+        e.plug->mModules[Ostrel::kStripComp1].offon = 1;
+        e.Run(l, r, {}, 64, &ref0, &ref1);
+    }
+    // 9000 exceeds the oversampling buffers and runs in pieces.
+    for (int block : {1, 333, 9000}) {
+        EngineFixture e(2);
+        e.plug->mModules[Ostrel::kStripComp1].offon = 1;
+        Signal o0, o1;
+        e.Run(l, r, {}, block, &o0, &o1);
+        for (size_t i = 10000; i < l.size(); ++i) {
+            ASSERT_NEAR(o0[i], ref0[i], 1e-12) << "block " << block << " at " << i;
+            ASSERT_NEAR(o1[i], ref1[i], 1e-12) << "block " << block << " at " << i;
+        }
+    }
+}
+
+struct MapCase {
+    int inputs;
+    int outputs;
+    bool external;
+    double mainLeft, mainRight, sideLeft, sideRight; // expected input numbers 1..3
+};
+
+TEST(OstrelProcess, ChannelMapTable)
+{
+    // Input k carries the constant k + 1; the right output of a mono output is what shows.
+    const MapCase cases[] = {
+        {1, 1, true, 1, 1, 1, 1},  {2, 1, true, 1, 1, 2, 2},  {2, 2, true, 1, 2, 1, 2},
+        {3, 2, true, 1, 2, 3, 3},  {3, 2, false, 1, 2, 1, 2}, {2, 2, false, 1, 2, 1, 2},
+        {1, 1, false, 1, 1, 1, 1}, {2, 1, false, 1, 1, 1, 1},
+    };
+    EngineFixture e;
+    Ostrel& p = *e.plug;
+    StripModule& gate = p.mModules[Ostrel::kStripGate1];
+    const Signal in0(64, 1.0), in1(64, 2.0), in2(64, 3.0);
+    for (const MapCase& c : cases) {
+        e.Connect(c.inputs, c.outputs);
+        gate.SCMode = c.external ? 1 : 0;
+        for (int monitor : {0, 1}) {
+            gate.offon = monitor;
+            gate.SCMonitor = monitor;
+            Signal o0, o1;
+            e.Run(in0, in1, in2, 64, &o0, &o1);
+            const double left = monitor ? c.sideLeft : c.mainLeft;
+            const double right = monitor ? c.sideRight : c.mainRight;
+            if (c.outputs == 1) {
+                EXPECT_EQ(o0.back(), right) << c.inputs << c.outputs << c.external << monitor;
+            } else {
+                EXPECT_EQ(o0.back(), left) << c.inputs << c.outputs << c.external << monitor;
+                EXPECT_EQ(o1.back(), right) << c.inputs << c.outputs << c.external << monitor;
+            }
+        }
+    }
+}
+
+TEST(OstrelProcess, MonoOutputCarriesTheRightChannelsResult)
+{
+    EngineFixture e;
+    e.Connect(1, 1);
+    e.plug->mPhase1Invert = 1;
+    Signal o0, o1;
+    e.Run(Signal(16, 0.5), {}, {}, 16, &o0, &o1);
+    EXPECT_EQ(o0.back(), -0.5);
+}
+
+TEST(OstrelProcess, BypassPlaysTheDelayedInputWithoutAGap)
+{
+    EngineFixture e;
+    Ostrel& p = *e.plug;
+    p.mModules[Ostrel::kStripLimit1].offon = 1;
+    p.ReinitDSP();
+    ASSERT_EQ(p.mDelayRings[Ostrel::kRingBypassLeft].delay, 133);
+    const Signal l = Noise(1000, 4, 0.5);
+    Signal o0, o1;
+    e.Run(l, l, {}, 500, &o0, &o1);
+    p.mBypass = 1;
+    const int counter = p.MeterUpdateCounter;
+    e.Run(l, l, {}, 500, &o0, &o1);
+    for (size_t i = 0; i < l.size(); ++i) {
+        const double expected = i >= 133 ? l[i - 133] : l[l.size() - 133 + i];
+        ASSERT_EQ(o0[i], expected) << i;
+        ASSERT_EQ(o1[i], expected) << i;
+    }
+    // The meter display is still called for every bypassed sample.
+    EXPECT_EQ(p.MeterUpdateCounter, (counter + 1000) % p.MeterUpdateSamples);
+}
+
+TEST(OstrelProcess, ZeroFramesStillReportsTheLatency)
+{
+    EngineFixture e;
+    e.plug->mModules[Ostrel::kStripLimit1].offon = 1;
+    e.plug->ReinitDSP();
+    double* none[3] = {nullptr, nullptr, nullptr};
+    e.plug->ProcessBlock(none, none, 0);
+    EXPECT_EQ(e.plug->Latency(), 133);
+}
