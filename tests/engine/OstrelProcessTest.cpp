@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "tests/engine/OstrelEngineFixture.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 
@@ -218,4 +219,29 @@ TEST(OstrelProcess, ZeroFramesStillReportsTheLatency)
     double* none[3] = {nullptr, nullptr, nullptr};
     e.plug->ProcessBlock(none, none, 0);
     EXPECT_EQ(e.plug->Latency(), 133);
+}
+
+TEST(OstrelProcess, RenderPathAllocatesNothingOnceTheLatencyIsReported)
+{
+    for (int factor : {1, 4}) {
+        EngineFixture e(factor);
+        Ostrel& p = *e.plug;
+        for (StripModule& m : p.mModules) {
+            m.offon = 1;
+        }
+        p.mModules[Ostrel::kStripComp1].SCMode = 1;
+        p.mModules[Ostrel::kStripNoise].offon = 1;
+        p.mClipOn = 1;
+        p.ReinitDSP();
+        e.Connect(3, 2);
+        Signal in(512, 0.25), o0(512), o1(512);
+        double* inputs[3] = {in.data(), in.data(), in.data()};
+        double* outputs[2] = {o0.data(), o1.data()};
+        p.ProcessBlock(inputs, outputs, 512); // reports the new latency: the one allowed allocation
+        ostrel::test::AllocationCounter counter;
+        for (int i = 0; i < 20; ++i) {
+            p.ProcessBlock(inputs, outputs, 512);
+        }
+        EXPECT_EQ(counter.Count(), 0u) << "factor " << factor;
+    }
 }

@@ -1,0 +1,93 @@
+// The whole channel strip per stereo host frame at 48 kHz, at each oversampling factor, and each
+// module's share on its own (items/s in the output count stereo host frames).
+//
+// The fixed setting: both equalisers with every band on and 48 dB/oct high- and low-pass slopes,
+// both compressors (VCA), both gates, both de-essers, both limiters, saturation "warm" with 5
+// stages, loudness matching (mode 1) and the clipper, on noise at -6 dBFS in blocks of 256.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "bench/BlockRunner.h"
+#include "engine/EqualiserFilters.h"
+#include "plugin/Ostrel.h"
+
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr int kSlope48dB = 5;
+constexpr int kWarm = 1;
+constexpr int kAllModules = -1;
+constexpr int kNoModule = -2;
+
+const int kStrips[] = {Ostrel::kStripEQ1,      Ostrel::kStripEQ2,      Ostrel::kStripComp1,
+                       Ostrel::kStripComp2,    Ostrel::kStripGate1,    Ostrel::kStripGate2,
+                       Ostrel::kStripDeesser1, Ostrel::kStripDeesser2, Ostrel::kStripLimit1,
+                       Ostrel::kStripLimit2,   Ostrel::kStripSat};
+
+std::unique_ptr<Ostrel> MakeStrip(int factor, int only)
+{
+    auto plug = std::make_unique<Ostrel>();
+    Ostrel& p = *plug;
+    p.StoreSampleRate(kRate);
+    p.mOversamplingFactor = factor;
+    for (int i = 0; i < Ostrel::kNumRoutingSlots; ++i) {
+        p.ProcessingOrder[i] = i;
+    }
+    for (StripModule& m : p.mModules) {
+        m.offon = 0;
+        m.Solo = 0;
+        m.ProcMode = 0;
+        m.SCMode = 0;
+        m.SCMonitor = 0;
+    }
+    for (int strip : kStrips) {
+        p.mModules[strip].offon = (only == kAllModules || only == strip) ? 1 : 0;
+    }
+    for (Ostrel::EqualiserSettings& eq : p.mEq) {
+        eq.HPoffon = eq.LPoffon = 1;
+        eq.HPslope = eq.LPslope = kSlope48dB;
+        for (Ostrel::EqBandSettings& band : eq.bands) {
+            band.offon = 1;
+            band.gain = 3.0;
+            band.solo = 0;
+        }
+    }
+    p.mSat.mode = kWarm;
+    p.mSat.stages = 5;
+    const bool all = only == kAllModules;
+    p.mLoudnessMatchMode = all ? 1 : 0;
+    p.mClipOn = all ? 1 : 0;
+    p.ResetProcessing();
+    p.MarkInputsConnected(0, 2, true);
+    p.MarkOutputsConnected(0, 2, true);
+    return plug;
+}
+
+void BM_Strip(benchmark::State& state)
+{
+    const int factor = int(state.range(0));
+    auto plug = MakeStrip(factor, int(state.range(1)));
+    const auto noise = benchsupport::NoiseBlock(0.5);
+    std::array<double, benchsupport::kBlock> left = noise, right = noise, side{}, outL{}, outR{};
+    double* inputs[3] = {left.data(), right.data(), side.data()};
+    double* outputs[2] = {outL.data(), outR.data()};
+    // Past the chains' start-up and the limiters' look-ahead glide.
+    for (int i = 0; i < 200; ++i) {
+        plug->ProcessBlock(inputs, outputs, int(benchsupport::kBlock));
+    }
+    for (auto _ : state) {
+        plug->ProcessBlock(inputs, outputs, int(benchsupport::kBlock));
+        benchmark::DoNotOptimize(outL.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(benchsupport::kBlock));
+}
+
+} // namespace
+
+// Arguments: oversampling factor; -1 every module, -2 none, else the one module switched on.
+BENCHMARK(BM_Strip)->ArgsProduct({{1, 2, 4}, {kAllModules, kNoModule}});
+BENCHMARK(BM_Strip)->ArgsProduct({{1},
+                                  {Ostrel::kStripEQ1, Ostrel::kStripComp1, Ostrel::kStripGate1,
+                                   Ostrel::kStripDeesser1, Ostrel::kStripLimit1, Ostrel::kStripSat}});

@@ -1,0 +1,151 @@
+// The engine half of the meter display: its interval gate, the readings, needles, lamps, texts
+// and bars of one snapshot, and the hand-over to the GUI thread.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "tests/engine/OstrelEngineFixture.h"
+
+namespace {
+
+// A reduction meter value that stands for a gain of `db`.
+double ReductionOf(double db)
+{
+    return 1.0 - std::pow(10.0, db / 20.0);
+}
+
+} // namespace
+
+TEST(OstrelMeterDisplay, ActsOncePerIntervalAndHandsTheNewestSnapshotOver)
+{
+    EngineFixture e(4);
+    Ostrel& p = *e.plug;
+    ASSERT_EQ(p.MeterUpdateSamples, 4410);
+    EXPECT_EQ(p.mMeterSnapshots.TakeNewest(), nullptr);
+    for (int i = 0; i < 4409; ++i) {
+        p.UpdateMeterDisplay();
+    }
+    EXPECT_EQ(p.mMeterSnapshots.TakeNewest(), nullptr);
+    p.UpdateMeterDisplay();
+    const MeterDisplaySnapshot* s = p.mMeterSnapshots.TakeNewest();
+    ASSERT_NE(s, nullptr);
+    const unsigned first = s->serial;
+    for (int i = 0; i < 2 * 4410; ++i) {
+        p.UpdateMeterDisplay();
+    }
+    s = p.mMeterSnapshots.TakeNewest();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->serial, first + 2); // the newer of the two
+    EXPECT_EQ(p.mMeterSnapshots.TakeNewest(), nullptr);
+}
+
+TEST(OstrelMeterDisplay, RmsReadingAgainstItsReference)
+{
+    EngineFixture e;
+    Ostrel& p = *e.plug;
+    p.mMeterMode = 1; // RMS
+    p.mMeterRMSRef = -18.0;
+    p.mMeterDisplayMode = 0; // In
+    p.ReinitDSP();
+    // -20 dBFS after the +3 dB calibration.
+    const double dc = 0.1 / p.mLevelMeters[Ostrel::kMeterInLeft].CalibrationGain();
+    for (int i = 0; i < 3 * 44100; ++i) {
+        p.MeterInputs(dc, dc);
+    }
+    MeterDisplaySnapshot s;
+    p.ComputeMeterSnapshot(s);
+    for (const MeterDisplaySnapshot::Side& side : s.sides) {
+        EXPECT_NEAR(side.needle, 0.625, 1e-3);
+        EXPECT_EQ(side.lamp, 0.0);
+        EXPECT_STREQ(side.referenceText, "-18");
+        EXPECT_STREQ(side.modeText, "RMS");
+        EXPECT_STREQ(side.heldText, "-2.0");
+        EXPECT_STREQ(side.peakText, "-2.0");
+    }
+    EXPECT_FALSE(s.bypassed);
+}
+
+TEST(OstrelMeterDisplay, LampLightsAboveTheReferenceAndSilenceReadsInf)
+{
+    EngineFixture e;
+    Ostrel& p = *e.plug;
+    p.mMeterMode = 0; // PEAK
+    p.mMeterPeakRef = -6.0;
+    p.ReinitDSP();
+    MeterDisplaySnapshot s;
+    p.ComputeMeterSnapshot(s);
+    EXPECT_EQ(s.sides[0].needle, 0.0);
+    EXPECT_STREQ(s.sides[0].heldText, "-INF");
+    EXPECT_STREQ(s.sides[0].peakText, "-INF");
+    EXPECT_STREQ(s.sides[0].modeText, "PEAK");
+    for (int i = 0; i < 100; ++i) {
+        p.MeterInputs(0.6, 0.0); // about 1.56 dB above -6 dBFS on the left only
+    }
+    p.ComputeMeterSnapshot(s);
+    EXPECT_EQ(s.sides[0].lamp, 1.0);
+    EXPECT_EQ(s.sides[1].lamp, 0.0);
+}
+
+TEST(OstrelMeterDisplay, GainReductionModeAndBars)
+{
+    EngineFixture e;
+    Ostrel& p = *e.plug;
+    p.mMeterDisplayMode = 1; // Gr
+    MeterDisplaySnapshot s;
+    p.ComputeMeterSnapshot(s);
+    for (const MeterDisplaySnapshot::Side& side : s.sides) {
+        EXPECT_NEAR(side.needle, 0.745, 1e-12);
+        EXPECT_EQ(side.lamp, 0.0);
+        EXPECT_STREQ(side.referenceText, " ");
+        EXPECT_STREQ(side.modeText, "GR");
+        EXPECT_STREQ(side.heldText, "0.0");
+    }
+    EXPECT_EQ(s.clipLed, 0.0);
+
+    struct BarCase {
+        int meter;
+        double db;
+        int bar;
+        double expected;
+    };
+    const BarCase cases[] = {
+        {Ostrel::kGRComp1, -30.0, MeterDisplaySnapshot::kComp1, 1.0},
+        {Ostrel::kGRComp2, -7.5, MeterDisplaySnapshot::kComp2, 0.5},
+        {Ostrel::kGRGate1, -30.0, MeterDisplaySnapshot::kGate1, 0.5},
+        {Ostrel::kGRGate2, -66.0, MeterDisplaySnapshot::kGate2, 1.1},
+        {Ostrel::kGRLimit2, 0.0, MeterDisplaySnapshot::kLimit2, 0.0},
+    };
+    for (const BarCase& c : cases) {
+        p.mGRMeters[c.meter].value = ReductionOf(c.db);
+    }
+    p.mGRMeters[Ostrel::kGRDeesser1].value = 1.0; // full reduction reads as the floor
+    p.mGRMeters[Ostrel::kGRClipper].value = 0.1;  // the clipper reduces: LED lit
+    p.ComputeMeterSnapshot(s);
+    for (const BarCase& c : cases) {
+        EXPECT_NEAR(s.bars[c.bar], c.expected, 1e-12) << c.bar;
+    }
+    EXPECT_EQ(s.bars[MeterDisplaySnapshot::kDeesser1], 1.0);
+    EXPECT_EQ(s.clipLed, 1.0);
+}
+
+TEST(OstrelMeterDisplay, BypassedDisplayRestsAndBlanks)
+{
+    EngineFixture e;
+    Ostrel& p = *e.plug;
+    p.mBypass = 1;
+    p.mGRMeters[Ostrel::kGRComp1].value = 0.5;
+    MeterDisplaySnapshot s;
+    p.ComputeMeterSnapshot(s);
+    EXPECT_TRUE(s.bypassed);
+    for (const MeterDisplaySnapshot::Side& side : s.sides) {
+        EXPECT_EQ(side.needle, 0.0);
+        EXPECT_EQ(side.heldNeedle, 0.0);
+        EXPECT_EQ(side.lamp, 0.0);
+        EXPECT_STREQ(side.heldText, "-INF");
+        EXPECT_STREQ(side.peakText, "-INF");
+        EXPECT_STREQ(side.modeText, "    ");
+        EXPECT_STREQ(side.referenceText, "    ");
+    }
+    EXPECT_EQ(s.bars[MeterDisplaySnapshot::kComp1], 0.0);
+}
