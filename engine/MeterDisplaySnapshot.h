@@ -22,7 +22,8 @@ public:
     // The first bar of each dynamics module (the de-essers' second bars carry the same value).
     double bars[kNumBars] = {};
     double clipLed = 0.0;
-    // While bypassed the clip LED and the de-essers' second bars keep what they show.
+    // While bypassed the clip LED and the de-essers' second bars keep what they show; otherwise the
+    // VU base images are redrawn along with the needles.
     bool bypassed = false;
     // Counts the intervals, so the editor can tell a fresh snapshot from the one it applied.
     unsigned serial = 0;
