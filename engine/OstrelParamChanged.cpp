@@ -64,7 +64,9 @@ void Ostrel::ParamChanged(int index)
         } else if (index >= kRoutingPos0 && index <= kRoutingPos12) {
             RoutingParamChanged(index, g);
         } else if (index < kNumParams) {
-            ModuleSwitchChanged(index, g);
+            if (!EqParamChanged(index, g)) {
+                ModuleSwitchChanged(index, g);
+            }
         } else {
             GuiCommand(index, g);
         }

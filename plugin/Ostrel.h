@@ -405,6 +405,13 @@ private:
     // Level meters and the total gain-reduction meters cleared; their modes stay.
     void ResetMeters();
     void GuiCommand(int command, const Gesture& g);
+    // Filters and bands of the two equalisers; false for an index that is none of theirs.
+    bool EqParamChanged(int index, const Gesture& g);
+    void EqSetupChanged(int eq, int band, int onParam, int firstSetup, int lastSetup, int index,
+                        const Gesture& g);
+    void EqBandSoloChanged(int eq, int base, int index, int bandOnParam, const Gesture& g);
+    // A used filter or band switches its equaliser and itself on.
+    void SwitchEqOnByUse(int eq, int bandOnParam);
     // Solo button of a routing position: the left button toggles the solo, any button shows the panel.
     void ToggleSlotSolo(int slot, const Gesture& g);
     void RoutingParamChanged(int index, const Gesture& g);

@@ -457,3 +457,47 @@ TEST_F(ParamChangedTest, OversamplingChangeRebuildsAndIgnoresItsCurrentValue)
 }
 
 } // namespace
+
+namespace {
+
+// ---- Equalisers
+
+TEST_F(ParamChangedTest, UsingABandSwitchesItsEqualiserAndItOnOnlyByGesture)
+{
+    Host(kAllEQ0_offon, 0);
+    Host(kFilter0MF_offon, 0);
+    Host(kFilter0MF_offon + 2, 3.0); // gain
+    ExpectBoth(kAllEQ0_offon, 0);
+    ExpectBoth(kFilter0MF_offon, 0);
+    User(kFilter0MF_offon + 2, 4.0);
+    ExpectBoth(kAllEQ0_offon, 1);
+    ExpectBoth(kFilter0MF_offon, 1);
+    // The high-pass too, and the other equaliser is untouched.
+    Host(kFilter1HP_offon, 0);
+    Host(kAllEQ1_offon, 0);
+    User(kFilter1HP_offon + 1, 200.0);
+    ExpectBoth(kAllEQ1_offon, 1);
+    ExpectBoth(kFilter1HP_offon, 1);
+    ExpectBoth(kFilter0HP_offon, Value(kFilter0HP_offon));
+}
+
+TEST_F(ParamChangedTest, BandSolosAreExclusiveWithinOneEqualiser)
+{
+    for (const int base : {int(kAllEQ0_offon), int(kAllEQ1_offon)}) {
+        SetUp();
+        const int hf = base + 14, mf = base + 24, lf = base + 35;
+        User(hf, 1);
+        User(mf, 1);
+        ExpectBoth(hf, 0);
+        ExpectBoth(mf, 1);
+        User(lf, 1, kShiftDrag);
+        ExpectBoth(mf, 1);
+        ExpectBoth(lf, 1);
+        // The other equaliser's band solos and the module solos stay.
+        const int otherHf = (base == kAllEQ0_offon ? int(kAllEQ1_offon) : int(kAllEQ0_offon)) + 14;
+        ExpectBoth(otherHf, 0);
+        ExpectBoth(kComp0_Solo, 0);
+    }
+}
+
+} // namespace
