@@ -405,6 +405,14 @@ private:
     // Level meters and the total gain-reduction meters cleared; their modes stay.
     void ResetMeters();
     void GuiCommand(int command, const Gesture& g);
+    // Settings of the compressor, gate, de-esser and limiter pairs and their links; false for an
+    // index that is none of theirs.
+    bool DynamicsParamChanged(int index, const Gesture& g);
+    bool SaturationParamChanged(int index, const Gesture& g);
+    void SetupPairModule(int kind, int n);
+    // The linked pair parameter index belongs to in the pair kind's links; null for none.
+    LinkedParamPair* PairOf(int kind, int index);
+    void SwitchOnByUse(int strip, int onParam);
     // Filters and bands of the two equalisers; false for an index that is none of theirs.
     bool EqParamChanged(int index, const Gesture& g);
     void EqSetupChanged(int eq, int band, int onParam, int firstSetup, int lastSetup, int index,

@@ -501,3 +501,62 @@ TEST_F(ParamChangedTest, BandSolosAreExclusiveWithinOneEqualiser)
 }
 
 } // namespace
+
+namespace {
+
+// ---- Dynamics pairs and saturation
+
+TEST_F(ParamChangedTest, LinkedCompressorsFollowByTheDifferenceOrRefuse)
+{
+    Host(kComp0_ModLink, 1);
+    Host(kComp0_thres, -20.0);
+    Host(kComp1_thres, -10.0);
+    // Automation moves one side only, and switches nothing on.
+    Host(kComp0_offon, 0);
+    Host(kComp0_thres, -22.0);
+    ExpectBoth(kComp1_thres, -10.0);
+    ExpectBoth(kComp0_offon, 0);
+
+    Host(kComp1_offon, 0);
+    User(kComp0_thres, -25.0);
+    ExpectBoth(kComp1_thres, -13.0);
+    ExpectBoth(kComp0_offon, 1);
+    ExpectBoth(kComp1_offon, 1);
+
+    // Beyond the partner's range the change is refused.
+    const double bottom = plug().GetParam(kComp1_thres)->Min();
+    Host(kComp1_thres, bottom + 1.0);
+    Host(kComp0_thres, -20.0);
+    User(kComp0_thres, -25.0);
+    ExpectBoth(kComp0_thres, -20.0);
+    ExpectBoth(kComp1_thres, bottom + 1.0);
+}
+
+TEST_F(ParamChangedTest, LinkedSwitchesAndEnumerationsAreCopiedAndOnlyThePairOfTheIndexActs)
+{
+    Host(kLimit0_ModLink, 1);
+    User(kLimit0_Autorelease, 1);
+    ExpectBoth(kLimit1_Autorelease, 1);
+    const double release = Value(kLimit1_Release);
+    const double gain = Value(kLimit1_Gain);
+    User(kLimit0_Ceiling, -2.0);
+    ExpectBoth(kLimit1_Release, release);
+    ExpectBoth(kLimit1_Gain, gain);
+    // Without the link nothing follows.
+    Host(kGate0_ModLink, 0);
+    User(kGate0_rangemode, 1);
+    ExpectBoth(kGate1_rangemode, Value(kGate1_rangemode));
+    EXPECT_EQ(Copy(kGate1_rangemode), 0);
+}
+
+TEST_F(ParamChangedTest, SaturationSettingSwitchesItOnByGesture)
+{
+    Host(kSat_offon, 0);
+    Host(kSat_driveodd, 30.0);
+    ExpectBoth(kSat_offon, 0);
+    User(kSat_driveodd, 40.0);
+    ExpectBoth(kSat_offon, 1);
+    ExpectBoth(kSat_driveodd, 40.0);
+}
+
+} // namespace
