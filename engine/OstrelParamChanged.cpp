@@ -64,8 +64,8 @@ void Ostrel::ParamChanged(int index)
         } else if (index >= kRoutingPos0 && index <= kRoutingPos12) {
             RoutingParamChanged(index, g);
         } else if (index < kNumParams) {
-            if (!EqParamChanged(index, g) && !DynamicsParamChanged(index, g) &&
-                !SaturationParamChanged(index, g)) {
+            if (!EqParamChanged(index, g) && !SideChainParamChanged(index, g) &&
+                !DynamicsParamChanged(index, g) && !SaturationParamChanged(index, g)) {
                 ModuleSwitchChanged(index, g);
             }
         } else {

@@ -372,8 +372,8 @@ private:
                                  int connectedInputs, int connectedOutputs);
     // A gate, de-esser or compressor position (ModuleId); the last monitoring module's side-chain
     // pair is left in the monitor pair.
-    void ProcessDynamics(int id, double* left, double* right, double sideLeft, double sideRight, bool* monitoring,
-                         double* monitorLeft, double* monitorRight);
+    void ProcessDynamics(int id, double* left, double* right, double sideLeft, double sideRight,
+                         bool* monitoring, double* monitorLeft, double* monitorRight);
     // Matching, output gain, clipper, output meters, monitor mode and the gain-reduction totals.
     void ProcessOutputStage(double* left, double* right, double inLeft, double inRight);
     void FeedLevelMeter(LevelMeter& meter, double value, int select);
@@ -413,6 +413,8 @@ private:
     // The linked pair parameter index belongs to in the pair kind's links; null for none.
     LinkedParamPair* PairOf(int kind, int index);
     void SwitchOnByUse(int strip, int onParam);
+    // Side-chain settings of the six dynamics modules; false for an index that is none of theirs.
+    bool SideChainParamChanged(int index, const Gesture& g);
     // Filters and bands of the two equalisers; false for an index that is none of theirs.
     bool EqParamChanged(int index, const Gesture& g);
     void EqSetupChanged(int eq, int band, int onParam, int firstSetup, int lastSetup, int index,

@@ -560,3 +560,44 @@ TEST_F(ParamChangedTest, SaturationSettingSwitchesItOnByGesture)
 }
 
 } // namespace
+
+namespace {
+
+// ---- Side chain
+
+TEST_F(ParamChangedTest, LinkedCutsKeepTheirRatioOnAGestureHighCutFirst)
+{
+    Host(kGate0_SCLCHCLink, 1);
+    Host(kGate0_SCLCf, 100.0);
+    Host(kGate0_SCHCf, 1000.0);
+    User(kGate0_SCHCf, 2000.0);
+    ExpectBoth(kGate0_SCLCf, 200.0);
+    User(kGate0_SCLCf, 50.0);
+    ExpectBoth(kGate0_SCHCf, 500.0);
+    // From the host the other cut stays.
+    Host(kGate0_SCHCf, 4000.0);
+    ExpectBoth(kGate0_SCLCf, 50.0);
+}
+
+TEST_F(ParamChangedTest, SideChainMonitorIsExclusiveOnAGesture)
+{
+    Host(kComp1_SCMonitor, 1);
+    Host(kDees0_SCMonitor, 1);
+    ExpectBoth(kComp1_SCMonitor, 1);
+    User(kGate1_SCMonitor, 1);
+    ExpectBoth(kGate1_SCMonitor, 1);
+    ExpectBoth(kComp1_SCMonitor, 0);
+    ExpectBoth(kDees0_SCMonitor, 0);
+}
+
+TEST_F(ParamChangedTest, LinkedSideChainSettingsFollowThePartner)
+{
+    Host(kComp0_ModLink, 1);
+    User(kComp1_SCLCSlope, 3);
+    ExpectBoth(kComp0_SCLCSlope, 3);
+    Host(kComp0_ModLink, 0);
+    User(kComp1_SCLCSlope, 1);
+    ExpectBoth(kComp0_SCLCSlope, 3);
+}
+
+} // namespace
