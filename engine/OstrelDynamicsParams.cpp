@@ -128,17 +128,7 @@ bool Ostrel::SaturationParamChanged(int index, const Gesture& g)
         changed = v != mSat.mode;
         mSat.mode = v;
     } else {
-        for (int p = kSat_mode; p <= kSat_fluctuation; ++p) {
-            const Mirror mirror = ParamMirror(p);
-            const double value = PlainValue(p);
-            if (mirror.i != nullptr && *mirror.i != int(value)) {
-                *mirror.i = int(value);
-                changed = true;
-            } else if (mirror.d != nullptr && *mirror.d != value) {
-                *mirror.d = value;
-                changed = true;
-            }
-        }
+        changed = CaptureEngineCopies(kSat_mode, kSat_fluctuation);
     }
     if (!changed) {
         return true;

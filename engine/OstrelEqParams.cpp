@@ -51,19 +51,7 @@ void Ostrel::EqSetupChanged(int eq, int band, int onParam, int firstSetup, int l
 {
     // A preset or a linked control can move several of a band's settings before the handler runs
     // for one of them; the band is designed once from all of them.
-    bool changed = false;
-    for (int p = firstSetup; p <= lastSetup; ++p) {
-        const Mirror mirror = ParamMirror(p);
-        const double value = PlainValue(p);
-        if (mirror.i != nullptr && *mirror.i != int(value)) {
-            *mirror.i = int(value);
-            changed = true;
-        } else if (mirror.d != nullptr && *mirror.d != value) {
-            *mirror.d = value;
-            changed = true;
-        }
-    }
-    if (!changed) {
+    if (!CaptureEngineCopies(firstSetup, lastSetup)) {
         return;
     }
     if (band == -1) {

@@ -130,12 +130,7 @@ void Ostrel::GlobalParamChanged(int index, const Gesture& g)
     default:
         break;
     }
-    const Mirror mirror = ParamMirror(index);
-    if (mirror.i != nullptr) {
-        *mirror.i = v;
-    } else if (mirror.d != nullptr) {
-        *mirror.d = value;
-    }
+    ParamMirror(index).Store(value);
 }
 
 void Ostrel::VolumeChanged(int index, const Gesture& g)

@@ -35,13 +35,17 @@ double Ostrel::PlainValue(int index)
 
 void Ostrel::WriteThrough(int index, double plainValue)
 {
-    const Mirror mirror = ParamMirror(index);
-    if (mirror.i != nullptr) {
-        *mirror.i = int(plainValue);
-    } else if (mirror.d != nullptr) {
-        *mirror.d = plainValue;
-    }
+    ParamMirror(index).Store(plainValue);
     WriteParamThrough(index, plainValue);
+}
+
+bool Ostrel::CaptureEngineCopies(int first, int last)
+{
+    bool changed = false;
+    for (int p = first; p <= last; ++p) {
+        changed |= ParamMirror(p).Store(PlainValue(p));
+    }
+    return changed;
 }
 
 void Ostrel::ParamChanged(int index)

@@ -97,18 +97,7 @@ int Ostrel::OversamplingFactorOf(int mode)
 
 void Ostrel::ApplyParamsToEngine()
 {
-    bool changed = false;
-    for (int index = 0; index < NParams(); ++index) {
-        const Mirror mirror = ParamMirror(index);
-        const double value = GetParam(index)->Value();
-        if (mirror.i != nullptr && *mirror.i != int(value)) {
-            *mirror.i = int(value);
-            changed = true;
-        } else if (mirror.d != nullptr && *mirror.d != value) {
-            *mirror.d = value;
-            changed = true;
-        }
-    }
+    const bool changed = CaptureEngineCopies(0, NParams() - 1);
     std::copy(std::begin(RoutingSlots), std::end(RoutingSlots), std::begin(ProcessingOrder));
     mInGainL = dspmath::DbToGain(mInVolumeL);
     mInGainR = dspmath::DbToGain(mInVolumeR);

@@ -90,6 +90,22 @@ public:
         double* d = nullptr;
         explicit operator bool() const { return i != nullptr || d != nullptr; }
         double Get() const { return i != nullptr ? double(*i) : *d; }
+        // Stores a plain value (truncated toward zero for int copies); answers whether it changed.
+        bool Store(double value) const
+        {
+            if (i != nullptr) {
+                const int v = int(value);
+                const bool changed = *i != v;
+                *i = v;
+                return changed;
+            }
+            if (d != nullptr) {
+                const bool changed = *d != value;
+                *d = value;
+                return changed;
+            }
+            return false;
+        }
     };
 
     // One equaliser band; the type is used by the high and low bands only.
@@ -383,6 +399,8 @@ private:
     void SetupSaturation();
     // The plug-in's values into the engine copies and the DSP after construction.
     void ApplyParamsToEngine();
+    // Stores the parameters first..last into their engine copies; answers whether any changed.
+    bool CaptureEngineCopies(int first, int last);
 
     // What the handler reads of the GUI object once per call.
     struct Gesture {
