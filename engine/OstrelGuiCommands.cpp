@@ -37,5 +37,7 @@ void Ostrel::GuiCommand(int command, const Gesture& g)
     } else if (command == kCmdSaveAsDefault) {
         // Written under the plug-in lock so the file holds one consistent set of values.
         SaveDefaultPresetFile(HostFolder());
+    } else if (command == kCmdRandomizeParameter) {
+        RandomizeParameter();
     }
 }

@@ -17,8 +17,8 @@ namespace {
 constexpr double kRandMax = 2147483647.0;
 static_assert(RAND_MAX == 2147483647, "the random draws assume a 31-bit generator");
 
-// A tolerance offset is at most this fraction of the parameter's range on its own scale.
-constexpr double kToleranceSpan = 0.01;
+// A random nudge moves a value by at most this fraction of its range on its own scale.
+constexpr double kNudgeSpan = 0.01;
 
 // Bands and solo copies are designed with one extra stage: it doubles the pass types of the solo
 // copies and leaves bells and shelves alone.
@@ -41,24 +41,6 @@ constexpr double kOptoWindowMs = 8.0;
 double RandomUnit()
 {
     return std::rand() / kRandMax;
-}
-
-// One tolerance draw of value v within [lo, hi]: a uniform offset of up to kToleranceSpan of the
-// range, on a decade scale for frequencies and Q, on a linear one for gains.
-double DrawTolerance(double v, double lo, double hi, bool decades)
-{
-    const double n = RandomUnit() * 2.0 - 1.0;
-    double drawn;
-    if (decades) {
-        const double l = std::log10(lo);
-        const double span = std::log10(hi) - l;
-        const double p = std::clamp((std::log10(v) - l) / span + kToleranceSpan * n, 0.0, 1.0);
-        drawn = std::pow(10.0, l + p * span);
-    } else {
-        const double p = std::clamp((v - lo) / (hi - lo) + kToleranceSpan * n, 0.0, 1.0);
-        drawn = lo + p * (hi - lo);
-    }
-    return std::clamp(drawn, lo, hi);
 }
 
 void ResetBand(FilterBand& band)
@@ -123,6 +105,22 @@ double Ostrel::ProcessingRate() const
     return mOversamplingFactor * mEngineSampleRate;
 }
 
+double Ostrel::RandomNudge(double value, double lo, double hi, bool logarithmic)
+{
+    const double n = RandomUnit() * 2.0 - 1.0;
+    double moved;
+    if (logarithmic) {
+        const double l = std::log10(lo);
+        const double span = std::log10(hi) - l;
+        const double p = std::clamp((std::log10(value) - l) / span + kNudgeSpan * n, 0.0, 1.0);
+        moved = std::pow(10.0, l + p * span);
+    } else {
+        const double p = std::clamp((value - lo) / (hi - lo) + kNudgeSpan * n, 0.0, 1.0);
+        moved = lo + p * (hi - lo);
+    }
+    return std::clamp(moved, lo, hi);
+}
+
 void Ostrel::SetupSideChainFilters(int strip)
 {
     SideChainFilter& filters = mModules[strip].sideChain;
@@ -151,7 +149,7 @@ void Ostrel::SetupEQSlope(int eq, SlopeFilter::Kind kind)
     if (mEQTolerances != 0) {
         const IParam* p = GetParam(freqParam);
         for (double& f : freqs) {
-            f = DrawTolerance(freq, p->Min(), p->Max(), true);
+            f = RandomNudge(freq, p->Min(), p->Max(), true);
         }
     }
     SlopeFilter* filters = highPass ? mEqFilters[eq].highPass : mEqFilters[eq].lowPass;
@@ -186,7 +184,7 @@ void Ostrel::SetupEQBand(int eq, int band, int changedIndex)
             }
             const IParam* p = GetParam(params[k]);
             for (double& v : values[k]) {
-                v = DrawTolerance(exact[k], p->Min(), p->Max(), k != 1);
+                v = RandomNudge(exact[k], p->Min(), p->Max(), k != 1);
             }
         }
     }

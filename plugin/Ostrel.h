@@ -208,6 +208,10 @@ public:
     void SetupLoudnessMatcher();
     // Host rate times the oversampling factor.
     double ProcessingRate() const;
+    // One draw of the shared generator moves value by up to 1 % of [lo, hi], measured in decades
+    // when logarithmic (lo must then be positive) and linearly otherwise; the result stays in
+    // [lo, hi]. Component tolerances and the randomizer share it.
+    static double RandomNudge(double value, double lo, double hi, bool logarithmic);
 
     // ---- Oversampling chains: one up chain per declared input and one down chain per declared
     // output, for the engine's sample rate and block size. Free leaves no chain and no buffer.
@@ -263,6 +267,10 @@ public:
     void ToggleSlotModule(int slot, bool shift);
     void SetModuleSolo(int soloParam, int value, bool keepOthers);
     void ShowSlotModule(int slot);
+    // Moves the continuous settings of every switched-on module and equaliser band by one random
+    // draw each, written through, and sets each such module or band up again once. Runs inside the
+    // handler (command 309); the linked pairs' previous values stay as they were.
+    void RandomizeParameter();
 
     // Makes the working preset (slot 0) from the current values under the current preset name and
     // appends the factory presets; answers how many factory presets there are.

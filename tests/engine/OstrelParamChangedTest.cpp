@@ -13,98 +13,9 @@
 #include "engine/ModuleId.h"
 #include "gui/framework/IGraphics.h"
 #include "plugin/ParamIndex.h"
-#include "tests/gui/framework/TestControl.h"
+#include "tests/engine/ParamChangedFixture.h"
 
 namespace {
-
-// Records what reaches the host; with echo on, answers every sent value at once the way a host
-// control change does, on the same thread and under the plug-in lock.
-class HostedOstrel : public Ostrel {
-public:
-    void SendParamToHost(int index, double normalized) override
-    {
-        mSent.push_back(index);
-        if (mEcho) {
-            RecMutex::Guard lock(PluginLock());
-            GetGUI()->UpdateParamControls(index, normalized, true);
-            GetParam(index)->SetFromNormalized(normalized);
-            ParamChanged(index);
-        }
-    }
-    std::vector<int> mSent;
-    bool mEcho = false;
-};
-
-class ParamChangedTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        sPlug = new HostedOstrel();
-        if (sPlug->GetGUI() == nullptr) {
-            sPlug->ConnectGraphics(new IGraphics(sPlug, 836, 740, 60));
-        }
-        // Writing through reaches a parameter only through a bound control.
-        for (int index = 0; index < kNumParams; ++index) {
-            sPlug->GetGUI()->AddControl(new TestControl(sPlug, index));
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete sPlug;
-        sPlug = nullptr;
-    }
-    void SetUp() override
-    {
-        Mouse(false);
-        for (int index = 0; index < kNumParams; ++index) {
-            Host(index, plug().GetParam(index)->Default());
-        }
-        plug().mSent.clear();
-        plug().mEcho = false;
-    }
-
-    static HostedOstrel& plug() { return *sPlug; }
-    static IGraphics& gui() { return *sPlug->GetGUI(); }
-    static double Value(int index) { return sPlug->GetParam(index)->Value(); }
-    static double Copy(int index) { return sPlug->ParamMirror(index).Get(); }
-
-    static void Mouse(bool down, IMouseMod mod = IMouseMod())
-    {
-        gui().mMouseIsDown = down;
-        gui().mLastMouseMod = mod;
-    }
-    // A host control change: the controls follow, the parameter is set and the handler runs.
-    static void Host(int index, double plain)
-    {
-        RecMutex::Guard lock(sPlug->PluginLock());
-        gui().UpdateParamControls(index, plain, false);
-        sPlug->GetParam(index)->SetValue(plain);
-        sPlug->ParamChanged(index);
-    }
-    // A drag step or a choice in the editor with the given modifiers.
-    static void User(int index, double plain, IMouseMod mod = IMouseMod(true))
-    {
-        Mouse(true, mod);
-        gui().SetParamAsUser(index, plain, false);
-        Mouse(false);
-    }
-    static void Wheel(int index, double plain)
-    {
-        Mouse(false, IMouseMod(false, false, false, false, false, true));
-        gui().SetParamAsUser(index, plain, false);
-        Mouse(false);
-    }
-    static void ExpectBoth(int index, double plain)
-    {
-        // Values set as a user pass through the normalized form.
-        EXPECT_NEAR(Value(index), plain, 1e-9) << index;
-        EXPECT_NEAR(Copy(index), plain, 1e-9) << index;
-    }
-
-    static HostedOstrel* sPlug;
-};
-
-HostedOstrel* ParamChangedTest::sPlug = nullptr;
 
 const IMouseMod kShiftDrag(true, false, true);
 
