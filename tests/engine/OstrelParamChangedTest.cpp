@@ -5,17 +5,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "core/IParam.h"
+#include "engine/GainReductionMeter.h"
+#include "engine/MeterDisplaySnapshot.h"
 #include "engine/ModuleId.h"
 #include "gui/framework/IGraphics.h"
 #include "plugin/ParamIndex.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
 #include "tests/engine/ParamChangedFixture.h"
 
 namespace {
+
+using ostrel::test::ScopedEnv;
+using ostrel::test::TempDir;
 
 const IMouseMod kShiftDrag(true, false, true);
 
@@ -146,6 +155,64 @@ TEST_F(ParamChangedTest, PhaseLinkAndClipperSwitchNeedAGesture)
     EXPECT_NEAR(plug().mClipCeiling, -4.0, 1e-9);
 }
 
+TEST_F(ParamChangedTest, ClipCeilingSetsBothClippersUpAndClearsTheClipMeterWhenChanged)
+{
+    GainReductionMeter& meter = plug().mGRMeters[Ostrel::kGRClipper];
+    for (const double c : {-6.0, -60.0, 0.0}) {
+        meter.Update(0.5);
+        ASSERT_GT(meter.value, 0.0);
+        Host(kClip_ceiling, c);
+        EXPECT_EQ(meter.value, 0.0) << c;
+        EXPECT_EQ(meter.peak, 0.0) << c;
+        EXPECT_EQ(meter.state, GainReductionMeter::kIdle) << c;
+        // 6 dB per doubling; the knee 0.01 dB below the ceiling, or below 0 dB at the top.
+        const double knee = std::pow(2.0, (c < 0.0 ? c - 0.01 : -0.01) / 6.0);
+        for (const ClipperState& clipper : plug().mClipper) {
+            EXPECT_NEAR(clipper.knee, knee, 1e-15) << c;
+            EXPECT_NEAR(clipper.knee + clipper.range, std::pow(2.0, c / 6.0), 1e-15) << c;
+            EXPECT_EQ(clipper.preGain, 1.0);
+        }
+    }
+    // The same ceiling again leaves the meter running.
+    meter.Update(0.5);
+    Host(kClip_ceiling, 0.0);
+    EXPECT_GT(meter.value, 0.0);
+}
+
+TEST_F(ParamChangedTest, MeterModeSetsUpTheFourMetersAtTheProcessingRateWhenChanged)
+{
+    Host(kOS_mode, 1);
+    ASSERT_EQ(plug().ProcessingRate(), 2.0 * plug().mEngineSampleRate);
+    auto feed = [](LevelMeter& meter, int n) {
+        for (int k = 0; k < n; ++k) {
+            meter.ProcessSample(0.5 * std::sin(0.05 * k), 0.25, 1);
+        }
+    };
+    for (const int mode : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(mode);
+        const bool changed = mode != int(Copy(kMeter_mode));
+        for (LevelMeter& meter : plug().mLevelMeters) {
+            feed(meter, 100);
+        }
+        Host(kMeter_mode, mode);
+        EXPECT_EQ(plug().mMeterMode, mode);
+        LevelMeter reference;
+        reference.SetMode(MeterMode(mode), plug().ProcessingRate());
+        for (LevelMeter& meter : plug().mLevelMeters) {
+            EXPECT_EQ(meter.Kind(), reference.Kind());
+            if (!changed) {
+                EXPECT_GT(meter.Maximum(), 0.0);
+                continue;
+            }
+            EXPECT_EQ(meter.Maximum(), 0.0);
+            LevelMeter twin = reference;
+            feed(meter, 3000);
+            feed(twin, 3000);
+            EXPECT_EQ(meter.Level(), twin.Level());
+        }
+    }
+}
+
 TEST_F(ParamChangedTest, GuiScaleOnlyMarksARescale)
 {
     struct {
@@ -270,6 +337,20 @@ TEST_F(ParamChangedTest, PlacementIsStoredOnly)
     ExpectBoth(kFilter1_ProcMode, 4);
 }
 
+TEST_F(ParamChangedTest, AnalogNoiseSwitchIsStoredWithoutGestureSideEffects)
+{
+    User(kGate0_Solo, 1);
+    User(kComp0_Solo, 1, kShiftDrag);
+    Host(kAnalog_offon, 1);
+    EXPECT_EQ(plug().mModules[Ostrel::kStripNoise].offon, 1);
+    plug().mSent.clear();
+    User(kAnalog_offon, 0);
+    ExpectBoth(kAnalog_offon, 0);
+    ExpectBoth(kGate0_Solo, 1);
+    ExpectBoth(kComp0_Solo, 1);
+    EXPECT_EQ(plug().mSent, std::vector<int>{kAnalog_offon});
+}
+
 } // namespace
 
 namespace {
@@ -353,6 +434,67 @@ TEST_F(ParamChangedTest, ShowCommandOnWheelAndNotForInputMeterOrNoise)
     Host(kEQ_DisplayMode, 1);
     Command(plug(), 267 + kModEQ1);
     ExpectBoth(kEQ_DisplayMode, 1);
+}
+
+TEST_F(ParamChangedTest, ResetMetersCommandDropsEveryReadingAndKeepsModeAndReference)
+{
+    Host(kMeter_mode, int(MeterMode::Rms));
+    Host(kMeter_RMSRef, -20.0);
+    for (LevelMeter& meter : plug().mLevelMeters) {
+        for (int k = 0; k < 4000; ++k) {
+            meter.ProcessSample(0.5 * std::sin(0.05 * k), 0.0, 1);
+            meter.Follower().Update(std::fabs(meter.Level() * meter.CalibrationGain()));
+        }
+    }
+    for (const int total : {Ostrel::kGRTotalLeft, Ostrel::kGRTotalRight}) {
+        plug().mGRMeters[total].Update(0.3);
+    }
+    MeterDisplaySnapshot shown;
+    plug().ComputeMeterSnapshot(shown);
+    ASSERT_STRNE(shown.sides[0].peakText, "-INF");
+
+    Command(plug(), 266);
+    for (const LevelMeter& meter : plug().mLevelMeters) {
+        EXPECT_EQ(meter.Level(), 0.0);
+        EXPECT_EQ(meter.Maximum(), 0.0);
+        EXPECT_EQ(meter.Follower().Value(), 0.0);
+        EXPECT_EQ(meter.Kind(), MeterKind::Rms);
+    }
+    for (const int total : {Ostrel::kGRTotalLeft, Ostrel::kGRTotalRight}) {
+        EXPECT_EQ(plug().mGRMeters[total].value, 0.0);
+        EXPECT_EQ(plug().mGRMeters[total].peak, 0.0);
+        EXPECT_EQ(plug().mGRMeters[total].state, GainReductionMeter::kIdle);
+    }
+    plug().ComputeMeterSnapshot(shown);
+    for (const MeterDisplaySnapshot::Side& side : shown.sides) {
+        EXPECT_STREQ(side.heldText, "-INF");
+        EXPECT_STREQ(side.peakText, "-INF");
+        EXPECT_STREQ(side.modeText, "RMS");
+        EXPECT_STREQ(side.referenceText, "-20");
+    }
+    ExpectBoth(kMeter_mode, int(MeterMode::Rms));
+    ExpectBoth(kMeter_RMSRef, -20.0);
+}
+
+TEST(OstrelSaveAsDefault, CommandWritesTheDefaultPresetFileThatTheNextInstanceLoads)
+{
+    TempDir home("save-default");
+    ScopedEnv env("XDG_DATA_HOME", home.Path().c_str());
+    auto plug = std::make_unique<Ostrel>();
+    plug->GetParam(kComp0_thres)->SetValue(-17.5);
+    plug->ParamChanged(kComp0_thres);
+    plug->GetParam(kSat_stages)->SetValue(4.0);
+    plug->ParamChanged(kSat_stages);
+    const std::filesystem::path file = home.Path() + "/Ostrel/RTAS/default.vlp";
+    ASSERT_FALSE(std::filesystem::exists(file));
+
+    // No mouse button is down: the command acts all the same.
+    plug->ParamChanged(308);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    auto next = std::make_unique<Ostrel>();
+    EXPECT_EQ(next->GetParam(kComp0_thres)->Value(), -17.5);
+    EXPECT_EQ(next->mComp[0].thres, -17.5);
+    EXPECT_EQ(next->mSat.stages, 4);
 }
 
 TEST_F(ParamChangedTest, OversamplingChangeRebuildsAndIgnoresItsCurrentValue)
@@ -468,6 +610,56 @@ TEST_F(ParamChangedTest, SaturationSettingSwitchesItOnByGesture)
     User(kSat_driveodd, 40.0);
     ExpectBoth(kSat_offon, 1);
     ExpectBoth(kSat_driveodd, 40.0);
+}
+
+TEST_F(ParamChangedTest, SwitchingAPairLinkOnCopiesNothingUntilTheNextGesture)
+{
+    struct {
+        int link;
+        int strip;
+        int first, second;
+        double a, b;
+    } const cases[] = {
+        {kComp0_ModLink, Ostrel::kStripComp1, kComp0_thres, kComp1_thres, -20.0, -10.0},
+        {kGate0_ModLink, Ostrel::kStripGate1, kGate0_thres, kGate1_thres, -50.0, -30.0},
+        {kDees0_ModLink, Ostrel::kStripDeesser1, kDees0_Gain, kDees1_Gain, 3.0, -6.0},
+        {kLimit0_ModLink, Ostrel::kStripLimit1, kLimit0_Gain, kLimit1_Gain, 6.0, 12.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        SetUp();
+        Host(c.first, c.a);
+        Host(c.second, c.b);
+        plug().mSent.clear();
+        User(c.link, 1);
+        EXPECT_EQ(plug().mModules[c.strip].ModLink, 1);
+        ExpectBoth(c.first, c.a);
+        ExpectBoth(c.second, c.b);
+        EXPECT_EQ(plug().mSent, std::vector<int>{c.link});
+        User(c.first, c.a - 1.0);
+        ExpectBoth(c.second, c.b - 1.0);
+    }
+}
+
+TEST_F(ParamChangedTest, SaturationModeSetsBothStagesUpAndSwitchesOnOnlyByGesture)
+{
+    Host(kSat_offon, 0);
+    Host(kSat_driveodd, 50.0);
+    Host(kSat_mode, 2);
+    ExpectBoth(kSat_offon, 0);
+    for (const SaturationStage& stage : plug().mSatStage) {
+        EXPECT_EQ(stage.mode, 2);
+        EXPECT_EQ(stage.classicDrive, 50.0);
+    }
+    User(kSat_mode, 3);
+    ExpectBoth(kSat_offon, 1);
+    for (const SaturationStage& stage : plug().mSatStage) {
+        EXPECT_EQ(stage.mode, 3);
+    }
+    // The same mode again switches nothing on.
+    Host(kSat_offon, 0);
+    User(kSat_mode, 3);
+    ExpectBoth(kSat_offon, 0);
 }
 
 } // namespace
