@@ -682,6 +682,24 @@ TEST_F(ParamChangedTest, LinkedCutsKeepTheirRatioOnAGestureHighCutFirst)
     ExpectBoth(kGate0_SCLCf, 50.0);
 }
 
+TEST_F(ParamChangedTest, ACutMovedByTheRatioIsFollowedOnlyByItsOwnLaterChanges)
+{
+    Host(kComp0_ModLink, 1);
+    Host(kComp0_SCLCHCLink, 1);
+    Host(kComp0_SCLCf, 100.0);
+    Host(kComp0_SCHCf, 1000.0);
+    Host(kComp1_SCLCf, 300.0);
+    Host(kComp1_SCHCf, 3000.0);
+    User(kComp0_SCHCf, 2000.0);
+    ExpectBoth(kComp0_SCLCf, 200.0);
+    ExpectBoth(kComp1_SCHCf, 4000.0);
+    ExpectBoth(kComp1_SCLCf, 300.0);
+    // The partner follows the next drag of the moved cut by that drag alone, from 200 Hz.
+    Host(kComp0_SCLCHCLink, 0);
+    User(kComp0_SCLCf, 250.0);
+    ExpectBoth(kComp1_SCLCf, 350.0);
+}
+
 TEST_F(ParamChangedTest, SideChainMonitorIsExclusiveOnAGesture)
 {
     Host(kComp1_SCMonitor, 1);
