@@ -24,7 +24,7 @@ struct Draw {
     bool decades;
 };
 
-// The spec's rule, written out independently: the position on the scale moves by
+// The randomizer's rule, written out independently: the position on the scale moves by
 // (rand / 2147483647 × 2 − 1) × 1 %, limited to the travel and then to the range.
 double Nudged(double v, double mn, double mx, bool decades, int draw)
 {
@@ -168,7 +168,7 @@ TEST_F(RandomizeTest, SwitchedOnModulesAndBandsMoveByTheirOwnDrawsInTableOrder)
     plug().mSent.clear();
     plug().mLatencySamples = -1;
 
-    // L true, N false, in the spec's table order: EQ1 HP, HF, LF, MF; both compressors; the second
+    // L true, N false, in the randomizer's order: EQ1 HP, HF, LF, MF; both compressors; the second
     // gate; the first de-esser; the second limiter; saturation.
     // clang-format off
     const std::vector<Draw> expected = {
