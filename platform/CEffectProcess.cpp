@@ -149,6 +149,27 @@ int CEffectProcess::CompareStateChunk(HostStateChunk*, bool* equal)
     return kStatusBadChunk;
 }
 
+int CEffectProcess::PresetCount(int* count)
+{
+    *count = 0;
+    return kStatusOK;
+}
+
+int CEffectProcess::PresetName(int, std::string*)
+{
+    return kStatusBadArgument;
+}
+
+int CEffectProcess::SelectPreset(int)
+{
+    return kStatusBadArgument;
+}
+
+int CEffectProcess::LoadPresetFile(const char*, std::string*)
+{
+    return kStatusFailed;
+}
+
 int CEffectProcess::QueryEditorRect(HostRect* rect)
 {
     *rect = HostRect();

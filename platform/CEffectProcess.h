@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "platform/CProcess.h"
 #include "platform/CView.h"
@@ -72,6 +73,14 @@ public:
     virtual int WriteStateChunk(FourCC id, HostStateChunk* chunk);
     virtual int ReadStateChunk(FourCC id, HostStateChunk* chunk);
     virtual int CompareStateChunk(HostStateChunk* chunk, bool* equal);
+    // The plug-in's own presets, numbered from 0; the base has none. Name and select answer
+    // kStatusBadArgument for an index outside 0 .. count - 1. Loading a file answers
+    // kStatusBadArgument unless the path names a regular file and kStatusFailed when the plug-in
+    // refuses its content; either way nothing changes.
+    virtual int PresetCount(int* count);
+    virtual int PresetName(int index, std::string* name);
+    virtual int SelectPreset(int index);
+    virtual int LoadPresetFile(const char* path, std::string* name);
     virtual int QueryEditorRect(HostRect* rect);
     virtual CView* CreateHostView() { return nullptr; }
     virtual void AttachViewPort(void* /*port*/) {}

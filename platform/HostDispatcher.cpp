@@ -271,6 +271,40 @@ int Chunk(OstrelChunk& request)
     }
 }
 
+int Preset(OstrelPreset& request)
+{
+    CEffectProcessRTAS& process = ProcessOfRecord(request);
+    std::string name;
+    int status = kStatusBadArgument;
+    switch (request.op) {
+    case kOstrelPresetCount: {
+        int count = 0;
+        status = process.PresetCount(&count);
+        if (status == kStatusOK) {
+            request.count = count;
+        }
+        return status;
+    }
+    case kOstrelPresetName:
+        status = process.PresetName(request.index, &name);
+        break;
+    case kOstrelPresetSelect:
+        return process.SelectPreset(request.index);
+    case kOstrelPresetLoadFile:
+        if (!request.path) {
+            return kStatusBadArgument;
+        }
+        status = process.LoadPresetFile(request.path, &name);
+        break;
+    default:
+        return kStatusBadArgument;
+    }
+    if (status == kStatusOK) {
+        CopyText(request.name, name);
+    }
+    return status;
+}
+
 int Idle(OstrelProcessRef& ref)
 {
     ProcessOfRecord(ref).IdleTick();
@@ -334,6 +368,8 @@ int HostDispatcher::Dispatch(std::int32_t selector, void* record)
         return Chunk(RecordOf<OstrelChunk>(record));
     case kOstrelIdle:
         return Idle(RecordOf<OstrelProcessRef>(record));
+    case kOstrelPreset:
+        return Preset(RecordOf<OstrelPreset>(record));
     default:
         return kStatusBadArgument;
     }

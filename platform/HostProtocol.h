@@ -7,7 +7,7 @@
 extern "C" {
 #endif
 
-#define OSTREL_HOST_PROTOCOL_VERSION 1
+#define OSTREL_HOST_PROTOCOL_VERSION 2
 #define OSTREL_HOST_TEXT 128
 
 /* Selectors of Dispatcher (selector, record). Each answers a status: 0 success, negative failure. */
@@ -24,9 +24,16 @@ enum OstrelHostSelector {
     kOstrelSideChain,     /* OstrelSideChain */
     kOstrelRender,        /* OstrelRender */
     kOstrelChunk,         /* OstrelChunk */
-    kOstrelIdle           /* OstrelProcessRef */
+    kOstrelIdle,          /* OstrelProcessRef */
+    kOstrelPreset         /* OstrelPreset (protocol version 2) */
 };
 
+enum OstrelPresetOp {
+    kOstrelPresetCount = 0,
+    kOstrelPresetName = 1,
+    kOstrelPresetSelect = 2,
+    kOstrelPresetLoadFile = 3
+};
 enum OstrelControlKind { kOstrelOnOff = 0, kOstrelList = 1, kOstrelDiscrete = 2, kOstrelLinear = 3 };
 enum OstrelChunkOp {
     kOstrelChunkSize = 0,
@@ -135,6 +142,18 @@ typedef struct OstrelChunk {
     int32_t size;  /* out */
     int32_t equal; /* out */
 } OstrelChunk;
+
+/* The plug-in's own presets, numbered from 0. Count: count out. Name: name of index out. Select:
+   index in. Load file: path of a regular file in the plug-in's own preset format in, the preset's
+   name out; a refused file changes nothing. Controls follow a select or load as after a chunk set. */
+typedef struct OstrelPreset {
+    void* process;
+    int32_t op;
+    int32_t index;
+    const char* path;
+    int32_t count;               /* out */
+    char name[OSTREL_HOST_TEXT]; /* out */
+} OstrelPreset;
 
 typedef int32_t (*OstrelDispatcherProc)(int32_t selector, void* record);
 

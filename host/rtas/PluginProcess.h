@@ -52,6 +52,14 @@ public:
     int ReadStateChunk(FourCC id, HostStateChunk* chunk) override;
     int CompareStateChunk(HostStateChunk* chunk, bool* equal) override;
 
+    // The plug-in's presets as the host sees them (PluginRTAS's host presets). A successful select
+    // or file load sends every parameter to its control and bumps the state-change counter, as a
+    // chunk set does.
+    int PresetCount(int* count) override;
+    int PresetName(int index, std::string* name) override;
+    int SelectPreset(int index) override;
+    int LoadPresetFile(const char* path, std::string* name) override;
+
     // --- What the plug-in reaches of its process. ---
     int SendControlValueToHost(int controlIndex, int controlValue) override;
     int ReadControlValue(int controlIndex, int* value) override;
@@ -85,6 +93,9 @@ protected:
     PluginProcess(FourCC plugInId, PluginFactory factory);
 
 private:
+    // The controls take the parameters' values after the plug-in changed many of them at once.
+    void SendAllParamsAfterRestore();
+
     std::unique_ptr<PluginRTAS> mPlugIn;
     PluginCustomUI* mCustomUI = nullptr; // the editor glue, when the editor made one
     FourCC mPlugInId;

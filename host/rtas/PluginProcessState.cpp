@@ -1,4 +1,6 @@
-// Process object, state side: the host's chunk around the plug-in's serialized state.
+// Process object, state side: the host's chunk around the plug-in's serialized state, and presets.
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "core/IStateChunk.h"
@@ -56,11 +58,16 @@ int PluginProcess::ReadStateChunk(FourCC id, HostStateChunk* chunk)
         mPlugIn->ReadState(&state, 0) <= 0) {
         return kStatusBadChunk;
     }
+    SendAllParamsAfterRestore();
+    return kStatusOK;
+}
+
+void PluginProcess::SendAllParamsAfterRestore()
+{
     for (int i = 0; i < mPlugIn->NParams(); ++i) {
         mPlugIn->SendParamToHost(i, 0.0);
     }
     BumpStateChangeCounter();
-    return kStatusOK;
 }
 
 int PluginProcess::CompareStateChunk(HostStateChunk* chunk, bool* equal)
@@ -69,5 +76,47 @@ int PluginProcess::CompareStateChunk(HostStateChunk* chunk, bool* equal)
         return kStatusBadChunk;
     }
     *equal = mPlugIn->StateEquals(chunk->Data(), 0);
+    return kStatusOK;
+}
+
+int PluginProcess::PresetCount(int* count)
+{
+    *count = mPlugIn ? mPlugIn->HostPresetCount() : 0;
+    return kStatusOK;
+}
+
+int PluginProcess::PresetName(int index, std::string* name)
+{
+    if (!mPlugIn || index < 0 || index >= mPlugIn->HostPresetCount()) {
+        return kStatusBadArgument;
+    }
+    *name = mPlugIn->HostPresetName(index).Get();
+    return kStatusOK;
+}
+
+int PluginProcess::SelectPreset(int index)
+{
+    if (!mPlugIn || index < 0 || index >= mPlugIn->HostPresetCount()) {
+        return kStatusBadArgument;
+    }
+    if (!mPlugIn->SelectHostPreset(index)) {
+        return kStatusFailed;
+    }
+    SendAllParamsAfterRestore();
+    return kStatusOK;
+}
+
+int PluginProcess::LoadPresetFile(const char* path, std::string* name)
+{
+    struct stat status {};
+    if (!mPlugIn || !path || stat(path, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return kStatusBadArgument;
+    }
+    StrBuf presetName;
+    if (!mPlugIn->LoadHostPresetFile(path, &presetName)) {
+        return kStatusFailed;
+    }
+    *name = presetName.Get();
+    SendAllParamsAfterRestore();
     return kStatusOK;
 }

@@ -58,6 +58,20 @@ public:
     void ConnectHostChannels(int mainInputs, int outputs);
     void ProcessHostBlock(float** inputs, float** outputs, int frames);
     void ProcessHostBlockBypassed(float** inputs, float** outputs, int frames);
+    // The host's presets: the preset slots after the working slot (slot 0), in slot order.
+    int HostPresetCount() const;
+    // The preset's name, "" outside 0 .. HostPresetCount() - 1.
+    StrBuf HostPresetName(int index);
+    // As the preset browser recalls a factory preset: its document and name go into the working
+    // slot, which is recalled with the preset parameters only and becomes the current preset. False,
+    // nothing changed, outside 0 .. HostPresetCount() - 1 or when the document does not read.
+    bool SelectHostPreset(int index);
+    // Loads the preset parameters from a regular file in this plug-in's preset file format, stores
+    // the result in the working slot under the file's preset name and recalls it; presetName gets
+    // that name. False, nothing changed, for another kind of file, an unreadable file or a document
+    // of another plug-in or in another form.
+    bool LoadHostPresetFile(const char* path, StrBuf* presetName);
+
     // A change of the side-chain connection zeroes the channel buffers under the plug-in lock.
     void MarkSideChainConnection(bool connected);
 

@@ -207,6 +207,38 @@ TEST_F(EntryPoints, ChunkCallsCheckTheHostBuffer)
     EXPECT_EQ(Dispatcher(kOstrelChunk, &chunk), kStatusBadChunk);
 }
 
+TEST_F(EntryPoints, PresetCallsOfAProcessWithoutPresets)
+{
+    ASSERT_EQ(NewMachOPlugIn(), kStatusOK);
+    OstrelPreset preset{};
+    preset.process = NewProcess();
+    preset.op = kOstrelPresetCount;
+    preset.count = -1;
+    EXPECT_EQ(Dispatcher(kOstrelPreset, &preset), kStatusOK);
+    EXPECT_EQ(preset.count, 0);
+    std::strcpy(preset.name, "kept");
+    const struct {
+        int op;
+        const char* path;
+        int status;
+    } calls[] = {
+        {kOstrelPresetName, nullptr, kStatusBadArgument},
+        {kOstrelPresetSelect, nullptr, kStatusBadArgument},
+        {kOstrelPresetLoadFile, nullptr, kStatusBadArgument},
+        {kOstrelPresetLoadFile, "/dev/null", kStatusFailed},
+        {99, nullptr, kStatusBadArgument},
+    };
+    for (const auto& call : calls) {
+        preset.op = call.op;
+        preset.path = call.path;
+        EXPECT_EQ(Dispatcher(kOstrelPreset, &preset), call.status) << call.op;
+    }
+    EXPECT_STREQ(preset.name, "kept");
+    preset.process = reinterpret_cast<void*>(std::intptr_t(77));
+    preset.op = kOstrelPresetCount;
+    EXPECT_EQ(Dispatcher(kOstrelPreset, &preset), kStatusBadArgument);
+}
+
 TEST_F(EntryPoints, UnloadDeletesProcessesStillAlive)
 {
     ASSERT_EQ(NewMachOPlugIn(), kStatusOK);

@@ -157,3 +157,43 @@ int HostInstance::LoadState(std::vector<unsigned char>& chunk)
     request.capacity = static_cast<int32_t>(chunk.size());
     return mBundle.Call(kOstrelChunk, &request);
 }
+
+std::vector<std::string> HostInstance::PresetNames() const
+{
+    OstrelPreset request{};
+    request.process = mProcess;
+    request.op = kOstrelPresetCount;
+    std::vector<std::string> names;
+    if (mBundle.Call(kOstrelPreset, &request) != 0) {
+        return names;
+    }
+    const int count = request.count;
+    for (int index = 0; index < count; ++index) {
+        request.op = kOstrelPresetName;
+        request.index = index;
+        names.emplace_back(mBundle.Call(kOstrelPreset, &request) == 0 ? request.name : "");
+    }
+    return names;
+}
+
+int HostInstance::SelectPreset(int index)
+{
+    OstrelPreset request{};
+    request.process = mProcess;
+    request.op = kOstrelPresetSelect;
+    request.index = index;
+    return mBundle.Call(kOstrelPreset, &request);
+}
+
+int HostInstance::LoadPresetFile(const std::string& path, std::string* name)
+{
+    OstrelPreset request{};
+    request.process = mProcess;
+    request.op = kOstrelPresetLoadFile;
+    request.path = path.c_str();
+    const int status = mBundle.Call(kOstrelPreset, &request);
+    if (status == 0) {
+        *name = request.name;
+    }
+    return status;
+}

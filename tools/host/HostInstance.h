@@ -45,6 +45,14 @@ public:
     // Restores a whole host chunk; answers the bundle's status (0 success).
     int LoadState(std::vector<unsigned char>& chunk);
 
+    // The plug-in's presets by name, in its order; empty when it has none.
+    std::vector<std::string> PresetNames() const;
+    // Selects the preset at the index; answers the bundle's status (0 success).
+    int SelectPreset(int index);
+    // Loads a preset file of the plug-in's own format; answers the bundle's status (0 success,
+    // nothing changed otherwise) and the preset's name.
+    int LoadPresetFile(const std::string& path, std::string* name);
+
 private:
     const HostBundle& mBundle;
     void* mProcess = nullptr;

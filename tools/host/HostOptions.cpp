@@ -62,6 +62,14 @@ bool HostOptions::Parse(int argc, char** argv, std::string* error)
                 return false;
             }
             settings.emplace_back(text.substr(0, equals), text.substr(equals + 1));
+        } else if (arg == "--preset") {
+            if (!value(&preset)) {
+                return false;
+            }
+        } else if (arg == "--preset-file") {
+            if (!value(&presetFile)) {
+                return false;
+            }
         } else if (arg == "--sidechain") {
             if (!value(&sideChain)) {
                 return false;

@@ -12,6 +12,8 @@ struct HostOptions {
     bool json = false;
     std::string type;                                          // mono or stereo; empty: by the input
     std::vector<std::pair<std::string, std::string>> settings; // --set NAME=VALUE, in order
+    std::string preset;                                        // --preset NAME
+    std::string presetFile;                                    // --preset-file F
     std::string sideChain;
     int block = 512;
     int rate = 0; // 0: the input's, or 48000 for the built-in signal

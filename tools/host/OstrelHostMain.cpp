@@ -1,5 +1,8 @@
 // ostrel-host: loads the plug-in bundle and drives one instance through its entry points, as a host
 // would: descriptions, controls, offline rendering of audio files and the state chunk.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -23,14 +26,17 @@ constexpr int kDefaultRate = 48000;
 constexpr double kProgressSeconds = 10.0;
 const char* const kKindNames[] = {"onoff", "list", "discrete", "linear"};
 
-const char* kUsage = "usage: ostrel-host info\n"
-                     "       ostrel-host controls [--json]\n"
-                     "       ostrel-host render [IN.wav] OUT.wav [--type mono|stereo] [--set NAME=VALUE]...\n"
-                     "                   [--sidechain SC.wav] [--block N] [--rate R] [--bypass] [--state-in "
-                     "F] [--state-out F]\n"
-                     "       ostrel-host state save F [--set NAME=VALUE]...\n"
-                     "       ostrel-host state load F [--save G]\n"
-                     "       (every command also takes --bundle PATH/Ostrel.so)\n";
+const char* kUsage =
+    "usage: ostrel-host info\n"
+    "       ostrel-host controls [--json]\n"
+    "       ostrel-host render [IN.wav] OUT.wav [--type mono|stereo] [--preset NAME] [--preset-file P]\n"
+    "                   [--set NAME=VALUE]... [--sidechain SC.wav] [--block N] [--rate R] [--bypass]\n"
+    "                   [--state-in F] [--state-out F]\n"
+    "       ostrel-host state save F [--preset NAME] [--preset-file P] [--set NAME=VALUE]...\n"
+    "       ostrel-host state load F [--save G]\n"
+    "       (every command also takes --bundle PATH/Ostrel.so)\n"
+    "       The instance takes --state-in first, then the factory preset NAME, then the preset file P\n"
+    "       (one the plug-in saved), then each --set in the order given.\n";
 
 int Fail(int code, const std::string& message)
 {
@@ -190,6 +196,47 @@ bool ApplySettings(HostInstance& instance, const HostOptions& options)
     return true;
 }
 
+// Selects --preset, then loads --preset-file; 0, or the exit code after the message is printed.
+int ApplyPresets(HostInstance& instance, const HostOptions& options, std::string* applied)
+{
+    if (!options.preset.empty()) {
+        const std::vector<std::string> names = instance.PresetNames();
+        const auto found = std::find(names.begin(), names.end(), options.preset);
+        if (found == names.end()) {
+            std::string known;
+            for (const std::string& name : names) {
+                known += "\n  " + name;
+            }
+            return Fail(kExitBadInput, "no preset is named \"" + options.preset + "\"; " +
+                                           (names.empty() ? "the plug-in has no presets"
+                                                          : "the plug-in's presets are:" + known));
+        }
+        if (const int status = instance.SelectPreset(int(found - names.begin()))) {
+            return Fail(kExitFailure, "the plug-in refused the preset \"" + options.preset + "\" (status " +
+                                          std::to_string(status) + ")");
+        }
+        *applied = options.preset;
+    }
+    if (!options.presetFile.empty()) {
+        const std::string& path = options.presetFile;
+        struct stat status {};
+        if (stat(path.c_str(), &status) != 0) {
+            return Fail(kExitBadInput, "cannot read " + path);
+        }
+        if (!S_ISREG(status.st_mode)) {
+            return Fail(kExitBadInput, path + " is not a regular file");
+        }
+        std::string name;
+        if (const int code = instance.LoadPresetFile(path, &name)) {
+            return Fail(kExitBadInput,
+                        path + " is not a preset file of this plug-in, or it is damaged (status " +
+                            std::to_string(code) + "); nothing was loaded");
+        }
+        *applied = name + " (" + path + ")";
+    }
+    return 0;
+}
+
 bool ReadFile(const std::string& path, std::vector<unsigned char>* bytes)
 {
     std::ifstream in(path, std::ios::binary);
@@ -337,6 +384,10 @@ int Render(const HostBundle& bundle, const HostOptions& options)
             return code;
         }
     }
+    std::string preset;
+    if (const int code = ApplyPresets(instance, options, &preset)) {
+        return code;
+    }
     if (!ApplySettings(instance, options)) {
         return kExitBadInput;
     }
@@ -409,6 +460,9 @@ int Render(const HostBundle& bundle, const HostOptions& options)
     const double seconds = double(frames) / input.sampleRate;
     std::printf("type:        %s (%d channel%s)%s\n", typeName.c_str(), channels, channels > 1 ? "s" : "",
                 options.bypass ? ", bypassed" : "");
+    if (!preset.empty()) {
+        std::printf("preset:      %s\n", preset.c_str());
+    }
     std::printf("latency:     %d samples (compensated)\n", latency);
     std::printf("input:       peak %s, RMS %s\n", Dbfs(in0.peak).c_str(), Dbfs(in0.rms).c_str());
     std::printf("output:      peak %s, RMS %s\n", Dbfs(out0.peak).c_str(), Dbfs(out0.rms).c_str());
@@ -430,6 +484,10 @@ int State(const HostBundle& bundle, const HostOptions& options)
         return Fail(kExitFailure, error);
     }
     if (options.subcommand == "save") {
+        std::string preset;
+        if (const int code = ApplyPresets(instance, options, &preset)) {
+            return code;
+        }
         if (!ApplySettings(instance, options)) {
             return kExitBadInput;
         }
@@ -462,6 +520,12 @@ int main(int argc, char** argv)
     const std::string library = !options.bundle.empty()
                                     ? options.bundle
                                     : (fromEnvironment ? fromEnvironment : OSTREL_DEFAULT_BUNDLE);
+    const bool saving =
+        options.command == "render" || (options.command == "state" && options.subcommand == "save");
+    if (!saving && (!options.preset.empty() || !options.presetFile.empty())) {
+        return Fail(kExitBadInput,
+                    "--preset and --preset-file go with render and state save\n" + std::string(kUsage));
+    }
     HostBundle bundle;
     if (!bundle.Load(library)) {
         return Fail(kExitFailure, bundle.Error());

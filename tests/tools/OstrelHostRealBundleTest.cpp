@@ -1,0 +1,337 @@
+// ostrel-host over the shipped bundle: factory presets and preset files reach the plug-in, refused
+// ones change nothing, and a rendered file is aligned with its input to the sample.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/PresetDocument.h"
+#include "host/rtas/PluginProcessRTAS.h"
+#include "platform/HostStateChunk.h"
+#include "plugin/FactoryPresetTable.h"
+#include "plugin/PresetFileIdentity.h"
+#include "support/TempDir.h"
+#include "tests/tools/HostRun.h"
+
+namespace {
+using ostrel::test::HostRun;
+using ostrel::test::TempDir;
+
+HostRun Host(const std::string& arguments)
+{
+    return ostrel::test::RunHost(OSTREL_REAL_BUNDLE, arguments);
+}
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The parameters of a state file that ostrel-host wrote: the host's header, the document's length,
+// then the document.
+std::map<std::string, double> StateFileValues(const std::string& path)
+{
+    const std::string bytes = Slurp(path);
+    std::map<std::string, double> values;
+    const std::size_t start = HostStateChunk::kHeaderSize + sizeof(std::int32_t);
+    EXPECT_GT(bytes.size(), start) << path;
+    if (bytes.size() <= start) {
+        return values;
+    }
+    PresetDocument document;
+    EXPECT_TRUE(PresetDocument::Read(bytes.substr(start).c_str(), kPresetVendor, kPresetProduct, &document));
+    for (const auto& param : document.params) {
+        values[param.name] = param.value;
+    }
+    return values;
+}
+
+// One instance of the plug-in in this process, made and set up as the bundle makes its instances:
+// the independent side of every comparison.
+class OstrelHostRealBundle : public testing::Test {
+protected:
+    static std::unique_ptr<PluginProcessRTAS> MakeProcess()
+    {
+        CEffectProcess::Environment environment;
+        environment.sampleRate = 48000;
+        environment.maxBlock = 512;
+        CEffectProcess::SetNextEnvironment(environment);
+        auto process = std::make_unique<PluginProcessRTAS>(MakeFourCC("VMQ7"));
+        process->PublishHostControls();
+        return process;
+    }
+    static void SetUpTestSuite() { sProcess = MakeProcess().release(); }
+    static void TearDownTestSuite()
+    {
+        delete sProcess;
+        sProcess = nullptr;
+    }
+    static PluginRTAS& Plugin() { return *sProcess->GetPlugIn(); }
+    static int ParamIndex(const char* name)
+    {
+        for (int i = 0; i < Plugin().NParams(); ++i) {
+            if (std::strcmp(Plugin().GetParam(i)->ParamName(), name) == 0) {
+                return i;
+            }
+        }
+        ADD_FAILURE() << "no parameter " << name;
+        return 0;
+    }
+
+    static inline PluginProcessRTAS* sProcess = nullptr;
+};
+
+// The value a preset's stored value becomes in its parameter: stepped kinds whole, then clamped.
+double Recalled(const IParam& param, double stored)
+{
+    const double value = param.Type() == IParam::kTypeDouble ? stored : std::trunc(stored);
+    return std::fmin(std::fmax(value, param.Min()), param.Max());
+}
+} // namespace
+
+TEST_F(OstrelHostRealBundle, FactoryPresetsArriveWithTheirTableValues)
+{
+    TempDir dir("presets");
+    const auto names = FactoryPresetTable::Names();
+    for (int preset = 0; preset < FactoryPresetTable::kNumPresets; ++preset) {
+        const std::string file = dir.File("p" + std::to_string(preset) + ".vstate");
+        const HostRun run = Host("state save " + file + " --preset '" + names[preset] + "'");
+        ASSERT_EQ(run.exitCode, 0) << names[preset] << "\n" << run.out;
+        const auto values = StateFileValues(file);
+        int compared = 0;
+        for (const auto& row : FactoryPresetTable::Rows()) {
+            const IParam& param = *Plugin().GetParam(row.index);
+            if (!param.IsPresetParam()) {
+                continue;
+            }
+            const auto found = values.find(param.ParamName());
+            ASSERT_NE(found, values.end()) << param.ParamName();
+            const double expected = Recalled(param, row.values[preset]);
+            EXPECT_NEAR(found->second, expected, 1e-5 * std::fmax(1.0, std::fabs(expected)))
+                << names[preset] << ": " << param.ParamName();
+            ++compared;
+        }
+        EXPECT_GT(compared, 10) << names[preset];
+    }
+}
+
+TEST_F(OstrelHostRealBundle, PresetFileSavedByThePlugInRoundTripsAfterThePresetAndBeforeSettings)
+{
+    TempDir dir("presets");
+    // The plug-in's own save, from an instance whose values differ from every factory preset.
+    const std::pair<const char*, double> moved[] = {
+        {"Limit0 Off/On", 1}, {"Limit0 Ceiling", -3.5}, {"Comp0 Threshold", -21.3}, {"Saturation Mode", 2}};
+    std::vector<double> saved(std::size_t(Plugin().NParams()));
+    for (const auto& [name, value] : moved) {
+        Plugin().GetParam(ParamIndex(name))->SetValue(value);
+    }
+    for (int i = 0; i < Plugin().NParams(); ++i) {
+        saved[std::size_t(i)] = Plugin().GetParam(i)->Value();
+    }
+    StrBuf folder((dir.Path() + "/").c_str());
+    StrBuf presetName("My Drums");
+    ASSERT_TRUE(Plugin().SavePresetXMLFile(kPresetVendor, kPresetProduct, kPresetVersion, &folder,
+                                           StrBuf("mine"), StrBuf(kPresetExtension), &presetName, false,
+                                           false, nullptr));
+    const std::string preset = dir.File("mine.vlp");
+
+    const HostRun run = Host("state save " + dir.File("s.vstate") + " --preset 'Kick Drum' --preset-file " +
+                             preset + " --set 'Comp0 Ratio=3'");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const auto values = StateFileValues(dir.File("s.vstate"));
+    const int ratio = ParamIndex("Comp0 Ratio");
+    for (int i = 0; i < Plugin().NParams(); ++i) {
+        const IParam& param = *Plugin().GetParam(i);
+        if (!param.IsPresetParam() || i == ratio) {
+            continue;
+        }
+        ASSERT_EQ(values.count(param.ParamName()), 1u) << param.ParamName();
+        EXPECT_NEAR(values.at(param.ParamName()), saved[std::size_t(i)], 1e-5) << param.ParamName();
+    }
+    EXPECT_NEAR(values.at("Comp0 Ratio"), 3.0, 1e-9);
+
+    const HostRun render = Host("render " + dir.File("out.wav") + " --rate 8000 --preset-file " + preset);
+    ASSERT_EQ(render.exitCode, 0) << render.out;
+    EXPECT_NE(render.out.find("preset:      My Drums (" + preset + ")"), std::string::npos) << render.out;
+}
+
+TEST_F(OstrelHostRealBundle, UnknownPresetsAndRefusedFilesFailAndWriteNothing)
+{
+    TempDir dir("presets");
+    StrBuf folder((dir.Path() + "/").c_str());
+    StrBuf presetName("Good");
+    ASSERT_TRUE(Plugin().SavePresetXMLFile(kPresetVendor, kPresetProduct, kPresetVersion, &folder,
+                                           StrBuf("good"), StrBuf(kPresetExtension), &presetName, false,
+                                           false, nullptr));
+    const std::string good = Slurp(dir.File("good.vlp"));
+    std::string foreign = good;
+    foreign.replace(foreign.find(kPresetProduct), std::strlen(kPresetProduct), "Other");
+    std::ofstream(dir.File("broken.vlp"), std::ios::binary) << good.substr(0, good.size() / 2);
+    std::ofstream(dir.File("foreign.vlp"), std::ios::binary) << foreign;
+    std::ofstream(dir.File("wav.vlp"), std::ios::binary) << "RIFF\0\0\0\0WAVE";
+
+    const std::string out = dir.File("s.vstate");
+    const struct {
+        std::string arguments;
+        const char* message;
+    } bad[] = {
+        {"state save " + out + " --preset 'Kick drum'",
+         "no preset is named \"Kick drum\"; the plug-in's presets are:"},
+        {"state save " + out + " --preset-file " + dir.File("broken.vlp"),
+         "is not a preset file of this plug-in"},
+        {"state save " + out + " --preset-file " + dir.File("foreign.vlp"),
+         "is not a preset file of this plug-in"},
+        {"state save " + out + " --preset-file " + dir.File("wav.vlp"),
+         "is not a preset file of this plug-in"},
+        {"state save " + out + " --preset-file " + dir.Path(), "is not a regular file"},
+        {"state save " + out + " --preset-file /dev/null", "is not a regular file"},
+        {"state save " + out + " --preset-file " + dir.File("missing.vlp"), "cannot read"},
+        {"render " + dir.File("o.wav") + " --preset-file " + dir.File("foreign.vlp"), "nothing was loaded"},
+        {"state load " + dir.File("good.vlp") + " --preset 'Kick Drum'", "go with render and state save"},
+    };
+    for (const auto& b : bad) {
+        const HostRun run = Host(b.arguments);
+        EXPECT_EQ(run.exitCode, 2) << b.arguments << "\n" << run.out;
+        EXPECT_NE(run.out.find(b.message), std::string::npos) << b.arguments << "\n" << run.out;
+    }
+    EXPECT_NE(Host(bad[0].arguments).out.find("\n  Analog fresh up"), std::string::npos);
+    EXPECT_FALSE(std::ifstream(out).good());
+    EXPECT_FALSE(std::ifstream(dir.File("o.wav")).good());
+}
+
+namespace {
+constexpr int kRate = 48000;
+constexpr int kFrames = 3 * kRate + 123;
+// Where each click's peak is looked for, and how far from every click nothing may come near one.
+constexpr int kClickReach = 64;
+// Clicks at irregular places on both channels (not on block boundaries) over a low tone. The
+// limiter's look-ahead delay glides to its length within its first 0.2 s, so the clicks start
+// after that.
+const std::vector<int> kClicks = {15013, 20011, 48000, 70001, 99999, 120345, kFrames - 2000};
+
+struct ClickRender {
+    HostRun run;
+    std::vector<float> input, output; // interleaved stereo
+    float Out(int channel, int frame) const { return output[std::size_t(2 * frame + channel)]; }
+};
+
+ClickRender RenderClicks(const TempDir& dir, const std::string& settings)
+{
+    ClickRender r;
+    r.input.assign(std::size_t(2 * kFrames), 0.0f);
+    for (int s = 0; s < kFrames; ++s) {
+        const float tone = float(0.01 * std::sin(2.0 * M_PI * 440.0 * s / kRate));
+        r.input[std::size_t(2 * s)] = tone;
+        r.input[std::size_t(2 * s + 1)] = -tone;
+    }
+    for (std::size_t k = 0; k < kClicks.size(); ++k) {
+        r.input[std::size_t(2 * kClicks[k])] = 0.5f;
+        r.input[std::size_t(2 * kClicks[k] + 1)] = k % 2 ? 0.4f : -0.4f;
+    }
+    ostrel::test::WriteWav(dir.File("in.wav"), kRate, 2, r.input);
+    r.run = Host("render " + dir.File("in.wav") + " " + dir.File("out.wav") + " " + settings);
+    int channels = 0;
+    r.output = ostrel::test::ReadWav(dir.File("out.wav"), &channels);
+    EXPECT_EQ(channels, 2);
+    return r;
+}
+
+// Nothing away from the clicks comes near a click's height.
+void ExpectOnlyTheClicks(const ClickRender& r)
+{
+    for (int c = 0; c < 2; ++c) {
+        for (int s = 0; s < kFrames; ++s) {
+            const bool nearClick = std::any_of(kClicks.begin(), kClicks.end(),
+                                               [&](int click) { return std::abs(s - click) <= kClickReach; });
+            if (!nearClick) {
+                ASSERT_LT(std::fabs(r.Out(c, s)), 0.1f) << "channel " << c << " frame " << s;
+            }
+        }
+    }
+}
+
+int PeakNear(const ClickRender& r, int channel, int click)
+{
+    int peak = click - kClickReach;
+    for (int s = click - kClickReach; s <= click + kClickReach; ++s) {
+        if (std::fabs(r.Out(channel, s)) > std::fabs(r.Out(channel, peak))) {
+            peak = s;
+        }
+    }
+    return peak;
+}
+
+// The click's centre of energy, in frames.
+double CentreNear(const ClickRender& r, int channel, int click)
+{
+    double sum = 0, weighted = 0;
+    for (int s = click - 8; s <= click + 8; ++s) {
+        const double e = double(r.Out(channel, s)) * r.Out(channel, s);
+        sum += e;
+        weighted += e * s;
+    }
+    return weighted / sum;
+}
+} // namespace
+
+TEST_F(OstrelHostRealBundle, RenderedFileIsAlignedWithItsInputAtTwiceOversamplingWithTheLimiter)
+{
+    TempDir dir("render");
+    const ClickRender r = RenderClicks(dir, "--set 'OS Off/2x/4x=2x' --set 'Limit0 Off/On=on'");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.out;
+    ASSERT_EQ(r.output.size(), r.input.size());
+
+    // The latency that the plug-in reports for the same settings, asked in this process.
+    const auto process = MakeProcess();
+    process->HostSetControlValue(ParamIndex("OS Off/2x/4x") + PluginRTAS::kFirstParamControl, 1);
+    process->HostSetControlValue(ParamIndex("Limit0 Off/On") + PluginRTAS::kFirstParamControl, 1);
+    std::vector<float> silence(512 * 3, 0.0f), sink(512 * 2);
+    float* in[3] = {silence.data(), silence.data() + 512, silence.data() + 1024};
+    float* out[2] = {sink.data(), sink.data() + 512};
+    ASSERT_EQ(process->RenderAudio(in, out, 512), kStatusOK);
+    int latency = 0;
+    process->HostLatency(&latency);
+    EXPECT_GT(latency, 130);
+    EXPECT_NE(r.run.out.find("latency:     " + std::to_string(latency) + " samples (compensated)"),
+              std::string::npos)
+        << r.run.out;
+
+    ExpectOnlyTheClicks(r);
+    // At 2x the limiter delays by 261 oversampled samples, 130.5 at the host rate, of which the
+    // latency counts the whole 130: every click comes out centred half a sample late, never more.
+    for (int c = 0; c < 2; ++c) {
+        for (int click : kClicks) {
+            EXPECT_NEAR(CentreNear(r, c, click), click + 0.5, 0.05) << "channel " << c;
+            const int peak = PeakNear(r, c, click);
+            EXPECT_TRUE(peak == click || peak == click + 1) << "channel " << c << " click " << click;
+            EXPECT_GT(std::fabs(r.Out(c, peak)), 0.15f) << "channel " << c;
+        }
+    }
+}
+
+TEST_F(OstrelHostRealBundle, ClicksKeepTheirSamplesThroughTheLimiterOrTheOversampling)
+{
+    for (const char* settings :
+         {"--set 'Limit0 Off/On=on'", "--set 'OS Off/2x/4x=2x'", "--set 'OS Off/2x/4x=4x'"}) {
+        TempDir dir("render");
+        const ClickRender r = RenderClicks(dir, settings);
+        ASSERT_EQ(r.run.exitCode, 0) << r.run.out;
+        ASSERT_EQ(r.output.size(), r.input.size()) << settings;
+        ExpectOnlyTheClicks(r);
+        for (int c = 0; c < 2; ++c) {
+            for (int click : kClicks) {
+                EXPECT_EQ(PeakNear(r, c, click), click) << settings << ", channel " << c;
+                EXPECT_NEAR(CentreNear(r, c, click), click, 0.05) << settings << ", channel " << c;
+            }
+        }
+    }
+}
