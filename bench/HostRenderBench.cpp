@@ -1,6 +1,6 @@
 // One host render call of 512 stereo frames at 48 kHz through the shipped bundle, loaded and driven
-// through its entry points as ostrel-host drives it, with the demo settings (2x oversampling, the
-// first limiter on). items/s count stereo frames; "realtime" is seconds of audio per second.
+// through its entry points as ostrel-host drives it, with the demo preset and settings (the "Lead Vocal"
+// factory preset, then 2x oversampling and the first limiter on, as scripts/demo renders). items/s count stereo frames; "realtime" is seconds of audio per second.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kRate = 48000;
 constexpr int kFrames = 512;
+constexpr const char* kDemoPreset = "Lead Vocal";
 // The signal repeats after this many blocks (about 2.7 s), so that the limiter works on music-like
 // levels rather than on one block over and over.
 constexpr int kSignalBlocks = 256;
@@ -36,7 +37,7 @@ std::vector<float> Signal(int channel)
     return samples;
 }
 
-void BM_HostRenderBlockDemoSettings(benchmark::State& state)
+void BM_HostRenderBlockDemoPreset(benchmark::State& state)
 {
     HostBundle bundle;
     if (!bundle.Load(OSTREL_BENCH_BUNDLE)) {
@@ -48,6 +49,12 @@ void BM_HostRenderBlockDemoSettings(benchmark::State& state)
     // Effect type 1 is the stereo one.
     if (!instance.Create(1, kRate, kFrames, &error)) {
         state.SkipWithError(error.c_str());
+        return;
+    }
+    const std::vector<std::string> presets = instance.PresetNames();
+    const auto preset = std::find(presets.begin(), presets.end(), kDemoPreset);
+    if (preset == presets.end() || instance.SelectPreset(int(preset - presets.begin())) != 0) {
+        state.SkipWithError("the demo preset cannot be selected");
         return;
     }
     const HostControl* oversampling = instance.FindControl("OS Off/2x/4x");
@@ -80,7 +87,7 @@ void BM_HostRenderBlockDemoSettings(benchmark::State& state)
     state.counters["realtime"] =
         benchmark::Counter(double(state.iterations()) * kFrames / kRate, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_HostRenderBlockDemoSettings)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HostRenderBlockDemoPreset)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 #endif
