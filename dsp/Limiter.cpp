@@ -90,25 +90,3 @@ void Limiter::UpdateTiming()
     mAlignLeft.SetTargetLength(std::min(kAlignment, kAlignmentSlots));
     mAlignRight.SetTargetLength(std::min(kAlignment, kAlignmentSlots));
 }
-
-void Limiter::ProcessSample(double inLeft, double inRight)
-{
-    mLeft.Process(std::max(std::fabs(inLeft), std::fabs(inRight)));
-    const double gain = mLeft.GainOutput();
-
-    const double lookLeft = mLeft.PassLookahead(inLeft);
-    const double lookRight = mRight.PassLookahead(inRight);
-    const double alignedLeft = mAlignLeft.Process(lookLeft);
-    const double alignedRight = mAlignRight.Process(lookRight);
-
-    mDisplayGainLeft = mLeft.LimitingGain();
-    mDisplayGainRight = mDisplayGainLeft;
-    mOutLeft = mLeft.PassOutput(alignedLeft * gain);
-    mOutRight = mRight.PassOutput(alignedRight * gain);
-}
-
-void Limiter::ProcessSample(double inLeft, double inRight, double /*sideLeft*/, double /*sideRight*/,
-                            double /*link*/, int /*midSide*/, int /*overshootGuard*/, int /*metering*/)
-{
-    ProcessSample(inLeft, inRight);
-}

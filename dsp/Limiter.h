@@ -1,6 +1,9 @@
 // Stereo-linked look-ahead peak limiter with input gain, ceiling and manual or automatic release.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 #include "dsp/LimiterGainStage.h"
 #include "dsp/LookaheadDelay.h"
 
@@ -32,11 +35,31 @@ public:
 
     // One sample pair (after a successful Prepare and a Setup); results in OutputLeft(),
     // OutputRight() and the display gains. A one-channel placement passes the signal twice.
-    void ProcessSample(double inLeft, double inRight);
+    void ProcessSample(double inLeft, double inRight)
+    {
+        mLeft.Process(std::max(std::fabs(inLeft), std::fabs(inRight)));
+        const double gain = mLeft.GainOutput();
+
+        // Left and right lines are prepared, targeted and passed together: each pair shares one
+        // computation of its glide, period and crossfade.
+        double lookRight = 0.0;
+        const double lookLeft = mLeft.PassLookaheadPair(mRight, inLeft, inRight, lookRight);
+        double alignedRight = 0.0;
+        const double alignedLeft = mAlignLeft.ProcessPair(mAlignRight, lookLeft, lookRight, alignedRight);
+
+        mDisplayGainLeft = mLeft.LimitingGain();
+        mDisplayGainRight = mDisplayGainLeft;
+        double outRight = 0.0;
+        mOutLeft = mLeft.PassOutputPair(mRight, alignedLeft * gain, alignedRight * gain, outRight);
+        mOutRight = outRight;
+    }
     // The engine's form: side-chain 0, link 1.0, mid/side off, overshoot guard off and metering on
     // are the only values it passes; they are ignored.
-    void ProcessSample(double inLeft, double inRight, double sideLeft, double sideRight, double link,
-                       int midSide, int overshootGuard, int metering);
+    void ProcessSample(double inLeft, double inRight, double /*sideLeft*/, double /*sideRight*/,
+                       double /*link*/, int /*midSide*/, int /*overshootGuard*/, int /*metering*/)
+    {
+        ProcessSample(inLeft, inRight);
+    }
 
     // Clears the gain computer of both stages; the delay lines keep their state.
     void Reset();

@@ -38,6 +38,16 @@ public:
     // The delays the limiter passes this channel's audio through.
     double PassLookahead(double value) { return mLookahead.Process(value); }
     double PassOutput(double value) { return mOutput.Process(value); }
+    // Both at once through this stage's delay and `twin`'s, which must have been initialised,
+    // updated and passed together with this stage's (see LookaheadDelay::ProcessPair).
+    double PassLookaheadPair(LimiterGainStage& twin, double value, double twinValue, double& twinOut)
+    {
+        return mLookahead.ProcessPair(twin.mLookahead, value, twinValue, twinOut);
+    }
+    double PassOutputPair(LimiterGainStage& twin, double value, double twinValue, double& twinOut)
+    {
+        return mOutput.ProcessPair(twin.mOutput, value, twinValue, twinOut);
+    }
 
     // Input gain times limiting gain: the factor for the delayed signal.
     double GainOutput() const { return mGainOutput; }

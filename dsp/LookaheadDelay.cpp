@@ -1,18 +1,23 @@
 // Look-ahead delay line: a length change never jumps, it glides and crossfades between two taps.
 #include "dsp/LookaheadDelay.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <numbers>
 
-#include "dsp/DspMath.h"
+namespace {
+
+// The state of a freshly prepared delay: both taps at 0, all weight on tap B, length 0.
+constexpr int kFirstToggle = 1;
+
+} // namespace
 
 LookaheadDelay::LookaheadDelay()
-    : mCapacity(0), mWriteIndex(0), mLastValue(0.0), mCrossfadeLength(0), mBaseCrossfade(0), mToggle(1),
-      mCounter(0), mWeightA(0.0), mWeightB(1.0), mStepA(0.0), mStepB(0.0), mTapA(0), mTapB(0),
-      mLatchedLength(0), mTargetLength(0), mSmoothCoeff(0.0), mSmoothComplement(1.0), mSmoothedLength(0.0)
+    : mCapacity(0), mLastValue(0.0), mBaseCrossfade(0), mTargetLength(0), mSmoothCoeff(0.0),
+      mSmoothComplement(1.0), mTargetLengthValue(0.0), mState{}
 {
+    mState.toggle = kFirstToggle;
+    mState.weightB = 1.0;
+    mState.taps = kSameTaps;
 }
 
 bool LookaheadDelay::Prepare(int capacity, int baseLength)
@@ -22,75 +27,28 @@ bool LookaheadDelay::Prepare(int capacity, int baseLength)
     }
     mBuffer.assign(static_cast<size_t>(capacity), 0.0);
     mCapacity = capacity;
-    mWriteIndex = 0;
     mLastValue = 0.0;
-    mCrossfadeLength = baseLength;
     mBaseCrossfade = baseLength;
-    mToggle = 1;
-    mCounter = 0;
-    mWeightA = 0.0;
-    mWeightB = 1.0;
-    mStepA = 0.0;
-    mStepB = 0.0;
-    mTapA = 0;
-    mTapB = 0;
-    mLatchedLength = 0;
     // A base of 0 gives a coefficient of 0: the length jumps straight to the target.
     mSmoothCoeff = baseLength > 0 ? std::exp(-2.0 * std::numbers::pi / baseLength) : 0.0;
     mSmoothComplement = 1.0 - mSmoothCoeff;
-    mSmoothedLength = 0.0;
+
+    State& s = mState;
+    s.writeIndex = 0;
+    s.crossfadeLength = baseLength;
+    s.toggle = kFirstToggle;
+    s.counter = 0;
+    s.weightA = 0.0;
+    s.weightB = 1.0;
+    s.stepA = 0.0;
+    s.stepB = 0.0;
+    s.tapA = 0;
+    s.tapB = 0;
+    s.latchedLength = 0;
+    s.smoothedLength = 0.0;
+    s.taps = kSameTaps;
+    s.glideSettled = false;
+    s.stepLength = 0;
+    s.step = 0.0;
     return true;
-}
-
-int LookaheadDelay::NextLength()
-{
-    mSmoothedLength = mSmoothCoeff * mSmoothedLength + mSmoothComplement * mTargetLength;
-    const int whole = static_cast<int>(mSmoothedLength);
-    // The last step of the glide snaps to the target instead of creeping towards it.
-    const int length = std::abs(whole - mTargetLength) > 1 ? whole : mTargetLength;
-    return length == 0 ? 1 : length;
-}
-
-double LookaheadDelay::Read(int length)
-{
-    mCrossfadeLength = mBaseCrossfade;
-    if (mCounter == 0) {
-        mToggle = 1 - mToggle;
-        mLatchedLength = length;
-        mCrossfadeLength = std::max(std::min(mCrossfadeLength, length), 1);
-        const double step = 1.0 / mCrossfadeLength;
-        if (mToggle == 1) {
-            mTapB = length;
-            mStepB = step;
-            mStepA = -step;
-        } else {
-            mTapA = length;
-            mStepA = step;
-            mStepB = -step;
-        }
-    } else {
-        length = mLatchedLength;
-    }
-    mCounter = mCounter + 1 == length ? 0 : mCounter + 1;
-
-    const double a = (mTapA >= 0 && mTapA <= mCapacity)
-                         ? mBuffer[dspmath::WrapIndex(mWriteIndex - mTapA, mCapacity)]
-                         : mLastValue;
-    mLastValue = a;
-    const double b =
-        (mTapB >= 0 && mTapB <= mCapacity) ? mBuffer[dspmath::WrapIndex(mWriteIndex - mTapB, mCapacity)] : a;
-    mLastValue = b;
-
-    const double y = a * mWeightA + b * mWeightB;
-    mWeightA = std::clamp(mWeightA + mStepA, 0.0, 1.0);
-    mWeightB = std::clamp(mWeightB + mStepB, 0.0, 1.0);
-    return y;
-}
-
-void LookaheadDelay::Write(double value)
-{
-    mBuffer[mWriteIndex] = value;
-    if (++mWriteIndex >= mCapacity) {
-        mWriteIndex = 0;
-    }
 }

@@ -1,6 +1,7 @@
 // Integer ring delay whose length glides to a target and whose read taps change by crossfade.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 class LookaheadDelay {
@@ -17,7 +18,14 @@ public:
 
     // The length the delay glides to; lengths outside 1..capacity are read through the fallbacks
     // of Read (0 reads as 1, a tap beyond the capacity repeats the last value read).
-    void SetTargetLength(int length) { mTargetLength = length; }
+    void SetTargetLength(int length)
+    {
+        if (length != mTargetLength) {
+            mState.glideSettled = false;
+        }
+        mTargetLength = length;
+        mTargetLengthValue = length;
+    }
     int TargetLength() const { return mTargetLength; }
     int Capacity() const { return mCapacity; }
 
@@ -25,35 +33,215 @@ public:
     // the current length earlier once the crossfade has settled.
     double Process(double value)
     {
-        const double y = Read(NextLength());
+        Advance();
+        double a;
+        double b;
+        ReadTaps(mBuffer.data(), mLastValue, a, b);
+        const double y = a * mState.weightA + b * mState.weightB;
+        StepWeights();
         Write(value);
         return y;
     }
 
+    // One passage each through this delay and `twin`, which must be in the same state of glide,
+    // period, taps and weights: prepared with the same capacity and base, given the same targets and
+    // passed together ever since, as the limiter's left and right lines are. That state is computed
+    // once and `twin` takes it over; the result equals two separate passages. Returns this delay's
+    // output; `twinOut` receives the twin's.
+    double ProcessPair(LookaheadDelay& twin, double value, double twinValue, double& twinOut)
+    {
+        Advance();
+        double a;
+        double b;
+        double twinA;
+        double twinB;
+        ReadTaps(mBuffer.data(), mLastValue, a, b);
+        ReadTaps(twin.mBuffer.data(), twin.mLastValue, twinA, twinB);
+        const double y = a * mState.weightA + b * mState.weightB;
+        twinOut = twinA * mState.weightA + twinB * mState.weightB;
+        StepWeights();
+        twin.mBuffer[static_cast<size_t>(mState.writeIndex)] = twinValue;
+        Write(value);
+        twin.mState = mState;
+        return y;
+    }
+
     // The steps of a passage, for owners and tests that need the glided length itself.
-    int NextLength();
+    int NextLength()
+    {
+        Glide();
+        return GlidedLength();
+    }
     // Crossfaded read at `length`; a new length takes effect at the start of the next period.
-    double Read(int length);
-    void Write(double value);
+    double Read(int length)
+    {
+        if (mState.counter == 0) {
+            StartPeriod(length);
+        }
+        AdvanceCounter();
+        double a;
+        double b;
+        ReadTaps(mBuffer.data(), mLastValue, a, b);
+        const double y = a * mState.weightA + b * mState.weightB;
+        StepWeights();
+        return y;
+    }
+    void Write(double value)
+    {
+        mBuffer[static_cast<size_t>(mState.writeIndex)] = value;
+        if (++mState.writeIndex >= mCapacity) {
+            mState.writeIndex = 0;
+        }
+    }
 
 private:
+    static constexpr int kSameTaps = 0;
+    static constexpr int kTapsInside = 1;
+    static constexpr int kTapOutside = 2;
+
+    // What a passage changes, apart from the buffer and the last value read.
+    struct State {
+        int writeIndex;
+        int crossfadeLength;
+        int toggle;
+        int counter;
+        double weightA;
+        double weightB;
+        double stepA;
+        double stepB;
+        int tapA;
+        int tapB;
+        int latchedLength;
+        double smoothedLength;
+        // Derived: whether both taps lie within 0..capacity and read the same slot; the last
+        // crossfade length and its reciprocal; the glide has reached the value it keeps for this
+        // target.
+        int taps;
+        bool glideSettled;
+        int stepLength;
+        double step;
+    };
+
+    // Glide, and where a period starts, the glided length; the glided length is not needed
+    // elsewhere, since Read keeps the latched one within a period.
+    void Advance()
+    {
+        Glide();
+        if (mState.counter == 0) {
+            StartPeriod(GlidedLength());
+        }
+        AdvanceCounter();
+    }
+
+    void Glide()
+    {
+        // A step that leaves the length unchanged will leave it so until the target changes.
+        if (!mState.glideSettled) {
+            const double smoothed =
+                mSmoothCoeff * mState.smoothedLength + mSmoothComplement * mTargetLengthValue;
+            mState.glideSettled = smoothed == mState.smoothedLength;
+            mState.smoothedLength = smoothed;
+        }
+    }
+
+    // The truncated smoothed length, or the target once within one sample of it; never 0.
+    int GlidedLength() const
+    {
+        const int whole = static_cast<int>(mState.smoothedLength);
+        // The last step of the glide snaps to the target instead of creeping towards it.
+        const int difference = whole - mTargetLength;
+        const int length = (difference > 1 || difference < -1) ? whole : mTargetLength;
+        return length == 0 ? 1 : length;
+    }
+
+    // A new period of `length` samples: latch it, set the new tap and fade it in over
+    // min(base, length) samples (at least 1) while the other tap fades out.
+    void StartPeriod(int length)
+    {
+        State& s = mState;
+        s.toggle = 1 - s.toggle;
+        if (length == s.latchedLength && s.taps == kSameTaps && s.stepLength != 0) {
+            // Both taps already read `length` and its step is known (no step is before the first
+            // period): only the direction of the crossfade turns.
+            s.stepA = s.toggle == 1 ? -s.step : s.step;
+            s.stepB = s.toggle == 1 ? s.step : -s.step;
+            return;
+        }
+        s.latchedLength = length;
+        s.crossfadeLength = std::max(std::min(mBaseCrossfade, length), 1);
+        // The crossfade length rarely changes between periods: its reciprocal is kept.
+        if (s.crossfadeLength != s.stepLength) {
+            s.stepLength = s.crossfadeLength;
+            s.step = 1.0 / s.crossfadeLength;
+        }
+        if (s.toggle == 1) {
+            s.tapB = length;
+            s.stepB = s.step;
+            s.stepA = -s.step;
+        } else {
+            s.tapA = length;
+            s.stepA = s.step;
+            s.stepB = -s.step;
+        }
+        if (!InRange(s.tapA) || !InRange(s.tapB)) {
+            s.taps = kTapOutside;
+        } else {
+            s.taps = s.tapA == s.tapB ? kSameTaps : kTapsInside;
+        }
+    }
+
+    bool InRange(int tap) const { return tap >= 0 && tap <= mCapacity; }
+
+    void AdvanceCounter()
+    {
+        mState.counter = mState.counter + 1 == mState.latchedLength ? 0 : mState.counter + 1;
+    }
+
+    // Both taps of `buffer`; a tap outside 0..capacity repeats `lastValue` (tap A) or tap A's
+    // value (tap B). `lastValue` becomes tap B's value.
+    void ReadTaps(const double* buffer, double& lastValue, double& a, double& b) const
+    {
+        if (mState.taps == kSameTaps) {
+            a = buffer[TapIndex(mState.tapA)];
+            b = a;
+        } else if (mState.taps == kTapsInside) {
+            a = buffer[TapIndex(mState.tapA)];
+            b = buffer[TapIndex(mState.tapB)];
+        } else {
+            a = InRange(mState.tapA) ? buffer[TapIndex(mState.tapA)] : lastValue;
+            b = InRange(mState.tapB) ? buffer[TapIndex(mState.tapB)] : a;
+        }
+        lastValue = b;
+    }
+
+    void StepWeights()
+    {
+        mState.weightA = Clamp01(mState.weightA + mState.stepA);
+        mState.weightB = Clamp01(mState.weightB + mState.stepB);
+    }
+
+    // std::clamp(v, 0.0, 1.0), written so that it compiles to a max and a min.
+    static double Clamp01(double v)
+    {
+        const double low = 0.0 > v ? 0.0 : v;
+        return 1.0 < low ? 1.0 : low;
+    }
+
+    // (write index - tap) modulo the capacity, for a tap within 0..capacity.
+    int TapIndex(int tap) const
+    {
+        const int i = mState.writeIndex - tap;
+        return i < 0 ? i + mCapacity : i;
+    }
+
     std::vector<double> mBuffer;
     int mCapacity;
-    int mWriteIndex;
     double mLastValue;
-    int mCrossfadeLength;
     int mBaseCrossfade;
-    int mToggle;
-    int mCounter;
-    double mWeightA;
-    double mWeightB;
-    double mStepA;
-    double mStepB;
-    int mTapA;
-    int mTapB;
-    int mLatchedLength;
     int mTargetLength;
     double mSmoothCoeff;
     double mSmoothComplement;
-    double mSmoothedLength;
+    // The target as a double, so that a glide step needs no conversion.
+    double mTargetLengthValue;
+    State mState;
 };

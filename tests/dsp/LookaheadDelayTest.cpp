@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "dsp/LookaheadDelay.h"
 
@@ -105,4 +106,67 @@ TEST(LookaheadDelay, OutOfRangeLengthsStayInsideTheRing)
     EXPECT_EQ(y, 498.0);
     EXPECT_FALSE(delay.Prepare(0, 10));
     EXPECT_EQ(delay.Capacity(), 6);
+}
+
+namespace {
+
+// Bit pattern of a double, so that NaN results compare too.
+unsigned long long Bits(double v)
+{
+    unsigned long long b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+} // namespace
+
+TEST(LookaheadDelay, PairedPassageEqualsTwoSeparatePassages)
+{
+    // The limiter passes its left and right lines as a pair: one computation of glide, period
+    // and crossfade for both. Against two lines passed one by one, through the glide after
+    // preparation, length changes (also to 0, negative and beyond the capacity), preparation
+    // again and non-finite samples.
+    for (int capacity : {1, 6, 64}) {
+        for (int base : {0, 3, 100}) {
+            LookaheadDelay pairLeft, pairRight, soloLeft, soloRight;
+            for (LookaheadDelay* d : {&pairLeft, &pairRight, &soloLeft, &soloRight}) {
+                ASSERT_TRUE(d->Prepare(capacity, base));
+                d->SetTargetLength(capacity - 1);
+            }
+            unsigned state = 17;
+            for (int i = 0; i < 6000; ++i) {
+                if (i % 700 == 699) {
+                    const int target = static_cast<int>(state % static_cast<unsigned>(capacity + 5)) - 2;
+                    for (LookaheadDelay* d : {&pairLeft, &pairRight, &soloLeft, &soloRight}) {
+                        d->SetTargetLength(target);
+                    }
+                }
+                if (i == 4000) {
+                    for (LookaheadDelay* d : {&pairLeft, &pairRight, &soloLeft, &soloRight}) {
+                        ASSERT_TRUE(d->Prepare(capacity, base));
+                    }
+                }
+                state = state * 1664525u + 1013904223u;
+                double left = static_cast<double>(state >> 8) / (1u << 24) - 0.5;
+                double right = std::sin(0.01 * i);
+                if (i % 501 == 7) {
+                    left = HUGE_VAL;
+                }
+                if (i % 733 == 11) {
+                    right = std::nan("");
+                }
+                double pairedRight = 0.0;
+                const double pairedLeft = pairLeft.ProcessPair(pairRight, left, right, pairedRight);
+                const double expectedLeft = soloLeft.Process(left);
+                const double expectedRight = soloRight.Process(right);
+                ASSERT_EQ(Bits(pairedLeft), Bits(expectedLeft)) << capacity << " " << base << " " << i;
+                ASSERT_EQ(Bits(pairedRight), Bits(expectedRight)) << capacity << " " << base << " " << i;
+            }
+            // The twin carries the shared state on: passed alone it goes on exactly like its model.
+            for (int i = 0; i < 300; ++i) {
+                ASSERT_EQ(Bits(pairRight.Process(0.001 * i)), Bits(soloRight.Process(0.001 * i))) << i;
+                ASSERT_EQ(Bits(pairLeft.Process(-0.002 * i)), Bits(soloLeft.Process(-0.002 * i))) << i;
+            }
+        }
+    }
 }
