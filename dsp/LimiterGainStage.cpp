@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "dsp/DspMath.h"
@@ -43,6 +44,16 @@ LimiterGainStage::LimiterGainStage()
       mMarginFactor(kMarginFactor), mSettingLevel(0.0), mSettingTimeCoeff(1.0), mGainOutput(1.0),
       mLimitingGain(1.0)
 {
+    mTailFrom = INT_MAX;
+    mHeadMax = 0.0;
+    mHeadSlot = 0;
+    mBlocksValid = true;
+    mFullRescan = false;
+    mGainFactor = 1.0;
+    mTwiceInvWindow = 0.0;
+    mHalfWindow = 0;
+    mNeedMax = std::numeric_limits<double>::quiet_NaN();
+    mNeed = -1.0;
 }
 
 bool LimiterGainStage::CanInit(double rate, int block, int factor)
@@ -65,14 +76,19 @@ bool LimiterGainStage::Init(double rate, int block, int factor)
     mReleaseFactor = 1.0;
     mCeiling = 1.0;
     mCeilingRatio = 1.0;
+    mGainFactor = 1.0;
 
     mWindow.assign(static_cast<size_t>(mCapacity), 0.0);
+    mTailMax.assign(static_cast<size_t>(mCapacity), 0.0);
+    mTailSlot.assign(static_cast<size_t>(mCapacity), 0);
     mAverage1.assign(static_cast<size_t>(mCapacity / 2), 0.0);
     mAverage2.assign(static_cast<size_t>(mCapacity / 2), 0.0);
     // The window may never be longer than the buffers just made.
     mWindowLength = mCapacity;
     mLookaheadLength = mCapacity - 1;
     mInvWindow = 1.0 / mCapacity;
+    mTwiceInvWindow = 2.0 * mInvWindow;
+    mHalfWindow = mWindowLength / 2;
 
     const int crossfade = LookaheadDelay::BaseLengthFor(rate);
     mLookahead.Prepare(mCapacity, crossfade);
@@ -94,8 +110,16 @@ bool LimiterGainStage::Init(double rate, int block, int factor)
 
 void LimiterGainStage::SetWindowLength(int windowLength)
 {
-    mWindowLength = std::clamp(windowLength, 2, std::max(mCapacity, 2));
+    const int length = std::clamp(windowLength, 2, std::max(mCapacity, 2));
+    if (length != mWindowLength) {
+        // The slots no longer split into the blocks of the new length: scan them whole until the
+        // write index wraps.
+        mBlocksValid = false;
+        mTailFrom = INT_MAX;
+    }
+    mWindowLength = length;
     mLookaheadLength = mWindowLength - 1;
+    mHalfWindow = mWindowLength / 2;
 }
 
 void LimiterGainStage::SetLevels(double inputGainDb, double ceilingDb, double outputCeilingDb)
@@ -118,12 +142,16 @@ void LimiterGainStage::UpdateCoefficients()
     // The output delay makes up the rest of N: 1 sample when the window fills the capacity.
     mOutput.SetTargetLength(std::min(mCapacity - mLookaheadLength, mCapacity));
     mInvWindow = 1.0 / mWindowLength;
+    // (s * 2) * (1 / W) and s * (2 / W) round the same exact product: doubling is exact.
+    mTwiceInvWindow = 2.0 * mInvWindow;
 
     mInputGain = dspmath::DbToGain(mInputGainDb);
     mCeiling = dspmath::DbToGain(mCeilingDb);
     mOutputCeiling = dspmath::DbToGain(mOutputCeilingDb);
     // A silent ceiling would make this 0 / 0; the reduction then already silences the output.
     mCeilingRatio = mCeiling > 0.0 ? mOutputCeiling / mCeiling : 1.0;
+    mGainFactor = mCeilingRatio * mInputGain;
+    mNeedMax = std::numeric_limits<double>::quiet_NaN();
 
     mReleaseMs = std::max(mReleaseMs, kMinReleaseMs);
     mReleaseSamples = mReleaseMs * mRate / 1000.0;
@@ -151,9 +179,14 @@ void LimiterGainStage::Clear()
     mAverageIndex = 0;
     mSum1 = 0.0;
     mSum2 = 0.0;
+    mTailFrom = INT_MAX;
+    mHeadMax = 0.0;
+    mHeadSlot = 0;
+    mBlocksValid = true;
+    mNeedMax = std::numeric_limits<double>::quiet_NaN();
 }
 
-void LimiterGainStage::RescanWindow()
+void LimiterGainStage::ScanWholeWindow()
 {
     // The largest magnitude, NaN never winning, in four independent runs that the processor can
     // overlap; then its first slot, so that the first of equal values wins.
@@ -183,72 +216,48 @@ void LimiterGainStage::RescanWindow()
     mHold = dspmath::WrapIndex(slot - mWriteIndex, mWindowLength);
 }
 
-void LimiterGainStage::Process(double level)
+void LimiterGainStage::BuildTailMaxima(int from)
 {
-    const double m = std::fabs(level);
-    mReleaseFactor = AutoReleaseTime(m);
-
-    if (m >= mWindowMax) {
-        mWindowMax = m;
-        mHold = mWindowLength;
-    } else if (mHold > 0) {
-        --mHold;
-    } else {
-        RescanWindow();
-        if (m > mWindowMax) {
-            mWindowMax = m;
-            mHold = mWindowLength;
+    const double* window = mWindow.data();
+    double best = 0.0;
+    int bestSlot = mWindowLength - 1;
+    // Backwards with >=: of equal values the first slot wins; NaN never does.
+    for (int i = mWindowLength - 1; i >= from; --i) {
+        const double v = std::fabs(window[i]);
+        if (v >= best) {
+            best = v;
+            bestSlot = i;
         }
+        mTailMax[static_cast<size_t>(i)] = best;
+        mTailSlot[static_cast<size_t>(i)] = bestSlot;
     }
-    mWindow[mWriteIndex] = level;
-    if (++mWriteIndex >= mWindowLength) {
-        mWriteIndex = 0;
-    }
-
-    const double peak = mInputGain * mWindowMax;
-    mReduction *= mReleaseFactor;
-    if (peak > mCeiling) {
-        const double need = (peak - mCeiling) / peak;
-        if (need > mReduction) {
-            mReduction = need;
-        }
-    }
-
-    // Two moving averages of W / 2 values each: a ramp of W - 1 samples into every reduction.
-    const double old1 = mAverage1[mAverageIndex];
-    mAverage1[mAverageIndex] = mReduction;
-    mSum1 += mReduction - old1;
-    const double a1 = mSum1 * 2.0 * mInvWindow;
-    const double old2 = mAverage2[mAverageIndex];
-    mAverage2[mAverageIndex] = a1;
-    mSum2 += a1 - old2;
-    const double a2 = mSum2 * 2.0 * mInvWindow;
-    if (++mAverageIndex >= mWindowLength / 2) {
-        mAverageIndex = 0;
-    }
-
-    mGainOutput = mCeilingRatio * mInputGain * (1.0 - a2);
-    mLimitingGain = std::min(1.0 - a2, 1.0);
+    mTailFrom = from;
 }
 
-double LimiterGainStage::AutoReleaseTime(double magnitude)
+void LimiterGainStage::RescanWindow()
 {
-    if (mAutoRelease != 1) {
-        return mReleaseCoeff;
+    const int index = mWriteIndex;
+    if (mFullRescan || !mBlocksValid || index >= mWindowLength) {
+        ScanWholeWindow();
+        return;
     }
-    if (magnitude > mPeak) {
-        mPeak = magnitude;
-    } else {
-        mPeak = mPeak / mPeakFallDivisor;
+    // The head slots 0 .. index - 1 come before the tail slots index .. W - 1, so the first slot
+    // holding the largest magnitude is the head's when the head holds it, else the tail's.
+    if (index < mTailFrom) {
+        BuildTailMaxima(index);
     }
-    mFastAverage = mPeak + (mFastAverage - mPeak) * mFastCoeff;
-    mSlowAverage = mPeak + (mSlowAverage - mPeak) * mSlowCoeff;
-    const double fast = std::numbers::sqrt2 * mFastAverage;
-    const double slow = std::numbers::sqrt2 * mSlowAverage;
-    if (slow < mSettingLevel) {
-        return mSettingTimeCoeff;
+    const double tail = mTailMax[static_cast<size_t>(index)];
+    const double largest = std::max(mHeadMax, tail);
+    int slot = 0;
+    if (largest > 0.0) {
+        slot = mHeadMax == largest ? mHeadSlot : mTailSlot[static_cast<size_t>(index)];
     }
+    mWindowMax = largest;
+    mHold = dspmath::WrapIndex(slot - index, mWindowLength);
+}
 
+double LimiterGainStage::EstimatedReleaseFactor(double fast, double slow) const
+{
     // A crest above the slow average lifts the estimate towards the fast one.
     double estimate = fast > mComparisonLevel ? std::pow(fast, std::pow(fast / slow, kCrestExponent)) : fast;
     estimate = std::fabs(std::min(estimate * mMarginFactor, slow) / mCeiling);

@@ -1,6 +1,10 @@
 // Look-ahead gain computer of one limiter channel, with that channel's look-ahead and output delays.
 #pragma once
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "dsp/AutoReleaseTable.h"
@@ -29,11 +33,11 @@ public:
 
     // One detector value per sample (after a successful Init); then GainOutput() and
     // LimitingGain() hold this sample's gains.
-    void Process(double level);
+    inline void Process(double level);
 
     // Release factor for this sample from the detector magnitude (without the input gain); the
     // factor of the release setting whenever that releases more slowly.
-    double AutoReleaseTime(double magnitude);
+    inline double AutoReleaseTime(double magnitude);
 
     // The delays the limiter passes this channel's audio through.
     double PassLookahead(double value) { return mLookahead.Process(value); }
@@ -58,14 +62,40 @@ public:
     // Only for tests: the held window maximum and the raw reduction.
     double WindowMaximum() const { return mWindowMax; }
     double RawReduction() const { return mReduction; }
+    // Only for tests: the countdown of the held maximum, and a switch that makes every rescan scan
+    // all W slots instead of combining the block maxima; both give the same maximum, slot and
+    // countdown.
+    int HoldCountdown() const { return mHold; }
+    void SetFullRescan(bool full) { mFullRescan = full; }
     double ReleaseCoefficient() const { return mReleaseCoeff; }
     const LookaheadDelay& LookaheadLine() const { return mLookahead; }
     const LookaheadDelay& OutputLine() const { return mOutput; }
 
 private:
+    // The expired maximum's successor: the largest magnitude of the W window slots, the first slot
+    // holding it and the countdown until that slot is written again.
     void RescanWindow();
+    // The same by scanning all W slots (used until the blocks are known after a length change).
+    void ScanWholeWindow();
+    // Maxima of the slots from `from` to W - 1, each with its first slot, from the last one back.
+    void BuildTailMaxima(int from);
+    // The automatic release above its shortcut level: the estimate, its table time, the factor.
+    double EstimatedReleaseFactor(double fast, double slow) const;
 
     std::vector<double> mWindow;
+    // Window maximum in blocks: the write index splits the window slots into the head 0 .. index - 1,
+    // written since the index last wrapped to 0, and the tail index .. W - 1, not written since. The
+    // head maximum (its first slot) is kept per write; the tail maxima are built backwards once per
+    // wrap, at the first rescan that needs them, for every slot from that rescan's index on.
+    std::vector<double> mTailMax;
+    std::vector<int> mTailSlot;
+    int mTailFrom;
+    double mHeadMax;
+    int mHeadSlot;
+    // False from a window-length change until the write index next wraps: the slots then hold no
+    // such blocks, and a rescan scans them all.
+    bool mBlocksValid;
+    bool mFullRescan;
     std::vector<double> mAverage1;
     std::vector<double> mAverage2;
     int mCapacity;
@@ -87,6 +117,13 @@ private:
     double mReleaseSamples;
     // Output ceiling / ceiling; 1 when they are equal, as the limiter sets them.
     double mCeilingRatio;
+    // Output ceiling / ceiling * input gain, 2 / W and W / 2: the per-sample factors and bound.
+    double mGainFactor;
+    double mTwiceInvWindow;
+    int mHalfWindow;
+    // The attack's need for the window maximum it was computed for (-1: no reduction needed).
+    double mNeedMax;
+    double mNeed;
     int mWindowLength;
     int mLookaheadLength;
     double mInputGainDb;
@@ -113,3 +150,84 @@ private:
     LookaheadDelay mLookahead;
     LookaheadDelay mOutput;
 };
+
+inline double LimiterGainStage::AutoReleaseTime(double magnitude)
+{
+    if (mAutoRelease != 1) {
+        return mReleaseCoeff;
+    }
+    if (magnitude > mPeak) {
+        mPeak = magnitude;
+    } else {
+        mPeak = mPeak / mPeakFallDivisor;
+    }
+    mFastAverage = mPeak + (mFastAverage - mPeak) * mFastCoeff;
+    mSlowAverage = mPeak + (mSlowAverage - mPeak) * mSlowCoeff;
+    const double fast = std::numbers::sqrt2 * mFastAverage;
+    const double slow = std::numbers::sqrt2 * mSlowAverage;
+    if (slow < mSettingLevel) {
+        return mSettingTimeCoeff;
+    }
+    return EstimatedReleaseFactor(fast, slow);
+}
+
+inline void LimiterGainStage::Process(double level)
+{
+    const double m = std::fabs(level);
+    mReleaseFactor = AutoReleaseTime(m);
+
+    if (m >= mWindowMax) {
+        mWindowMax = m;
+        mHold = mWindowLength;
+    } else if (mHold > 0) {
+        --mHold;
+    } else {
+        RescanWindow();
+        if (m > mWindowMax) {
+            mWindowMax = m;
+            mHold = mWindowLength;
+        }
+    }
+    const int slot = mWriteIndex;
+    mWindow[static_cast<size_t>(slot)] = level;
+    // The head block's maximum; NaN never wins, as in a scan.
+    if (m > mHeadMax) {
+        mHeadMax = m;
+        mHeadSlot = slot;
+    }
+    if (++mWriteIndex >= mWindowLength) {
+        mWriteIndex = 0;
+        mHeadMax = 0.0;
+        mHeadSlot = 0;
+        mTailFrom = INT_MAX;
+        mBlocksValid = true;
+    }
+
+    // The reduction that holds the window maximum at the ceiling changes only with the maximum.
+    if (mWindowMax != mNeedMax) {
+        mNeedMax = mWindowMax;
+        const double peak = mInputGain * mWindowMax;
+        mNeed = peak > mCeiling ? (peak - mCeiling) / peak : -1.0;
+    }
+    mReduction *= mReleaseFactor;
+    if (mNeed > mReduction) {
+        mReduction = mNeed;
+    }
+
+    // Two moving averages of W / 2 values each: a ramp of W - 1 samples into every reduction.
+    const size_t index = static_cast<size_t>(mAverageIndex);
+    const double old1 = mAverage1[index];
+    mAverage1[index] = mReduction;
+    mSum1 += mReduction - old1;
+    const double a1 = mSum1 * mTwiceInvWindow;
+    const double old2 = mAverage2[index];
+    mAverage2[index] = a1;
+    mSum2 += a1 - old2;
+    const double a2 = mSum2 * mTwiceInvWindow;
+    if (++mAverageIndex >= mHalfWindow) {
+        mAverageIndex = 0;
+    }
+
+    mGainOutput = mGainFactor * (1.0 - a2);
+    mLimitingGain = std::min(1.0 - a2, 1.0);
+}

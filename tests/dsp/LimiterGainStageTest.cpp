@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "dsp/LimiterGainStage.h"
+#include "support/BitPattern.h"
+
+using ostrel::test::BitPattern;
 
 namespace {
 
@@ -200,4 +205,134 @@ TEST(LimiterGainStage, WindowNeverExceedsTheCapacityAndClearRestarts)
     // The delays follow the window: look-ahead W - 1, output the rest of N.
     EXPECT_EQ(stage.LookaheadLine().TargetLength(), 127);
     EXPECT_EQ(stage.OutputLine().TargetLength(), 1);
+}
+
+namespace {
+
+// The window maximum as a plain rescan: the slots, the write index and the countdown. A rescan takes
+// the largest magnitude of the W slots (NaN never, the first slot of equal values) and counts down
+// to that slot's next write.
+struct RescanModel {
+    std::vector<double> slots;
+    int length = 0;
+    int index = 0;
+    int hold = 0;
+    double maximum = 0.0;
+
+    void Clear()
+    {
+        std::fill(slots.begin(), slots.end(), 0.0);
+        index = 0;
+        hold = 0;
+        maximum = 0.0;
+    }
+
+    void Process(double x)
+    {
+        const double m = std::fabs(x);
+        if (m >= maximum) {
+            maximum = m;
+            hold = length;
+        } else if (hold > 0) {
+            --hold;
+        } else {
+            double largest = 0.0;
+            int slot = 0;
+            for (int i = 0; i < length; ++i) {
+                if (std::fabs(slots[i]) > largest) {
+                    largest = std::fabs(slots[i]);
+                    slot = i;
+                }
+            }
+            maximum = largest;
+            hold = ((slot - index) % length + length) % length;
+            if (m > maximum) {
+                maximum = m;
+                hold = length;
+            }
+        }
+        slots[index] = x;
+        if (++index >= length) {
+            index = 0;
+        }
+    }
+};
+
+} // namespace
+
+TEST(LimiterGainStage, BlockWindowMaximumEqualsTheFullRescan)
+{
+    // The held maximum is found again from a head and a tail block maximum instead of a scan of
+    // all W slots. Against a plain rescan model (maximum and countdown) and a stage that scans
+    // every time (every output, bit for bit): random, falling, rising, constant, tie-heavy and
+    // non-finite input, window lengths changed with and without clearing.
+    enum Kind { kRandom, kFalling, kRising, kConstant, kTies, kNonFinite, kKinds };
+    for (int capacity : {4, 16, 128}) {
+        for (int kind = kRandom; kind < kKinds; ++kind) {
+            LimiterGainStage fast = MakeStage(48000.0, capacity, 6.0, -3.0, 20.0, 1);
+            LimiterGainStage full = MakeStage(48000.0, capacity, 6.0, -3.0, 20.0, 1);
+            full.SetFullRescan(true);
+            RescanModel model;
+            model.slots.assign(static_cast<size_t>(capacity), 0.0);
+            model.length = capacity;
+            unsigned state = 7u + static_cast<unsigned>(kind * 131 + capacity);
+            for (int i = 0; i < 12000; ++i) {
+                state = state * 1664525u + 1013904223u;
+                const double noise = static_cast<double>(state >> 8) / (1u << 24);
+                if (i % 1000 == 999) {
+                    // Any length the stage accepts, kept within 2..capacity as it keeps it.
+                    const int length = 1 + static_cast<int>(state % static_cast<unsigned>(capacity + 2));
+                    fast.SetWindowLength(length);
+                    full.SetWindowLength(length);
+                    model.length = fast.WindowLength();
+                    ASSERT_EQ(full.WindowLength(), model.length);
+                    if (i % 3000 == 2999) {
+                        fast.Clear();
+                        full.Clear();
+                        model.Clear();
+                    }
+                    fast.UpdateCoefficients();
+                    full.UpdateCoefficients();
+                }
+                double x = 0.0;
+                switch (kind) {
+                case kRandom:
+                    x = noise - 0.5;
+                    break;
+                case kFalling:
+                    x = 1.0 - (i % 3000) / 3000.0;
+                    break;
+                case kRising:
+                    x = (i % 2500) / 2500.0;
+                    break;
+                case kConstant:
+                    x = (i / 2000) % 2 ? 0.5 : -0.5;
+                    break;
+                case kTies:
+                    x = (i % 5 < 2 ? -1.0 : 1.0) * static_cast<int>(noise * 4.0) / 4.0;
+                    break;
+                default:
+                    x = noise - 0.5;
+                    if (i % 97 == 3) {
+                        x = std::nan("");
+                    } else if (i % 389 == 5) {
+                        x = -HUGE_VAL;
+                    }
+                    break;
+                }
+                fast.Process(x);
+                full.Process(x);
+                model.Process(x);
+                const std::string where = "capacity " + std::to_string(capacity) + " kind " +
+                                          std::to_string(kind) + " sample " + std::to_string(i);
+                ASSERT_EQ(BitPattern(fast.WindowMaximum()), BitPattern(model.maximum)) << where;
+                ASSERT_EQ(fast.HoldCountdown(), model.hold) << where;
+                ASSERT_EQ(BitPattern(fast.WindowMaximum()), BitPattern(full.WindowMaximum())) << where;
+                ASSERT_EQ(fast.HoldCountdown(), full.HoldCountdown()) << where;
+                ASSERT_EQ(BitPattern(fast.RawReduction()), BitPattern(full.RawReduction())) << where;
+                ASSERT_EQ(BitPattern(fast.GainOutput()), BitPattern(full.GainOutput())) << where;
+                ASSERT_EQ(BitPattern(fast.LimitingGain()), BitPattern(full.LimitingGain())) << where;
+            }
+        }
+    }
 }

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 
 #include "dsp/LookaheadDelay.h"
+#include "support/BitPattern.h"
+
+using ostrel::test::BitPattern;
 
 TEST(LookaheadDelay, GlidesUpToItsTargetAfterPreparation)
 {
@@ -108,18 +110,6 @@ TEST(LookaheadDelay, OutOfRangeLengthsStayInsideTheRing)
     EXPECT_EQ(delay.Capacity(), 6);
 }
 
-namespace {
-
-// Bit pattern of a double, so that NaN results compare too.
-unsigned long long Bits(double v)
-{
-    unsigned long long b = 0;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-} // namespace
-
 TEST(LookaheadDelay, PairedPassageEqualsTwoSeparatePassages)
 {
     // The limiter passes its left and right lines as a pair: one computation of glide, period
@@ -159,13 +149,17 @@ TEST(LookaheadDelay, PairedPassageEqualsTwoSeparatePassages)
                 const double pairedLeft = pairLeft.ProcessPair(pairRight, left, right, pairedRight);
                 const double expectedLeft = soloLeft.Process(left);
                 const double expectedRight = soloRight.Process(right);
-                ASSERT_EQ(Bits(pairedLeft), Bits(expectedLeft)) << capacity << " " << base << " " << i;
-                ASSERT_EQ(Bits(pairedRight), Bits(expectedRight)) << capacity << " " << base << " " << i;
+                ASSERT_EQ(BitPattern(pairedLeft), BitPattern(expectedLeft))
+                    << capacity << " " << base << " " << i;
+                ASSERT_EQ(BitPattern(pairedRight), BitPattern(expectedRight))
+                    << capacity << " " << base << " " << i;
             }
             // The twin carries the shared state on: passed alone it goes on exactly like its model.
             for (int i = 0; i < 300; ++i) {
-                ASSERT_EQ(Bits(pairRight.Process(0.001 * i)), Bits(soloRight.Process(0.001 * i))) << i;
-                ASSERT_EQ(Bits(pairLeft.Process(-0.002 * i)), Bits(soloLeft.Process(-0.002 * i))) << i;
+                ASSERT_EQ(BitPattern(pairRight.Process(0.001 * i)), BitPattern(soloRight.Process(0.001 * i)))
+                    << i;
+                ASSERT_EQ(BitPattern(pairLeft.Process(-0.002 * i)), BitPattern(soloLeft.Process(-0.002 * i)))
+                    << i;
             }
         }
     }
