@@ -18,11 +18,6 @@ constexpr double kHighestThresholdDb = -0.1;
 constexpr double kMinRatio = 0.0001;
 // Time constant of the reduction average that drives the automatic release.
 constexpr double kAverageSeconds = 0.5;
-// Smallest reduction (dB) the automatic release averages, and dB per second of release time.
-constexpr double kMinAutoReductionDb = 0.1;
-constexpr double kAutoReleaseDbPerSecond = 100.0;
-// Fastest automatic release step per sample.
-constexpr double kMaxAutoReleaseFactor = std::numbers::e;
 
 // Per-sample step that moves the gain by `spanDb` in `ms`; a time of 0 moves at once.
 double BallisticFactor(double spanDb, double ms, double rate)
@@ -41,7 +36,8 @@ VcaCompressor::VcaCompressor()
       mRatio(1.0), mInverseRatio(1.0), mThreshold(1.0), mThresholdDb(0.0), mAttackFactor(1.0),
       mInverseAttackFactor(1.0), mReleaseFactor(1.0), mOutputGain(1.0), mCapacity(0), mSquareSum(0.0),
       mWriteIndex(0), mWindowLength(0), mInverseWindowLength(1.0), mAutoRelease(0), mRate(0.0),
-      mAverageReductionDb(0.0), mAverageCoeff(0.0), mOutLeft(0.0), mOutRight(0.0)
+      mAverageReductionDb(0.0), mAverageCoeff(0.0), mOutLeft(0.0), mOutRight(0.0), mReleaseSamples(0.0),
+      mReleasePending(false), mReductionGain(std::numeric_limits<double>::quiet_NaN()), mReductionDb(0.0)
 {
 }
 
@@ -67,6 +63,7 @@ bool VcaCompressor::Setup(double thresholdDb, double ratio, double attackMs, dou
     mAttackFactor = BallisticFactor(span, attackMs, rate);
     mInverseAttackFactor = 1.0 / mAttackFactor;
     mReleaseFactor = BallisticFactor(span, releaseMs, rate);
+    mReleasePending = false;
 
     if (mSquares.empty()) {
         mCapacity = std::max(static_cast<int>(rate), 1);
@@ -83,6 +80,8 @@ bool VcaCompressor::Setup(double thresholdDb, double ratio, double attackMs, dou
     }
 
     mOutputGain = std::exp(makeupDb / mLevelDivisor);
+    // The wet factor holds the makeup: made again at the next sample.
+    mMix.Forget();
     mTargetGain = 1.0;
     mAutoRelease = autoRelease;
     mAverageCoeff = dspmath::OnePoleFactor(kAverageSeconds, rate);
@@ -94,49 +93,4 @@ bool VcaCompressor::Setup(double thresholdDb, double ratio, double attackMs, dou
                           int /*autoMakeup*/, double makeupDb, double rate)
 {
     return Setup(thresholdDb, ratio, attackMs, releaseMs, autoRelease, windowMs, makeupDb, rate);
-}
-
-void VcaCompressor::ProcessSample(double inLeft, double inRight, double sideLeft, double sideRight,
-                                  double mixPercent)
-{
-    const double x = std::max(std::fabs(sideLeft), std::fabs(sideRight));
-    // A NaN or infinite side-chain sample counts as silence: once in the running sum it would
-    // keep the detector NaN for good.
-    double square = x * x;
-    if (!std::isfinite(square)) {
-        square = 0.0;
-    }
-    // Clamped at 0 so that rounding in the running sum never yields a negative mean square.
-    mSquareSum = std::max(mSquareSum - mSquares[mWriteIndex], 0.0) + square;
-    mSquares[mWriteIndex] = square;
-    if (++mWriteIndex >= mWindowLength) {
-        mWriteIndex = 0;
-    }
-    const double level = std::sqrt(mSquareSum * mInverseWindowLength);
-
-    if (level > mThreshold) {
-        mTargetGain = (mThreshold + (level - mThreshold) * mInverseRatio) / level;
-    } else {
-        mTargetGain = 1.0;
-    }
-
-    if (mGain > mTargetGain) {
-        // An instant attack has an inverse factor of 0: the gain lands on the target.
-        mGain = std::max(mGain * mInverseAttackFactor, mTargetGain);
-    } else {
-        mGain = std::min(mGain * mReleaseFactor, mTargetGain);
-    }
-
-    if (mAutoRelease == 1) {
-        // Release time in seconds = averaged reduction in dB / 100; serves from the next sample.
-        const double reduction = std::max(std::fabs(mDecibelFactor * std::log(mGain)), kMinAutoReductionDb);
-        mAverageReductionDb = reduction + (mAverageReductionDb - reduction) * mAverageCoeff;
-        const double samples = mAverageReductionDb / kAutoReleaseDbPerSecond * mRate;
-        mReleaseFactor = samples > 1.0 ? std::exp(1.0 / samples) : kMaxAutoReleaseFactor;
-    }
-
-    const double wet = mixPercent / 100.0;
-    const double wetGain = wet * mOutputGain * mGain;
-    mOutLeft = (1.0 - wet) * inLeft + wetGain * inLeft;
-    mOutRight = (1.0 - wet) * inRight + wetGain * inRight;
 }

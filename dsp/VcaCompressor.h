@@ -1,7 +1,12 @@
 // Stereo-linked gain computer of the VCA and OPTO compressors: linear-ratio curve, constant-rate ballistics.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <vector>
+
+#include "dsp/DryWetMix.h"
 
 class VcaCompressor {
 public:
@@ -23,7 +28,8 @@ public:
 
     // One sample pair; the gain follows the larger side-chain magnitude. Results: OutputLeft(),
     // OutputRight(), CurrentGain(). Must follow at least one successful Setup.
-    void ProcessSample(double inLeft, double inRight, double sideLeft, double sideRight, double mixPercent);
+    inline void ProcessSample(double inLeft, double inRight, double sideLeft, double sideRight,
+                              double mixPercent);
 
     double OutputLeft() const { return mOutLeft; }
     double OutputRight() const { return mOutRight; }
@@ -33,6 +39,22 @@ public:
     int WindowLength() const { return mWindowLength; }
 
 private:
+    // Smallest reduction (dB) the automatic release averages, and dB per second of release time.
+    static constexpr double kMinAutoReductionDb = 0.1;
+    static constexpr double kAutoReleaseDbPerSecond = 100.0;
+    // Fastest automatic release step per sample.
+    static constexpr double kMaxAutoReleaseFactor = std::numbers::e;
+
+    // The release factor in force: the automatic release's is only computed when a sample releases.
+    double ReleaseFactor()
+    {
+        if (mReleasePending) {
+            mReleasePending = false;
+            mReleaseFactor = mReleaseSamples > 1.0 ? std::exp(1.0 / mReleaseSamples) : kMaxAutoReleaseFactor;
+        }
+        return mReleaseFactor;
+    }
+
     double mDecibelFactor;
     double mGain;
     double mTargetGain;
@@ -57,4 +79,66 @@ private:
     double mAverageCoeff;
     double mOutLeft;
     double mOutRight;
+    // Derived per sample state that saves work without changing a result: the automatic release's
+    // samples per e, not yet turned into a factor; the gain whose reduction in dB was last taken,
+    // and that reduction; the mix factors.
+    double mReleaseSamples;
+    bool mReleasePending;
+    double mReductionGain;
+    double mReductionDb;
+    DryWetMix mMix;
 };
+
+inline void VcaCompressor::ProcessSample(double inLeft, double inRight, double sideLeft, double sideRight,
+                                         double mixPercent)
+{
+    const double x = std::max(std::fabs(sideLeft), std::fabs(sideRight));
+    // A NaN or infinite side-chain sample counts as silence: once in the running sum it would
+    // keep the detector NaN for good.
+    double square = x * x;
+    if (!std::isfinite(square)) {
+        square = 0.0;
+    }
+    double level = 0.0;
+    if (mWindowLength == 1) {
+        // One slot always holds the sum itself: max(sum - slot, 0) + square is the square, and the
+        // slot is never read while the length stays 1 (a new length clears it).
+        mSquareSum = square;
+        level = std::sqrt(square);
+    } else {
+        // Clamped at 0 so that rounding in the running sum never yields a negative mean square.
+        mSquareSum = std::max(mSquareSum - mSquares[static_cast<size_t>(mWriteIndex)], 0.0) + square;
+        mSquares[static_cast<size_t>(mWriteIndex)] = square;
+        if (++mWriteIndex >= mWindowLength) {
+            mWriteIndex = 0;
+        }
+        level = std::sqrt(mSquareSum * mInverseWindowLength);
+    }
+
+    if (level > mThreshold) {
+        mTargetGain = (mThreshold + (level - mThreshold) * mInverseRatio) / level;
+    } else {
+        mTargetGain = 1.0;
+    }
+
+    if (mGain > mTargetGain) {
+        // An instant attack has an inverse factor of 0: the gain lands on the target.
+        mGain = std::max(mGain * mInverseAttackFactor, mTargetGain);
+    } else if (mGain != mTargetGain) {
+        mGain = std::min(mGain * ReleaseFactor(), mTargetGain);
+    }
+    // A gain on its target stays there: every release factor is at least 1.
+
+    if (mAutoRelease == 1) {
+        // Release time in seconds = averaged reduction in dB / 100; serves from the next sample.
+        if (mGain != mReductionGain) {
+            mReductionGain = mGain;
+            mReductionDb = std::max(std::fabs(mDecibelFactor * std::log(mGain)), 0.1);
+        }
+        mAverageReductionDb = mReductionDb + (mAverageReductionDb - mReductionDb) * mAverageCoeff;
+        mReleaseSamples = mAverageReductionDb / kAutoReleaseDbPerSecond * mRate;
+        mReleasePending = true;
+    }
+
+    mMix.Apply(mixPercent, mOutputGain, mGain, inLeft, inRight, mOutLeft, mOutRight);
+}
