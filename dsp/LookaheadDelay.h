@@ -50,7 +50,7 @@ public:
     // output; `twinOut` receives the twin's.
     double ProcessPair(LookaheadDelay& twin, double value, double twinValue, double& twinOut)
     {
-        Advance();
+        const Change change = Advance();
         double a;
         double b;
         double twinA;
@@ -62,7 +62,19 @@ public:
         StepWeights();
         twin.mBuffer[static_cast<size_t>(mState.writeIndex)] = twinValue;
         Write(value);
-        twin.mState = mState;
+        if (change == Change::kMore) {
+            twin.mState = mState;
+        } else {
+            twin.mState.writeIndex = mState.writeIndex;
+            twin.mState.counter = mState.counter;
+            twin.mState.weightA = mState.weightA;
+            twin.mState.weightB = mState.weightB;
+            if (change == Change::kDirection) {
+                twin.mState.toggle = mState.toggle;
+                twin.mState.stepA = mState.stepA;
+                twin.mState.stepB = mState.stepB;
+            }
+        }
         return y;
     }
 
@@ -122,26 +134,35 @@ private:
         double step;
     };
 
+    // What a passage changed besides the counter, the weights and the write index.
+    enum class Change { kNothing, kDirection, kMore };
+
     // Glide, and where a period starts, the glided length; the glided length is not needed
     // elsewhere, since Read keeps the latched one within a period.
-    void Advance()
+    Change Advance()
     {
-        Glide();
+        Change change = Glide() ? Change::kMore : Change::kNothing;
         if (mState.counter == 0) {
-            StartPeriod(GlidedLength());
+            const bool turnedOnly = StartPeriod(GlidedLength());
+            if (change == Change::kNothing) {
+                change = turnedOnly ? Change::kDirection : Change::kMore;
+            }
         }
         AdvanceCounter();
+        return change;
     }
 
-    void Glide()
+    // True when the glide stepped.
+    bool Glide()
     {
         // A step that leaves the length unchanged will leave it so until the target changes.
-        if (!mState.glideSettled) {
-            const double smoothed =
-                mSmoothCoeff * mState.smoothedLength + mSmoothComplement * mTargetLengthValue;
-            mState.glideSettled = smoothed == mState.smoothedLength;
-            mState.smoothedLength = smoothed;
+        if (mState.glideSettled) {
+            return false;
         }
+        const double smoothed = mSmoothCoeff * mState.smoothedLength + mSmoothComplement * mTargetLengthValue;
+        mState.glideSettled = smoothed == mState.smoothedLength;
+        mState.smoothedLength = smoothed;
+        return true;
     }
 
     // The truncated smoothed length, or the target once within one sample of it; never 0.
@@ -155,8 +176,9 @@ private:
     }
 
     // A new period of `length` samples: latch it, set the new tap and fade it in over
-    // min(base, length) samples (at least 1) while the other tap fades out.
-    void StartPeriod(int length)
+    // min(base, length) samples (at least 1) while the other tap fades out. True when only the
+    // toggle and the direction of the steps changed.
+    bool StartPeriod(int length)
     {
         State& s = mState;
         s.toggle = 1 - s.toggle;
@@ -165,7 +187,7 @@ private:
             // period): only the direction of the crossfade turns.
             s.stepA = s.toggle == 1 ? -s.step : s.step;
             s.stepB = s.toggle == 1 ? s.step : -s.step;
-            return;
+            return true;
         }
         s.latchedLength = length;
         s.crossfadeLength = std::max(std::min(mBaseCrossfade, length), 1);
@@ -188,6 +210,7 @@ private:
         } else {
             s.taps = s.tapA == s.tapB ? kSameTaps : kTapsInside;
         }
+        return false;
     }
 
     bool InRange(int tap) const { return tap >= 0 && tap <= mCapacity; }
