@@ -44,6 +44,17 @@ private:
     static constexpr double kAutoReleaseDbPerSecond = 100.0;
     // Fastest automatic release step per sample.
     static constexpr double kMaxAutoReleaseFactor = std::numbers::e;
+    static constexpr double kOntoTargetMargin = 1.0 + 1e-9;
+
+    // Whether the automatic release's step, not yet computed, surely takes the gain onto (or past) the
+    // target, so that the step is the target whatever its last bits. Its factor exp(1 / s) is at
+    // least 1 + 1 / s; g (s + 1) >= t s with a margin far above the rounding of exp, of this test
+    // and of g times the factor means g exp(1 / s) rounds to at least t.
+    bool ReleasesOntoTarget() const
+    {
+        return mReleasePending && mReleaseSamples > 1.0 &&
+               mGain * (mReleaseSamples + 1.0) >= mTargetGain * mReleaseSamples * kOntoTargetMargin;
+    }
 
     // The release factor in force: the automatic release's is only computed when a sample releases.
     double ReleaseFactor()
@@ -125,7 +136,7 @@ inline void VcaCompressor::ProcessSample(double inLeft, double inRight, double s
         // An instant attack has an inverse factor of 0: the gain lands on the target.
         mGain = std::max(mGain * mInverseAttackFactor, mTargetGain);
     } else if (mGain != mTargetGain) {
-        mGain = std::min(mGain * ReleaseFactor(), mTargetGain);
+        mGain = ReleasesOntoTarget() ? mTargetGain : std::min(mGain * ReleaseFactor(), mTargetGain);
     }
     // A gain on its target stays there: every release factor is at least 1.
 

@@ -1,10 +1,15 @@
 // FET core: scaled log-domain curve, one-pole envelope, limit-mode boost, automatic release and mix.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "dsp/FetCompressor.h"
 #include "support/AllocationCounter.h"
+#include "support/BitPattern.h"
+#include "support/CompressorTestSignal.h"
+
+using ostrel::test::BitPattern;
 
 namespace {
 
@@ -165,4 +170,106 @@ TEST(FetCompressor, RejectsUnusableSettingsAndAllocatesNothingPerSample)
         fet.ProcessSample(0.3, -0.3, std::sin(i * 0.01), 0.2, 70.0);
     }
     EXPECT_EQ(counter.Count(), 0u);
+}
+
+namespace {
+
+// The core written out plainly from its definition for a bit-for-bit comparison: scaled level
+// above threshold, boost, one-pole envelope, reduction, automatic release, mix.
+class PlainFet {
+public:
+    PlainFet(double thresholdDb, double ratio, double makeupDb, double attackMs, double releaseMs,
+             int autoRelease, double rate)
+        : mRate(rate), mAutoRelease(autoRelease)
+    {
+        const double k = 0.11512925464970228;
+        mThreshold = std::exp(k * thresholdDb);
+        mMakeup = std::exp(k * makeupDb);
+        mRatio = ratio < 1.0 ? 1.0 : std::min(ratio, 50.0);
+        mLimit = mRatio == 50.0;
+        mFast = Coefficient(0.00001);
+        mSlow = Coefficient(0.5);
+        mAttack = Coefficient(attackMs / 1000.0);
+        mRelease = Coefficient(releaseMs / 1000.0);
+    }
+
+    void Process(double inLeft, double inRight, double sideLeft, double sideRight, double mix)
+    {
+        const double x = std::max(std::fabs(sideLeft), std::fabs(sideRight));
+        const double over = std::max(0.0, kOverScale * 8.685889638065037 * std::log(x / mThreshold));
+        if (over - mEnvelope > 5.0) {
+            mBoost = 4.0 + (mBoost - 4.0) * mFast;
+        }
+        mEnvelope = over + (mEnvelope - over) * (over > mEnvelope ? mAttack : mRelease);
+        const double ratio = mLimit ? 12.0 + mBoost : mRatio;
+        const double reductionDb = -mEnvelope * (ratio - 1.0) / ratio;
+        mGain = std::exp(0.11512925464970228 * reductionDb);
+        if (mAutoRelease == 1) {
+            mAverage = std::fabs(reductionDb) + (mAverage - std::fabs(reductionDb)) * mSlow;
+            mRelease = Coefficient(mAverage / 100.0);
+        }
+        const double wet = mix / 100.0;
+        const double wetGain = wet * mMakeup * mGain;
+        outLeft = (1.0 - wet) * inLeft + wetGain * inLeft;
+        outRight = (1.0 - wet) * inRight + wetGain * inRight;
+    }
+
+    double Gain() const { return mGain; }
+    double outLeft = 0.0;
+    double outRight = 0.0;
+
+private:
+    double Coefficient(double seconds) const
+    {
+        const double samples = seconds * mRate;
+        return samples > 0.0 ? std::exp(-1.0 / samples) : 0.0;
+    }
+
+    double mRate;
+    int mAutoRelease;
+    double mThreshold = 1.0;
+    double mMakeup = 1.0;
+    double mRatio = 1.0;
+    bool mLimit = false;
+    double mFast = 0.0;
+    double mSlow = 0.0;
+    double mAttack = 0.0;
+    double mRelease = 0.0;
+    double mEnvelope = 0.0;
+    double mBoost = 0.0;
+    double mAverage = 0.0;
+    double mGain = 1.0;
+};
+
+} // namespace
+
+TEST(FetCompressor, EverySampleEqualsThePlainDefinitionToTheLastBit)
+{
+    // Ratios from below 1 to limit mode, automatic release on and off, instant attack; noise with
+    // loud, quiet and silent stretches, a sine, a NaN side-chain sample and changing mix.
+    struct Case {
+        double thresholdDb, ratio, makeupDb, attackMs, releaseMs;
+        int autoRelease;
+    };
+    const Case cases[] = {
+        {-24.0, 4.0, 3.0, 10.0, 200.0, 1}, {-24.0, 50.0, 0.0, 1.0, 50.0, 1},  {-40.0, 0.5, -6.0, 0.0, 5.0, 1},
+        {-12.0, 8.0, 0.0, 0.1, 1000.0, 0}, {-6.0, 50.0, 12.0, 100.0, 0.0, 0},
+    };
+    for (const Case& c : cases) {
+        for (double rate : {48000.0, 1000.0}) {
+            FetCompressor fet;
+            ASSERT_TRUE(
+                fet.Setup(c.thresholdDb, c.ratio, c.makeupDb, c.attackMs, c.releaseMs, c.autoRelease, rate));
+            PlainFet plain(c.thresholdDb, c.ratio, c.makeupDb, c.attackMs, c.releaseMs, c.autoRelease, rate);
+            ostrel::test::CompressorTestSignal signal(9u);
+            for (int i = 0; i < 30000; ++i) {
+                const ostrel::test::CompressorTestSample x = signal.Next(i);
+                fet.ProcessSample(x.main, -0.5 * x.main, x.side, 0.5 * x.side, x.mixPercent);
+                plain.Process(x.main, -0.5 * x.main, x.side, 0.5 * x.side, x.mixPercent);
+                ASSERT_EQ(BitPattern(fet.CurrentGain()), BitPattern(plain.Gain())) << i;
+                ASSERT_EQ(BitPattern(fet.OutputLeft()), BitPattern(plain.outLeft)) << i;
+                ASSERT_EQ(BitPattern(fet.OutputRight()), BitPattern(plain.outRight)) << i;
+            }
+        }
+    }
 }

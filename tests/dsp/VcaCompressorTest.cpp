@@ -1,12 +1,18 @@
 // VCA/OPTO core: static curve, constant-rate ballistics, automatic release, window and mix.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "dsp/CompressorType.h"
 #include "dsp/VcaCompressor.h"
 #include "support/AllocationCounter.h"
+#include "support/BitPattern.h"
+#include "support/CompressorTestSignal.h"
+
+using ostrel::test::BitPattern;
 
 namespace {
 
@@ -255,4 +261,116 @@ TEST(VcaCompressor, ProcessSampleAllocatesNothing)
         vca.ProcessSample(0.3, -0.3, std::sin(i * 0.01), 0.2, 70.0);
     }
     EXPECT_EQ(counter.Count(), 0u);
+}
+
+namespace {
+
+// The core written out plainly from its definition, one step after the other, for a bit-for-bit
+// comparison: running mean square, linear-ratio target, constant-rate ballistics, automatic
+// release from the averaged reduction, mix.
+class PlainVca {
+public:
+    PlainVca(double thresholdDb, double ratio, double attackMs, double releaseMs, int autoRelease,
+             double windowMs, double makeupDb, double rate)
+        : mRate(rate), mAutoRelease(autoRelease)
+    {
+        const double kv = 8.65617025;
+        mThresholdDb = std::min(thresholdDb, -0.1);
+        mThreshold = std::exp(mThresholdDb / kv);
+        mInverseRatio = 1.0 / std::max(ratio, 0.0001);
+        const double attackSamples = attackMs * rate / 1000.0;
+        const double releaseSamples = releaseMs * rate / 1000.0;
+        mInverseAttack =
+            attackSamples > 0.0 ? 1.0 / std::exp(std::fabs(mThresholdDb) / (kv * attackSamples)) : 0.0;
+        mRelease =
+            releaseSamples > 0.0 ? std::exp(std::fabs(mThresholdDb) / (kv * releaseSamples)) : HUGE_VAL;
+        mLength = std::min(std::max(static_cast<int>(windowMs / 1000.0 * rate), 1), static_cast<int>(rate));
+        mSquares.assign(static_cast<size_t>(mLength), 0.0);
+        mMakeup = std::exp(makeupDb / kv);
+        mAverageCoeff = std::exp(-1.0 / (0.5 * rate));
+    }
+
+    void Process(double inLeft, double inRight, double sideLeft, double sideRight, double mix)
+    {
+        const double x = std::max(std::fabs(sideLeft), std::fabs(sideRight));
+        double square = x * x;
+        if (!std::isfinite(square)) {
+            square = 0.0;
+        }
+        mSum = std::max(mSum - mSquares[mIndex], 0.0) + square;
+        mSquares[mIndex] = square;
+        mIndex = (mIndex + 1) % mLength;
+        const double level = std::sqrt(mSum * (1.0 / mLength));
+        const double target =
+            level > mThreshold ? (mThreshold + (level - mThreshold) * mInverseRatio) / level : 1.0;
+        mGain =
+            mGain > target ? std::max(mGain * mInverseAttack, target) : std::min(mGain * mRelease, target);
+        if (mAutoRelease == 1) {
+            const double reduction = std::max(std::fabs(8.685889638065037 * std::log(mGain)), 0.1);
+            mAverage = reduction + (mAverage - reduction) * mAverageCoeff;
+            const double samples = mAverage / 100.0 * mRate;
+            mRelease = samples > 1.0 ? std::exp(1.0 / samples) : std::numbers::e;
+        }
+        const double wet = mix / 100.0;
+        const double wetGain = wet * mMakeup * mGain;
+        outLeft = (1.0 - wet) * inLeft + wetGain * inLeft;
+        outRight = (1.0 - wet) * inRight + wetGain * inRight;
+    }
+
+    double Gain() const { return mGain; }
+    double outLeft = 0.0;
+    double outRight = 0.0;
+
+private:
+    double mRate;
+    int mAutoRelease;
+    double mThresholdDb = 0.0;
+    double mThreshold = 1.0;
+    double mInverseRatio = 1.0;
+    double mInverseAttack = 1.0;
+    double mRelease = 1.0;
+    int mLength = 1;
+    std::vector<double> mSquares;
+    double mSum = 0.0;
+    int mIndex = 0;
+    double mMakeup = 1.0;
+    double mAverageCoeff = 0.0;
+    double mAverage = 0.0;
+    double mGain = 1.0;
+};
+
+} // namespace
+
+TEST(VcaCompressor, EverySampleEqualsThePlainDefinitionToTheLastBit)
+{
+    // VCA and OPTO windows, automatic release on and off, instant and slow ballistics; noise with
+    // loud and quiet stretches and silence, a sine, steps, a NaN side-chain sample and changing mix.
+    struct Case {
+        double thresholdDb, ratio, attackMs, releaseMs;
+        int autoRelease;
+        double windowMs, makeupDb;
+    };
+    const Case cases[] = {
+        {-24.0, 4.0, 10.0, 200.0, 1, 0.0, 3.0}, {-24.0, 4.0, 10.0, 200.0, 1, 8.0, 3.0},
+        {-40.0, 50.0, 0.0, 5.0, 1, 8.0, -6.0},  {-12.0, 2.0, 1.0, 1000.0, 0, 0.0, 0.0},
+        {-30.0, 0.5, 0.1, 0.0, 1, 8.0, 12.0},   {-6.0, 20.0, 100.0, 50.0, 0, 8.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        for (double rate : {48000.0, 1000.0}) {
+            VcaCompressor vca;
+            ASSERT_TRUE(vca.Setup(c.thresholdDb, c.ratio, c.attackMs, c.releaseMs, c.autoRelease, c.windowMs,
+                                  c.makeupDb, rate));
+            PlainVca plain(c.thresholdDb, c.ratio, c.attackMs, c.releaseMs, c.autoRelease, c.windowMs,
+                           c.makeupDb, rate);
+            ostrel::test::CompressorTestSignal signal(5u);
+            for (int i = 0; i < 30000; ++i) {
+                const ostrel::test::CompressorTestSample x = signal.Next(i);
+                vca.ProcessSample(x.main, -0.5 * x.main, x.side, 0.5 * x.side, x.mixPercent);
+                plain.Process(x.main, -0.5 * x.main, x.side, 0.5 * x.side, x.mixPercent);
+                ASSERT_EQ(BitPattern(vca.CurrentGain()), BitPattern(plain.Gain())) << i;
+                ASSERT_EQ(BitPattern(vca.OutputLeft()), BitPattern(plain.outLeft)) << i;
+                ASSERT_EQ(BitPattern(vca.OutputRight()), BitPattern(plain.outRight)) << i;
+            }
+        }
+    }
 }
