@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "dsp/DryWetMix.h"
-#include "support/BitPattern.h"
+#include "support/SameResult.h"
 
-using ostrel::test::BitPattern;
+using ostrel::test::SameResult;
 
 TEST(DryWetMix, KeptFactorsEqualFreshOnesForEveryMixAndMakeup)
 {
@@ -26,8 +26,8 @@ TEST(DryWetMix, KeptFactorsEqualFreshOnesForEveryMixAndMakeup)
                 mix.Apply(m, makeup, gain, in, -in, left, right);
                 const double wet = m / 100.0;
                 const double wetGain = wet * makeup * gain;
-                EXPECT_EQ(BitPattern(left), BitPattern((1.0 - wet) * in + wetGain * in)) << m << " " << in;
-                EXPECT_EQ(BitPattern(right), BitPattern((1.0 - wet) * -in + wetGain * -in)) << m << " " << in;
+                EXPECT_PRED2(SameResult, left, (1.0 - wet) * in + wetGain * in) << m << " " << in;
+                EXPECT_PRED2(SameResult, right, (1.0 - wet) * -in + wetGain * -in) << m << " " << in;
             }
         }
     }

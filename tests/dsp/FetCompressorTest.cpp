@@ -6,10 +6,10 @@
 
 #include "dsp/FetCompressor.h"
 #include "support/AllocationCounter.h"
-#include "support/BitPattern.h"
 #include "support/CompressorTestSignal.h"
+#include "support/SameResult.h"
 
-using ostrel::test::BitPattern;
+using ostrel::test::SameResult;
 
 namespace {
 
@@ -266,9 +266,9 @@ TEST(FetCompressor, EverySampleEqualsThePlainDefinitionToTheLastBit)
                 const ostrel::test::CompressorTestSample x = signal.Next(i);
                 fet.ProcessSample(x.main, -0.5 * x.main, x.side, 0.5 * x.side, x.mixPercent);
                 plain.Process(x.main, -0.5 * x.main, x.side, 0.5 * x.side, x.mixPercent);
-                ASSERT_EQ(BitPattern(fet.CurrentGain()), BitPattern(plain.Gain())) << i;
-                ASSERT_EQ(BitPattern(fet.OutputLeft()), BitPattern(plain.outLeft)) << i;
-                ASSERT_EQ(BitPattern(fet.OutputRight()), BitPattern(plain.outRight)) << i;
+                ASSERT_PRED2(SameResult, fet.CurrentGain(), plain.Gain()) << i;
+                ASSERT_PRED2(SameResult, fet.OutputLeft(), plain.outLeft) << i;
+                ASSERT_PRED2(SameResult, fet.OutputRight(), plain.outRight) << i;
             }
         }
     }

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "dsp/LimiterGainStage.h"
-#include "support/BitPattern.h"
+#include "support/SameResult.h"
 
-using ostrel::test::BitPattern;
+using ostrel::test::SameResult;
 
 namespace {
 
@@ -325,13 +325,13 @@ TEST(LimiterGainStage, BlockWindowMaximumEqualsTheFullRescan)
                 model.Process(x);
                 const std::string where = "capacity " + std::to_string(capacity) + " kind " +
                                           std::to_string(kind) + " sample " + std::to_string(i);
-                ASSERT_EQ(BitPattern(fast.WindowMaximum()), BitPattern(model.maximum)) << where;
+                ASSERT_PRED2(SameResult, fast.WindowMaximum(), model.maximum) << where;
                 ASSERT_EQ(fast.HoldCountdown(), model.hold) << where;
-                ASSERT_EQ(BitPattern(fast.WindowMaximum()), BitPattern(full.WindowMaximum())) << where;
+                ASSERT_PRED2(SameResult, fast.WindowMaximum(), full.WindowMaximum()) << where;
                 ASSERT_EQ(fast.HoldCountdown(), full.HoldCountdown()) << where;
-                ASSERT_EQ(BitPattern(fast.RawReduction()), BitPattern(full.RawReduction())) << where;
-                ASSERT_EQ(BitPattern(fast.GainOutput()), BitPattern(full.GainOutput())) << where;
-                ASSERT_EQ(BitPattern(fast.LimitingGain()), BitPattern(full.LimitingGain())) << where;
+                ASSERT_PRED2(SameResult, fast.RawReduction(), full.RawReduction()) << where;
+                ASSERT_PRED2(SameResult, fast.GainOutput(), full.GainOutput()) << where;
+                ASSERT_PRED2(SameResult, fast.LimitingGain(), full.LimitingGain()) << where;
             }
         }
     }

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "dsp/LookaheadDelay.h"
-#include "support/BitPattern.h"
+#include "support/SameResult.h"
 
-using ostrel::test::BitPattern;
+using ostrel::test::SameResult;
 
 TEST(LookaheadDelay, GlidesUpToItsTargetAfterPreparation)
 {
@@ -149,17 +149,13 @@ TEST(LookaheadDelay, PairedPassageEqualsTwoSeparatePassages)
                 const double pairedLeft = pairLeft.ProcessPair(pairRight, left, right, pairedRight);
                 const double expectedLeft = soloLeft.Process(left);
                 const double expectedRight = soloRight.Process(right);
-                ASSERT_EQ(BitPattern(pairedLeft), BitPattern(expectedLeft))
-                    << capacity << " " << base << " " << i;
-                ASSERT_EQ(BitPattern(pairedRight), BitPattern(expectedRight))
-                    << capacity << " " << base << " " << i;
+                ASSERT_PRED2(SameResult, pairedLeft, expectedLeft) << capacity << " " << base << " " << i;
+                ASSERT_PRED2(SameResult, pairedRight, expectedRight) << capacity << " " << base << " " << i;
             }
             // The twin carries the shared state on: passed alone it goes on exactly like its model.
             for (int i = 0; i < 300; ++i) {
-                ASSERT_EQ(BitPattern(pairRight.Process(0.001 * i)), BitPattern(soloRight.Process(0.001 * i)))
-                    << i;
-                ASSERT_EQ(BitPattern(pairLeft.Process(-0.002 * i)), BitPattern(soloLeft.Process(-0.002 * i)))
-                    << i;
+                ASSERT_PRED2(SameResult, pairRight.Process(0.001 * i), soloRight.Process(0.001 * i)) << i;
+                ASSERT_PRED2(SameResult, pairLeft.Process(-0.002 * i), soloLeft.Process(-0.002 * i)) << i;
             }
         }
     }

@@ -9,10 +9,10 @@
 #include "dsp/CompressorType.h"
 #include "dsp/VcaCompressor.h"
 #include "support/AllocationCounter.h"
-#include "support/BitPattern.h"
 #include "support/CompressorTestSignal.h"
+#include "support/SameResult.h"
 
-using ostrel::test::BitPattern;
+using ostrel::test::SameResult;
 
 namespace {
 
@@ -367,9 +367,9 @@ TEST(VcaCompressor, EverySampleEqualsThePlainDefinitionToTheLastBit)
                 const ostrel::test::CompressorTestSample x = signal.Next(i);
                 vca.ProcessSample(x.main, -0.5 * x.main, x.side, 0.5 * x.side, x.mixPercent);
                 plain.Process(x.main, -0.5 * x.main, x.side, 0.5 * x.side, x.mixPercent);
-                ASSERT_EQ(BitPattern(vca.CurrentGain()), BitPattern(plain.Gain())) << i;
-                ASSERT_EQ(BitPattern(vca.OutputLeft()), BitPattern(plain.outLeft)) << i;
-                ASSERT_EQ(BitPattern(vca.OutputRight()), BitPattern(plain.outRight)) << i;
+                ASSERT_PRED2(SameResult, vca.CurrentGain(), plain.Gain()) << i;
+                ASSERT_PRED2(SameResult, vca.OutputLeft(), plain.outLeft) << i;
+                ASSERT_PRED2(SameResult, vca.OutputRight(), plain.outRight) << i;
             }
         }
     }
