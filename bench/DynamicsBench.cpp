@@ -13,10 +13,13 @@ namespace {
 
 constexpr double kRate = 48000.0;
 
+// The argument "auto" is the automatic release switch: off is the parameters' default; on puts a
+// logarithm and an exponential on every releasing sample's path.
 void VcaCore(benchmark::State& state, CompressorType type)
 {
+    const int autoRelease = static_cast<int>(state.range(0));
     VcaCompressor vca;
-    vca.Setup(-24.0, 4.0, 10.0, 0.0, 200.0, 1, CompressorWindowMs(type), 0, 0, 3.0, kRate);
+    vca.Setup(-24.0, 4.0, 10.0, 0.0, 200.0, autoRelease, CompressorWindowMs(type), 0, 0, 3.0, kRate);
     benchsupport::RunBlocks(state, [&](double x) {
         vca.ProcessSample(x, -x, x, 0.5 * x, 80.0);
         return vca.OutputLeft() + vca.OutputRight();
@@ -35,8 +38,9 @@ void BM_OptoCompressor(benchmark::State& state)
 
 void BM_FetCompressor(benchmark::State& state)
 {
+    const int autoRelease = static_cast<int>(state.range(0));
     FetCompressor fet;
-    fet.Setup(-24.0, 4.0, 3.0, 10.0, 200.0, 0, 1, kRate);
+    fet.Setup(-24.0, 4.0, 3.0, 10.0, 200.0, 0, autoRelease, kRate);
     benchsupport::RunBlocks(state, [&](double x) {
         fet.ProcessSample(x, -x, x, 0.5 * x, 80.0);
         return fet.OutputLeft() + fet.OutputRight();
@@ -85,8 +89,8 @@ void BM_LimiterFallingSignal(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_VcaCompressor);
-BENCHMARK(BM_OptoCompressor);
-BENCHMARK(BM_FetCompressor);
+BENCHMARK(BM_VcaCompressor)->ArgName("auto")->Arg(0)->Arg(1);
+BENCHMARK(BM_OptoCompressor)->ArgName("auto")->Arg(0)->Arg(1);
+BENCHMARK(BM_FetCompressor)->ArgName("auto")->Arg(0)->Arg(1);
 BENCHMARK(BM_Limiter)->ArgNames({"factor", "auto"})->Args({1, 1})->Args({4, 1})->Args({1, 0})->Args({4, 0});
 BENCHMARK(BM_LimiterFallingSignal)->ArgNames({"factor", "auto"})->Args({1, 1})->Args({4, 1})->Args({1, 0});
