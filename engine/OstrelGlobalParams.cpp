@@ -100,6 +100,13 @@ void Ostrel::GlobalParamChanged(int index, const Gesture& g)
     }
     case kTooltips_offon:
         mTooltips = v;
+        if (IGraphics* gui = GetGUI()) {
+            // Switching tooltips off leaves mouse-over handling as it is: the controls still hover.
+            gui->SetTooltips(v != 0);
+            if (v != 0) {
+                gui->SetMouseOverHandling(true);
+            }
+        }
         return;
     case kPhase0_offon:
     case kPhase1_offon:

@@ -72,6 +72,14 @@ public:
     int Height() const { return mHeight; }
     int FPS() const { return mFPS; }
 
+    // Mouse-over calls reach the controls only while mouse-over handling is on; tooltips show only
+    // while they are on. Both start off; the editor build and the plug-in's tooltip setting switch
+    // them from other threads than the one that reads them.
+    void SetMouseOverHandling(bool on) { mHandleMouseOver.store(on); }
+    bool MouseOverHandling() const { return mHandleMouseOver.load(); }
+    void SetTooltips(bool on) { mShowTooltips.store(on); }
+    bool TooltipsOn() const { return mShowTooltips.load(); }
+
     // Read by the parameter-change handler on any thread to tell user gestures from other changes.
     std::atomic<bool> mMouseIsDown{false};
     std::atomic<IMouseMod> mLastMouseMod{IMouseMod()};
@@ -99,6 +107,8 @@ private:
 
     std::thread mIdleThread;
     std::atomic<bool> mIdleRunning{false};
+    std::atomic<bool> mHandleMouseOver{false};
+    std::atomic<bool> mShowTooltips{false};
     std::mutex mWakeLock;
     std::condition_variable mWake;
     bool mStopSignalled = false;

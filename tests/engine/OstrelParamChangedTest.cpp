@@ -227,6 +227,23 @@ TEST_F(ParamChangedTest, GuiScaleOnlyMarksARescale)
     EXPECT_EQ(Copy(kGUI_scale), 0);
 }
 
+TEST_F(ParamChangedTest, TooltipSettingSwitchesTooltipsAndOnlySwitchesMouseOverOn)
+{
+    gui().SetTooltips(false);
+    gui().SetMouseOverHandling(false);
+    struct {
+        int value;
+        bool tooltips;
+        bool mouseOver;
+    } const steps[] = {{0, false, false}, {1, true, true}, {0, false, true}, {1, true, true}};
+    for (const auto& step : steps) {
+        Host(kTooltips_offon, step.value);
+        EXPECT_EQ(Copy(kTooltips_offon), step.value);
+        EXPECT_EQ(gui().TooltipsOn(), step.tooltips) << step.value;
+        EXPECT_EQ(gui().MouseOverHandling(), step.mouseOver) << step.value;
+    }
+}
+
 // ---- Routing
 
 TEST_F(ParamChangedTest, GestureChoosingAModuleSwapsItAndSendsEveryPosition)
