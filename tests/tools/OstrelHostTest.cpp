@@ -115,7 +115,7 @@ TEST(OstrelHost, SettingsByNameWithClampingAndErrors)
 
     const struct {
         std::string arguments;
-        const char* message;
+        std::string message;
     } bad[] = {
         {"render " + files + " --set Volume=3", "unknown parameter \"Volume\""},
         {"render " + files + " --set Mode=z", "\"z\" is not a value of Mode"},
@@ -123,6 +123,11 @@ TEST(OstrelHost, SettingsByNameWithClampingAndErrors)
         {"render " + files + " --type stereo", "channels"},
         {"render " + files + " --rate 44100", "differs from the input's"},
         {"render " + files + " --block 0", "--block needs a positive whole number"},
+        {"render " + files + " --sidechain " + dir.File("no-key.wav"),
+         "cannot read " + dir.File("no-key.wav")},
+        {"render " + files + " --state-in " + dir.File("no.vstate"), "cannot read " + dir.File("no.vstate")},
+        {"render " + files + " --state-out", "option --state-out needs a value"},
+        {"render " + files + " --presets x", "unknown option --presets"},
         {"frobnicate", "unknown command"},
     };
     for (const auto& b : bad) {

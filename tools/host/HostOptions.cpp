@@ -25,6 +25,28 @@ bool ParseInt(const std::string& text, int minimum, int* value)
     *value = int(number);
     return true;
 }
+
+// Options whose one value is kept as it is written; a later one wins.
+struct TextOption {
+    const char* name;
+    std::string HostOptions::*target;
+};
+constexpr TextOption kTextOptions[] = {
+    {"--preset", &HostOptions::preset},       {"--preset-file", &HostOptions::presetFile},
+    {"--sidechain", &HostOptions::sideChain}, {"--state-in", &HostOptions::stateIn},
+    {"--state-out", &HostOptions::stateOut},  {"--save", &HostOptions::saveAgain},
+    {"--bundle", &HostOptions::bundle},
+};
+
+const TextOption* FindTextOption(const std::string& arg)
+{
+    for (const TextOption& option : kTextOptions) {
+        if (arg == option.name) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
 } // namespace
 
 bool HostOptions::Parse(int argc, char** argv, std::string* error)
@@ -40,7 +62,11 @@ bool HostOptions::Parse(int argc, char** argv, std::string* error)
             return true;
         };
         std::string text;
-        if (arg == "--json") {
+        if (const TextOption* option = FindTextOption(arg)) {
+            if (!value(&(this->*option->target))) {
+                return false;
+            }
+        } else if (arg == "--json") {
             json = true;
         } else if (arg == "--bypass") {
             bypass = true;
@@ -62,40 +88,12 @@ bool HostOptions::Parse(int argc, char** argv, std::string* error)
                 return false;
             }
             settings.emplace_back(text.substr(0, equals), text.substr(equals + 1));
-        } else if (arg == "--preset") {
-            if (!value(&preset)) {
-                return false;
-            }
-        } else if (arg == "--preset-file") {
-            if (!value(&presetFile)) {
-                return false;
-            }
-        } else if (arg == "--sidechain") {
-            if (!value(&sideChain)) {
-                return false;
-            }
         } else if (arg == "--block" || arg == "--rate") {
             if (!value(&text)) {
                 return false;
             }
             if (!ParseInt(text, 1, arg == "--block" ? &block : &rate)) {
                 *error = arg + " needs a positive whole number, not " + text;
-                return false;
-            }
-        } else if (arg == "--state-in") {
-            if (!value(&stateIn)) {
-                return false;
-            }
-        } else if (arg == "--state-out") {
-            if (!value(&stateOut)) {
-                return false;
-            }
-        } else if (arg == "--save") {
-            if (!value(&saveAgain)) {
-                return false;
-            }
-        } else if (arg == "--bundle") {
-            if (!value(&bundle)) {
                 return false;
             }
         } else if (arg.rfind("--", 0) == 0) {
