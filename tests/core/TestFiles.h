@@ -1,18 +1,11 @@
-// Reading whole files and the hand-written fixtures of the state tests.
+// The hand-written fixtures of the state tests.
 #pragma once
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
-// The file's bytes; empty when it cannot be read.
-inline std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+#include "support/ReadWholeFile.h"
+
+using ostrel::test::ReadWholeFile;
 
 inline std::string ReadFixture(const char* name)
 {

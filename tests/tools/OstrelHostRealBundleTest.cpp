@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,11 +17,13 @@
 #include "platform/HostStateChunk.h"
 #include "plugin/FactoryPresetTable.h"
 #include "plugin/PresetFileIdentity.h"
+#include "support/ReadWholeFile.h"
 #include "support/TempDir.h"
 #include "tests/tools/HostRun.h"
 
 namespace {
 using ostrel::test::HostRun;
+using ostrel::test::ReadWholeFile;
 using ostrel::test::TempDir;
 
 HostRun Host(const std::string& arguments)
@@ -30,17 +31,11 @@ HostRun Host(const std::string& arguments)
     return ostrel::test::RunHost(OSTREL_REAL_BUNDLE, arguments);
 }
 
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The parameters of a state file that ostrel-host wrote: the host's header, the document's length,
 // then the document.
 std::map<std::string, double> StateFileValues(const std::string& path)
 {
-    const std::string bytes = Slurp(path);
+    const std::string bytes = ReadWholeFile(path);
     std::map<std::string, double> values;
     const std::size_t start = HostStateChunk::kHeaderSize + sizeof(std::int32_t);
     EXPECT_GT(bytes.size(), start) << path;
@@ -172,7 +167,7 @@ TEST_F(OstrelHostRealBundle, UnknownPresetsAndRefusedFilesFailAndWriteNothing)
     ASSERT_TRUE(Plugin().SavePresetXMLFile(kPresetVendor, kPresetProduct, kPresetVersion, &folder,
                                            StrBuf("good"), StrBuf(kPresetExtension), &presetName, false,
                                            false, nullptr));
-    const std::string good = Slurp(dir.File("good.vlp"));
+    const std::string good = ReadWholeFile(dir.File("good.vlp"));
     std::string foreign = good;
     foreign.replace(foreign.find(kPresetProduct), std::strlen(kPresetProduct), "Other");
     std::ofstream(dir.File("broken.vlp"), std::ios::binary) << good.substr(0, good.size() / 2);

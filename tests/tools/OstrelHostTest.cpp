@@ -6,17 +6,18 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "support/ReadWholeFile.h"
 #include "support/TempDir.h"
 #include "tests/tools/HostRun.h"
 
 namespace {
 using ostrel::test::HostRun;
 using ostrel::test::ReadWav;
+using ostrel::test::ReadWholeFile;
 using ostrel::test::WriteWav;
 
 HostRun Host(const std::string& arguments)
@@ -33,12 +34,6 @@ std::vector<float> Noise(std::size_t count)
         s = uniform(random);
     }
     return samples;
-}
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 } // namespace
 
@@ -158,9 +153,9 @@ TEST(OstrelHost, StateFilesRoundTrip)
     const HostRun load = Host("state load " + dir.File("s.vstate") + " --save " + dir.File("again.vstate"));
     ASSERT_EQ(load.exitCode, 0) << load.out;
     EXPECT_EQ(load.out, "Mode = c\nStages = 4\n");
-    EXPECT_EQ(Slurp(dir.File("s.vstate")), Slurp(dir.File("again.vstate")));
+    EXPECT_EQ(ReadWholeFile(dir.File("s.vstate")), ReadWholeFile(dir.File("again.vstate")));
 
-    const std::string good = Slurp(dir.File("s.vstate"));
+    const std::string good = ReadWholeFile(dir.File("s.vstate"));
     const std::pair<const char*, std::string> damaged[] = {
         {"truncated.vstate", good.substr(0, good.size() - 20)},
         {"short.vstate", good.substr(0, 30)},

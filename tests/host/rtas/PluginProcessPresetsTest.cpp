@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/IStateChunk.h"
+#include "support/ReadWholeFile.h"
 #include "support/TempDir.h"
 #include "tests/host/rtas/HostedProcess.h"
 
@@ -123,8 +123,7 @@ TEST(PluginProcessPresets, RefusedFilesChangeNothing)
     ostrel::test::TempDir dir("presets");
     PresetHost host;
     const std::string good = host.SaveFile(dir, "Good");
-    std::ifstream in(good, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string text = ostrel::test::ReadWholeFile(good);
     const std::string foreign = [&] {
         std::string t = text;
         t.replace(t.find("Velmorande"), 10, "Someone");
