@@ -12,6 +12,7 @@
 
 #include "support/ReadWholeFile.h"
 #include "support/TempDir.h"
+#include "tests/core/FileSizeLimit.h"
 #include "tests/tools/HostRun.h"
 
 namespace {
@@ -166,4 +167,22 @@ TEST(OstrelHost, StateFilesRoundTrip)
         const HostRun run = Host(std::string("state load ") + dir.File(name));
         EXPECT_EQ(run.exitCode, 2) << name << "\n" << run.out;
     }
+}
+
+TEST(OstrelHost, AFailedStateWriteKeepsTheEarlierFile)
+{
+    ostrel::test::TempDir dir("host");
+    const std::string path = dir.File("s.vstate");
+    ASSERT_EQ(Host("state save " + path + " --set Mode=b").exitCode, 0);
+    const std::string before = ReadWholeFile(path);
+    ASSERT_GT(before.size(), 64u);
+    HostRun run;
+    {
+        FileSizeLimit limit(64); // the program inherits it: its write stops part-way
+        ASSERT_TRUE(limit.Active());
+        run = Host("state save " + path + " --set Mode=c");
+    }
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_NE(run.out.find("cannot write " + path), std::string::npos) << run.out;
+    EXPECT_EQ(ReadWholeFile(path), before);
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ReplaceFile.h"
 #include "platform/LocaleFreeNumber.h"
 #include "tools/host/AudioFile.h"
 #include "tools/host/HostInstance.h"
@@ -247,13 +248,6 @@ bool ReadFile(const std::string& path, std::vector<unsigned char>* bytes)
     return !in.bad();
 }
 
-bool WriteFile(const std::string& path, const std::vector<unsigned char>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
-}
-
 int SaveState(HostInstance& instance, const std::string& path)
 {
     std::vector<unsigned char> chunk;
@@ -261,7 +255,8 @@ int SaveState(HostInstance& instance, const std::string& path)
     if (!instance.SaveState(&chunk, &error)) {
         return Fail(kExitFailure, error);
     }
-    if (!WriteFile(path, chunk)) {
+    // Replaced whole, so that a failed write leaves an earlier state file as it was.
+    if (!ReplaceFileContents(path, std::string(chunk.begin(), chunk.end()))) {
         return Fail(kExitFailure, "cannot write " + path);
     }
     return 0;
