@@ -1,11 +1,11 @@
 // Instance calls: creation, controls, render and the state chunk through the dispatcher.
 #include "tools/host/HostInstance.h"
 
-#include <cstring>
+#include "platform/FourCharCode.h"
 
 namespace {
 // The state chunk id of the bundle's plug-in.
-constexpr std::uint32_t kChunkId = 0x564D5137; // "VMQ7"
+constexpr FourCC kChunkId = MakeFourCC("VMQ7");
 } // namespace
 
 HostInstance::~HostInstance()

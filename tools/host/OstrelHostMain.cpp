@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/ReplaceFile.h"
+#include "platform/FourCharCode.h"
+#include "platform/HostStateChunk.h"
 #include "platform/LocaleFreeNumber.h"
 #include "tools/host/AudioFile.h"
 #include "tools/host/HostInstance.h"
@@ -50,11 +52,6 @@ std::string CodeText(std::uint32_t code)
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", code);
     return text;
-}
-
-std::string FourChars(std::uint32_t code)
-{
-    return {char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
 }
 
 std::string JsonText(const std::string& text)
@@ -99,7 +96,7 @@ int TypeFor(const HostBundle& bundle, int channels, std::string* name)
         OstrelTypeInfo type{};
         type.index = k;
         if (bundle.Call(kOstrelTypeInfo, &type) == 0 && type.outputs == channels) {
-            *name = FourChars(type.typeCode);
+            *name = FourCCText(type.typeCode);
             return k;
         }
     }
@@ -111,17 +108,17 @@ int Info(const HostBundle& bundle, HostInstance& instance)
     OstrelGroupInfo group{};
     bundle.Call(kOstrelGroupInfo, &group);
     std::printf("group:    %s %d\n", group.productName, group.productVersion);
-    std::printf("maker:    %s (%s)\n", group.makerName, FourChars(group.makerCode).c_str());
+    std::printf("maker:    %s (%s)\n", group.makerName, FourCCText(group.makerCode).c_str());
     std::printf("product:  %s\n", group.productName);
     for (int k = 0; k < group.typeCount; ++k) {
         OstrelTypeInfo type{};
         type.index = k;
         bundle.Call(kOstrelTypeInfo, &type);
         if (k == 0) {
-            std::printf("plug-in:  %s, category %d%s\n", FourChars(type.pluginCode).c_str(), type.category,
+            std::printf("plug-in:  %s, category %d%s\n", FourCCText(type.pluginCode).c_str(), type.category,
                         type.category == 1 ? " (EQ)" : "");
         }
-        std::printf("type %s: %s, %d in%s, %d out\n", FourChars(type.typeCode).c_str(), type.name,
+        std::printf("type %s: %s, %d in%s, %d out\n", FourCCText(type.typeCode).c_str(), type.name,
                     type.inputs, type.sideChain ? " + side-chain" : "", type.outputs);
     }
     std::printf("latency:  %d samples\n", instance.Latency());
@@ -268,7 +265,7 @@ int LoadState(HostInstance& instance, const std::string& path)
     if (!ReadFile(path, &chunk)) {
         return Fail(kExitBadInput, "cannot read " + path);
     }
-    if (chunk.size() < 56) {
+    if (chunk.size() < std::size_t(HostStateChunk::kHeaderSize)) {
         return Fail(kExitBadInput, path + " is too short to be a state file");
     }
     const int status = instance.LoadState(chunk);
