@@ -31,6 +31,7 @@ void PluginProcessRTAS::RenderHostBlock(float** inputs, float** outputs, int fra
     const int block = std::max(1, plugIn->BlockSize());
     std::array<float*, kMaxHostBuffers> in{};
     std::array<float*, kMaxHostBuffers> out{};
+    plugIn->ConnectHostChannels(MainInputCount(), OutputCount());
     for (int done = 0; done < frames; done += block) {
         const int n = std::min(block, frames - done);
         for (int i = 0; i < inputCount; ++i) {
@@ -39,7 +40,6 @@ void PluginProcessRTAS::RenderHostBlock(float** inputs, float** outputs, int fra
         for (int o = 0; o < outputCount; ++o) {
             out[o] = outputs[o] + done;
         }
-        plugIn->ConnectHostChannels(MainInputCount(), OutputCount());
         if (IsBypassed()) {
             plugIn->ProcessHostBlockBypassed(in.data(), out.data(), n);
         } else {
