@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/IParam.h"
+#include "dsp/DspMath.h"
 #include "gui/framework/IGraphics.h"
 #include "plugin/Ostrel.h"
 #include "plugin/ParamIndex.h"
@@ -11,11 +12,6 @@ namespace {
 
 constexpr double kVolumeMin = -144.0;
 constexpr double kVolumeMax = 12.0;
-
-double DbToGain(double db)
-{
-    return db > -144.0 ? std::exp(0.11512925464970228 * db) : 0.0;
-}
 
 bool InVolumeRange(double db)
 {
@@ -227,8 +223,8 @@ void Ostrel::ResetMeters()
 
 void Ostrel::UpdateVolumeGains()
 {
-    mInGainL = DbToGain(mInVolumeL);
-    mInGainR = DbToGain(mInVolumeR);
-    mOutGainL = DbToGain(mOutVolumeL);
-    mOutGainR = DbToGain(mOutVolumeR);
+    mInGainL = dspmath::DbToGain(mInVolumeL);
+    mInGainR = dspmath::DbToGain(mInVolumeR);
+    mOutGainL = dspmath::DbToGain(mOutVolumeL);
+    mOutGainR = dspmath::DbToGain(mOutVolumeR);
 }

@@ -6,7 +6,6 @@
 #include <ctime>
 
 #include "core/IParam.h"
-#include "dsp/DspMath.h"
 #include "gui/mac/IGraphicsMac.h"
 #include "plugin/FactoryPresetTable.h"
 #include "plugin/ParamIndex.h"
@@ -99,10 +98,7 @@ void Ostrel::ApplyParamsToEngine()
 {
     const bool changed = CaptureEngineCopies(0, NParams() - 1);
     std::copy(std::begin(RoutingSlots), std::end(RoutingSlots), std::begin(ProcessingOrder));
-    mInGainL = dspmath::DbToGain(mInVolumeL);
-    mInGainR = dspmath::DbToGain(mInVolumeR);
-    mOutGainL = dspmath::DbToGain(mOutVolumeL);
-    mOutGainR = dspmath::DbToGain(mOutVolumeR);
+    UpdateVolumeGains();
 
     const int factor = OversamplingFactorOf(int(GetParam(kOS_mode)->Value()));
     if (changed || factor != mOversamplingFactor) {
