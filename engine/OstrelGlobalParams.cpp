@@ -1,7 +1,5 @@
 // The handler's rules for the settings that belong to no module: volumes and their links, phase,
 // clipper, meters, monitor, display modes, GUI scale and tooltips.
-#include <cmath>
-
 #include "core/IParam.h"
 #include "dsp/DspMath.h"
 #include "gui/framework/IGraphics.h"
@@ -18,9 +16,6 @@ bool InVolumeRange(double db)
     return db >= kVolumeMin && db <= kVolumeMax;
 }
 
-// "GUI Scale" choices 1-5; 0 and 6 are the scale limits.
-constexpr double kScaleSteps[] = {0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0};
-
 } // namespace
 
 void Ostrel::GlobalParamChanged(int index, const Gesture& g)
@@ -29,7 +24,7 @@ void Ostrel::GlobalParamChanged(int index, const Gesture& g)
     const int v = int(value);
     switch (index) {
     case kOS_mode: {
-        const int factor = v == 2 ? 4 : v == 1 ? 2 : 1;
+        const int factor = OversamplingFactorOf(v);
         if (factor == mOversamplingFactor) {
             return;
         }
@@ -86,10 +81,7 @@ void Ostrel::GlobalParamChanged(int index, const Gesture& g)
             return;
         }
         mGUIScaleIndex = v;
-        double scale = v == 0 ? mMinScale : v == 6 ? mMaxScale : v > 0 && v < 6 ? kScaleSteps[v] : 1.0;
-        scale = std::fmin(std::fmax(scale, mMinScale), mMaxScale);
-        mScaleX = scale;
-        mScaleY = scale;
+        mScaleX = mScaleY = ScaleOfIndex(v);
         // The editor resizes at its next timer tick, on the main thread.
         mRescalePending = true;
         return;
