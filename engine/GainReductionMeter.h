@@ -3,12 +3,15 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 
 #include "dsp/DspMath.h"
 
 class GainReductionMeter {
 public:
     enum State : int { kIdle = 0, kHolding = 1, kReleasing = 4 };
+    // A distance from unity at or below this (about -144 dB) is full reduction.
+    static constexpr double kFullReductionEpsilon = 6.309e-8;
 
     // Times in seconds (0 = immediate) at the processing rate; the running values are cleared and
     // the invert flag is set as given.
@@ -35,7 +38,7 @@ public:
     void Update(double u)
     {
         if (invert == 1) {
-            u = u < 1.0 ? 1.0 - u : 0.0;
+            u = ReductionOf(u);
         }
         peak = std::max(peak, u);
         if (u > value) {
@@ -56,7 +59,20 @@ public:
     }
 
     // The value as the displays read it: 1 - value for an inverted meter.
-    double Reading() const { return invert != 0 ? 1.0 - value : value; }
+    double Reading() const { return ReadingOf(value); }
+    // Any of the meter's values (value, peak) as the displays read it.
+    double ReadingOf(double x) const { return invert != 0 ? 1.0 - x : x; }
+
+    // The reduction a gain stands for; unity, a boost and NaN are none, so the meter stays a number.
+    static double ReductionOf(double gain) { return gain < 1.0 ? 1.0 - gain : 0.0; }
+
+    // Decibels of the gain a reading r stands for (|1 - r|). Full reduction and NaN read as silence,
+    // rather than a huge negative number or a text the display cannot show.
+    static double ReadingDb(double r)
+    {
+        const double distance = std::fabs(1.0 - r);
+        return distance > kFullReductionEpsilon ? dspmath::GainToDb(distance) : dspmath::kSilenceDb;
+    }
 
     double attackFactor = 0.0;
     double releaseFactor = 0.0;

@@ -11,8 +11,6 @@
 
 namespace {
 
-// |1 - r| at or below this reads as the meter's floor.
-constexpr double kFullReductionEpsilon = 6.309e-8;
 // A reading this far above the reference lights the over-reference lamp.
 constexpr double kLampThresholdDb = 0.01;
 constexpr double kBarFloorDb = -15.0;
@@ -40,9 +38,7 @@ void SetText(char (&out)[MeterDisplaySnapshot::kTextSize], const char* text)
 // dB of a gain-reduction meter value: the gain it stands for, -144 at full reduction.
 double ReductionDb(const GainReductionMeter& meter, double x)
 {
-    const double r = meter.invert != 0 ? 1.0 - x : x;
-    const double distance = std::fabs(1.0 - r);
-    return distance <= kFullReductionEpsilon ? dspmath::kSilenceDb : dspmath::kLnToDb * std::log(distance);
+    return GainReductionMeter::ReadingDb(meter.ReadingOf(x));
 }
 
 const char* MeterModeName(int mode)

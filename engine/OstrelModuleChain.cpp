@@ -41,27 +41,10 @@ DynamicsSlot DynamicsOf(int id)
     }
 }
 
-double GateReduction(double gain)
-{
-    return gain < 1.0 ? 1.0 - gain : 0.0;
-}
-
-double CompReduction(double gain)
-{
-    return 1.0 - std::min(gain, 1.0);
-}
-
 // A boost shows as the reduction of the reciprocal cut.
 double DeEsserReduction(double held)
 {
-    const double h = held > 1.0 ? 1.0 / held : held;
-    return std::fabs(1.0 - h);
-}
-
-double LimiterReduction(double gainLeft, double gainRight)
-{
-    const double g = std::min(gainLeft, gainRight);
-    return g < 1.0 ? 1.0 - g : 0.0;
+    return GainReductionMeter::ReductionOf(held > 1.0 ? 1.0 / held : held);
 }
 
 } // namespace
@@ -164,7 +147,8 @@ void Ostrel::ProcessModuleChain(double* left, double* right, double sideLeft, do
                     x = limiter.OutputLeft();
                 }
                 StereoPlacement::Join(m.ProcMode, x, y, &L, &R);
-                reduction = LimiterReduction(limiter.DisplayGainLeft(), limiter.DisplayGainRight());
+                reduction = GainReductionMeter::ReductionOf(
+                    std::min(limiter.DisplayGainLeft(), limiter.DisplayGainRight()));
             }
             mGRMeters[i == 0 ? kGRLimit1 : kGRLimit2].Update(reduction);
             break;
@@ -220,7 +204,7 @@ void Ostrel::ProcessDynamics(int id, double* left, double* right, double sideLef
     case kModGate2: {
         const int gate = id == kModGate1 ? 0 : 1;
         ProcessGate(gate, &x, &y, scx, scy, stereo);
-        reduction = GateReduction(mGateState[gate].gain);
+        reduction = GainReductionMeter::ReductionOf(mGateState[gate].gain);
         break;
     }
     case kModDeesser1:
@@ -259,7 +243,7 @@ void Ostrel::ProcessDynamics(int id, double* left, double* right, double sideLef
         if (stereo) {
             y = outR;
         }
-        reduction = CompReduction(gain);
+        reduction = GainReductionMeter::ReductionOf(gain);
         break;
     }
     }

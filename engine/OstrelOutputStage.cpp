@@ -1,25 +1,15 @@
 // The chain's tail: loudness matching, output gain, soft clipper, output meters, monitor modes and
 // the totals of the gain-reduction displays.
 #include <algorithm>
-#include <cmath>
 
 #include "dsp/CompressorType.h"
-#include "dsp/DspMath.h"
 #include "engine/StereoPlacement.h"
 #include "plugin/Ostrel.h"
 
 namespace {
 
-// |1 - r| at or below this is full reduction: shown as silence rather than a huge negative number.
-constexpr double kFullReductionEpsilon = 6.309e-8;
-
 enum MonitorMode : int { kMonitorStereo = 0, kMonitorLeft, kMonitorRight, kMonitorMid, kMonitorSide };
 constexpr int kMonitorInPlace = 1;
-
-double TotalReduction(double total)
-{
-    return total < 1.0 ? 1.0 - total : 0.0;
-}
 
 } // namespace
 
@@ -90,15 +80,14 @@ void Ostrel::ProcessOutputStage(double* left, double* right, double inLeft, doub
     for (int d = 0; d < 2; ++d) {
         count(d == 0 ? kStripDeesser1 : kStripDeesser2, mDeEsser[d].HeldGain());
     }
-    mGRMeters[kGRTotalLeft].Update(TotalReduction(totalL));
-    mGRMeters[kGRTotalRight].Update(TotalReduction(totalR));
+    mGRMeters[kGRTotalLeft].Update(GainReductionMeter::ReductionOf(totalL));
+    mGRMeters[kGRTotalRight].Update(GainReductionMeter::ReductionOf(totalR));
     mGRMeters[kGRHeldLeft].Update(mGRMeters[kGRTotalLeft].Reading());
     mGRMeters[kGRHeldRight].Update(mGRMeters[kGRTotalRight].Reading());
 }
 
 double Ostrel::GainReductionDb()
 {
-    const double r = std::max(mGRMeters[kGRTotalLeft].Reading(), mGRMeters[kGRTotalRight].Reading());
-    const double distance = std::fabs(1.0 - r);
-    return distance > kFullReductionEpsilon ? dspmath::kLnToDb * std::log(distance) : dspmath::kSilenceDb;
+    return GainReductionMeter::ReadingDb(
+        std::max(mGRMeters[kGRTotalLeft].Reading(), mGRMeters[kGRTotalRight].Reading()));
 }

@@ -80,6 +80,30 @@ TEST(GainReductionMeter, InvertedMeterTakesAGain)
     EXPECT_EQ(m.value, 0.75);
 }
 
+// A module whose gain went NaN must not leave the meter NaN for good, nor a text the display cannot
+// show: the reduction of such a gain is none, and such a reading is silence.
+TEST(GainReductionMeter, ReductionAndDecibelsOfAReadingStayNumbers)
+{
+    const double nan = std::nan("");
+    const struct {
+        double gain, reduction;
+    } reductions[] = {{0.25, 0.75}, {1.0, 0.0}, {2.0, 0.0}, {0.0, 1.0}, {nan, 0.0}};
+    for (const auto& c : reductions) {
+        EXPECT_EQ(GainReductionMeter::ReductionOf(c.gain), c.reduction) << c.gain;
+    }
+
+    EXPECT_NEAR(GainReductionMeter::ReadingDb(0.5), -6.0206, 1e-4);
+    EXPECT_EQ(GainReductionMeter::ReadingDb(0.0), 0.0);
+    EXPECT_EQ(GainReductionMeter::ReadingDb(1.0), -144.0); // full reduction reads exactly silence
+    EXPECT_EQ(GainReductionMeter::ReadingDb(nan), -144.0);
+
+    GainReductionMeter m;
+    m.Configure(0.0, 0.0, 0.0, 0, 48000.0);
+    m.Update(GainReductionMeter::ReductionOf(nan));
+    m.Update(0.5);
+    EXPECT_EQ(m.value, 0.5);
+}
+
 TEST(ClipperState, KneeAndTanhCurveFollowTheCeiling)
 {
     const double kDbPerLn = 6.0 / std::log(2.0);
