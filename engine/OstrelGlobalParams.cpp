@@ -29,9 +29,7 @@ void Ostrel::GlobalParamChanged(int index, const Gesture& g)
             return;
         }
         mOversamplingFactor = factor;
-        FreeOversamplers();
-        BuildOversamplers(factor);
-        SetupDSP();
+        ReinitDSP();
         ResetMeters();
         return;
     }
