@@ -118,12 +118,6 @@ void Ostrel::ProcessOversampledPiece(double** inputs, double** outputs, int offs
 }
 
 void Ostrel::ProcessSamples(double** inputs, double** outputs, int frames, int inputsUsed,
-                            int outputsConnected)
-{
-    ProcessSamples(inputs, outputs, frames, inputsUsed, outputsConnected, mDeclaredInputs);
-}
-
-void Ostrel::ProcessSamples(double** inputs, double** outputs, int frames, int inputsUsed,
                             int outputsConnected, int inputsAvailable)
 {
     const ChannelMap map = MapChannels(AnySideChainExternal(), inputsUsed, outputsConnected);

@@ -321,7 +321,6 @@ void Ostrel::SetupDSP()
         SetupCompressor(comp);
     }
     for (int ch = 0; ch < 2; ++ch) {
-        mNoiseLevelDb[ch] = kNoiseLevelDb;
         mNoiseLevel[ch] = std::pow(10.0, kNoiseLevelDb / 20.0);
     }
     for (int strip : kGateStrips) {

@@ -231,7 +231,6 @@ public:
     void ApplyLimiterDelays();
 
     // ---- The audio engine's operations.
-    void ProcessSamples(double** inputs, double** outputs, int frames, int inputsUsed, int outputsConnected);
     void ProcessModuleChain(double* left, double* right, double sideLeft, double sideRight);
     void ProcessGate(int gate, double* x, double* y, double sideX, double sideY, bool bothChannels);
     void ProcessEQ(int eq, double* x, double* y, bool bothChannels);
@@ -337,7 +336,6 @@ public:
     int MeterUpdateCounter = 0;
     // The handler's re-entry guard.
     bool mParamChangeBusy = false;
-    bool mFilterSmoothing = false;
     // The input delay the loudness matcher was last set up with.
     int mLoudnessMatcherDelay = 0;
     EditorControlMap mEditorControlMap;
@@ -363,7 +361,6 @@ public:
     DelayRing mDelayRings[kNumDelayRings];
     LevelMeter mLevelMeters[kNumLevelMeters];
     GainReductionMeter mGRMeters[kNumGRMeters];
-    double mNoiseLevelDb[2] = {};
     double mNoiseLevel[2] = {};
 
     // ---- Oversampling set.
