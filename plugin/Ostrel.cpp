@@ -118,17 +118,10 @@ void Ostrel::InitParameterMirrors()
 {
     for (const ParameterTable::Row& row : ParameterTable::Rows()) {
         for (int n = 0; n < row.count; ++n) {
-            const Mirror mirror = ParamMirror(row.index[n]);
-            if (mirror.i != nullptr) {
-                *mirror.i = int(row.defaultValue[n]);
-            } else if (mirror.d != nullptr) {
-                *mirror.d = row.defaultValue[n];
-            }
+            ParamMirror(row.index[n]).Store(row.defaultValue[n]);
         }
     }
-    for (int slot = 0; slot < kNumRoutingSlots; ++slot) {
-        ProcessingOrder[slot] = RoutingSlots[slot];
-    }
+    std::copy(std::begin(RoutingSlots), std::end(RoutingSlots), std::begin(ProcessingOrder));
 }
 
 void Ostrel::DefineParameters()
