@@ -1,6 +1,7 @@
 // A plug-in with every module off and unity gains, and a runner that processes whole signals.
 #pragma once
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,17 @@ public:
             double* outputs[2] = {out0->data() + at, out1->data() + at};
             plug->ProcessBlock(inputs, outputs, frames);
         }
+    }
+
+    // Uniform noise in [-amplitude, amplitude] from the process-wide generator, reseeded with seed.
+    static Signal Noise(size_t n, unsigned seed, double amplitude)
+    {
+        std::srand(seed);
+        Signal s(n);
+        for (double& v : s) {
+            v = amplitude * (std::rand() / 2147483647.0 * 2.0 - 1.0);
+        }
+        return s;
     }
 
     std::unique_ptr<Ostrel> plug;

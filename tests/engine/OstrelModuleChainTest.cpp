@@ -13,16 +13,6 @@ namespace {
 
 using Signal = EngineFixture::Signal;
 
-Signal Noise(size_t n, unsigned seed, double amplitude)
-{
-    std::srand(seed);
-    Signal s(n);
-    for (double& v : s) {
-        v = amplitude * (std::rand() / 2147483647.0 * 2.0 - 1.0);
-    }
-    return s;
-}
-
 struct ModuleCase {
     const char* name;
     int strip;
@@ -72,8 +62,8 @@ void MakeAudible(Ostrel& p, int strip)
 
 TEST(OstrelModuleChain, PlacementKeepsTheUntouchedPartForEveryModuleKind)
 {
-    const Signal l = Noise(4000, 11, 0.8);
-    const Signal r = Noise(4000, 12, 0.8);
+    const Signal l = EngineFixture::Noise(4000, 11, 0.8);
+    const Signal r = EngineFixture::Noise(4000, 12, 0.8);
     for (const ModuleCase& m : kModules) {
         EngineFixture e;
         Ostrel& p = *e.plug;
@@ -199,7 +189,7 @@ TEST(OstrelModuleChain, EqualiserRunsItsBandsInOrderAndSolosThroughTheirCopies)
     s.HPoffon = s.LPoffon = 1;
     p.SetupEQHighPass(0);
     p.SetupEQLowPass(0);
-    const Signal x = Noise(500, 21, 0.5);
+    const Signal x = EngineFixture::Noise(500, 21, 0.5);
 
     struct SoloCase {
         int soloA, soloB; // band indices soloed, -1 for none

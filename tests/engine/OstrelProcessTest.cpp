@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <numbers>
 
 #include "tests/engine/OstrelEngineFixture.h"
@@ -12,16 +11,6 @@
 namespace {
 
 using Signal = EngineFixture::Signal;
-
-Signal Noise(size_t n, unsigned seed, double amplitude)
-{
-    std::srand(seed);
-    Signal s(n);
-    for (double& v : s) {
-        v = amplitude * (std::rand() / 2147483647.0 * 2.0 - 1.0);
-    }
-    return s;
-}
 
 // Tones well inside the resampler's pass band.
 Signal Tones(size_t n, double phase)
@@ -58,8 +47,8 @@ size_t PeakIndex(const Signal& s)
 TEST(OstrelProcess, EverythingOffIsBitTransparentAtFactorOne)
 {
     EngineFixture e;
-    const Signal l = Noise(3000, 1, 0.9);
-    const Signal r = Noise(3000, 2, 0.9);
+    const Signal l = EngineFixture::Noise(3000, 1, 0.9);
+    const Signal r = EngineFixture::Noise(3000, 2, 0.9);
     Signal o0, o1;
     e.Run(l, r, {}, 512, &o0, &o1);
     EXPECT_EQ(o0, l);
@@ -120,7 +109,7 @@ TEST(OstrelProcess, ImpulseComesOutAtTheReportedLatency)
 TEST(OstrelProcess, OutputAfterStartUpDoesNotDependOnTheBlockSize)
 {
     const Signal l = Tones(20000, 0.3);
-    const Signal r = Noise(20000, 3, 0.5);
+    const Signal r = EngineFixture::Noise(20000, 3, 0.5);
     Signal ref0, ref1;
     {
         EngineFixture e(2);
@@ -196,7 +185,7 @@ TEST(OstrelProcess, BypassPlaysTheDelayedInputWithoutAGap)
     p.mModules[Ostrel::kStripLimit1].offon = 1;
     p.ReinitDSP();
     ASSERT_EQ(p.mDelayRings[Ostrel::kRingBypassLeft].delay, 133);
-    const Signal l = Noise(1000, 4, 0.5);
+    const Signal l = EngineFixture::Noise(1000, 4, 0.5);
     Signal o0, o1;
     e.Run(l, l, {}, 500, &o0, &o1);
     p.mBypass = 1;
