@@ -122,14 +122,8 @@ bool Ostrel::SaturationParamChanged(int index, const Gesture& g)
     if (index < kSat_mode || index > kSat_fluctuation) {
         return false;
     }
-    bool changed = false;
-    if (index == kSat_mode) {
-        const int v = int(PlainValue(index));
-        changed = v != mSat.mode;
-        mSat.mode = v;
-    } else {
-        changed = CaptureEngineCopies(kSat_mode, kSat_fluctuation);
-    }
+    const bool changed = index == kSat_mode ? ParamMirror(index).Store(PlainValue(index))
+                                            : CaptureEngineCopies(kSat_mode, kSat_fluctuation);
     if (!changed) {
         return true;
     }

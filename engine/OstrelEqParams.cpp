@@ -29,7 +29,7 @@ bool Ostrel::EqParamChanged(int index, const Gesture& g)
         for (const EqGroup& group : kEqGroups) {
             const int offset = index - base;
             if (offset == group.on) {
-                *ParamMirror(index).i = int(PlainValue(index));
+                ParamMirror(index).Store(PlainValue(index));
                 return true;
             }
             if (offset >= group.firstSetup && offset <= group.lastSetup) {
@@ -79,13 +79,7 @@ void Ostrel::SwitchEqOnByUse(int eq, int bandOnParam)
 
 void Ostrel::EqBandSoloChanged(int eq, int base, int index, int bandOnParam, const Gesture& g)
 {
-    const int v = int(PlainValue(index));
-    int* solo = ParamMirror(index).i;
-    if (*solo == v) {
-        return;
-    }
-    *solo = v;
-    if (!g.mouseDown) {
+    if (!ParamMirror(index).Store(PlainValue(index)) || !g.mouseDown) {
         return;
     }
     if (!g.shift) {

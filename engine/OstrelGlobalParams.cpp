@@ -35,7 +35,7 @@ void Ostrel::GlobalParamChanged(int index, const Gesture& g)
     }
     case kBypass_offon:
     case kTheme:
-        *ParamMirror(index).i = v;
+        ParamMirror(index).Store(value);
         UpdateControlVisibility();
         return;
     case kParloud_mode:
@@ -45,8 +45,7 @@ void Ostrel::GlobalParamChanged(int index, const Gesture& g)
     case kMeter_DisplayMode:
     case kEQ_DisplayMode:
     case kModule_DisplayMode:
-        if (*ParamMirror(index).i != v) {
-            *ParamMirror(index).i = v;
+        if (ParamMirror(index).Store(value)) {
             UpdateControlVisibility();
         }
         return;
@@ -96,7 +95,7 @@ void Ostrel::GlobalParamChanged(int index, const Gesture& g)
         return;
     case kPhase0_offon:
     case kPhase1_offon:
-        *ParamMirror(index).i = v;
+        ParamMirror(index).Store(value);
         if (g.mouseDown && mInVolumeLink != 0) {
             WriteThrough(index == kPhase0_offon ? kPhase1_offon : kPhase0_offon, v);
         }

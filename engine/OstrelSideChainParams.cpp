@@ -42,12 +42,8 @@ bool Ostrel::SideChainParamChanged(int index, const Gesture& g)
     const double hc0 = x.SCHCf;
     LinkedParamPair* link = PairOf(row->kind, index);
     const bool captured = link != nullptr && link->CaptureValue(index);
-    bool monitorChanged = false;
-    if (index == row->first + kMonitorOffset) {
-        const int monitor = int(PlainValue(index));
-        monitorChanged = monitor != x.SCMonitor;
-        x.SCMonitor = monitor;
-    }
+    const bool monitorChanged =
+        index == row->first + kMonitorOffset && ParamMirror(index).Store(PlainValue(index));
     if (!captured && !monitorChanged) {
         return true;
     }
