@@ -144,7 +144,7 @@ inline void VcaCompressor::ProcessSample(double inLeft, double inRight, double s
         // Release time in seconds = averaged reduction in dB / 100; serves from the next sample.
         if (mGain != mReductionGain) {
             mReductionGain = mGain;
-            mReductionDb = std::max(std::fabs(mDecibelFactor * std::log(mGain)), 0.1);
+            mReductionDb = std::max(std::fabs(mDecibelFactor * std::log(mGain)), kMinAutoReductionDb);
         }
         mAverageReductionDb = mReductionDb + (mAverageReductionDb - mReductionDb) * mAverageCoeff;
         mReleaseSamples = mAverageReductionDb / kAutoReleaseDbPerSecond * mRate;
