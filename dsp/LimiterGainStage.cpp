@@ -35,14 +35,12 @@ double HalvingFactor(double samples)
 } // namespace
 
 LimiterGainStage::LimiterGainStage()
-    : mCapacity(0), mInvWindow(0.0), mHold(0), mReduction(0.0), mWindowMax(0.0), mWriteIndex(0),
-      mAverageIndex(0), mSum1(0.0), mSum2(0.0), mRate(0.0), mFactor(1), mOutputCeiling(1.0), mInputGain(1.0),
-      mReleaseCoeff(1.0), mReleaseFactor(1.0), mCeiling(1.0), mReleaseSamples(0.0), mCeilingRatio(1.0),
+    : mCapacity(0), mHold(0), mReduction(0.0), mWindowMax(0.0), mWriteIndex(0), mAverageIndex(0), mSum1(0.0),
+      mSum2(0.0), mRate(0.0), mInputGain(1.0), mReleaseCoeff(1.0), mReleaseFactor(1.0), mCeiling(1.0),
       mWindowLength(0), mLookaheadLength(0), mInputGainDb(0.0), mCeilingDb(0.0), mOutputCeilingDb(0.0),
       mReleaseMs(0.0), mAutoRelease(0), mReleaseDivisor(1.0), mPeak(0.0), mPeakFallDivisor(1.0),
-      mFastAverage(0.0), mFastCoeff(0.0), mSlowAverage(0.0), mSlowCoeff(0.0), mComparisonLevel(0.0),
-      mMarginFactor(kMarginFactor), mSettingLevel(0.0), mSettingTimeCoeff(1.0), mGainOutput(1.0),
-      mLimitingGain(1.0)
+      mFastAverage(0.0), mFastCoeff(0.0), mSlowAverage(0.0), mSlowCoeff(0.0), mSettingLevel(0.0),
+      mSettingTimeCoeff(1.0), mGainOutput(1.0), mLimitingGain(1.0)
 {
     mTailFrom = INT_MAX;
     mHeadMax = 0.0;
@@ -68,14 +66,11 @@ bool LimiterGainStage::Init(double rate, int block, int factor)
         return false;
     }
     mRate = rate;
-    mFactor = factor;
     mCapacity = block * factor;
-    mOutputCeiling = 1.0;
     mInputGain = 1.0;
     mReleaseCoeff = 1.0;
     mReleaseFactor = 1.0;
     mCeiling = 1.0;
-    mCeilingRatio = 1.0;
     mGainFactor = 1.0;
 
     mWindow.assign(static_cast<size_t>(mCapacity), 0.0);
@@ -86,23 +81,19 @@ bool LimiterGainStage::Init(double rate, int block, int factor)
     // The window may never be longer than the buffers just made.
     mWindowLength = mCapacity;
     mLookaheadLength = mCapacity - 1;
-    mInvWindow = 1.0 / mCapacity;
-    mTwiceInvWindow = 2.0 * mInvWindow;
+    mTwiceInvWindow = 2.0 * (1.0 / mCapacity);
     mHalfWindow = mWindowLength / 2;
 
     const int crossfade = LookaheadDelay::BaseLengthFor(rate);
     mLookahead.Prepare(mCapacity, crossfade);
     mOutput.Prepare(mCapacity, crossfade);
 
-    mTable = AutoReleaseTable();
     mPeak = 0.0;
     mFastAverage = 0.0;
     mSlowAverage = 0.0;
     mPeakFallDivisor = 1.0 / dspmath::DecadeFactor(kPeakFallSeconds, rate);
     mFastCoeff = dspmath::DecadeFactor(kFastSeconds, rate);
     mSlowCoeff = dspmath::DecadeFactor(kSlowSeconds, rate);
-    mComparisonLevel = 0.0;
-    mMarginFactor = kMarginFactor;
 
     Clear();
     return true;
@@ -141,21 +132,19 @@ void LimiterGainStage::UpdateCoefficients()
     mLookahead.SetTargetLength(std::min(mLookaheadLength, mCapacity));
     // The output delay makes up the rest of N: 1 sample when the window fills the capacity.
     mOutput.SetTargetLength(std::min(mCapacity - mLookaheadLength, mCapacity));
-    mInvWindow = 1.0 / mWindowLength;
     // (s * 2) * (1 / W) and s * (2 / W) round the same exact product: doubling is exact.
-    mTwiceInvWindow = 2.0 * mInvWindow;
+    mTwiceInvWindow = 2.0 * (1.0 / mWindowLength);
 
     mInputGain = dspmath::DbToGain(mInputGainDb);
     mCeiling = dspmath::DbToGain(mCeilingDb);
-    mOutputCeiling = dspmath::DbToGain(mOutputCeilingDb);
+    const double outputCeiling = dspmath::DbToGain(mOutputCeilingDb);
     // A silent ceiling would make this 0 / 0; the reduction then already silences the output.
-    mCeilingRatio = mCeiling > 0.0 ? mOutputCeiling / mCeiling : 1.0;
-    mGainFactor = mCeilingRatio * mInputGain;
+    const double ceilingRatio = mCeiling > 0.0 ? outputCeiling / mCeiling : 1.0;
+    mGainFactor = ceilingRatio * mInputGain;
     mNeedMax = std::numeric_limits<double>::quiet_NaN();
 
     mReleaseMs = std::max(mReleaseMs, kMinReleaseMs);
-    mReleaseSamples = mReleaseMs * mRate / 1000.0;
-    mReleaseCoeff = HalvingFactor(mReleaseSamples);
+    mReleaseCoeff = HalvingFactor(mReleaseMs * mRate / 1000.0);
 
     // The estimate never exceeds slow / ceiling, and the table rises with the level: below this
     // level the automatic release always yields to the setting.
@@ -258,9 +247,10 @@ void LimiterGainStage::RescanWindow()
 
 double LimiterGainStage::EstimatedReleaseFactor(double fast, double slow) const
 {
-    // A crest above the slow average lifts the estimate towards the fast one.
-    double estimate = fast > mComparisonLevel ? std::pow(fast, std::pow(fast / slow, kCrestExponent)) : fast;
-    estimate = std::fabs(std::min(estimate * mMarginFactor, slow) / mCeiling);
+    // A crest above the slow average lifts the estimate towards the fast one. A silent fast average
+    // stays 0: the power would make it 0^0 = 1.
+    double estimate = fast > 0.0 ? std::pow(fast, std::pow(fast / slow, kCrestExponent)) : fast;
+    estimate = std::fabs(std::min(estimate * kMarginFactor, slow) / mCeiling);
 
     double seconds = 0.0;
     if (estimate > kSilentEstimate) {

@@ -99,7 +99,6 @@ private:
     std::vector<double> mAverage1;
     std::vector<double> mAverage2;
     int mCapacity;
-    double mInvWindow;
     int mHold;
     double mReduction;
     double mWindowMax;
@@ -108,15 +107,10 @@ private:
     double mSum1;
     double mSum2;
     double mRate;
-    int mFactor;
-    double mOutputCeiling;
     double mInputGain;
     double mReleaseCoeff;
     double mReleaseFactor;
     double mCeiling;
-    double mReleaseSamples;
-    // Output ceiling / ceiling; 1 when they are equal, as the limiter sets them.
-    double mCeilingRatio;
     // Output ceiling / ceiling * input gain, 2 / W and W / 2: the per-sample factors and bound.
     double mGainFactor;
     double mTwiceInvWindow;
@@ -139,8 +133,6 @@ private:
     double mFastCoeff;
     double mSlowAverage;
     double mSlowCoeff;
-    double mComparisonLevel;
-    double mMarginFactor;
     // Shortcut of the automatic release: while the slow average stays below this level the
     // estimate cannot ask for a slower release than the setting, whose factor is then the answer.
     double mSettingLevel;
