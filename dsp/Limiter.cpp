@@ -16,11 +16,7 @@ constexpr double kReleaseDivisorBase = 4.0;
 
 } // namespace
 
-Limiter::Limiter()
-    : mRate(0.0), mFactor(1), mBlock(0), mWindowLength(0), mAlignmentLength(0), mOutLeft(0.0), mOutRight(0.0),
-      mDisplayGainLeft(1.0), mDisplayGainRight(1.0)
-{
-}
+Limiter::Limiter() : mAlignmentLength(0), mOutLeft(0.0), mOutRight(0.0), mDisplayGain(1.0) {}
 
 bool Limiter::Prepare(double rate, int block, int factor)
 {
@@ -28,9 +24,6 @@ bool Limiter::Prepare(double rate, int block, int factor)
     if (!LimiterGainStage::CanInit(rate, block, factor)) {
         return false;
     }
-    mRate = rate;
-    mFactor = factor;
-    mBlock = block;
     mLeft.Init(rate, block, factor);
     mRight.Init(rate, block, factor);
     const int crossfade = LookaheadDelay::BaseLengthFor(rate);
@@ -61,11 +54,11 @@ bool Limiter::Setup(double gainDb, double ceilingDb, double outputCeilingDb, dou
     }
     // Computed wide: the stages bring it back within 2..N.
     const long long window = 2LL * lookaheadBlock * factor;
-    mWindowLength = static_cast<int>(std::clamp<long long>(window, 0, 1LL << 30));
+    const int windowLength = static_cast<int>(std::clamp<long long>(window, 0, 1LL << 30));
     const double divisor = kReleaseDivisorBase * std::pow(10.0, releaseScaleExponent);
     for (LimiterGainStage* stage : {&mLeft, &mRight}) {
         const int before = stage->WindowLength();
-        stage->SetWindowLength(mWindowLength);
+        stage->SetWindowLength(windowLength);
         if (stage->WindowLength() != before) {
             stage->Clear();
         }
@@ -73,7 +66,6 @@ bool Limiter::Setup(double gainDb, double ceilingDb, double outputCeilingDb, dou
         stage->SetRelease(releaseMs, autoRelease, divisor);
         stage->UpdateCoefficients();
     }
-    mWindowLength = mLeft.WindowLength();
     UpdateTiming();
     return true;
 }

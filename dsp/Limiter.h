@@ -47,8 +47,7 @@ public:
         double alignedRight = 0.0;
         const double alignedLeft = mAlignLeft.ProcessPair(mAlignRight, lookLeft, lookRight, alignedRight);
 
-        mDisplayGainLeft = mLeft.LimitingGain();
-        mDisplayGainRight = mDisplayGainLeft;
+        mDisplayGain = mLeft.LimitingGain();
         double outRight = 0.0;
         mOutLeft = mLeft.PassOutputPair(mRight, alignedLeft * gain, alignedRight * gain, outRight);
         mOutRight = outRight;
@@ -69,8 +68,8 @@ public:
     double OutputLeft() const { return mOutLeft; }
     double OutputRight() const { return mOutRight; }
     // Limiting gain without the input gain: 1 = no reduction, never above 1.
-    double DisplayGainLeft() const { return mDisplayGainLeft; }
-    double DisplayGainRight() const { return mDisplayGainRight; }
+    double DisplayGainLeft() const { return mDisplayGain; }
+    double DisplayGainRight() const { return mDisplayGain; }
     // The look-ahead capacity N and the alignment delay; the limiter delays by their sum.
     int Capacity() const { return mLeft.Capacity(); }
     int AlignmentLength() const { return mAlignmentLength; }
@@ -78,10 +77,6 @@ public:
     const LimiterGainStage& LeftStage() const { return mLeft; }
 
 private:
-    double mRate;
-    int mFactor;
-    int mBlock;
-    int mWindowLength;
     int mAlignmentLength;
     LimiterGainStage mLeft;
     LimiterGainStage mRight;
@@ -89,6 +84,6 @@ private:
     LookaheadDelay mAlignRight;
     double mOutLeft;
     double mOutRight;
-    double mDisplayGainLeft;
-    double mDisplayGainRight;
+    // One gain computer serves both channels, so both display the same gain.
+    double mDisplayGain;
 };
