@@ -4,8 +4,8 @@
 class AutoReleaseTable {
 public:
     static constexpr int kCount = 19;
-
-    AutoReleaseTable();
+    // The level (dB) of the last row, from which the curve takes over.
+    static constexpr double kUpperBound = kCount - 1;
 
     // Seconds of release for a level `db` above the ceiling: a fixed time below 0 dB, the table
     // interpolated linearly per dB up to its upper bound, and an exponential curve from there on
@@ -16,15 +16,5 @@ public:
     // time below 0 dB is longer. Never above the upper bound, where the curve takes over.
     double LevelWithin(double seconds) const;
 
-    double UpperBound() const { return mUpperBound; }
-
-private:
-    double mUpperBound;
-    double mBelowZero;
-    double mTimes[kCount];
-    int mCount;
-    double mCurveBase;
-    double mCurveDivisor;
-    double mCurveOffset;
-    double mCurveAddend;
+    double UpperBound() const { return kUpperBound; }
 };
