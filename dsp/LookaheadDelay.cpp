@@ -35,7 +35,6 @@ bool LookaheadDelay::Prepare(int capacity, int baseLength)
 
     State& s = mState;
     s.writeIndex = 0;
-    s.crossfadeLength = baseLength;
     s.toggle = kFirstToggle;
     s.counter = 0;
     s.weightA = 0.0;

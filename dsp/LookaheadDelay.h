@@ -114,7 +114,6 @@ private:
     // What a passage changes, apart from the buffer and the last value read.
     struct State {
         int writeIndex;
-        int crossfadeLength;
         int toggle;
         int counter;
         double weightA;
@@ -190,11 +189,11 @@ private:
             return true;
         }
         s.latchedLength = length;
-        s.crossfadeLength = std::max(std::min(mBaseCrossfade, length), 1);
+        const int crossfadeLength = std::max(std::min(mBaseCrossfade, length), 1);
         // The crossfade length rarely changes between periods: its reciprocal is kept.
-        if (s.crossfadeLength != s.stepLength) {
-            s.stepLength = s.crossfadeLength;
-            s.step = 1.0 / s.crossfadeLength;
+        if (crossfadeLength != s.stepLength) {
+            s.stepLength = crossfadeLength;
+            s.step = 1.0 / crossfadeLength;
         }
         if (s.toggle == 1) {
             s.tapB = length;
