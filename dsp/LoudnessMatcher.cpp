@@ -13,9 +13,9 @@ namespace {
 constexpr double kScale = 6.0 / std::numbers::ln2;
 constexpr double kLimitDb = 12.0;
 
-double SmoothingSeconds(int mMode)
+double SmoothingSeconds(int mode)
 {
-    switch (static_cast<LoudnessMatchMode>(mMode)) {
+    switch (static_cast<LoudnessMatchMode>(mode)) {
     case LoudnessMatchMode::Fast:
         return 0.6;
     case LoudnessMatchMode::Slow:
@@ -26,10 +26,10 @@ double SmoothingSeconds(int mMode)
     return 0.3;
 }
 
-double Track(double power, double smoothed, double attack, double release)
+// One smoothing step; rising and falling powers share the coefficient.
+double Track(double power, double smoothed, double coeff)
 {
-    const double c = power > smoothed ? attack : release;
-    return power + (smoothed - power) * c;
+    return power + (smoothed - power) * coeff;
 }
 
 } // namespace
@@ -40,8 +40,7 @@ bool LoudnessMatcher::Setup(int newMode, int delay, double rate)
         return false;
     }
     mMode = newMode;
-    const double c = dspmath::DecadeFactor(SmoothingSeconds(mMode), rate);
-    mInAttack = mInRelease = mOutAttack = mOutRelease = c;
+    mCoeff = dspmath::DecadeFactor(SmoothingSeconds(mMode), rate);
     mInPower = mOutPower = 0.0;
     // A negative delay would size the ring below what the index walks through: it means no delay.
     mLength = std::max(delay, 0);
@@ -65,9 +64,9 @@ double LoudnessMatcher::ComputeGain(double inLeft, double inRight, double outLef
         }
         p = delayed;
     }
-    mInPower = Track(p, mInPower, mInAttack, mInRelease);
+    mInPower = Track(p, mInPower, mCoeff);
     const double q = outLeft * outLeft + outRight * outRight;
-    mOutPower = Track(q, mOutPower, mOutAttack, mOutRelease);
+    mOutPower = Track(q, mOutPower, mCoeff);
 
     // Nothing heard on either side: no level difference exists, and the output is silent anyway.
     if (mInPower == 0.0 && mOutPower == 0.0) {

@@ -19,11 +19,8 @@ public:
     double ComputeGain(double inLeft, double inRight, double outLeft, double outRight);
 
 private:
-    double mInAttack = 0.0;
-    double mInRelease = 0.0;
+    double mCoeff = 0.0;
     double mInPower = 0.0;
-    double mOutAttack = 0.0;
-    double mOutRelease = 0.0;
     double mOutPower = 0.0;
     std::vector<double> mRing{0.0};
     int32_t mLength = 0; // 0: no delay
