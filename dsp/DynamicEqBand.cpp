@@ -29,7 +29,7 @@ void DynamicEqBand::SetGain(double gain)
 {
     const double A = std::sqrt(gain);
     const double c = mCosW0;
-    if (mKind == 1.0) {
+    if (mKind == 1) {
         mB0 = 1.0 + mAlpha * A;
         mB1 = -2.0 * c;
         mB2 = 1.0 - mAlpha * A;
@@ -39,7 +39,7 @@ void DynamicEqBand::SetGain(double gain)
         return;
     }
     const double s = 2.0 * std::sqrt(A) * mAlpha;
-    if (mKind == 0.0) {
+    if (mKind == 0) {
         mB0 = A * ((A + 1.0) - (A - 1.0) * c + s);
         mB1 = 2.0 * A * ((A - 1.0) - (A + 1.0) * c);
         mB2 = A * ((A + 1.0) - (A - 1.0) * c - s);

@@ -34,7 +34,7 @@ private:
     double mSampleRate = 44100.0;
     double mAlpha = 0.0;
     double mCosW0 = 1.0;
-    double mKind = 2.0;
+    int mKind = 2;
     double mB0 = 1.0, mB1 = 0.0, mB2 = 0.0, mA0 = 1.0, mA1 = 0.0, mA2 = 0.0;
     History mHistory;
 };
