@@ -96,8 +96,7 @@ bool Ostrel::DynamicsParamChanged(int index, const Gesture& g)
             if (mModules[pair.strip[0]].ModLink == 0) {
                 return true;
             }
-            const bool followed = link->mIsDouble ? link->FollowDouble(index) : link->FollowInt(index);
-            if (!followed) {
+            if (!link->Follow(index)) {
                 // The changed side went back to its previous value; its DSP must too.
                 SetupPairModule(kind, n);
                 return true;

@@ -71,11 +71,7 @@ bool Ostrel::SideChainParamChanged(int index, const Gesture& g)
     const int pairStrip = kSideChains[row - kSideChains + (row->n == 0 ? 1 : -1)].strip;
     const int firstOfPair = row->n == 0 ? row->strip : pairStrip;
     if (mModules[firstOfPair].ModLink != 0 && link != nullptr) {
-        if (link->mIsDouble) {
-            link->FollowDouble(index);
-        } else {
-            link->FollowInt(index);
-        }
+        link->Follow(index);
         SetupSideChainFilters(pairStrip);
     }
     return true;

@@ -14,7 +14,7 @@ template <typename T> struct Sides {
     int partnerParam;
 };
 
-template <typename T> bool Follow(LinkedParamPair::Owner& plug, bool copyValue, const Sides<T>& s)
+template <typename T> bool FollowSide(LinkedParamPair::Owner& plug, bool copyValue, const Sides<T>& s)
 {
     if (copyValue) {
         *s.partner = *s.changed;
@@ -101,9 +101,9 @@ bool LinkedParamPair::FollowInt(int index)
         return false;
     }
     if (index == mParamA) {
-        return Follow<int>(*mPlug, mCopyValue, {mIntA, &mPrevIntA, mParamA, mIntB, mParamB});
+        return FollowSide<int>(*mPlug, mCopyValue, {mIntA, &mPrevIntA, mParamA, mIntB, mParamB});
     }
-    return Follow<int>(*mPlug, mCopyValue, {mIntB, &mPrevIntB, mParamB, mIntA, mParamA});
+    return FollowSide<int>(*mPlug, mCopyValue, {mIntB, &mPrevIntB, mParamB, mIntA, mParamA});
 }
 
 bool LinkedParamPair::FollowDouble(int index)
@@ -112,7 +112,7 @@ bool LinkedParamPair::FollowDouble(int index)
         return false;
     }
     if (index == mParamA) {
-        return Follow<double>(*mPlug, mCopyValue, {mDoubleA, &mPrevDoubleA, mParamA, mDoubleB, mParamB});
+        return FollowSide<double>(*mPlug, mCopyValue, {mDoubleA, &mPrevDoubleA, mParamA, mDoubleB, mParamB});
     }
-    return Follow<double>(*mPlug, mCopyValue, {mDoubleB, &mPrevDoubleB, mParamB, mDoubleA, mParamA});
+    return FollowSide<double>(*mPlug, mCopyValue, {mDoubleB, &mPrevDoubleB, mParamB, mDoubleA, mParamA});
 }

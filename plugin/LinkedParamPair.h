@@ -33,6 +33,8 @@ public:
     // that is not set up, or a call whose number type is not the pair's (nothing changes then).
     bool FollowInt(int index);
     bool FollowDouble(int index);
+    // The one of the two that fits the pair's number type.
+    bool Follow(int index) { return mIsDouble ? FollowDouble(index) : FollowInt(index); }
 
     bool IsSide(int index) const { return mPlug != nullptr && (index == mParamA || index == mParamB); }
 
