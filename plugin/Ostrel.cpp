@@ -41,7 +41,6 @@ Ostrel::Ostrel()
                  kSideChainInput)
 {
     SetPresetFileIdentity(StrBuf(kPresetVendor), StrBuf(kPresetProduct), StrBuf(kPresetVersion));
-    mParamChangeBusy = false;
     // Every instance reseeds the one generator that noise, fluctuation, tolerances and randomizing share.
     std::srand(unsigned(std::clock()));
     mEngineSampleRate = SampleRate();
@@ -49,10 +48,6 @@ Ostrel::Ostrel()
     mEngineBlockSize = BlockSize();
     mDeclaredInputs = NInChannels();
     mDeclaredOutputs = NOutChannels();
-    MeterUpdateIntervalMs = 25.0;
-    static_cast<PluginGUIScale&>(*this) = PluginGUIScale();
-    mOversamplingFactor = 1;
-    mInGainL = mInGainR = mOutGainL = mOutGainR = 1.0;
     InitParameterMirrors();
     DefineParameters();
 
