@@ -225,25 +225,20 @@ void Ostrel::ProcessDynamics(int id, double* left, double* right, double sideLef
     }
     default: {
         const int c = id == kModComp1 ? 0 : 1;
-        double outL, outR, gain;
+        // Both cores share one interface; the set-up chose which one this compressor runs.
+        auto run = [&](auto& comp) {
+            comp.ProcessSample(x, y, scx, scy, mComp[c].mix);
+            x = comp.OutputLeft();
+            if (stereo) {
+                y = comp.OutputRight();
+            }
+            reduction = GainReductionMeter::ReductionOf(comp.CurrentGain());
+        };
         if (mCompTypeInUse[c] == int(CompressorType::Fet)) {
-            FetCompressor& comp = mFet[c];
-            comp.ProcessSample(x, y, scx, scy, mComp[c].mix);
-            outL = comp.OutputLeft();
-            outR = comp.OutputRight();
-            gain = comp.CurrentGain();
+            run(mFet[c]);
         } else {
-            VcaCompressor& comp = mVca[c];
-            comp.ProcessSample(x, y, scx, scy, mComp[c].mix);
-            outL = comp.OutputLeft();
-            outR = comp.OutputRight();
-            gain = comp.CurrentGain();
+            run(mVca[c]);
         }
-        x = outL;
-        if (stereo) {
-            y = outR;
-        }
-        reduction = GainReductionMeter::ReductionOf(gain);
         break;
     }
     }
