@@ -2,25 +2,20 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+
+#include "core/HeapBuf.h"
 
 class IStateChunk {
 public:
-    IStateChunk() = default;
-    IStateChunk(const IStateChunk& other);
-    IStateChunk& operator=(const IStateChunk& other);
-    IStateChunk(IStateChunk&& other) noexcept;
-    IStateChunk& operator=(IStateChunk&& other) noexcept;
-    ~IStateChunk() = default;
-
-    int Size() const { return mSize; }
-    const unsigned char* GetBytes() const { return mBytes.get(); }
-    unsigned char* GetBytes() { return mBytes.get(); }
+    int Size() const { return mBytes.GetSize(); }
+    // Null while the chunk is empty.
+    const unsigned char* GetBytes() const { return mBytes.Get(); }
+    unsigned char* GetBytes() { return mBytes.Get(); }
 
     // Keeps the first min(old size, n) bytes; new bytes are zero. False (chunk unchanged) when n is
     // negative or the storage cannot grow.
     bool Resize(int n);
-    void Clear() { mSize = 0; }
+    void Clear() { mBytes.Clear(); }
 
     // Appends n bytes at the end. False (chunk unchanged) when n is negative, the size would pass
     // the 32-bit limit or the storage cannot grow.
@@ -35,9 +30,5 @@ public:
     bool ReadInt32(std::int64_t pos, std::int32_t* out) const;
 
 private:
-    bool Reserve(std::int64_t needed);
-
-    std::unique_ptr<unsigned char[]> mBytes;
-    int mSize = 0;
-    int mCapacity = 0;
+    HeapBuf mBytes;
 };
