@@ -7,6 +7,7 @@
 
 #include "core/IParam.h"
 #include "gui/mac/IGraphicsMac.h"
+#include "platform/FourCharCode.h"
 #include "plugin/FactoryPresetTable.h"
 #include "plugin/ParamIndex.h"
 #include "plugin/ParamKeyTable.h"
@@ -14,12 +15,6 @@
 #include "plugin/PresetFileIdentity.h"
 
 namespace {
-
-constexpr int FourCharCode(const char (&code)[5])
-{
-    return int((unsigned(uint8_t(code[0])) << 24) | (unsigned(uint8_t(code[1])) << 16) |
-               (unsigned(uint8_t(code[2])) << 8) | unsigned(uint8_t(code[3])));
-}
 
 constexpr const char* kChannelIO = "2-1 3-2";
 constexpr int kPresetSlots = 1;
@@ -37,7 +32,7 @@ constexpr int kOversamplingFactors[] = {1, 2, 4};
 
 Ostrel::Ostrel()
     : PluginRTAS(kNumParams, kNumParams, kChannelIO, kPresetSlots, kEffectName, "", kMakerName,
-                 kVendorVersion, FourCharCode("VMQ7"), FourCharCode("VMRD"), 0, false, true, false,
+                 kVendorVersion, int(MakeFourCC("VMQ7")), int(MakeFourCC("VMRD")), 0, false, true, false,
                  kSideChainInput)
 {
     SetPresetFileIdentity(StrBuf(kPresetVendor), StrBuf(kPresetProduct), StrBuf(kPresetVersion));
