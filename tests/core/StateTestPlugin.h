@@ -32,7 +32,11 @@ public:
     void PresetRecalled() override { ++mRecalls; }
 
     double Value(int index) const { return GetParam(index)->Value(); }
-    void Set(int index, double value) { GetParam(index)->SetValue(value); }
+    void Set(int index, double value)
+    {
+        if (IParam* param = GetParam(index))
+            param->SetValue(value);
+    }
     std::vector<double> Values() const
     {
         std::vector<double> v;

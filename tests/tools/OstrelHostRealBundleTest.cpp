@@ -98,7 +98,7 @@ TEST_F(OstrelHostRealBundle, FactoryPresetsArriveWithTheirTableValues)
     TempDir dir("presets");
     const auto names = FactoryPresetTable::Names();
     for (int preset = 0; preset < FactoryPresetTable::kNumPresets; ++preset) {
-        const std::string file = dir.File("p" + std::to_string(preset) + ".vstate");
+        const std::string file = dir.File(std::to_string(preset) + ".vstate");
         const HostRun run = Host("state save " + file + " --preset '" + names[preset] + "'");
         ASSERT_EQ(run.exitCode, 0) << names[preset] << "\n" << run.out;
         const auto values = StateFileValues(file);

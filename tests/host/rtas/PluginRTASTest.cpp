@@ -99,8 +99,10 @@ public:
     {
         std::string text = what;
         for (int v : {a, b, c})
-            if (v != -1)
-                text += " " + std::to_string(v);
+            if (v != -1) {
+                text += ' ';
+                text += std::to_string(v);
+            }
         mEvents.push_back(text);
         return 0;
     }
