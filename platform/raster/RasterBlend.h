@@ -1,0 +1,169 @@
+// Per-pixel blending shared by blits, fills and text (internal to the raster kit).
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "platform/raster/RasterPixel.h"
+
+namespace raster_detail {
+
+// Coverage is held exactly as a fraction of kDen: the weight in 1/65536 steps times an 8-bit alpha.
+constexpr std::uint64_t kWeightOne = 65536;
+constexpr std::uint64_t kDen = 255 * kWeightOne;
+// The same with one more 8-bit coverage factor (circle edges, glyph edges).
+constexpr std::uint64_t kDenCov = kDen * 255;
+
+struct Blend {
+    int op = kRasterBlendCopy;
+    bool useAlpha = false;
+    std::uint64_t weight = 0; // 1..kWeightOne
+};
+
+// False when the weight draws nothing (0 or less, NaN).
+inline bool MakeBlend(float weight, int mode, Blend* out)
+{
+    if (!(weight > 0.0f)) {
+        return false;
+    }
+    const double w = weight >= 1.0f ? 1.0 : double(weight);
+    out->weight = static_cast<std::uint64_t>(std::llround(w * double(kWeightOne)));
+    if (out->weight == 0) {
+        return false;
+    }
+    const int op = mode & kRasterBlendOperationMask;
+    out->op = (op == kRasterBlendAdd || op == kRasterBlendColorDodge) ? op : kRasterBlendCopy;
+    out->useAlpha = (mode & kRasterBlendUseSourceAlpha) != 0;
+    return true;
+}
+
+// x / 255 rounded to nearest for 0 <= x <= 255 * 255.
+inline std::uint32_t Div255(std::uint32_t x)
+{
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+inline int Channel(RasterPixel p, int shift)
+{
+    return int((p >> shift) & 0xff);
+}
+
+template <std::uint64_t Den> inline std::uint32_t Mix(std::uint32_t d, std::uint32_t s, std::uint64_t c)
+{
+    return std::uint32_t((d * (Den - c) + s * c + Den / 2) / Den);
+}
+
+template <std::uint64_t Den> inline std::uint32_t AddScaled(std::uint32_t d, std::uint32_t s, std::uint64_t c)
+{
+    const std::uint32_t v = d + std::uint32_t((s * c + Den / 2) / Den);
+    return v > 255 ? 255 : v;
+}
+
+inline std::uint32_t RoundToByte(double v)
+{
+    const double r = std::floor(v + 0.5);
+    return r <= 0.0 ? 0 : r >= 255.0 ? 255 : std::uint32_t(r);
+}
+
+inline double Dodge(int d, int s)
+{
+    if (d == 0) {
+        return 0.0;
+    }
+    if (s == 255) {
+        return 255.0;
+    }
+    const double v = d * 255.0 / (255 - s);
+    return v > 255.0 ? 255.0 : v;
+}
+
+// c: coverage as a fraction of Den (0 < c <= Den).
+template <std::uint64_t Den>
+inline RasterPixel BlendWithCoverage(RasterPixel d, RasterPixel s, std::uint64_t c, const Blend& b)
+{
+    const std::uint32_t da = d & 0xff;
+    std::uint32_t out[4];
+    if (b.op == kRasterBlendCopy) {
+        if (!b.useAlpha || da == 255) {
+            for (int i = 0; i < 4; ++i) {
+                out[i] = Mix<Den>(Channel(d, 8 * i), Channel(s, 8 * i), c);
+            }
+            if (b.useAlpha) {
+                out[0] = 255;
+            }
+        } else {
+            // Source over a translucent destination, in straight alpha.
+            const double cf = double(c) / double(Den);
+            const double a = 255.0 * cf + da * (1.0 - cf);
+            if (a <= 0.0) {
+                return 0;
+            }
+            out[0] = RoundToByte(a);
+            for (int i = 1; i < 4; ++i) {
+                out[i] =
+                    RoundToByte((Channel(s, 8 * i) * 255.0 * cf + Channel(d, 8 * i) * da * (1.0 - cf)) / a);
+            }
+        }
+    } else {
+        out[0] = Mix<Den>(da, 255, c);
+        if (b.op == kRasterBlendAdd) {
+            for (int i = 1; i < 4; ++i) {
+                out[i] = AddScaled<Den>(Channel(d, 8 * i), Channel(s, 8 * i), c);
+            }
+        } else {
+            const double cf = double(c) / double(Den);
+            for (int i = 1; i < 4; ++i) {
+                const int dc = Channel(d, 8 * i);
+                out[i] = RoundToByte(dc + (Dodge(dc, Channel(s, 8 * i)) - dc) * cf);
+            }
+        }
+    }
+    return out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24;
+}
+
+// Blends one source pixel over one destination pixel at full extra coverage.
+inline RasterPixel BlendPixel(RasterPixel d, RasterPixel s, const Blend& b)
+{
+    std::uint64_t c = b.weight * 255;
+    if (b.useAlpha) {
+        const std::uint32_t sa = s & 0xff;
+        if (sa == 0) {
+            return d;
+        }
+        if (b.op == kRasterBlendCopy && b.weight == kWeightOne) {
+            // The common case of images over an opaque back buffer, in 8-bit arithmetic.
+            if (sa == 255) {
+                return s | 0xff;
+            }
+            if ((d & 0xff) == 255) {
+                const std::uint32_t inv = 255 - sa;
+                return 0xff | Div255(Channel(d, 8) * inv + Channel(s, 8) * sa) << 8 |
+                       Div255(Channel(d, 16) * inv + Channel(s, 16) * sa) << 16 |
+                       Div255(Channel(d, 24) * inv + Channel(s, 24) * sa) << 24;
+            }
+        }
+        c = b.weight * sa;
+    } else if (b.op == kRasterBlendCopy && b.weight == kWeightOne) {
+        return s;
+    }
+    return BlendWithCoverage<kDen>(d, s, c, b);
+}
+
+// The same with an extra 8-bit coverage (0 leaves d, 255 is BlendPixel).
+inline RasterPixel BlendPixelCovered(RasterPixel d, RasterPixel s, std::uint32_t coverage, const Blend& b)
+{
+    if (coverage >= 255) {
+        return BlendPixel(d, s, b);
+    }
+    if (coverage == 0) {
+        return d;
+    }
+    const std::uint64_t alpha = b.useAlpha ? (s & 0xff) : 255;
+    if (alpha == 0) {
+        return d;
+    }
+    return BlendWithCoverage<kDenCov>(d, s, b.weight * alpha * coverage, b);
+}
+
+} // namespace raster_detail

@@ -1,0 +1,18 @@
+// PNG files to and from raster bitmaps.
+#pragma once
+
+#include "platform/raster/RasterBitmap.h"
+
+// Largest width or height of a PNG the loader accepts.
+constexpr int kRasterMaxPngSide = 16384;
+
+// Loads a PNG file of any colour type and bit depth (palette, grey, grey + alpha, RGB, RGBA,
+// 16 bits, tRNS transparency) into a new RasterMemBitmap of the image's size, straight alpha.
+// A 16-bit sample v becomes v / 257 rounded to the nearest integer. Answers null on any failure: no path,
+// no such file, not a PNG, a damaged or truncated file, a side of 0 or above kRasterMaxPngSide, or
+// no memory; nothing is kept or leaked then. The caller owns the bitmap.
+RasterBitmap* RasterLoadPNG(const char* path);
+
+// Writes the bitmap as an 8-bit RGBA PNG (byte-identical for identical pixels). False when the
+// bitmap is null or empty, or the file cannot be written; no partial file is left behind then.
+bool RasterWritePNG(const RasterBitmap* bitmap, const char* path);

@@ -1,0 +1,62 @@
+// The font layer: system fonts found through fontconfig and rendered with FreeType.
+#pragma once
+
+#include <memory>
+
+// Quality codes of font creation.
+constexpr int kRasterFontQualityDefault = 0; // antialiased on this platform
+constexpr int kRasterFontQualityNonAntialiased = 3;
+constexpr int kRasterFontQualityAntialiased = 4;
+// Weight codes of font creation (any value 1..1000 is accepted; 0 means normal).
+constexpr int kRasterFontWeightNormal = 400;
+constexpr int kRasterFontWeightBold = 700;
+// Longest face name kept; longer names are cut at this many bytes.
+constexpr int kRasterFontFaceMax = 63;
+
+struct RasterSystemFontFace; // FreeType state, private to the font layer
+
+// One face at one pixel size. Made by RasterCreateSystemFont, deleted by its owner (a cached font
+// that took it with kRasterFontOwnsSystemFont, or whoever created it).
+class RasterSystemFont {
+public:
+    ~RasterSystemFont();
+    RasterSystemFont(const RasterSystemFont&) = delete;
+    RasterSystemFont& operator=(const RasterSystemFont&) = delete;
+
+    // Pixels above and below the baseline; the line height is their sum (always at least 1).
+    int Ascent() const;
+    int Descent() const;
+    int LineHeight() const { return Ascent() + Descent(); }
+    bool Antialiased() const;
+    bool Underline() const;
+    bool StrikeOut() const;
+    // The file fontconfig chose, for messages and tests.
+    const char* FilePath() const;
+
+    RasterSystemFontFace* Face() const { return mFace.get(); }
+
+private:
+    friend RasterSystemFont* RasterCreateSystemFont(int, int, int, int, int, bool, bool, bool, int, int, int,
+                                                    int, int, const char*);
+    explicit RasterSystemFont(std::unique_ptr<RasterSystemFontFace> face);
+    std::unique_ptr<RasterSystemFontFace> mFace;
+};
+
+// Creates a system font from the classic font-creation arguments:
+// - height > 0: the cell height (ascent + descent) in pixels; < 0: the character (em) height -height;
+//   0: 12 pixels. The em size never falls below 1 pixel.
+// - width, charSet, outputPrecision, clipPrecision and pitch are accepted and not used (glyphs keep
+//   their own proportions; text is UTF-8).
+// - escapement and orientation: tenths of a degree; text is drawn horizontally only, so any value
+//   other than 0 fails.
+// - weight: 0 or 1..1000 (400 normal, 700 bold); italic; underline and strike-out draw a line.
+// - quality: kRasterFontQualityDefault or kRasterFontQualityAntialiased give greyscale edges,
+//   kRasterFontQualityNonAntialiased gives one-bit glyphs; other codes count as the default.
+// - face: the family name ("Verdana" finds the system's nearest match, DejaVu Sans here); null or
+//   empty asks for the default sans-serif face. At most kRasterFontFaceMax bytes are read.
+// Answers null when no font file can be found or opened, an argument is out of range, or on no
+// memory. The caller owns the font.
+RasterSystemFont* RasterCreateSystemFont(int height, int width, int escapement, int orientation, int weight,
+                                         bool italic, bool underline, bool strikeOut, int charSet,
+                                         int outputPrecision, int clipPrecision, int quality, int pitch,
+                                         const char* face);

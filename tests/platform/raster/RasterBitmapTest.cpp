@@ -1,0 +1,56 @@
+// Bitmap sizes, row spans and failed resizes.
+#include <gtest/gtest.h>
+
+#include "platform/raster/RasterBitmap.h"
+
+TEST(RasterBitmap, RowsAreAlignedAndStartTransparent)
+{
+    const struct {
+        int width, alignment, span;
+    } cases[] = {{5, 4, 8}, {8, 4, 8}, {1, 4, 4}, {5, 1, 5}, {5, 0, 5}, {7, 16, 16}};
+    for (const auto& c : cases) {
+        RasterMemBitmap bm(c.width, 3, c.alignment);
+        EXPECT_EQ(bm.GetWidth(), c.width);
+        EXPECT_EQ(bm.GetHeight(), 3);
+        EXPECT_EQ(bm.GetRowSpan(), c.span) << c.width << " " << c.alignment;
+        for (int i = 0; i < c.span * 3; ++i) {
+            ASSERT_EQ(bm.GetBits()[i], 0u);
+        }
+    }
+    RasterSysBitmap back(836, 740);
+    EXPECT_EQ(back.GetRowSpan() % RasterSysBitmap::kRowAlignment, 0);
+    EXPECT_GE(back.GetRowSpan(), 836);
+}
+
+TEST(RasterBitmap, RefusedSizesLeaveTheBitmapAsItWas)
+{
+    RasterMemBitmap bm(4, 4);
+    bm.GetBits()[5] = 77;
+    for (auto [w, h] :
+         {std::pair{-1, 4}, {4, -1}, {RasterBitmap::kMaxSide + 1, 1}, {1, RasterBitmap::kMaxSide + 1}}) {
+        EXPECT_FALSE(bm.Resize(w, h));
+        EXPECT_EQ(bm.GetWidth(), 4);
+        EXPECT_EQ(bm.GetHeight(), 4);
+        EXPECT_EQ(bm.GetBits()[5], 77u);
+    }
+    EXPECT_TRUE(bm.Resize(4, 4));
+    EXPECT_EQ(bm.GetBits()[5], 77u) << "same size keeps the pixels";
+    EXPECT_TRUE(bm.Resize(6, 2));
+    EXPECT_EQ(bm.GetBits()[5], 0u);
+}
+
+TEST(RasterBitmap, EmptyBitmapsHaveNoPixels)
+{
+    RasterMemBitmap none;
+    EXPECT_EQ(none.GetBits(), nullptr);
+    EXPECT_EQ(none.GetWidth(), 0);
+    RasterMemBitmap flat(10, 0);
+    EXPECT_EQ(flat.GetBits(), nullptr);
+    EXPECT_EQ(flat.GetWidth(), 0);
+    RasterMemBitmap refused(-3, 5);
+    EXPECT_EQ(refused.GetBits(), nullptr);
+    RasterMemBitmap bm(3, 3);
+    EXPECT_TRUE(bm.Resize(0, 7));
+    EXPECT_EQ(bm.GetBits(), nullptr);
+    EXPECT_EQ(bm.GetHeight(), 0);
+}
