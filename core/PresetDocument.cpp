@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 #include <utility>
 
 #include <tinyxml.h>
 
 #include "core/CLocaleText.h"
+#include "core/OutsideDocument.h"
 #include "core/PresetXmlPrinter.h"
 
 namespace {
@@ -28,19 +28,33 @@ const char* ElementText(const TiXmlNode* node)
     return element ? element->GetText() : nullptr;
 }
 
-// TinyXML sizes its read buffer by seeking to the end, which answers nonsense for a folder or a
-// device; only regular files are handed to it.
-bool LoadXmlFile(const char* path, TiXmlDocument* doc)
+// A document file's text as the XML library would read it from the file: line ends become "\n".
+// False when the file is not a readable regular file within the size limit.
+bool ReadDocumentFile(const char* path, std::string* text)
 {
-    if (!path)
+    std::string bytes;
+    if (OutsideDocument::ReadFile(path, OutsideDocument::kMaxBytes, &bytes) !=
+        OutsideDocument::FileStatus::kRead)
         return false;
-    FILE* file = std::fopen(path, "rb");
-    if (!file)
+    text->clear();
+    text->reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r')
+            text->push_back(bytes[i]);
+        else if (i + 1 >= bytes.size() || bytes[i + 1] != '\n')
+            text->push_back('\n');
+    }
+    return true;
+}
+
+// Parses a document that came from outside, after it passed the limits on size, encoding and
+// shape that keep the parser safe.
+bool ParseOutsideDocument(const std::string& text, TiXmlDocument* doc)
+{
+    if (!OutsideDocument::IsAcceptable(text))
         return false;
-    struct stat st {};
-    const bool ok = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && doc->LoadFile(file);
-    std::fclose(file);
-    return ok;
+    doc->Parse(text.c_str());
+    return !doc->Error();
 }
 
 bool TextEquals(const TiXmlNode* root, const char* elementName, const char* expected)
@@ -81,27 +95,26 @@ std::string PresetDocument::Print() const
 
 bool PresetDocument::Read(const char* text, const char* vendor, const char* product, PresetDocument* out)
 {
-    if (!text)
-        return false;
     TiXmlDocument doc;
-    doc.Parse(text);
-    if (doc.Error())
+    if (!text || !ParseOutsideDocument(text, &doc))
         return false;
     return ReadTree(doc, vendor, product, out);
 }
 
 bool PresetDocument::ReadFile(const char* path, const char* vendor, const char* product, PresetDocument* out)
 {
+    std::string text;
     TiXmlDocument doc;
-    if (!LoadXmlFile(path, &doc))
+    if (!ReadDocumentFile(path, &text) || !ParseOutsideDocument(text, &doc))
         return false;
     return ReadTree(doc, vendor, product, out);
 }
 
 bool PresetDocument::IsXmlFile(const char* path)
 {
+    std::string text;
     TiXmlDocument doc;
-    return LoadXmlFile(path, &doc);
+    return ReadDocumentFile(path, &text) && ParseOutsideDocument(text, &doc);
 }
 
 bool PresetDocument::ReadTree(const TiXmlDocument& doc, const char* vendor, const char* product,
