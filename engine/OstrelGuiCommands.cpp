@@ -1,22 +1,9 @@
 // The handler's rules for the commands of the editor's action controls.
 #include "engine/ModuleId.h"
+#include "plugin/GuiCommand.h"
 #include "plugin/Ostrel.h"
-#include "plugin/ParamIndex.h"
 
-namespace {
-
-enum GuiCommandIndex : int {
-    kCmdResetMeters = 266,
-    kCmdShowSlotModule = 267,
-    kCmdToggleSlotModule = 280,
-    kCmdToggleSlotSolo = 293,
-    kCmdSaveAsDefault = 308,
-    kCmdRandomizeParameter = 309,
-};
-
-} // namespace
-
-void Ostrel::GuiCommand(int command, const Gesture& g)
+void Ostrel::RunGuiCommand(int command, const Gesture& g)
 {
     if (command == kCmdResetMeters) {
         ResetMeters();
@@ -30,7 +17,7 @@ void Ostrel::GuiCommand(int command, const Gesture& g)
             ToggleSlotModule(command - kCmdToggleSlotModule, g.shift);
             UpdateControlVisibility();
         }
-    } else if (command >= kCmdToggleSlotSolo && command < kCmdToggleSlotSolo + kNumRoutingSlots) {
+    } else if (command >= kCmdToggleSlotSolo && command < kCmdToggleSlotSolo + kNumSlotCommands) {
         if (g.mouseDown) {
             ToggleSlotSolo(command - kCmdToggleSlotSolo, g);
         }

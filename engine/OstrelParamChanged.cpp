@@ -3,15 +3,9 @@
 
 #include "core/IParam.h"
 #include "gui/framework/IGraphics.h"
+#include "plugin/GuiCommand.h"
 #include "plugin/Ostrel.h"
 #include "plugin/ParamIndex.h"
-
-namespace {
-
-// Above the last parameter index: the GUI commands.
-constexpr int kLastGuiCommand = 310;
-
-} // namespace
 
 Ostrel::Gesture Ostrel::ReadGesture() const
 {
@@ -61,7 +55,7 @@ void Ostrel::ParamChanged(int index)
     mGesture = ReadGesture();
     const Gesture g = mGesture;
 
-    if (index >= 0 && index <= kLastGuiCommand) {
+    if (index >= 0 && index <= kGuiCommandLast) {
         if (index <= kMonitor_mode1 || index == kEQ_DisplayMode || index == kModule_DisplayMode ||
             index == kTheme || index == kEQ_Tolerances) {
             GlobalParamChanged(index, g);
@@ -73,7 +67,7 @@ void Ostrel::ParamChanged(int index)
                 ModuleSwitchChanged(index, g);
             }
         } else {
-            GuiCommand(index, g);
+            RunGuiCommand(index, g);
         }
     }
     ApplyLatencyTail();

@@ -256,7 +256,7 @@ public:
     // The engine copy of parameter index; an empty mirror for an index without one or out of range.
     Mirror ParamMirror(int index);
 
-    // ---- Parameter-change handler: every changed parameter (0-264) and GUI command (265-310) into
+    // ---- Parameter-change handler: every changed parameter and GUI command (GuiCommand) into
     // engine state. A call nested inside a running one returns at once.
     void ParamChanged(int index) override;
     // Routing edits made in the editor: swaps the module m into slot with the highest position that
@@ -268,7 +268,7 @@ public:
     void ShowSlotModule(int slot);
     // Moves the continuous settings of every switched-on module and equaliser band by one random
     // draw each, written through, and sets each such module or band up again once. Runs inside the
-    // handler (command 309); the linked pairs' previous values stay as they were.
+    // handler (kCmdRandomizeParameter); the linked pairs' previous values stay as they were.
     void RandomizeParameter();
 
     // Makes the working preset (slot 0) from the current values under the current preset name and
@@ -427,7 +427,7 @@ private:
     void UpdateVolumeGains();
     // Level meters and the total gain-reduction meters cleared; their modes stay.
     void ResetMeters();
-    void GuiCommand(int command, const Gesture& g);
+    void RunGuiCommand(int command, const Gesture& g);
     // Settings of the compressor, gate, de-esser and limiter pairs and their links; false for an
     // index that is none of theirs.
     bool DynamicsParamChanged(int index, const Gesture& g);

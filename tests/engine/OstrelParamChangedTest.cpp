@@ -16,6 +16,7 @@
 #include "engine/MeterDisplaySnapshot.h"
 #include "engine/ModuleId.h"
 #include "gui/framework/IGraphics.h"
+#include "plugin/GuiCommand.h"
 #include "plugin/ParamIndex.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
@@ -55,7 +56,8 @@ TEST_F(ParamChangedTest, HostChangeWhileTheMouseIsHeldCountsAsGesture)
 TEST_F(ParamChangedTest, IndicesOutsideTheListAndIdleCommandsChangeNothing)
 {
     Mouse(true);
-    for (int index : {-1, 265, 307, 311}) {
+    // The first and last command indices and the one before "save as default" stand for no action.
+    for (int index : {-1, int(kGuiCommandFirst), kCmdSaveAsDefault - 1, kGuiCommandLast + 1}) {
         plug().ParamChanged(index);
     }
     Mouse(false);
@@ -385,7 +387,7 @@ TEST_F(ParamChangedTest, SwitchCommandTogglesShowsAndClearsSolos)
     User(kComp0_Solo, 1);
     User(kGate0_Solo, 1, kShiftDrag);
     Mouse(true, IMouseMod(true));
-    Command(plug(), 280 + kModComp1);
+    Command(plug(), SlotCommand(kCmdToggleSlotModule, kModComp1));
     Mouse(false);
     ExpectBoth(kComp0_offon, 0);
     ExpectBoth(kModule_DisplayMode, 4);
@@ -393,12 +395,12 @@ TEST_F(ParamChangedTest, SwitchCommandTogglesShowsAndClearsSolos)
     ExpectBoth(kGate0_Solo, 0);
 
     // Without a gesture nothing happens.
-    Command(plug(), 280 + kModComp1);
+    Command(plug(), SlotCommand(kCmdToggleSlotModule, kModComp1));
     ExpectBoth(kComp0_offon, 0);
     // The right button only shows the panel.
     Host(kModule_DisplayMode, 0);
     Mouse(true, IMouseMod(false, true));
-    Command(plug(), 280 + kModComp1);
+    Command(plug(), SlotCommand(kCmdToggleSlotModule, kModComp1));
     Mouse(false);
     ExpectBoth(kComp0_offon, 0);
     ExpectBoth(kModule_DisplayMode, 4);
@@ -422,7 +424,7 @@ TEST_F(ParamChangedTest, SoloCommandByButton)
         User(kGate0_Solo, 1);
         Host(kModule_DisplayMode, 0);
         Mouse(true, c.mod);
-        Command(plug(), 293 + kModComp1);
+        Command(plug(), SlotCommand(kCmdToggleSlotSolo, kModComp1));
         Mouse(false);
         ExpectBoth(kComp0_Solo, c.compSolo);
         ExpectBoth(kComp0_offon, c.compOn);
@@ -431,8 +433,8 @@ TEST_F(ParamChangedTest, SoloCommandByButton)
     }
     // A second left click clears the solo and leaves the module on.
     Mouse(true, IMouseMod(true));
-    Command(plug(), 293 + kModComp1);
-    Command(plug(), 293 + kModComp1);
+    Command(plug(), SlotCommand(kCmdToggleSlotSolo, kModComp1));
+    Command(plug(), SlotCommand(kCmdToggleSlotSolo, kModComp1));
     Mouse(false);
     ExpectBoth(kComp0_Solo, 0);
     ExpectBoth(kComp0_offon, 1);
@@ -443,13 +445,13 @@ TEST_F(ParamChangedTest, ShowCommandOnWheelAndNotForInputMeterOrNoise)
     Host(kEQ_DisplayMode, 1);
     Host(kModule_DisplayMode, 2);
     Mouse(false, IMouseMod(false, false, false, false, false, true));
-    Command(plug(), 267 + kModEQ1);
-    Command(plug(), 267 + kModNoise);
+    Command(plug(), SlotCommand(kCmdShowSlotModule, kModEQ1));
+    Command(plug(), SlotCommand(kCmdShowSlotModule, kModNoise));
     Mouse(false);
     ExpectBoth(kEQ_DisplayMode, 0);
     ExpectBoth(kModule_DisplayMode, 2);
     Host(kEQ_DisplayMode, 1);
-    Command(plug(), 267 + kModEQ1);
+    Command(plug(), SlotCommand(kCmdShowSlotModule, kModEQ1));
     ExpectBoth(kEQ_DisplayMode, 1);
 }
 
@@ -470,7 +472,7 @@ TEST_F(ParamChangedTest, ResetMetersCommandDropsEveryReadingAndKeepsModeAndRefer
     plug().ComputeMeterSnapshot(shown);
     ASSERT_STRNE(shown.sides[0].peakText, "-INF");
 
-    Command(plug(), 266);
+    Command(plug(), kCmdResetMeters);
     for (const LevelMeter& meter : plug().mLevelMeters) {
         EXPECT_EQ(meter.Level(), 0.0);
         EXPECT_EQ(meter.Maximum(), 0.0);
@@ -506,7 +508,7 @@ TEST(OstrelSaveAsDefault, CommandWritesTheDefaultPresetFileThatTheNextInstanceLo
     ASSERT_FALSE(std::filesystem::exists(file));
 
     // No mouse button is down: the command acts all the same.
-    plug->ParamChanged(308);
+    plug->ParamChanged(kCmdSaveAsDefault);
     ASSERT_TRUE(std::filesystem::exists(file));
     auto next = std::make_unique<Ostrel>();
     EXPECT_EQ(next->GetParam(kComp0_thres)->Value(), -17.5);

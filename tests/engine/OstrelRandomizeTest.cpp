@@ -10,13 +10,12 @@
 #include <vector>
 
 #include "core/IParam.h"
+#include "plugin/GuiCommand.h"
 #include "plugin/Ostrel.h"
 #include "plugin/ParamIndex.h"
 #include "tests/engine/ParamChangedFixture.h"
 
 namespace {
-
-constexpr int kRandomize = 309;
 
 // A setting the randomizer is expected to draw for, and the scale it moves on.
 struct Draw {
@@ -81,7 +80,7 @@ protected:
     static std::vector<int> RandomizeWithSeed(unsigned seed, int draws)
     {
         std::srand(seed);
-        plug().ParamChanged(kRandomize);
+        plug().ParamChanged(kCmdRandomizeParameter);
         std::srand(seed);
         std::vector<int> replay;
         for (int k = 0; k < draws; ++k) {
@@ -276,7 +275,7 @@ TEST_F(RandomizeTest, SwitchedOffModulesAndBandsDrawNothingAndSendNothing)
     ExpectMoved(before, {}, draws, {});
     // The generator is where the seed left it.
     std::srand(99);
-    plug().ParamChanged(kRandomize);
+    plug().ParamChanged(kCmdRandomizeParameter);
     EXPECT_EQ(std::rand(), draws[0]);
 }
 
