@@ -1,0 +1,48 @@
+// A window event in plain form, after translation from the window system: mouse, wheel, key and
+// window events in GUI pixels, with the modifier flags the GUI reads.
+#pragma once
+
+#include <cstdint>
+
+struct WindowMods {
+    bool left = false;
+    bool right = false;
+    bool shift = false;
+    bool control = false;
+    bool option = false;
+    bool command = false;
+};
+
+struct WindowEvent {
+    enum class Kind {
+        Nothing,
+        MouseDown,
+        MouseUp,
+        MouseMove,
+        MouseDrag,
+        Wheel,
+        Key,
+        Exposed,
+        FocusLost,
+        Close,
+        Resized
+    };
+
+    Kind kind = Kind::Nothing;
+    // GUI pixels: window pixels divided by the window's pixel factor.
+    int x = 0;
+    int y = 0;
+    WindowMods mods;
+    // Mouse down: 1 for a single click, 2 for a double click, and so on.
+    int clicks = 0;
+    // Wheel: +1 for a step away from the user, -1 toward.
+    int wheel = 0;
+    // Key: the key symbol, the GUI's key code (-1 when the GUI has none for it) and the UTF-8 text
+    // the key types (empty when none).
+    std::uint32_t keysym = 0;
+    int guiKey = -1;
+    char text[8] = {};
+    // Exposed and Resized: the area or the new size in GUI pixels.
+    int width = 0;
+    int height = 0;
+};

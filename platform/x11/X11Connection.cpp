@@ -1,0 +1,206 @@
+// X connection: non-fatal error handling, screen facts and event routing.
+#include "platform/x11/X11Connection.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+#include <X11/extensions/XShm.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+
+namespace {
+
+std::atomic<unsigned long> gErrorCount{0};
+std::mutex gBrokenLock;
+std::set<Display*> gBroken;
+
+int CountError(Display*, XErrorEvent*)
+{
+    gErrorCount.fetch_add(1);
+    return 0;
+}
+
+// Xlib calls this when the server goes away; without it Xlib exits the process.
+int NoteIOError(Display*)
+{
+    return 0;
+}
+
+void KeepProcessAlive(Display* display, void*)
+{
+    std::lock_guard<std::mutex> lock(gBrokenLock);
+    gBroken.insert(display);
+}
+
+void InstallHandlers(Display* display)
+{
+    XSetErrorHandler(CountError);
+    XSetIOErrorHandler(NoteIOError);
+    XSetIOErrorExitHandler(display, KeepProcessAlive, nullptr);
+}
+
+// A resource of the server's resource database as text, or null.
+std::string ServerResource(Display* display, const char* name, const char* className)
+{
+    const char* text = XResourceManagerString(display);
+    if (!text) {
+        return {};
+    }
+    XrmInitialize();
+    XrmDatabase db = XrmGetStringDatabase(text);
+    if (!db) {
+        return {};
+    }
+    char* type = nullptr;
+    XrmValue value{};
+    std::string result;
+    if (XrmGetResource(db, name, className, &type, &value) && value.addr) {
+        result.assign(value.addr, value.size > 0 ? value.size - 1 : 0);
+        result = result.c_str();
+    }
+    XrmDestroyDatabase(db);
+    return result;
+}
+
+bool ShmUsable(Display* display)
+{
+    int major = 0, minor = 0;
+    Bool pixmaps = False;
+    return XShmQueryExtension(display) && XShmQueryVersion(display, &major, &minor, &pixmaps);
+}
+
+} // namespace
+
+double DeviceScaleFrom(const char* xftDpi, const char* gdkScale)
+{
+    if (xftDpi && *xftDpi) {
+        const double dpi = std::strtod(xftDpi, nullptr);
+        if (dpi > 0.0) {
+            return dpi / 96.0;
+        }
+    }
+    if (gdkScale && *gdkScale) {
+        const double scale = std::strtod(gdkScale, nullptr);
+        if (scale > 0.0) {
+            return scale;
+        }
+    }
+    return 1.0;
+}
+
+std::unique_ptr<X11Connection> X11Connection::Open(const char* displayName)
+{
+    XSetErrorHandler(CountError);
+    XSetIOErrorHandler(NoteIOError);
+    Display* display = XOpenDisplay(displayName && *displayName ? displayName : nullptr);
+    if (!display) {
+        return nullptr;
+    }
+    InstallHandlers(display);
+    return std::unique_ptr<X11Connection>(new X11Connection(display));
+}
+
+X11Connection::X11Connection(void* display) : mDisplay(display)
+{
+    Display* d = static_cast<Display*>(mDisplay);
+    const std::string dpi = ServerResource(d, "Xft.dpi", "Xft.Dpi");
+    mDeviceScale = DeviceScaleFrom(dpi.c_str(), std::getenv("GDK_SCALE"));
+    mHasShm = ShmUsable(d);
+    const std::string click = ServerResource(d, "*multiClickTime", "*MultiClickTime");
+    if (!click.empty()) {
+        const int ms = std::atoi(click.c_str());
+        if (ms > 0) {
+            mDoubleClickMs = ms;
+        }
+    }
+}
+
+X11Connection::~X11Connection()
+{
+    Display* d = static_cast<Display*>(mDisplay);
+    {
+        std::lock_guard<std::mutex> lock(gBrokenLock);
+        gBroken.erase(d);
+    }
+    XCloseDisplay(d);
+}
+
+int X11Connection::Fd() const
+{
+    return ConnectionNumber(static_cast<Display*>(mDisplay));
+}
+
+unsigned long X11Connection::Root() const
+{
+    return DefaultRootWindow(static_cast<Display*>(mDisplay));
+}
+
+int X11Connection::ScreenWidth() const
+{
+    Display* d = static_cast<Display*>(mDisplay);
+    return DisplayWidth(d, DefaultScreen(d));
+}
+
+int X11Connection::ScreenHeight() const
+{
+    Display* d = static_cast<Display*>(mDisplay);
+    return DisplayHeight(d, DefaultScreen(d));
+}
+
+bool X11Connection::Broken() const
+{
+    std::lock_guard<std::mutex> lock(gBrokenLock);
+    return gBroken.count(static_cast<Display*>(mDisplay)) != 0;
+}
+
+void X11Connection::Flush()
+{
+    if (!Broken()) {
+        XFlush(static_cast<Display*>(mDisplay));
+    }
+}
+
+void X11Connection::Sync()
+{
+    if (!Broken()) {
+        XSync(static_cast<Display*>(mDisplay), False);
+    }
+}
+
+unsigned long X11Connection::Atom(const char* name)
+{
+    return XInternAtom(static_cast<Display*>(mDisplay), name, False);
+}
+
+void X11Connection::Route(unsigned long window, XEventSink* sink)
+{
+    mSinks[window] = sink;
+}
+
+void X11Connection::Unroute(unsigned long window)
+{
+    mSinks.erase(window);
+}
+
+bool X11Connection::DispatchPending()
+{
+    Display* d = static_cast<Display*>(mDisplay);
+    while (!Broken() && XPending(d) > 0) {
+        XEvent event;
+        XNextEvent(d, &event);
+        // Looked up per event: a handler may close windows, and with them their routes.
+        const auto found = mSinks.find(event.xany.window);
+        if (found != mSinks.end()) {
+            found->second->OnXEvent(event);
+        }
+    }
+    return !Broken();
+}
+
+unsigned long X11Connection::ErrorCount()
+{
+    return gErrorCount.load();
+}

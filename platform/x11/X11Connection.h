@@ -1,0 +1,75 @@
+// One connection to an X server: opened on demand, never fatal on errors, with the screen facts the
+// window layer needs (size, device scale, shared memory, double-click time) and a router that hands
+// each event to the object that owns its window.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+union _XEvent;
+
+// Receives the events of the windows it is routed for.
+class XEventSink {
+public:
+    virtual ~XEventSink() = default;
+    virtual void OnXEvent(const _XEvent& event) = 0;
+};
+
+class X11Connection {
+public:
+    // Connects to the named display (null or empty: $DISPLAY). Null when no connection can be made;
+    // nothing else changes then. Installs the process's non-fatal error handlers.
+    static std::unique_ptr<X11Connection> Open(const char* displayName);
+    ~X11Connection();
+    X11Connection(const X11Connection&) = delete;
+    X11Connection& operator=(const X11Connection&) = delete;
+
+    // The Xlib display (a Display*), for the window layer's own sources.
+    void* XDisplay() const { return mDisplay; }
+    int Fd() const;
+    unsigned long Root() const;
+    int ScreenWidth() const;
+    int ScreenHeight() const;
+    // Device pixels per GUI pixel: the Xft.dpi resource / 96, else $GDK_SCALE, else 1.
+    double DeviceScale() const { return mDeviceScale; }
+    // 2 where the device scale is above 1.9 (windows are then shown pixel-doubled), else 1.
+    int PixelFactor() const { return mDeviceScale > 1.9 ? 2 : 1; }
+    // The server offers shared-memory images and this client can use them.
+    bool HasShm() const { return mHasShm; }
+    void DisableShm() { mHasShm = false; }
+    // The desktop's double-click time in milliseconds (400 when it sets none).
+    int DoubleClickMs() const { return mDoubleClickMs; }
+    // True once the connection to the server was lost; every call then does nothing.
+    bool Broken() const;
+
+    void Flush();
+    // Waits until the server has handled every request sent so far.
+    void Sync();
+    // An atom of this display by name (created when missing).
+    unsigned long Atom(const char* name);
+
+    // Event routing: events of a window go to its sink. A sink removed while events are dispatched
+    // gets none of the rest.
+    void Route(unsigned long window, XEventSink* sink);
+    void Unroute(unsigned long window);
+    // Reads and dispatches every event already available; false when the connection is broken.
+    bool DispatchPending();
+
+    // Protocol errors the handler has seen in this process (for code that must tell a failed request).
+    static unsigned long ErrorCount();
+
+private:
+    explicit X11Connection(void* display);
+
+    void* mDisplay;
+    double mDeviceScale = 1.0;
+    bool mHasShm = false;
+    int mDoubleClickMs = 400;
+    std::map<unsigned long, XEventSink*> mSinks;
+};
+
+// Parses a device scale from an Xft.dpi resource value and a GDK_SCALE value (either may be null);
+// 1 when neither gives a positive number.
+double DeviceScaleFrom(const char* xftDpi, const char* gdkScale);

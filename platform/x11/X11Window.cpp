@@ -1,0 +1,216 @@
+// X window creation in its three forms, event translation and buffer display.
+#include "platform/x11/X11Window.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                            KeyPressMask | FocusChangeMask | StructureNotifyMask;
+
+} // namespace
+
+std::unique_ptr<X11Window> X11Window::Create(X11Connection& connection, Form form, unsigned long other, int x,
+                                             int y, int width, int height, Handler handler)
+{
+    if (width < 1 || height < 1 || connection.Broken()) {
+        return nullptr;
+    }
+    Display* d = static_cast<Display*>(connection.XDisplay());
+    const int factor = connection.PixelFactor();
+    const Window parent = form == Form::Child ? other : connection.Root();
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = BlackPixel(d, DefaultScreen(d));
+    attributes.event_mask = kEventMask;
+    attributes.bit_gravity = NorthWestGravity;
+    const unsigned long errors = X11Connection::ErrorCount();
+    const Window window =
+        XCreateWindow(d, parent, x, y, unsigned(width * factor), unsigned(height * factor), 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWBackPixel | CWEventMask | CWBitGravity, &attributes);
+    XSync(d, False);
+    if (!window || X11Connection::ErrorCount() != errors) {
+        if (window) {
+            XDestroyWindow(d, window);
+            XSync(d, False);
+        }
+        return nullptr;
+    }
+    if (form == Form::Transient) {
+        XSetTransientForHint(d, window, other);
+    }
+    std::unique_ptr<X11Window> result(
+        new X11Window(connection, form, window, width, height, std::move(handler)));
+    if (form != Form::Child) {
+        Atom deleteAtom = XInternAtom(d, "WM_DELETE_WINDOW", False);
+        XSetWMProtocols(d, window, &deleteAtom, 1);
+        result->mDeleteAtom = deleteAtom;
+    }
+    return result;
+}
+
+X11Window::X11Window(X11Connection& connection, Form form, unsigned long window, int width, int height,
+                     Handler handler)
+    : mConnection(connection), mForm(form), mWindow(window), mWidth(width), mHeight(height),
+      mFactor(connection.PixelFactor()), mHandler(std::move(handler)), mPresenter(connection),
+      mClicks(connection.DoubleClickMs())
+{
+    mConnection.Route(mWindow, this);
+}
+
+X11Window::~X11Window()
+{
+    mConnection.Unroute(mWindow);
+    if (!mConnection.Broken()) {
+        XDestroyWindow(static_cast<Display*>(mConnection.XDisplay()), mWindow);
+        mConnection.Flush();
+    }
+}
+
+void X11Window::Map()
+{
+    Display* d = static_cast<Display*>(mConnection.XDisplay());
+    if (mForm != Form::Child) {
+        XSizeHints hints{};
+        hints.flags = PMinSize | PMaxSize;
+        hints.min_width = hints.max_width = mWidth * mFactor;
+        hints.min_height = hints.max_height = mHeight * mFactor;
+        XSetWMNormalHints(d, mWindow, &hints);
+    }
+    XMapRaised(d, mWindow);
+    mConnection.Flush();
+}
+
+void X11Window::SetTitle(const std::string& title)
+{
+    Display* d = static_cast<Display*>(mConnection.XDisplay());
+    XStoreName(d, mWindow, title.c_str());
+    XChangeProperty(d, mWindow, XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "UTF8_STRING", False),
+                    8, PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
+                    int(title.size()));
+}
+
+bool X11Window::Resize(int width, int height)
+{
+    if (width < 1 || height < 1 || mConnection.Broken()) {
+        return false;
+    }
+    mWidth = width;
+    mHeight = height;
+    if (mForm != Form::Child) {
+        XSizeHints hints{};
+        hints.flags = PMinSize | PMaxSize;
+        hints.min_width = hints.max_width = width * mFactor;
+        hints.min_height = hints.max_height = height * mFactor;
+        XSetWMNormalHints(static_cast<Display*>(mConnection.XDisplay()), mWindow, &hints);
+    }
+    XResizeWindow(static_cast<Display*>(mConnection.XDisplay()), mWindow, unsigned(width * mFactor),
+                  unsigned(height * mFactor));
+    mConnection.Flush();
+    return true;
+}
+
+bool X11Window::Show(const std::uint8_t* argb, int width, int height, std::size_t rowBytes)
+{
+    return mPresenter.Show(mWindow, argb, width, height, rowBytes, mFactor);
+}
+
+void X11Window::ToScreen(int x, int y, int* screenX, int* screenY)
+{
+    Display* d = static_cast<Display*>(mConnection.XDisplay());
+    Window child = 0;
+    if (!XTranslateCoordinates(d, mWindow, mConnection.Root(), x * mFactor, y * mFactor, screenX, screenY,
+                               &child)) {
+        *screenX = x * mFactor;
+        *screenY = y * mFactor;
+    }
+}
+
+void X11Window::Focus()
+{
+    XSetInputFocus(static_cast<Display*>(mConnection.XDisplay()), mWindow, RevertToParent, CurrentTime);
+    mConnection.Flush();
+}
+
+void X11Window::OnXEvent(const XEvent& xe)
+{
+    WindowEvent e;
+    switch (xe.type) {
+    case ButtonPress:
+    case ButtonRelease: {
+        const unsigned button = xe.xbutton.button;
+        e.x = xe.xbutton.x / mFactor;
+        e.y = xe.xbutton.y / mFactor;
+        e.mods = x11rules::MouseMods(button, xe.xbutton.state);
+        if (button == 4 || button == 5) {
+            if (xe.type == ButtonRelease) {
+                return;
+            }
+            e.kind = WindowEvent::Kind::Wheel;
+            e.wheel = x11rules::WheelStep(button);
+        } else if (button >= 1 && button <= 3) {
+            e.kind = xe.type == ButtonPress ? WindowEvent::Kind::MouseDown : WindowEvent::Kind::MouseUp;
+            if (xe.type == ButtonPress) {
+                e.clicks = mClicks.Press(button, std::uint32_t(xe.xbutton.time), xe.xbutton.x, xe.xbutton.y);
+            }
+        } else {
+            return; // horizontal wheel and extra buttons
+        }
+        break;
+    }
+    case MotionNotify: {
+        const unsigned held = xe.xmotion.state & (Button1Mask | Button2Mask | Button3Mask);
+        e.kind = held ? WindowEvent::Kind::MouseDrag : WindowEvent::Kind::MouseMove;
+        e.x = xe.xmotion.x / mFactor;
+        e.y = xe.xmotion.y / mFactor;
+        e.mods = x11rules::MouseMods(0, xe.xmotion.state);
+        break;
+    }
+    case KeyPress: {
+        XKeyEvent key = xe.xkey;
+        KeySym sym = NoSymbol;
+        char text[sizeof e.text] = {};
+        const int n = XLookupString(&key, text, sizeof text - 1, &sym, nullptr);
+        e.kind = WindowEvent::Kind::Key;
+        e.keysym = std::uint32_t(sym);
+        e.guiKey = x11rules::GuiKeyOf(e.keysym);
+        std::memcpy(e.text, text, std::size_t(n > 0 ? n : 0));
+        e.x = key.x / mFactor;
+        e.y = key.y / mFactor;
+        e.mods = x11rules::MouseMods(0, key.state);
+        e.mods.left = false;
+        break;
+    }
+    case Expose:
+        if (xe.xexpose.count != 0) {
+            return; // one redraw for the whole series
+        }
+        e.kind = WindowEvent::Kind::Exposed;
+        break;
+    case FocusOut:
+        if (xe.xfocus.mode != NotifyNormal || xe.xfocus.detail == NotifyInferior) {
+            return;
+        }
+        e.kind = WindowEvent::Kind::FocusLost;
+        break;
+    case ConfigureNotify:
+        e.kind = WindowEvent::Kind::Resized;
+        e.width = xe.xconfigure.width / mFactor;
+        e.height = xe.xconfigure.height / mFactor;
+        break;
+    case ClientMessage:
+        if (mDeleteAtom == 0 || Atom(xe.xclient.data.l[0]) != mDeleteAtom) {
+            return;
+        }
+        e.kind = WindowEvent::Kind::Close;
+        break;
+    default:
+        return;
+    }
+    if (mHandler) {
+        mHandler(e);
+    }
+}

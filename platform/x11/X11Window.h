@@ -1,0 +1,65 @@
+// The window part's X window in its three forms: a child of a given window (the host's), an own
+// top-level window, or a top-level window transient for a given one. Translates its events into
+// plain window events and shows A,R,G,B buffers in it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/x11/EventTranslation.h"
+#include "platform/x11/ImagePresenter.h"
+#include "platform/x11/WindowEvent.h"
+#include "platform/x11/X11Connection.h"
+
+class X11Window : public XEventSink {
+public:
+    enum class Form { Child, TopLevel, Transient };
+    using Handler = std::function<void(const WindowEvent&)>;
+
+    // A window of width x height GUI pixels (times the connection's pixel factor on screen). Child:
+    // inside other at (x, y); TopLevel: other unused; Transient: a top-level window kept above other.
+    // Null, creating nothing, when the server refuses the window (other not a window, say).
+    static std::unique_ptr<X11Window> Create(X11Connection& connection, Form form, unsigned long other, int x,
+                                             int y, int width, int height, Handler handler);
+    ~X11Window() override;
+
+    unsigned long Id() const { return mWindow; }
+    Form WindowForm() const { return mForm; }
+    X11Connection& Connection() { return mConnection; }
+    int Width() const { return mWidth; }
+    int Height() const { return mHeight; }
+    int PixelFactor() const { return mFactor; }
+
+    // Makes the window visible (and a top-level window's size fixed for the window manager).
+    void Map();
+    void SetTitle(const std::string& title);
+    // New size in GUI pixels; false for a size below 1 or a lost connection.
+    bool Resize(int width, int height);
+    // Shows the whole buffer at the top left; see ImagePresenter::Show.
+    bool Show(const std::uint8_t* argb, int width, int height, std::size_t rowBytes);
+    bool UsedShm() const { return mPresenter.UsedShm(); }
+    // GUI pixels of this window to screen pixels.
+    void ToScreen(int x, int y, int* screenX, int* screenY);
+    // Takes the keyboard focus (for text entry).
+    void Focus();
+
+    void OnXEvent(const _XEvent& event) override;
+
+private:
+    X11Window(X11Connection& connection, Form form, unsigned long window, int width, int height,
+              Handler handler);
+
+    X11Connection& mConnection;
+    Form mForm;
+    unsigned long mWindow;
+    int mWidth;
+    int mHeight;
+    int mFactor;
+    Handler mHandler;
+    ImagePresenter mPresenter;
+    x11rules::ClickCounter mClicks;
+    unsigned long mDeleteAtom = 0;
+};

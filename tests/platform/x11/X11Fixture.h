@@ -1,0 +1,60 @@
+// Window tests: a connection to the test process's own Xvfb (the test fails when it cannot start),
+// a host-like top-level window at a known place, an event loop on a manual clock and synthetic input.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/x11/EventLoop.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Window.h"
+#include "platform/x11/XTestInput.h"
+#include "support/XvfbServer.h"
+
+class X11Fixture : public ::testing::Test {
+protected:
+    static constexpr int kHostX = 100;
+    static constexpr int kHostY = 80;
+
+    void SetUp() override
+    {
+        auto& server = ostrel::test::SharedXvfb();
+        ASSERT_TRUE(server.Running()) << "Xvfb: " << server.Error();
+        connection = X11Connection::Open(server.Display().c_str());
+        ASSERT_TRUE(connection) << "no connection to " << server.Display();
+        input = std::make_unique<XTestInput>(*connection);
+        ASSERT_TRUE(input->Available());
+        watch = loop.WatchFd(connection->Fd(), [this] { connection->DispatchPending(); });
+    }
+
+    void TearDown() override { loop.UnwatchFd(watch); }
+
+    // A top-level window as a host would own it, mapped at (kHostX, kHostY) (there is no window
+    // manager to move it).
+    std::unique_ptr<X11Window> MakeHostWindow(int width, int height, X11Window::Handler handler = {})
+    {
+        auto window = X11Window::Create(*connection, X11Window::Form::TopLevel, 0, kHostX, kHostY, width,
+                                        height, std::move(handler));
+        if (window) {
+            window->Map();
+            Settle();
+        }
+        return window;
+    }
+
+    // Lets every event sent so far arrive and be handled.
+    void Settle()
+    {
+        connection->Sync();
+        connection->DispatchPending();
+        loop.Settle(20);
+        connection->DispatchPending();
+    }
+
+    std::unique_ptr<X11Connection> connection;
+    std::unique_ptr<XTestInput> input;
+    EventLoop loop{EventLoop::Clock::Manual};
+    int watch = -1;
+};
