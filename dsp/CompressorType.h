@@ -14,8 +14,9 @@ inline constexpr int kCompressorTypeCount = 3;
 inline constexpr const char* kCompressorTypeNames[kCompressorTypeCount] = {"VCA", "FET", "OPTO"};
 
 // Mean-square window the VCA core is set up with for a character: a window of 0 ms becomes one
-// sample (the magnitude itself). FET runs its own core but the VCA core is still set up with 8 ms.
+// sample (the magnitude itself). Only OPTO averages; FET runs its own core, and the VCA core it also
+// sets up detects the magnitude like VCA.
 inline constexpr double CompressorWindowMs(CompressorType type)
 {
-    return type == CompressorType::Vca ? 0.0 : 8.0;
+    return type == CompressorType::Opto ? 8.0 : 0.0;
 }

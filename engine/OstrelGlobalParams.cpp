@@ -2,6 +2,7 @@
 // clipper, meters, monitor, display modes, GUI scale and tooltips.
 #include "core/IParam.h"
 #include "dsp/DspMath.h"
+#include "engine/EqualiserFilters.h"
 #include "gui/framework/IGraphics.h"
 #include "plugin/Ostrel.h"
 #include "plugin/ParamIndex.h"
@@ -67,8 +68,7 @@ void Ostrel::GlobalParamChanged(int index, const Gesture& g)
         for (int eq = 0; eq < 2; ++eq) {
             SetupEQHighPass(eq);
             SetupEQLowPass(eq);
-            // HF, LF, HMF, MF, LMF as the bands are stored HF, HMF, MF, LMF, LF.
-            for (const int band : {0, 4, 1, 2, 3}) {
+            for (const int band : EqualiserFilters::kSetupOrder) {
                 SetupEQBand(eq, band, -1);
             }
         }

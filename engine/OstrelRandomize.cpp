@@ -95,6 +95,19 @@ constexpr RandomizeRow kRandomizeRows[] = {
 };
 // clang-format on
 
+// Each equaliser's bands draw in the order the set-up designs them.
+constexpr bool BandsInSetupOrder()
+{
+    int next[2] = {0, 0};
+    for (const RandomizeRow& row : kRandomizeRows) {
+        if (row.setup == BandSetup && row.band != EF::kSetupOrder[next[row.unit]++]) {
+            return false;
+        }
+    }
+    return next[0] == EF::kNumBands && next[1] == EF::kNumBands;
+}
+static_assert(BandsInSetupOrder());
+
 } // namespace
 
 void Ostrel::RandomizeParameter()

@@ -35,9 +35,6 @@ constexpr double kSatClassicDivisor = 200.0;
 constexpr double kSatFluctuationSmoothingSeconds = 0.4;
 constexpr double kSatFluctuationIntervalSeconds = 0.2;
 
-// OPTO runs the VCA core on a mean-square window; VCA and FET detect the magnitude itself.
-constexpr double kOptoWindowMs = 8.0;
-
 double RandomUnit()
 {
     return std::rand() / kRandMax;
@@ -214,10 +211,7 @@ void Ostrel::SetupEQ(int eq)
         ResetSlopeFilter(filters.lowPass[ch]);
     }
     SetupEQLowPass(eq);
-    // The bands are set up high and low shelf first, then the bells from the top down.
-    constexpr int kBandOrder[] = {EqualiserFilters::kHF, EqualiserFilters::kLF, EqualiserFilters::kHMF,
-                                  EqualiserFilters::kMF, EqualiserFilters::kLMF};
-    for (int band : kBandOrder) {
+    for (int band : EqualiserFilters::kSetupOrder) {
         for (int ch = 0; ch < EqualiserFilters::kNumChannels; ++ch) {
             ResetBand(filters.band[band][ch]);
             ResetBand(filters.solo[band][ch]);
@@ -236,7 +230,7 @@ void Ostrel::SetupCompressor(int comp)
     if (mCompTypeInUse[comp] == int(CompressorType::Fet)) {
         mFet[comp].Setup(s.thres, s.ratio, s.makeupgain, s.attack, releaseMs, 0, s.autorelease, rate);
     }
-    const double windowMs = mCompTypeInUse[comp] == int(CompressorType::Opto) ? kOptoWindowMs : 0.0;
+    const double windowMs = CompressorWindowMs(CompressorType(mCompTypeInUse[comp]));
     mVca[comp].Setup(s.thres, s.ratio, s.attack, 0.0, releaseMs, s.autorelease, windowMs, 0, 0, s.makeupgain,
                      rate);
 }

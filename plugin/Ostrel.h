@@ -55,7 +55,7 @@ public:
         kNumStripModules
     };
     static constexpr int kNumRoutingSlots = 13;
-    static constexpr int kNumEqBands = 5;
+    static constexpr int kNumEqBands = EqualiserFilters::kNumBands;
     static constexpr int kNumCompLinks = 16;
     static constexpr int kNumGateLinks = 14;
     static constexpr int kNumDeesLinks = 20;
@@ -117,7 +117,7 @@ public:
         double q = 0.0;
         int solo = 0;
     };
-    // Bands in parameter order: HF, HMF, MF, LMF, LF.
+    // Bands in the order of EqualiserFilters::Band.
     struct EqualiserSettings {
         int HPoffon = 0;
         double HPfreq = 0.0;
