@@ -1,12 +1,79 @@
 // PNG reading and writing through libpng's simplified API, in the kit's A, R, G, B byte order.
 #include "platform/raster/RasterPng.h"
 
-RasterBitmap* RasterLoadPNG(const char*)
+#include <png.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+RasterBitmap* RasterLoadPNG(const char* path)
 {
-    return nullptr;
+    if (!path || !*path) {
+        return nullptr;
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path)) {
+        png_image_free(&image);
+        return nullptr;
+    }
+    if (image.width == 0 || image.height == 0 || image.width > kRasterMaxPngSide ||
+        image.height > kRasterMaxPngSide) {
+        png_image_free(&image);
+        return nullptr;
+    }
+    // The kit's byte order is libpng's ARGB format. 16-bit files without gamma information are taken
+    // as sRGB like 8-bit ones, so that their samples are only reduced in depth, never re-encoded.
+    image.format = PNG_FORMAT_ARGB;
+    image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
+    auto bitmap = std::make_unique<RasterMemBitmap>(int(image.width), int(image.height));
+    if (!bitmap->GetBits()) {
+        png_image_free(&image);
+        return nullptr;
+    }
+    const png_int_32 stride = bitmap->GetRowSpan() * 4;
+    if (!png_image_finish_read(&image, nullptr, bitmap->GetBits(), stride, nullptr)) {
+        png_image_free(&image);
+        return nullptr;
+    }
+    return bitmap.release();
 }
 
-bool RasterWritePNG(const RasterBitmap*, const char*)
+bool RasterWritePNG(const RasterBitmap* bitmap, const char* path)
 {
-    return false;
+    if (!bitmap || !bitmap->GetBits() || !path || !*path) {
+        return false;
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(bitmap->GetWidth());
+    image.height = png_uint_32(bitmap->GetHeight());
+    image.format = PNG_FORMAT_ARGB;
+    const png_int_32 stride = bitmap->GetRowSpan() * 4;
+    // Encoded in memory first, so that a failed encoding never touches the file.
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, bitmap->GetBits(), stride, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    std::vector<unsigned char> encoded(size);
+    if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, bitmap->GetBits(), stride, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file) {
+        return false;
+    }
+    const bool written = std::fwrite(encoded.data(), 1, size, file) == size;
+    if (std::fclose(file) != 0 || !written) {
+        std::remove(path);
+        return false;
+    }
+    return true;
 }

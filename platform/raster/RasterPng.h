@@ -14,5 +14,6 @@ constexpr int kRasterMaxPngSide = 16384;
 RasterBitmap* RasterLoadPNG(const char* path);
 
 // Writes the bitmap as an 8-bit RGBA PNG (byte-identical for identical pixels). False when the
-// bitmap is null or empty, or the file cannot be written; no partial file is left behind then.
+// bitmap is null or empty, or the file cannot be written (a partly written file is removed). For
+// test output and generated artwork: it replaces the file in place, without a safe swap.
 bool RasterWritePNG(const RasterBitmap* bitmap, const char* path);
