@@ -1,0 +1,44 @@
+// A loaded image as the GUI's caches hand it out: its pixel size, the cache's raster, its frames and
+// the image scale it was loaded at.
+#pragma once
+
+class RasterBitmap;
+
+struct IBitmapRef {
+    int W = 0;
+    int H = 0;
+    // Owned by the GUI's cache, never by a reference; null for an image that could not be loaded,
+    // which then has size 0 x 0 and draws nothing.
+    RasterBitmap* mData = nullptr;
+    int N = 1;
+    bool mFramesAreHorizontal = false;
+    int ID = 0;
+    // Pixels per design unit at loading (2.0 for this editor's images).
+    double mScaleX = 1.0;
+    double mScaleY = 1.0;
+
+    IBitmapRef() = default;
+    IBitmapRef(RasterBitmap* data, int w, int h, int nFrames = 1, bool framesAreHorizontal = false,
+               int id = 0, double scaleX = 1.0, double scaleY = 1.0)
+        : W(w), H(h), mData(data), N(nFrames), mFramesAreHorizontal(framesAreHorizontal), ID(id),
+          mScaleX(scaleX), mScaleY(scaleY)
+    {
+    }
+
+    bool Empty() const { return mData == nullptr || W <= 0 || H <= 0; }
+    // A frame count below 1 counts as 1.
+    int Frames() const { return N < 1 ? 1 : N; }
+    // One frame's size in design units: pixels over the image scale, then divided by the frame
+    // count along the direction the frames lie in.
+    int FrameWidth() const { return mFramesAreHorizontal ? DesignWidth() / Frames() : DesignWidth(); }
+    int FrameHeight() const { return mFramesAreHorizontal ? DesignHeight() : DesignHeight() / Frames(); }
+    // The whole image in design units (int(pixels / image scale)); a scale of 0 or less counts as 1.
+    int DesignWidth() const { return static_cast<int>(W / Scale(mScaleX)); }
+    int DesignHeight() const { return static_cast<int>(H / Scale(mScaleY)); }
+    // The pixel size of the copy for GUI scale factors (sx, sy): int(int(W / image scale) x sx).
+    int ScaledWidth(double sx) const { return static_cast<int>(DesignWidth() * sx); }
+    int ScaledHeight(double sy) const { return static_cast<int>(DesignHeight() * sy); }
+
+private:
+    static double Scale(double s) { return s > 0.0 ? s : 1.0; }
+};
