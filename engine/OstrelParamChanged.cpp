@@ -10,7 +10,10 @@
 Ostrel::Gesture Ostrel::ReadGesture() const
 {
     Gesture g;
-    if (const IGraphics* gui = GetGUI()) {
+    // The flags describe the GUI thread's mouse: host automation arriving on another thread while
+    // the user holds the mouse is no gesture.
+    const IGraphics* gui = GetGUI();
+    if (gui && gui->OnGuiThread()) {
         const IMouseMod mod = gui->mLastMouseMod.load();
         g.mouseDown = gui->mMouseIsDown.load();
         g.shift = mod.S;

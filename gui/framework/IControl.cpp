@@ -1,25 +1,53 @@
-// The value half of the control base: values from the plug-in and the user, dirty bookkeeping.
+// The control base: values from the plug-in and the user, dirty bookkeeping, prompts and displays.
 #include "gui/framework/IControl.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "core/PluginBase.h"
+#include "gui/framework/IGraphics.h"
 
-IControl::IControl(PluginBase* plug, int paramIdx, IChannelBlend blend)
-    : mPlug(plug), mParamIdx(paramIdx), mBlendMethod(blend.mMethod), mBlendWeight(blend.mWeight)
+IControl::IControl(PluginBase* plug, const IRECTResize& layout, int paramIdx, IChannelBlend blend)
+    : IResize(layout), mPlug(plug), mParamIdx(paramIdx), mBlendMethod(blend.mMethod),
+      mBlendWeight(blend.mWeight)
 {
+    mRECT = IRECT(layout.x.value, layout.y.value, layout.x.value + layout.w.value,
+                  layout.y.value + layout.h.value);
+    mTargetRECT = mRECT;
     const IParam* param = plug && paramIdx >= 0 ? plug->GetParam(paramIdx) : nullptr;
     if (param)
-        mDefaultValue = param->ToNormalized(param->Default());
+        mDefaultValue.store(param->ToNormalized(param->Default()));
+}
+
+IGraphics* IControl::GetGUI() const
+{
+    return mPlug ? mPlug->GetGUI() : nullptr;
+}
+
+void IControl::OnMouseDown(int, int, IMouseMod* mod)
+{
+    if (mod && mod->R)
+        PromptForValue();
+}
+
+void IControl::OnMouseDoubleClick(int, int, IMouseMod*)
+{
+    const double defaultValue = DefaultValue();
+    if (defaultValue >= 0.0) {
+        SetValue(defaultValue);
+        MarkDirty(true);
+    }
 }
 
 void IControl::ApplyParamValue(double normalized)
 {
     if (std::isnan(normalized))
         return;
-    if (mDefaultValue < 0.0) {
+    if (DefaultValue() < 0.0) {
+        // The first value from the plug-in side is the default of an unbound control; it is drawn.
         SetValue(normalized);
-        mDefaultValue = normalized;
+        mDefaultValue.store(normalized);
+        MarkDirty(false);
         return;
     }
     const double value = GetValue();
@@ -62,13 +90,13 @@ void IControl::SuppressDrawing(bool suppress)
 void IControl::GreyOut(bool grey)
 {
     mGreyed.store(grey, std::memory_order_relaxed);
-    mBlendWeight.store(grey ? IChannelBlend::kDimmedWeight : 1.0f, std::memory_order_relaxed);
+    mBlendWeight.store(grey ? IChannelBlend::kDimmedWeight : 1.0f);
     MarkDirty(false);
 }
 
 void IControl::Dim(bool dim)
 {
-    mBlendWeight.store(dim ? IChannelBlend::kDimmedWeight : 1.0f, std::memory_order_relaxed);
+    mBlendWeight.store(dim ? IChannelBlend::kDimmedWeight : 1.0f);
     MarkDirty(false);
 }
 
@@ -79,15 +107,39 @@ void IControl::MarkDirty(bool push)
         SetValue(mClampLow);
     else if (value > mClampHigh)
         SetValue(mClampHigh);
-    mDirty.store(true, std::memory_order_relaxed);
-    if (push && mPlug && mParamIdx >= 0)
+    mDirtySerial.fetch_add(1);
+    if (!push)
+        return;
+    if (mPlug && mParamIdx >= 0)
         mPlug->SetParameterFromGUI(mParamIdx, GetValue());
+    RefreshDisplays();
+}
+
+void IControl::RefreshDisplays()
+{
+    const IParam* param = mPlug ? mPlug->GetParam(mParamIdx) : nullptr;
+    if (!param)
+        return;
+    if (mValDisplayControl) {
+        char value[64];
+        param->FormatValueText(param->Value(), value, true);
+        char text[128];
+        std::snprintf(text, sizeof text, "%s %s", value, param->UnitLabel());
+        if (mValDisplayControl->SetText(text))
+            mValDisplayControl->MarkDirty(false);
+    }
+    if (mNameDisplayControl && mNameDisplayControl->SetText(param->ParamName()))
+        mNameDisplayControl->MarkDirty(false);
 }
 
 void IControl::ClearDirty()
 {
-    mDirty.store(mRedraw.load(std::memory_order_relaxed), std::memory_order_relaxed);
-    mRedraw.store(false, std::memory_order_relaxed);
+    const uint32_t drawn = mDrawPending ? mDrawSerial : mDirtySerial.load();
+    mDrawPending = false;
+    // One more pass was asked for: stay dirty whatever was drawn.
+    if (mRedraw.exchange(false))
+        mDirtySerial.fetch_add(1);
+    mCleanSerial = drawn;
 }
 
 void IControl::ApplyAuxParamValue(int auxIndex, double normalized)
@@ -100,6 +152,32 @@ void IControl::ApplyAuxParamValue(int auxIndex, double normalized)
         MarkDirty(false);
         SetRedraw();
     }
+}
+
+void IControl::PromptForValue()
+{
+    PromptForValue(nullptr);
+}
+
+void IControl::PromptForValue(IRECT* area)
+{
+    IGraphics* gui = GetGUI();
+    IParam* param = mPlug ? mPlug->GetParam(mParamIdx) : nullptr;
+    if (!gui || !param || mDisablePrompt)
+        return;
+    IRECT box;
+    if (area) {
+        box = *area;
+    } else if (param->DisplayTextCount() > 0) {
+        box = mRECT;
+    } else {
+        const int cx = static_cast<int>(static_cast<float>(mRECT.L + mRECT.R) * 0.5f);
+        const int cy = static_cast<int>(static_cast<float>(mRECT.T + mRECT.B) * 0.5f);
+        box = IRECT(cx - kPromptWidth / 2, cy - kPromptHeight / 2, cx + kPromptWidth / 2,
+                    cy + kPromptHeight / 2);
+    }
+    gui->OpenValueEditor(this, param, &box);
+    SetRedraw();
 }
 
 int IControl::FindAuxParam(int paramIdx) const
@@ -117,4 +195,9 @@ void IControl::SyncValueWithParam()
         return;
     SetValue(param->CurrentNormalized());
     SetRedraw();
+}
+
+void IControl::SetTooltip(const char* text)
+{
+    mTooltip.Set(text, kMaxTooltipLength);
 }

@@ -1,5 +1,5 @@
-// GUI object core: control list, parameter-to-control value paths, automation clicks and the
-// background thread.
+// GUI object core: construction, the control list, parameter-to-control value paths, the caches and
+// the background thread.
 #include "gui/framework/IGraphics.h"
 
 #include <algorithm>
@@ -8,14 +8,49 @@
 #include <sched.h>
 
 #include "core/PluginBase.h"
+#include "core/StrBuf.h"
+#include "core/TraceCall.h"
+#include "gui/framework/IPanelControl.h"
+#include "platform/raster/RasterBitmap.h"
+#include "platform/raster/RasterBlit.h"
+#include "platform/raster/RasterCachedFont.h"
+#include "platform/raster/RasterSystemFont.h"
 
 namespace {
 // Scheduling priority asked for the background thread, clamped to the policy's range.
 constexpr int kIdleThreadPriority = 32;
+// Row alignment of memory bitmaps, in pixels.
+constexpr int kMemRowAlignment = 4;
+// The smallest font height asked of the font layer.
+constexpr int kMinFontHeight = 2;
+// Font escapement and orientation are in tenths of a degree.
+constexpr int kTenthsPerDegree = 10;
+
+// Style quality (0 default, 2 or 3 antialiased, else not) to the font layer's quality code.
+int FontQualityOf(int styleQuality)
+{
+    if (styleQuality == 0)
+        return kRasterFontQualityDefault;
+    if (styleQuality == 2 || styleQuality == IText::kQualityAntiAliased)
+        return kRasterFontQualityAntialiased;
+    return kRasterFontQualityNonAntialiased;
+}
+
+RasterSystemFont* CreateFontOfHeight(const IText& text, int height)
+{
+    const int angle = text.mOrientation * kTenthsPerDegree;
+    return RasterCreateSystemFont(height, 0, angle, angle,
+                                  text.mStyle == IText::kStyleBold ? kRasterFontWeightBold
+                                                                   : kRasterFontWeightNormal,
+                                  text.mStyle == IText::kStyleItalic, false, false, 0, 0, 0,
+                                  FontQualityOf(text.mQuality), 0, text.mFont);
+}
+
 } // namespace
 
 IGraphics::IGraphics(PluginBase* plug, int width, int height, int fps)
-    : mPlug(plug), mWidth(width), mHeight(height), mFPS(fps < 1 ? kDefaultFPS : fps)
+    : mFPS(fps < 1 ? kDefaultFPS : fps), mPlug(plug), mWidth(width), mHeight(height),
+      mGuiThread(std::this_thread::get_id())
 {
     StartIdleThread();
 }
@@ -24,16 +59,35 @@ IGraphics::~IGraphics()
 {
     StopIdleThread();
     DeleteAllControls();
+    DeleteDrawSurfaces();
+    // The caches go with the members: scaled images, fonts, images.
+}
+
+void IGraphics::DeleteDrawSurfaces()
+{
+    delete mDrawBitmap;
+    mDrawBitmap = nullptr;
+    delete mTmpBitmap;
+    mTmpBitmap = nullptr;
 }
 
 void IGraphics::CreateDrawSurfaces()
 {
-    // Nothing to make until the drawing layer exists; the call marks where the back buffer is sized.
+    DeleteDrawSurfaces();
+    mDrawBitmap = new RasterSysBitmap(std::max(mWidth, 0), std::max(mHeight, 0));
+    mTmpBitmap = new RasterMemBitmap(0, 0, kMemRowAlignment);
 }
 
 int IGraphics::AddControl(IControl* control)
 {
     return mControls.Add(control);
+}
+
+void IGraphics::AddBackgroundPanel(const IColor* color)
+{
+    if (!color)
+        return;
+    mControls.Insert(0, new IPanelControl(mPlug, IRECT(0, 0, mWidth, mHeight), *color));
 }
 
 void IGraphics::DeleteAllControls()
@@ -44,6 +98,7 @@ void IGraphics::DeleteAllControls()
 void IGraphics::ClearControls()
 {
     ResetMouseState();
+    mMouseOver = -1;
     DeleteAllControls();
     CreateDrawSurfaces();
     if (mPlug)
@@ -81,11 +136,16 @@ void IGraphics::SetParamAsUser(int paramIdx, double value, bool normalized)
 {
     if (!ToControlValue(paramIdx, value, normalized, &value))
         return;
+    bool bound = false;
     for (int i = 0; i < mControls.GetSize(); ++i) {
         IControl* control = mControls.Get(i);
-        if (control->ParamIdx() == paramIdx)
+        if (control->ParamIdx() == paramIdx) {
+            bound = true;
             control->ApplyUserValue(value);
+        }
     }
+    if (!bound && mPlug && mPlug->GetParam(paramIdx))
+        mPlug->SetParameterFromGUI(paramIdx, value);
 }
 
 void IGraphics::HideParamControls(int paramIdx, bool hide)
@@ -108,35 +168,97 @@ void IGraphics::MarkAllControlsDirty(bool push)
         mControls.Get(i)->MarkDirty(push);
 }
 
-void IGraphics::ResetMouseState()
+void IGraphics::ChooseFile(StrBuf* file, int, StrBuf*, const char*)
 {
-    mMouseCapture = -1;
-    mMouseX = -1;
-    mMouseY = -1;
+    if (file)
+        file->Clear();
 }
 
-int IGraphics::FindHitControl(int x, int y) const
+RasterFont* IGraphics::GetCachedFont(IText* text)
 {
-    for (int i = mControls.GetSize() - 1; i >= 0; --i) {
-        const IControl* control = mControls.Get(i);
-        if (!control->IsHidden() && !control->IsGreyed() && control->HitTest(x, y))
-            return i;
+    if (!text)
+        return nullptr;
+    if (RasterFont* font = text->CachedFont())
+        return font;
+    if (RasterFont* font = mFontCache.Find(*text)) {
+        text->SetCachedFont(font);
+        return font;
     }
-    return -1;
+    int height = std::max(text->mSize, kMinFontHeight);
+    RasterSystemFont* systemFont = CreateFontOfHeight(*text, height);
+    if (!systemFont) {
+        TraceCall("GetCachedFont", __LINE__, "no font for %s %d", text->mFont, text->mSize);
+        return nullptr;
+    }
+    RasterCachedFont* font = new RasterCachedFont();
+    font->SetFromSystemFont(systemFont, kRasterFontOwnsSystemFont | kRasterFontNativeRendering);
+    // One correction brings the line height close to the asked size; there is no third attempt.
+    const int lineHeight = font->GetLineHeight();
+    if (lineHeight > 0 && lineHeight != height) {
+        height = std::max(1, static_cast<int>(static_cast<double>(height) * height / lineHeight + 0.5));
+        if (RasterSystemFont* corrected = CreateFontOfHeight(*text, height))
+            font->SetFromSystemFont(corrected, kRasterFontOwnsSystemFont | kRasterFontNativeRendering);
+    }
+    mFontCache.Add(*text, font);
+    text->SetCachedFont(font);
+    return font;
 }
 
-int IGraphics::FindParamForAutomationClick(int x, int y)
+IBitmapRef IGraphics::LoadBitmap(int id, const char* name, int nFrames, bool framesAreHorizontal)
 {
-    const int target = mMouseCapture >= 0 ? mMouseCapture : FindHitControl(x, y);
-    mAutomationClickParam = target > 0 ? mControls.Get(target)->ParamIdx() : -1;
-    return mAutomationClickParam;
+    RasterBitmap* raster = mBitmapCache.Find(id);
+    if (!raster) {
+        raster = LoadBundleImage(id, name);
+        if (raster && raster->GetWidth() > 0 && raster->GetHeight() > 0) {
+            mBitmapCache.Add(id, raster);
+        } else {
+            delete raster;
+            raster = nullptr;
+            TraceCall("LoadBitmap", __LINE__, "image %d \"%s\" not loaded", id, name ? name : "");
+        }
+    }
+    if (!raster)
+        return IBitmapRef(nullptr, 0, 0, nFrames, framesAreHorizontal, id, mImageScaleX, mImageScaleY);
+    return IBitmapRef(raster, raster->GetWidth(), raster->GetHeight(), nFrames, framesAreHorizontal, id,
+                      mImageScaleX, mImageScaleY);
 }
 
-int IGraphics::TakeAutomationClickParam()
+IBitmapRef IGraphics::GetScaledBitmap(const IBitmapRef* source, int w, int h)
 {
-    const int param = mAutomationClickParam;
-    mAutomationClickParam = -1;
-    return param;
+    if (!source)
+        return IBitmapRef();
+    IBitmapRef scaled(nullptr, 0, 0, source->N, source->mFramesAreHorizontal, source->ID, mImageScaleX,
+                      mImageScaleY);
+    if (w <= 0 || h <= 0 || source->Empty())
+        return scaled;
+    RasterBitmap* raster = mScaledBitmapCache.Find(source->ID);
+    if (!raster) {
+        RasterMemBitmap* copy = new RasterMemBitmap(w, h, kMemRowAlignment);
+        if (copy->GetWidth() != w || copy->GetHeight() != h) {
+            delete copy;
+            return scaled;
+        }
+        RasterScaledBlit(copy, source->mData, 0, 0, w, h, 0.0f, 0.0f, static_cast<float>(source->W),
+                         static_cast<float>(source->H), 1.0f, kRasterBlendCopy | kRasterBlendFilterBilinear);
+        mScaledBitmapCache.Add(source->ID, copy);
+        raster = copy;
+    }
+    scaled.mData = raster;
+    scaled.W = raster->GetWidth();
+    scaled.H = raster->GetHeight();
+    return scaled;
+}
+
+IBitmapRef IGraphics::GetRescaledBitmap(const IBitmapRef* unscaled, double sx, double sy)
+{
+    if (!unscaled)
+        return IBitmapRef();
+    return GetScaledBitmap(unscaled, unscaled->ScaledWidth(sx), unscaled->ScaledHeight(sy));
+}
+
+void IGraphics::ClearScaledBitmapCache()
+{
+    mScaledBitmapCache.Clear();
 }
 
 bool IGraphics::StartIdleThread()

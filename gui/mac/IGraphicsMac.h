@@ -1,5 +1,6 @@
 // The GUI object the plug-in creates: the window engine with the services that need the operating
-// system, starting with the plug-in bundle's identity and folder.
+// system. Here: the plug-in bundle's identity, images and folders; the window part comes with the
+// window layer.
 #pragma once
 
 #include <string>
@@ -19,9 +20,25 @@ public:
     void SetBundleID(const char* bundleIdentifier) { mBundleID.Set(bundleIdentifier); }
     const StrBuf& BundleID() const { return mBundleID; }
 
+    // A PNG image of the bundle with that identifier (the loaded plug-in bundle; an empty or null
+    // identifier finds none): the name's last path component, whose extension must be "png" in
+    // any case, looked up in the bundle's Contents/Resources/ and then Contents/Resources/img/. A
+    // new raster the caller owns, or null when anything fails.
+    static RasterBitmap* LoadBundlePNG(const char* bundleIdentifier, const char* name);
+    // The same lookup in a given resource folder.
+    static RasterBitmap* LoadResourcePNG(const std::string& resourceFolder, const char* name);
+
+    // LoadBundlePNG with this object's bundle identifier; the id is not used.
+    RasterBitmap* LoadBundleImage(int id, const char* name) override;
+    // The bundle's executable (the loaded library); unchanged without a bundle.
+    void GetExecutablePath(StrBuf* path) override;
     // The folder that holds the loaded plug-in bundle, followed by "/". Without a bundle identifier,
     // or when this code was not loaded from a bundle, folder is left unchanged.
     void GetPluginFolder(StrBuf* folder) override;
+    // $HOME/Desktop (no trailing "/"); unchanged without a usable HOME.
+    void GetDesktopFolder(StrBuf* folder) override;
+    // The user's Application Support folder (GetUserAppSupportFolder).
+    void GetAppSupportFolder(StrBuf* folder) override;
 
     // The same for a given bundle folder: false, folder unchanged, when bundleFolder is empty.
     static bool PluginFolderOf(const std::string& bundleFolder, StrBuf* folder);

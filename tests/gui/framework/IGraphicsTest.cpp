@@ -86,11 +86,11 @@ TEST(IGraphics, SetParamAsUserEndsInTheParameterAndTheHost)
     f.gui->SetParamAsUser(0, 0.5, true);
     EXPECT_EQ(f.plug.mEvents.size(), 4u);
     EXPECT_EQ(f.plug.GetParam(0)->Value(), 5.0);
-    // A parameter without a bound control is left unchanged.
+    // A parameter that no control is bound to is set once all the same, so the host follows.
     f.plug.mEvents.clear();
     f.gui->SetParamAsUser(2, 3.0, false);
-    EXPECT_EQ(f.plug.GetParam(2)->Value(), 0.0);
-    EXPECT_TRUE(f.plug.mEvents.empty());
+    EXPECT_EQ(f.plug.GetParam(2)->Value(), 3.0);
+    EXPECT_EQ(f.plug.mEvents, (std::vector<std::string>{"send 2 0.750 value 3.000", "changed 2"}));
 }
 
 TEST(IGraphics, HideGreyAndMarkDirty)

@@ -1,0 +1,250 @@
+// Drawing: dirty collection, the redraw pass and the primitives controls draw with, over the raster kit.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "gui/framework/IGraphics.h"
+#include "platform/raster/RasterBitmap.h"
+#include "platform/raster/RasterBlit.h"
+#include "platform/raster/RasterFill.h"
+#include "platform/raster/RasterFont.h"
+
+namespace {
+
+// Blend of a control to the raster kit's mode: alpha copy, plain copy, additive or colour dodge.
+int RasterModeOf(const IChannelBlend* blend)
+{
+    switch (blend ? blend->mMethod : IChannelBlend::kBlendNone) {
+    case IChannelBlend::kBlendClobber:
+        return kRasterBlendCopy;
+    case IChannelBlend::kBlendAdd:
+        return kRasterBlendAdd | kRasterBlendUseSourceAlpha;
+    case IChannelBlend::kBlendColorDodge:
+        return kRasterBlendColorDodge | kRasterBlendUseSourceAlpha;
+    default:
+        return kRasterBlendCopy | kRasterBlendUseSourceAlpha;
+    }
+}
+
+float WeightOf(const IChannelBlend* blend)
+{
+    return blend ? blend->mWeight : 1.0f;
+}
+
+// Both rectangles non-empty and overlapping, right and bottom edges counted in.
+bool Meets(const IRECT& r, const IRECT& c)
+{
+    return !r.Empty() && !c.Empty() && r.R >= c.L && r.L < c.R && r.B >= c.T && r.T < c.B;
+}
+
+// Text flags of a style: never clipped to the rectangle (always to the bitmap), aligned, and mixed
+// by the colour's alpha when it is not opaque.
+int TextFlagsOf(const IText& text)
+{
+    int flags = kRasterTextNoClip;
+    if (text.mAlign == IText::kAlignCenter)
+        flags |= kRasterTextHCenter;
+    else if (text.mAlign == IText::kAlignFar)
+        flags |= kRasterTextRight;
+    if (text.mVAlign == IText::kVAlignMiddle)
+        flags |= kRasterTextVCenter;
+    else if (text.mVAlign == IText::kVAlignBottom)
+        flags |= kRasterTextBottom;
+    if (text.mColor.A != 255)
+        flags |= kRasterTextUseColorAlpha;
+    return flags;
+}
+
+// Coverage of pixel (x, y) by the disc of radius r around (cx, cy), as the raster kit fills it.
+float DiscCoverage(int x, int y, float cx, float cy, float r, bool antialias)
+{
+    const float dist = std::hypot(static_cast<float>(x) - cx, static_cast<float>(y) - cy);
+    if (!antialias)
+        return dist <= r ? 1.0f : 0.0f;
+    return std::clamp(r + 0.5f - dist, 0.0f, 1.0f);
+}
+
+} // namespace
+
+bool IGraphics::CollectDirtyRect(IRECT* r)
+{
+    if (!r)
+        return false;
+    bool united = false;
+    for (int i = 0; i < mControls.GetSize(); ++i) {
+        const IControl* control = mControls.Get(i);
+        if (!control->NeedsRedraw() || control->IsDrawingSuppressed() || control->IsHidden())
+            continue;
+        const IRECT& c = control->GetRECT();
+        if (c.Empty())
+            continue;
+        if (r->Empty())
+            *r = c;
+        else
+            *r = IRECT(std::min(r->L, c.L), std::min(r->T, c.T), std::max(r->R, c.R), std::max(r->B, c.B));
+        united = true;
+    }
+    if (united) {
+        mIdleTicks = 0;
+        return true;
+    }
+    if (mIdleTicks++ >= kIdleTicks) {
+        for (int i = 0; i < mControls.GetSize(); ++i)
+            mControls.Get(i)->OnIdle();
+        mIdleTicks = 0;
+    }
+    return false;
+}
+
+bool IGraphics::DrawControls(IRECT* r)
+{
+    if (mControls.GetSize() == 0 || !r)
+        return true;
+    mDrawRECT = *r;
+    for (int i = 0; i < mControls.GetSize(); ++i) {
+        IControl* control = mControls.Get(i);
+        if (control->IsDrawingSuppressed() || control->IsHidden() || !Meets(*r, control->GetRECT()))
+            continue;
+        control->BeginDraw();
+        control->Draw(this);
+        control->ClearDirty();
+    }
+    return BlitToScreen(r);
+}
+
+bool IGraphics::BlitBitmap(const IBitmapRef* bitmap, const IRECT* dest, int srcX, int srcY,
+                           const IChannelBlend* blend)
+{
+    if (!bitmap || !dest)
+        return true;
+    return BlitBitmapArea(bitmap, dest, srcX, srcY, bitmap->W, bitmap->H, blend);
+}
+
+bool IGraphics::BlitBitmapArea(const IBitmapRef* bitmap, const IRECT* dest, int srcX, int srcY, int srcR,
+                               int srcB, const IChannelBlend* blend)
+{
+    if (!mDrawBitmap || bitmap->Empty() || !Meets(*dest, mDrawRECT))
+        return true;
+    const int left = std::max(dest->L, mDrawRECT.L);
+    const int top = std::max(dest->T, mDrawRECT.T);
+    const int right = std::min(dest->R, mDrawRECT.R);
+    const int bottom = std::min(dest->B, mDrawRECT.B);
+    int sx = srcX + left - dest->L;
+    int sy = srcY + top - dest->T;
+    // The source area stops at srcR, srcB (the image, or one frame of it).
+    const int w = std::min(right - left, srcR - sx);
+    const int h = std::min(bottom - top, srcB - sy);
+    if (w <= 0 || h <= 0)
+        return true;
+    RasterBlit(mDrawBitmap, bitmap->mData, left, top, sx, sy, w, h, WeightOf(blend), RasterModeOf(blend));
+    return true;
+}
+
+bool IGraphics::BlitBitmapFrame(const IBitmapRef* bitmap, const IRECT* dest, int frame,
+                                const IChannelBlend* blend)
+{
+    if (!bitmap || !dest)
+        return true;
+    const int n = bitmap->Frames();
+    // A frame outside 1 … n shows the nearest one: the source never leaves the image.
+    const int f = std::clamp(frame, 1, n);
+    const bool horizontal = bitmap->mFramesAreHorizontal;
+    const int size = horizontal ? bitmap->W : bitmap->H;
+    const int start = static_cast<int>(static_cast<double>(f - 1) * size / n + 0.5);
+    const int end = f == n ? size : static_cast<int>(static_cast<double>(f) * size / n + 0.5);
+    if (horizontal)
+        return BlitBitmapArea(bitmap, dest, start, 0, end, bitmap->H, blend);
+    return BlitBitmapArea(bitmap, dest, 0, start, bitmap->W, end, blend);
+}
+
+bool IGraphics::FillRect(const IColor* color, const IRECT* rect, const IChannelBlend* blend)
+{
+    if (!mDrawBitmap || !color || !rect)
+        return true;
+    RasterFillRect(mDrawBitmap, rect->L, rect->T, rect->W(), rect->H(), color->ToPixel(), WeightOf(blend),
+                   RasterModeOf(blend));
+    return true;
+}
+
+bool IGraphics::FillRoundedRect(const IColor* color, const IRECT* rect, const IChannelBlend* blend,
+                                int cornerRadius, bool antialias)
+{
+    if (!mDrawBitmap || !color || !rect)
+        return true;
+    const int c = cornerRadius;
+    if (c <= 0)
+        return FillRect(color, rect, blend);
+    const int L = rect->L, T = rect->T, R = rect->R, B = rect->B;
+    // The shape is the union of three rectangles and four corner discs; each pixel is filled once
+    // with its coverage, so a translucent colour comes out even where the pieces overlap.
+    const float radius = static_cast<float>(c);
+    const float left = static_cast<float>(L + c), right = static_cast<float>(R - c - 1);
+    const float top = static_cast<float>(T + c), bottom = static_cast<float>(B - c - 1);
+    const auto coverage = [&](int x, int y) {
+        const bool inMiddle = x >= L + c && x < R - c && y >= T && y < B;
+        const bool inSides = y >= T + c && y < B - c && ((x >= L && x < L + c) || (x >= R - c && x < R));
+        if (inMiddle || inSides)
+            return 1.0f;
+        return std::max({DiscCoverage(x, y, left, top, radius, antialias),
+                         DiscCoverage(x, y, right, bottom, radius, antialias),
+                         DiscCoverage(x, y, right, top, radius, antialias),
+                         DiscCoverage(x, y, left, bottom, radius, antialias)});
+    };
+    const int x0 = std::max(std::min(L, R - 2 * c - 1), 0);
+    const int x1 = std::min(std::max(R, L + 2 * c + 1), mDrawBitmap->GetWidth());
+    const int y0 = std::max(std::min(T, B - 2 * c - 1), 0);
+    const int y1 = std::min(std::max(B, T + 2 * c + 1), mDrawBitmap->GetHeight());
+    const float weight = WeightOf(blend);
+    const int mode = RasterModeOf(blend);
+    const uint32_t pixel = color->ToPixel();
+    for (int y = y0; y < y1; ++y) {
+        int x = x0;
+        while (x < x1) {
+            // One fill per run of pixels with the same coverage.
+            const float cov = coverage(x, y);
+            int end = x + 1;
+            while (end < x1 && coverage(end, y) == cov)
+                ++end;
+            if (cov > 0.0f)
+                RasterFillRect(mDrawBitmap, x, y, end - x, 1, pixel, weight * cov, mode);
+            x = end;
+        }
+    }
+    return true;
+}
+
+bool IGraphics::DrawTextInRect(IText* text, const char* str, IRECT* rect, bool measure)
+{
+    if (!str || !str[0])
+        return true;
+    if (!text || !rect)
+        return false;
+    if (!measure && !mDrawBitmap)
+        return true;
+    RasterFont* font = GetCachedFont(text);
+    if (!font)
+        return false;
+    font->SetTextColor(text->mColor.ToPixel());
+    const int flags = TextFlagsOf(*text);
+    if (!measure) {
+        if (mDrawBitmap) {
+            RasterRect r{rect->L, rect->T, rect->R, rect->B};
+            font->DrawText(mDrawBitmap, str, -1, &r, flags);
+        }
+        return true;
+    }
+    RasterRect extent;
+    font->DrawText(nullptr, str, -1, &extent, flags | kRasterTextMeasure);
+    const int width = extent.right - extent.left;
+    const int height = extent.bottom - extent.top;
+    if (text->mAlign == IText::kAlignCenter) {
+        rect->L = static_cast<int>((rect->L + rect->R) * 0.5) - width / 2;
+        rect->R = rect->L + width;
+    } else if (text->mAlign == IText::kAlignFar) {
+        rect->L = rect->R - width;
+    } else {
+        rect->R = rect->L + width;
+    }
+    rect->B = rect->T + height;
+    return true;
+}

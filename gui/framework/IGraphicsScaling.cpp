@@ -1,0 +1,40 @@
+// GUI size, control rescaling and the per-tick plug-in hook.
+#include "core/PluginBase.h"
+#include "gui/framework/IGraphics.h"
+
+bool IGraphics::ResizeGUI(int width, int height, bool keepControls)
+{
+    mWidth = width;
+    mHeight = height;
+    if (!keepControls) {
+        ResetMouseState();
+        mMouseOver = -1;
+        DeleteAllControls();
+    }
+    CreateDrawSurfaces();
+    return mPlug ? mPlug->RequestEditorResize(width, height, keepControls) : false;
+}
+
+void IGraphics::RescaleControls(int refX, int refY, double scaleX, double scaleY)
+{
+    if (mRescaling)
+        return;
+    mRescaling = true;
+    for (int i = 0; i < mControls.GetSize(); ++i) {
+        IControl* control = mControls.Get(i);
+        if (!control->TakesPartInRescale())
+            continue;
+        control->SetReference(refX, refY);
+        control->SetScale(scaleX, scaleY);
+        control->Rescale(scaleX, scaleY);
+        control->SetBounds(control->GetScaledRect());
+        control->MarkDirty(false);
+    }
+    mRescaling = false;
+}
+
+void IGraphics::CallPluginGUITick()
+{
+    if (mPlug)
+        mPlug->EditorIdle();
+}

@@ -1,0 +1,183 @@
+// Drawing into the back buffer: frames, weights, clipping, dirty collection, idle calls, fills and
+// the image cache.
+#include <gtest/gtest.h>
+
+#include "tests/gui/framework/DrawingFixture.h"
+
+TEST_F(Drawing, AMissingImageIsAnEmptyReferenceThatDrawsNothing)
+{
+    const IBitmapRef missing = gui->LoadBitmap(kMissing, "missing.png", 3);
+    EXPECT_EQ(missing.W, 0);
+    EXPECT_EQ(missing.H, 0);
+    EXPECT_EQ(missing.mData, nullptr);
+    EXPECT_EQ(missing.N, 3);
+    gui->LoadBitmap(kMissing, "missing.png", 3);
+    EXPECT_EQ(gui->mLoads, 2) << "a failed load is tried again";
+    StripControl* control = new StripControl(&plug, 0, 0, missing);
+    gui->AddControl(control);
+    control->SetBounds(IRECT(0, 0, 50, 50));
+    gui->RescaleControls(836, 740, 1.5, 1.5);
+    EXPECT_TRUE(control->mBitmap.Empty());
+    DrawAll();
+    EXPECT_EQ(At(10, 10), kBlack.ToPixel());
+    const IRECT dest(0, 0, 20, 20);
+    EXPECT_TRUE(gui->BlitBitmap(&missing, &dest, 0, 0, nullptr));
+}
+
+TEST_F(Drawing, ImagesLoadOnceAndScaledCopiesKeepTheirSizeUntilCleared)
+{
+    const IBitmapRef a = gui->LoadBitmap(kKnob, "knob.png", 5);
+    const IBitmapRef b = gui->LoadBitmap(kKnob, "knob.png", 5);
+    EXPECT_EQ(gui->mLoads, 1);
+    EXPECT_EQ(a.mData, b.mData);
+    EXPECT_EQ(a.mScaleX, 2.0);
+    EXPECT_EQ(a.FrameWidth(), 20);
+    EXPECT_EQ(a.FrameHeight(), 20);
+    const IBitmapRef small = gui->GetScaledBitmap(&a, 10, 50);
+    EXPECT_EQ(gui->GetScaledBitmap(&a, 30, 150).W, 10) << "the id is the key, not the size";
+    EXPECT_TRUE(gui->GetScaledBitmap(&a, 0, 150).Empty());
+    EXPECT_TRUE(gui->GetScaledBitmap(&a, 30, -1).Empty());
+    gui->ClearScaledBitmapCache();
+    const IBitmapRef large = gui->GetScaledBitmap(&a, 30, 150);
+    EXPECT_EQ(large.W, 30);
+    EXPECT_EQ(large.H, 150);
+    EXPECT_EQ(large.N, 5);
+    EXPECT_EQ(large.ID, kKnob);
+    EXPECT_NE(small.mData, nullptr);
+}
+
+TEST_F(Drawing, TheQuietTicksEndInIdleCallsOnThe21st)
+{
+    StripControl* knob = AddKnob(10, 10, 0.0);
+    TestControl* probe = new TestControl(&plug, -1, IRECT(50, 50, 60, 60));
+    gui->AddControl(probe);
+    IRECT r;
+    EXPECT_TRUE(gui->CollectDirtyRect(&r));
+    EXPECT_EQ(r, IRECT(0, 0, 200, 100));
+    DrawAll();
+    for (int tick = 1; tick <= 20; ++tick) {
+        IRECT quiet;
+        EXPECT_FALSE(gui->CollectDirtyRect(&quiet));
+        EXPECT_EQ(probe->mIdles, 0) << tick;
+    }
+    IRECT quiet;
+    EXPECT_FALSE(gui->CollectDirtyRect(&quiet));
+    EXPECT_EQ(probe->mIdles, 1);
+    // One dirty control in between starts the count again.
+    for (int tick = 1; tick <= 10; ++tick)
+        gui->CollectDirtyRect(&quiet);
+    knob->MarkDirty(false);
+    IRECT dirty;
+    EXPECT_TRUE(gui->CollectDirtyRect(&dirty));
+    EXPECT_EQ(dirty, IRECT(10, 10, 30, 30));
+    DrawAll();
+    for (int tick = 1; tick <= 20; ++tick)
+        gui->CollectDirtyRect(&quiet);
+    EXPECT_EQ(probe->mIdles, 1);
+    gui->CollectDirtyRect(&quiet);
+    EXPECT_EQ(probe->mIdles, 2);
+}
+
+TEST_F(Drawing, HiddenAndSuppressedControlsAreNeitherCollectedNorDrawn)
+{
+    TestControl* hidden = new TestControl(&plug, -1, IRECT(10, 10, 20, 20));
+    TestControl* suppressed = new TestControl(&plug, -1, IRECT(30, 30, 40, 40));
+    TestControl* empty = new TestControl(&plug, -1, IRECT());
+    TestControl* touching = new TestControl(&plug, -1, IRECT(100, 60, 120, 80));
+    for (TestControl* c : {hidden, suppressed, empty, touching})
+        gui->AddControl(c);
+    DrawAll();
+    hidden->Hide(true);
+    suppressed->SuppressDrawing(true);
+    gui->GetControl(0)->ClearDirty();
+    IRECT r;
+    for (int pass = 0; pass < 3; ++pass) {
+        IRECT all(0, 0, 200, 100);
+        gui->DrawControls(&all);
+    }
+    EXPECT_FALSE(gui->CollectDirtyRect(&r)) << "dirty but hidden or suppressed";
+    EXPECT_EQ(r, IRECT());
+    hidden->mDraws = suppressed->mDraws = empty->mDraws = touching->mDraws = 0;
+    DrawAll();
+    EXPECT_EQ(hidden->mDraws, 0);
+    EXPECT_EQ(suppressed->mDraws, 0);
+    EXPECT_EQ(empty->mDraws, 0);
+    // A region whose right edge only touches a control still draws it.
+    IRECT left(0, 0, 100, 100);
+    gui->DrawControls(&left);
+    EXPECT_EQ(touching->mDraws, 2);
+    hidden->Hide(false);
+    EXPECT_TRUE(gui->CollectDirtyRect(&r));
+    EXPECT_EQ(r, IRECT(10, 10, 20, 20));
+}
+
+TEST_F(Drawing, WithoutControlsNothingIsDrawnOrShown)
+{
+    gui->ClearControls();
+    const int shown = gui->mShown;
+    IRECT all(0, 0, 200, 100);
+    EXPECT_TRUE(gui->DrawControls(&all));
+    EXPECT_EQ(gui->mShown, shown);
+}
+
+TEST_F(Drawing, ABackgroundPanelGoesFirstAndTakesNoPartInRescaling)
+{
+    TestControl* knob = new TestControl(&plug, -1, IRECT(10, 10, 20, 20));
+    EXPECT_EQ(gui->AddControl(knob), 1);
+    const IColor red(255, 255, 0, 0);
+    gui->AddBackgroundPanel(&red);
+    EXPECT_EQ(gui->GetControl(2), knob);
+    gui->RescaleControls(836, 740, 2.0, 2.0);
+    EXPECT_EQ(gui->GetControl(0)->GetRECT(), IRECT(0, 0, 200, 100));
+    DrawAll();
+    EXPECT_EQ(static_cast<IPanelControl*>(gui->GetControl(0))->GetColor(), red);
+    EXPECT_EQ(At(100, 50), kBlack.ToPixel()) << "the newest panel draws under the older one";
+}
+
+TEST_F(Drawing, TranslucentRoundedRectanglesCoverEachPixelOnce)
+{
+    DrawAll();
+    const IColor white(128, 255, 255, 255);
+    for (bool antialias : {false, true}) {
+        const IRECT box(20, 20, 76, 40);
+        const IRECT clear(0, 0, 200, 100);
+        gui->FillRect(&kBlack, &clear, nullptr);
+        gui->FillRoundedRect(&white, &box, nullptr, 4, antialias);
+        const RasterPixel inside = At(48, 30);
+        EXPECT_NE(inside, kBlack.ToPixel());
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const RasterPixel p = At(x, y);
+                const bool inBox = x >= box.L && x < box.R && y >= box.T && y < box.B;
+                ASSERT_LE(RasterRed(p), RasterRed(inside)) << x << "," << y;
+                if (!inBox) {
+                    ASSERT_EQ(p, kBlack.ToPixel()) << x << "," << y;
+                }
+                // Away from the corners every pixel is the one colour.
+                const bool nearCorner =
+                    (x < box.L + 4 || x >= box.R - 4) && (y < box.T + 4 || y >= box.B - 4);
+                if (inBox && !nearCorner) {
+                    ASSERT_EQ(p, inside) << x << "," << y;
+                }
+            }
+        EXPECT_EQ(At(20, 20), kBlack.ToPixel()) << "the corner is cut";
+    }
+}
+
+TEST_F(Drawing, FillsClipToTheBackBufferAndNothingDrawsWithoutOne)
+{
+    const IColor red(255, 255, 0, 0);
+    const IRECT over(190, 90, 260, 160);
+    EXPECT_TRUE(gui->FillRect(&red, &over, nullptr));
+    EXPECT_EQ(At(199, 99), RasterColor(255, 255, 0, 0));
+    const IRECT negative(50, 50, 40, 40);
+    EXPECT_TRUE(gui->FillRect(&red, &negative, nullptr));
+    EXPECT_EQ(At(45, 45), 0u);
+    StripGui bare(&plug, 10, 10, 60);
+    const IRECT all(0, 0, 10, 10);
+    EXPECT_TRUE(bare.FillRect(&red, &all, nullptr));
+    EXPECT_TRUE(bare.FillRoundedRect(&red, &all, nullptr, 3, true));
+    IText style;
+    IRECT textRect = all;
+    EXPECT_TRUE(bare.DrawTextInRect(&style, "x", &textRect));
+}
