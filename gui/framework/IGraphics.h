@@ -273,6 +273,9 @@ protected:
                         const IChannelBlend* blend);
     // A plain value becomes the parameter's normalized position; false for an index outside the list.
     bool ToControlValue(int paramIdx, double value, bool normalized, double* out) const;
+    // A press on the control at index: it takes the capture and the last position, and the host
+    // gesture of a bound control begins. Null, nothing changed, outside the list.
+    IControl* BeginPress(int index, int x, int y);
     // Copies the modifiers into mLastMouseMod and makes the caller the GUI thread.
     void BeginMouseCall(const IMouseMod* mod, bool wheel = false);
 

@@ -1,7 +1,6 @@
 // Event dispatch: hit search, mouse capture, host gestures around bound controls, mouse-over,
 // keys, automation clicks, the value editor and the text it brings back.
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -59,21 +58,29 @@ void IGraphics::ResetMouseState()
     mMouseY = -1;
 }
 
-void IGraphics::OnMouseDown(int x, int y, const IMouseMod* mod)
+IControl* IGraphics::BeginPress(int index, int x, int y)
 {
-    BeginMouseCall(mod);
-    mMouseIsDown.store(true);
-    ResetMouseState();
-    const int index = FindHitControl(x, y);
     IControl* control = mControls.Get(index);
     if (!control)
-        return;
+        return nullptr;
     mMouseCapture = index;
     mMouseX = x;
     mMouseY = y;
     const int param = control->ParamIdx();
     if (param >= 0 && mPlug)
         mPlug->BeginParamGesture(param);
+    return control;
+}
+
+void IGraphics::OnMouseDown(int x, int y, const IMouseMod* mod)
+{
+    BeginMouseCall(mod);
+    mMouseIsDown.store(true);
+    ResetMouseState();
+    const int index = FindHitControl(x, y);
+    IControl* control = BeginPress(index, x, y);
+    if (!control)
+        return;
     IMouseMod copy = mLastMouseMod.load();
     control->OnMouseDown(x, y, &copy);
 }
@@ -118,19 +125,13 @@ bool IGraphics::OnMouseDoubleClick(int x, int y, const IMouseMod* mod)
     BeginMouseCall(mod);
     ResetMouseState();
     const int index = FindHitControl(x, y);
-    IControl* control = mControls.Get(index);
-    if (!control)
-        return false;
     // The second press of a double-click is a press: the mouse is down, the control holds the
     // capture and the host gesture runs until the next mouse up, so whatever the control changes
     // counts as the user's.
+    IControl* control = BeginPress(index, x, y);
+    if (!control)
+        return false;
     mMouseIsDown.store(true);
-    mMouseCapture = index;
-    mMouseX = x;
-    mMouseY = y;
-    const int param = control->ParamIdx();
-    if (param >= 0 && mPlug)
-        mPlug->BeginParamGesture(param);
     IMouseMod copy = mLastMouseMod.load();
     if (control->DblAsSingleClick()) {
         control->OnMouseDown(x, y, &copy);
