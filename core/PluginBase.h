@@ -87,6 +87,10 @@ public:
     // ---- Audio I/O. Render calls run on the render thread with the plug-in lock held.
     // Latency in samples; resizes, zeroes and restarts the delay line (allocates when it grows).
     virtual void UpdateLatency(int samples);
+    // Called on the render thread after a block whose output was not finite (and went to the host
+    // as silence): the processing forgets its history so that the next block starts clean. Must
+    // allocate nothing.
+    virtual void ClearProcessingHistory() {}
     // Sizes every channel buffer to frames zeroed doubles; the same size changes nothing. Not for
     // the render thread. Answers the block size.
     virtual int ResizeBlockBuffers(int frames);

@@ -4,6 +4,7 @@
 #include "core/PluginBase.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -112,8 +113,9 @@ void PluginBase::ImportHostInputs(int first, int count, float** hostInputs, int 
         const float* in = hostInputs ? hostInputs[next] : nullptr;
         ++next;
         double* buffer = ch->mBuffer.Get();
+        // A sample that is not finite would poison every filter's history for good: it counts as 0.
         for (int s = 0; s < n; ++s)
-            buffer[s] = in ? in[s] : 0.0;
+            buffer[s] = in && std::isfinite(in[s]) ? in[s] : 0.0;
         *ch->mSlot = buffer;
     }
 }
@@ -134,16 +136,30 @@ void PluginBase::BindHostOutputs(int first, int count, float** hostOutputs)
 
 void PluginBase::ConvertOutputs(int frames, int hostFrames)
 {
+    bool finite = true;
     for (int i = 0; i < NOutChannels(); ++i) {
         HostOutputChannel* ch = mOutChannels.Get(i);
         if (!ch->mConnected || !ch->mHostBuffer)
             continue;
         const double* out = *ch->mSlot;
-        for (int s = 0; s < frames; ++s)
-            ch->mHostBuffer[s] = out ? static_cast<float>(out[s]) : 0.0f;
+        for (int s = 0; s < frames; ++s) {
+            const float value = out ? static_cast<float>(out[s]) : 0.0f;
+            finite = finite && std::isfinite(value);
+            ch->mHostBuffer[s] = value;
+        }
         for (int s = frames; s < hostFrames; ++s)
             ch->mHostBuffer[s] = 0.0f;
     }
+    if (finite)
+        return;
+    // The host never hears infinity or NaN: the block goes out as silence and the processing
+    // starts again from a clean history.
+    for (int i = 0; i < NOutChannels(); ++i) {
+        HostOutputChannel* ch = mOutChannels.Get(i);
+        if (ch->mConnected && ch->mHostBuffer)
+            std::fill(ch->mHostBuffer, ch->mHostBuffer + hostFrames, 0.0f);
+    }
+    ClearProcessingHistory();
 }
 
 void PluginBase::RenderProcessed(int frames)

@@ -26,6 +26,17 @@ FetCompressor::FetCompressor()
 {
 }
 
+void FetCompressor::Reset()
+{
+    mEnvelope = 0.0;
+    mRatioBoost = 0.0;
+    mGain = 1.0;
+    mAverageReduction = 0.0;
+    mOutLeft = mOutRight = 0.0;
+    mReleasePending = false;
+    mGainReductionDb = std::numeric_limits<double>::quiet_NaN();
+}
+
 bool FetCompressor::Setup(double thresholdDb, double ratio, double makeupDb, double attackMs,
                           double releaseMs, int autoRelease, double rate)
 {

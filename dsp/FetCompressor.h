@@ -15,6 +15,9 @@ public:
     // the automatic-release average carry over. A ratio below 1 acts as 1, above 50 as 50; 50 is
     // limit mode. Returns false, changing nothing, when `rate` is not a positive finite number or
     // any setting is NaN.
+    // Forgets the signal: envelope, gain, averages and outputs as after construction; the settings
+    // stay. Allocates nothing.
+    void Reset();
     bool Setup(double thresholdDb, double ratio, double makeupDb, double attackMs, double releaseMs,
                int autoRelease, double rate);
 

@@ -50,6 +50,13 @@ bool LoudnessMatcher::Setup(int newMode, int delay, double rate)
     return true;
 }
 
+void LoudnessMatcher::Reset()
+{
+    mInPower = mOutPower = 0.0;
+    std::fill(mRing.begin(), mRing.end(), 0.0);
+    mWriteIndex = 0;
+}
+
 double LoudnessMatcher::ComputeGain(double inLeft, double inRight, double outLeft, double outRight)
 {
     if (mMode == static_cast<int32_t>(LoudnessMatchMode::Off)) {

@@ -14,6 +14,9 @@ public:
     // of `delay` samples at the processing rate `rate` (a negative delay acts as 0). Allocates: never
     // on the render path. Returns false, changing nothing, when rate is not a positive finite number.
     bool Setup(int mode, int delay, double rate);
+    // Forgets the signal: both powers and the delay ring back to 0; mode, delay and rate stay.
+    // Allocates nothing.
+    void Reset();
     // The linear gain for this sample's output: 1 while matching is off; otherwise within ±12 dB,
     // except 0 while both smoothed powers are 0 (nothing has been heard yet). Allocates nothing.
     double ComputeGain(double inLeft, double inRight, double outLeft, double outRight);

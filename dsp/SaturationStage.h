@@ -16,6 +16,13 @@ struct SaturationStage {
     // The cascaded shaper with its post filter; even and odd are fractions (1 = full). With both 0
     // the input passes unchanged and unlimited; otherwise the result lies in [-1, 1].
     double Shape(double x, double even, double odd, int mode, int stages);
+    // Zeroes the filter and smoother state; settings, targets and the fluctuation clock stay.
+    void ClearState()
+    {
+        dcTracker1 = dcTracker2 = 0.0;
+        averagePrevious1 = averagePrevious2 = averagePrevious3 = 0.0;
+        oddSmootherValue = evenSmootherValue = 0.0;
+    }
 
     double p0 = 0.0;                // post-filter coefficient, 0.999
     double p1 = 0.0;                // 1 - p0

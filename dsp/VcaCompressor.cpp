@@ -41,6 +41,20 @@ VcaCompressor::VcaCompressor()
 {
 }
 
+void VcaCompressor::Reset()
+{
+    mGain = mTargetGain = 1.0;
+    std::fill(mSquares.begin(), mSquares.end(), 0.0);
+    mSquareSum = 0.0;
+    mWriteIndex = 0;
+    mAverageReductionDb = 0.0;
+    mOutLeft = mOutRight = 0.0;
+    mReleaseSamples = 0.0;
+    mReleasePending = false;
+    mReductionGain = std::numeric_limits<double>::quiet_NaN();
+    mReductionDb = 0.0;
+}
+
 bool VcaCompressor::Setup(double thresholdDb, double ratio, double attackMs, double releaseMs,
                           int autoRelease, double windowMs, double makeupDb, double rate)
 {

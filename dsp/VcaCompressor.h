@@ -18,6 +18,9 @@ public:
     // the first set-up) is allocated here on the first call only; later windows are capped to it.
     // Returns false, changing nothing, when `rate` is not a positive finite number or any setting
     // is NaN.
+    // Forgets the signal: gain, detector window, averages and outputs as after construction; the
+    // settings stay. Allocates nothing.
+    void Reset();
     bool Setup(double thresholdDb, double ratio, double attackMs, double releaseMs, int autoRelease,
                double windowMs, double makeupDb, double rate);
 

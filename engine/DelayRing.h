@@ -19,6 +19,13 @@ public:
         delay = std::clamp(delaySamples, 0, capacity);
     }
 
+    // Zeroes the held samples; delay and capacity stay. Allocates nothing.
+    void Clear()
+    {
+        std::fill(buffer.begin(), buffer.end(), 0.0);
+        index = 0;
+    }
+
     // A new delay limited to 0..capacity; index and buffer stay, so the delay changes without a gap.
     void SetDelay(int delaySamples)
     {

@@ -359,6 +359,54 @@ void Ostrel::SetupDSP()
     MeterUpdateCounter = 0;
 }
 
+void Ostrel::ClearProcessingHistory()
+{
+    const double rate = ProcessingRate();
+    for (EqualiserFilters& eq : mEqFilters) {
+        for (int ch = 0; ch < EqualiserFilters::kNumChannels; ++ch) {
+            eq.highPass[ch].Reset();
+            eq.lowPass[ch].Reset();
+            for (int band = 0; band < EqualiserFilters::kNumBands; ++band) {
+                eq.band[band][ch].Reset();
+                eq.solo[band][ch].Reset();
+            }
+        }
+    }
+    for (StripModule& m : mModules) {
+        m.sideChain.lowCutFirst.Reset();
+        m.sideChain.lowCutSecond.Reset();
+        m.sideChain.highCutFirst.Reset();
+        m.sideChain.highCutSecond.Reset();
+    }
+    for (int k = 0; k < 2; ++k) {
+        mVca[k].Reset();
+        mFet[k].Reset();
+        mGateState[k].Reset();
+        SetupGate(k);
+        mDeEsser[k].Prepare(rate);
+        SetupDeEsser(k);
+        mLimiter[k].Prepare(rate, kLimiterBlock, mOversamplingFactor, mOversamplingFactor);
+        SetupLimiter(k);
+        mSatStage[k].ClearState();
+    }
+    for (DelayRing& ring : mDelayRings) {
+        ring.Clear();
+    }
+    for (LevelMeter& meter : mLevelMeters) {
+        meter.Clear();
+    }
+    for (GainReductionMeter& meter : mGRMeters) {
+        meter.Clear();
+    }
+    mLoudnessMatcher.Reset();
+    for (auto& chain : mUpChains) {
+        chain->Reset();
+    }
+    for (auto& chain : mDownChains) {
+        chain->Reset();
+    }
+}
+
 void Ostrel::ResetProcessing()
 {
     std::lock_guard<RecMutex> lock(PluginLock());

@@ -191,6 +191,9 @@ public:
     void SetupDSP();
     // SetupDSP, new oversampling chains for the current factor and the latency recomputed.
     void ReinitDSP();
+    // Every DSP record forgets the signal it has seen, settings and random draws kept; the render
+    // path's way back from output that went to infinity or NaN. Allocates nothing.
+    void ClearProcessingHistory() override;
     // Equaliser eq (0, 1): one parametric band (EqualiserFilters::Band) for a change of parameter
     // changedIndex, -1 for all of its parameters; tolerances are drawn for the changed parameter only.
     void SetupEQBand(int eq, int band, int changedIndex);
