@@ -47,6 +47,16 @@ double DeEsserReduction(double held)
     return GainReductionMeter::ReductionOf(held > 1.0 ? 1.0 / held : held);
 }
 
+// Runs a module's body on the two channels its stereo placement splits the pair into; the second
+// channel is the body's to process only when stereo is true.
+template <class Body> void Placed(int mode, double* left, double* right, Body body)
+{
+    double x, y;
+    StereoPlacement::Split(mode, *left, *right, &x, &y);
+    body(x, y, StereoPlacement::IsStereo(mode));
+    StereoPlacement::Join(mode, x, y, left, right);
+}
+
 } // namespace
 
 void Ostrel::ProcessModuleChain(double* left, double* right, double sideLeft, double sideRight)
@@ -98,61 +108,23 @@ void Ostrel::ProcessModuleChain(double* left, double* right, double sideLeft, do
             MeterInputs(L, R);
             break;
         case kModNoise:
-            if (mModules[kStripNoise].offon != 0) {
-                const double a = std::rand();
-                const double b = std::rand();
-                L += (a / kRandMax * 2.0 - 1.0) * mNoiseLevel[0];
-                R += (b / kRandMax * 2.0 - 1.0) * mNoiseLevel[1];
-            }
+            AddNoise(&L, &R);
             break;
         case kModEQ1:
-        case kModEQ2: {
-            const StripModule& m = mModules[id == kModEQ1 ? kStripEQ1 : kStripEQ2];
-            if (m.active) {
-                double x, y;
-                StereoPlacement::Split(m.ProcMode, L, R, &x, &y);
-                ProcessEQ(id == kModEQ1 ? 0 : 1, &x, &y, StereoPlacement::IsStereo(m.ProcMode));
-                StereoPlacement::Join(m.ProcMode, x, y, &L, &R);
-            }
+            ProcessEqualiser(0, &L, &R);
             break;
-        }
-        case kModSat: {
-            const StripModule& m = mModules[kStripSat];
-            if (m.active) {
-                double x, y;
-                StereoPlacement::Split(m.ProcMode, L, R, &x, &y);
-                x = mSatStage[0].ProcessSample(x);
-                if (StereoPlacement::IsStereo(m.ProcMode)) {
-                    y = mSatStage[1].ProcessSample(y);
-                }
-                StereoPlacement::Join(m.ProcMode, x, y, &L, &R);
-            }
+        case kModEQ2:
+            ProcessEqualiser(1, &L, &R);
             break;
-        }
+        case kModSat:
+            ProcessSaturation(&L, &R);
+            break;
         case kModLimit1:
-        case kModLimit2: {
-            const int i = id == kModLimit1 ? 0 : 1;
-            const StripModule& m = mModules[i == 0 ? kStripLimit1 : kStripLimit2];
-            Limiter& limiter = mLimiter[i];
-            double reduction = 0.0;
-            if (m.active) {
-                double x, y;
-                StereoPlacement::Split(m.ProcMode, L, R, &x, &y);
-                if (StereoPlacement::IsStereo(m.ProcMode)) {
-                    limiter.ProcessSample(x, y, 0.0, 0.0, 1.0, 0, 0, 1);
-                    x = limiter.OutputLeft();
-                    y = limiter.OutputRight();
-                } else {
-                    limiter.ProcessSample(x, x, 0.0, 0.0, 1.0, 0, 0, 1);
-                    x = limiter.OutputLeft();
-                }
-                StereoPlacement::Join(m.ProcMode, x, y, &L, &R);
-                reduction = GainReductionMeter::ReductionOf(
-                    std::min(limiter.DisplayGainLeft(), limiter.DisplayGainRight()));
-            }
-            mGRMeters[i == 0 ? kGRLimit1 : kGRLimit2].Update(reduction);
+            ProcessLimiter(0, &L, &R);
             break;
-        }
+        case kModLimit2:
+            ProcessLimiter(1, &L, &R);
+            break;
         case kModGate1:
         case kModGate2:
         case kModDeesser1:
@@ -172,6 +144,58 @@ void Ostrel::ProcessModuleChain(double* left, double* right, double sideLeft, do
     ProcessOutputStage(&L, &R, inL, inR);
     *left = L;
     *right = R;
+}
+
+void Ostrel::AddNoise(double* left, double* right)
+{
+    if (mModules[kStripNoise].offon == 0) {
+        return;
+    }
+    const double a = std::rand();
+    const double b = std::rand();
+    *left += (a / kRandMax * 2.0 - 1.0) * mNoiseLevel[0];
+    *right += (b / kRandMax * 2.0 - 1.0) * mNoiseLevel[1];
+}
+
+void Ostrel::ProcessEqualiser(int eq, double* left, double* right)
+{
+    const StripModule& m = mModules[eq == 0 ? kStripEQ1 : kStripEQ2];
+    if (m.active) {
+        Placed(m.ProcMode, left, right,
+               [&](double& x, double& y, bool stereo) { ProcessEQ(eq, &x, &y, stereo); });
+    }
+}
+
+void Ostrel::ProcessSaturation(double* left, double* right)
+{
+    const StripModule& m = mModules[kStripSat];
+    if (m.active) {
+        Placed(m.ProcMode, left, right, [&](double& x, double& y, bool stereo) {
+            x = mSatStage[0].ProcessSample(x);
+            if (stereo) {
+                y = mSatStage[1].ProcessSample(y);
+            }
+        });
+    }
+}
+
+void Ostrel::ProcessLimiter(int i, double* left, double* right)
+{
+    const StripModule& m = mModules[i == 0 ? kStripLimit1 : kStripLimit2];
+    Limiter& limiter = mLimiter[i];
+    double reduction = 0.0;
+    if (m.active) {
+        Placed(m.ProcMode, left, right, [&](double& x, double& y, bool stereo) {
+            limiter.ProcessSample(x, stereo ? y : x);
+            x = limiter.OutputLeft();
+            if (stereo) {
+                y = limiter.OutputRight();
+            }
+        });
+        reduction =
+            GainReductionMeter::ReductionOf(std::min(limiter.DisplayGainLeft(), limiter.DisplayGainRight()));
+    }
+    mGRMeters[i == 0 ? kGRLimit1 : kGRLimit2].Update(reduction);
 }
 
 void Ostrel::ProcessDynamics(int id, double* left, double* right, double sideLeft, double sideRight,

@@ -394,6 +394,11 @@ private:
                         int inputsAvailable);
     void ProcessOversampledPiece(double** inputs, double** outputs, int offset, int frames, int inputsUsed,
                                  int connectedInputs, int connectedOutputs);
+    // The noise, equaliser (0, 1), saturation and limiter (0, 1) positions of the module chain.
+    void AddNoise(double* left, double* right);
+    void ProcessEqualiser(int eq, double* left, double* right);
+    void ProcessSaturation(double* left, double* right);
+    void ProcessLimiter(int limiter, double* left, double* right);
     // A gate, de-esser or compressor position (ModuleId); the last monitoring module's side-chain
     // pair is left in the monitor pair.
     void ProcessDynamics(int id, double* left, double* right, double sideLeft, double sideRight,
