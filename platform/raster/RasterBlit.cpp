@@ -2,6 +2,8 @@
 #include "platform/raster/RasterBlit.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -71,7 +73,159 @@ void RasterBlit(RasterBitmap* dest, const RasterBitmap* src, int dstX, int dstY,
     }
 }
 
-void RasterScaledBlit(RasterBitmap*, const RasterBitmap*, int, int, int, int, float, float, float, float,
-                      float, int)
+namespace {
+
+// Which source pixels, with which weights, make each destination pixel along one axis.
+struct Axis {
+    int first = 0; // destination pixels [first, last) are drawn (relative to the bitmap's origin)
+    int last = 0;
+    int srcMin = 0; // lowest and highest source index any tap reads
+    int srcMax = -1;
+    std::vector<int> start; // per drawn pixel, its first tap; one more entry ends the last
+    std::vector<int> index;
+    std::vector<float> weight;
+};
+
+enum class Filter { kNearest, kBilinear, kArea };
+
+// The destination span [pos, pos + len) of a bitmap side destSize shows the source span [s, s + sLen)
+// of a bitmap side n. False when no destination pixel is drawn.
+bool BuildAxis(int pos, int len, int destSize, double s, double sLen, int n, Filter filter, Axis* axis)
 {
+    const double lo = std::max(s, 0.0);
+    const double hi = std::min(s + sLen, double(n));
+    if (!(hi > lo)) {
+        return false;
+    }
+    const int kMin = int(std::floor(lo));
+    const int kMax = int(std::ceil(hi)) - 1;
+    const double step = sLen / len;
+    const long long i0 = std::max<long long>(0, -static_cast<long long>(pos));
+    const long long i1 = std::min<long long>(len, static_cast<long long>(destSize) - pos);
+    axis->first = axis->last = 0;
+    bool any = false;
+    for (long long i = i0; i < i1; ++i) {
+        const double u = s + (double(i) + 0.5) * step;
+        if (u < lo || u >= hi) {
+            if (any) {
+                break;
+            }
+            continue;
+        }
+        if (!any) {
+            any = true;
+            axis->first = int(pos + i);
+            axis->start.clear();
+            axis->index.clear();
+            axis->weight.clear();
+            axis->srcMin = kMax;
+            axis->srcMax = kMin;
+        }
+        axis->last = int(pos + i + 1);
+        axis->start.push_back(int(axis->index.size()));
+        const auto add = [&](int k, double w) {
+            k = std::clamp(k, kMin, kMax);
+            if (!axis->index.empty() && int(axis->index.size()) > axis->start.back() &&
+                axis->index.back() == k) {
+                axis->weight.back() += float(w);
+                return;
+            }
+            axis->index.push_back(k);
+            axis->weight.push_back(float(w));
+            axis->srcMin = std::min(axis->srcMin, k);
+            axis->srcMax = std::max(axis->srcMax, k);
+        };
+        if (filter == Filter::kNearest) {
+            add(int(std::floor(u)), 1.0);
+        } else if (filter == Filter::kBilinear) {
+            const double p = u - 0.5;
+            const double k0 = std::floor(p);
+            const double t = p - k0;
+            add(int(k0), 1.0 - t);
+            if (t > 0.0) {
+                add(int(k0) + 1, t);
+            }
+        } else {
+            const double a = std::max(s + double(i) * step, lo);
+            const double b = std::min(a + step, hi);
+            const int first = int(axis->index.size());
+            double total = 0.0;
+            for (int k = int(std::floor(a)); k < b; ++k) {
+                const double overlap = std::min(b, k + 1.0) - std::max(a, double(k));
+                if (overlap > 0.0) {
+                    add(k, overlap);
+                    total += overlap;
+                }
+            }
+            for (int t = first; t < int(axis->weight.size()); ++t) {
+                axis->weight[t] = float(axis->weight[t] / total);
+            }
+        }
+    }
+    axis->start.push_back(int(axis->index.size()));
+    return any;
+}
+
+} // namespace
+
+void RasterScaledBlit(RasterBitmap* dest, const RasterBitmap* src, int dstX, int dstY, int dstW, int dstH,
+                      float srcX, float srcY, float srcW, float srcH, float weight, int mode)
+{
+    Blend b;
+    if (!dest || !src || src == dest || dstW <= 0 || dstH <= 0 || !dest->GetBits() || !src->GetBits() ||
+        !std::isfinite(srcX) || !std::isfinite(srcY) || !(srcW > 0.0f) || !(srcH > 0.0f) ||
+        !std::isfinite(srcW) || !std::isfinite(srcH) || !MakeBlend(weight, mode, &b)) {
+        return;
+    }
+    const bool filtered = (mode & kRasterBlendFilterBilinear) != 0;
+    // Bilinear taps skip source pixels once an axis shrinks more than 2x: average areas there.
+    const auto filterFor = [filtered](double shown, double shownFrom) {
+        return !filtered ? Filter::kNearest : shown < shownFrom * 0.5 ? Filter::kArea : Filter::kBilinear;
+    };
+    Axis xs, ys;
+    if (!BuildAxis(dstX, dstW, dest->GetWidth(), srcX, srcW, src->GetWidth(), filterFor(dstW, srcW), &xs) ||
+        !BuildAxis(dstY, dstH, dest->GetHeight(), srcY, srcH, src->GetHeight(), filterFor(dstH, srcH), &ys)) {
+        return;
+    }
+    // One row of the source columns in reach, filtered vertically, premultiplied: a, r*a, g*a, b*a.
+    const int columns = xs.srcMax - xs.srcMin + 1;
+    std::vector<float> row(static_cast<std::size_t>(columns) * 4);
+    for (int y = ys.first; y < ys.last; ++y) {
+        const int j = y - ys.first;
+        std::fill(row.begin(), row.end(), 0.0f);
+        for (int t = ys.start[j]; t < ys.start[j + 1]; ++t) {
+            const float w = ys.weight[t];
+            const RasterPixel* from = src->Row(ys.index[t]) + xs.srcMin;
+            for (int c = 0; c < columns; ++c) {
+                const RasterPixel p = from[c];
+                const float aw = float(p & 0xff) * w;
+                float* acc = &row[std::size_t(c) * 4];
+                acc[0] += aw;
+                acc[1] += float((p >> 8) & 0xff) * aw;
+                acc[2] += float((p >> 16) & 0xff) * aw;
+                acc[3] += float(p >> 24) * aw;
+            }
+        }
+        RasterPixel* to = dest->Row(y);
+        for (int x = xs.first; x < xs.last; ++x) {
+            const int i = x - xs.first;
+            float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            for (int t = xs.start[i]; t < xs.start[i + 1]; ++t) {
+                const float w = xs.weight[t];
+                const float* acc = &row[std::size_t(xs.index[t] - xs.srcMin) * 4];
+                for (int ch = 0; ch < 4; ++ch) {
+                    sum[ch] += acc[ch] * w;
+                }
+            }
+            RasterPixel p = 0;
+            const std::uint32_t a = RoundToByte(sum[0]);
+            if (a > 0) {
+                p = a;
+                for (int ch = 1; ch < 4; ++ch) {
+                    p |= RoundToByte(sum[ch] / sum[0]) << (8 * ch);
+                }
+            }
+            to[x] = BlendPixel(to[x], p, b);
+        }
+    }
 }
