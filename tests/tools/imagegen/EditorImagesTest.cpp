@@ -1,0 +1,176 @@
+// The editor's generated images: present in the built bundle, decodable, of the table's sizes, every frame
+// distinct from the next, and the same bytes from another run of the generator.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "editor/EditorImageTable.h"
+#include "support/ReadWholeFile.h"
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+struct Decoded {
+    bool ok = false;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+// libpng's own decoder, independent of the raster kit the generator writes with.
+Decoded Decode(const std::string& path)
+{
+    Decoded decoded;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        return decoded;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    decoded.rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, decoded.rgba.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return decoded;
+    }
+    decoded.ok = true;
+    decoded.width = static_cast<int>(image.width);
+    decoded.height = static_cast<int>(image.height);
+    return decoded;
+}
+
+std::string BundleImage(const char* file)
+{
+    return std::string(OSTREL_BUNDLE_IMAGES) + "/" + file;
+}
+
+bool FirstOfFile(const EditorImageTable::Entry& entry)
+{
+    return EditorImageTable::FindFile(entry.file) == &entry;
+}
+
+// Runs the generator into a folder; its exit code, or -1 when it could not run.
+int RunGenerator(const std::string& folder)
+{
+    std::vector<char*> argv = {const_cast<char*>(OSTREL_IMAGEGEN), const_cast<char*>(folder.c_str()),
+                               nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, OSTREL_IMAGEGEN, nullptr, nullptr, argv.data(), environ) != 0) {
+        return -1;
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+TEST(EditorImages, EveryFileInTheBundleDecodesAtItsTableSize)
+{
+    int files = 0;
+    for (const EditorImageTable::Entry& entry : EditorImageTable::kEntries) {
+        if (!FirstOfFile(entry)) {
+            continue;
+        }
+        ++files;
+        const Decoded image = Decode(BundleImage(entry.file));
+        ASSERT_TRUE(image.ok) << entry.file;
+        EXPECT_EQ(image.width, entry.PixelWidth()) << entry.file;
+        EXPECT_EQ(image.height, entry.PixelHeight()) << entry.file;
+        EXPECT_EQ(image.height % entry.frames, 0) << entry.file;
+    }
+    EXPECT_EQ(files, 68);
+    // The bundle holds those files and nothing else.
+    int found = 0;
+    for (const auto& item : std::filesystem::directory_iterator(OSTREL_BUNDLE_IMAGES)) {
+        EXPECT_NE(EditorImageTable::FindFile(item.path().filename().string()), nullptr) << item.path();
+        ++found;
+    }
+    EXPECT_EQ(found, 68);
+}
+
+TEST(EditorImages, EachFrameDiffersFromTheNext)
+{
+    for (const EditorImageTable::Entry& entry : EditorImageTable::kEntries) {
+        if (!FirstOfFile(entry) || entry.frames < 2) {
+            continue;
+        }
+        const Decoded image = Decode(BundleImage(entry.file));
+        ASSERT_TRUE(image.ok) << entry.file;
+        const std::size_t frameBytes = image.rgba.size() / static_cast<std::size_t>(entry.frames);
+        for (int frame = 1; frame < entry.frames; ++frame) {
+            const std::uint8_t* previous = image.rgba.data() + (frame - 1) * frameBytes;
+            const std::uint8_t* current = previous + frameBytes;
+            EXPECT_NE(std::memcmp(previous, current, frameBytes), 0) << entry.file << " frame " << frame + 1;
+        }
+    }
+}
+
+// A knob leaves the strip its value box covers clear, so the panel's label beneath it shows.
+TEST(EditorImages, KnobsLeaveTheirValueBoxStripClear)
+{
+    struct Knob {
+        const char* file;
+        int box; // units: the value box of the knob's text style
+    };
+    const Knob knobs[] = {
+        {"knob_large_grey.png", 14}, {"knob_med_black.png", 14},   {"knob_med_blue.png", 14},
+        {"knob_med_red.png", 14},    {"knob_mini_black.png", 13},  {"knob_small_black.png", 14},
+        {"knob_small_red.png", 14},  {"knob_small_white.png", 14}, {"knob_sat_stage.png", 14}};
+    for (const Knob& knob : knobs) {
+        const EditorImageTable::Entry* entry = EditorImageTable::FindFile(knob.file);
+        ASSERT_NE(entry, nullptr) << knob.file;
+        const Decoded image = Decode(BundleImage(knob.file));
+        ASSERT_TRUE(image.ok) << knob.file;
+        const int frameRows = image.height / entry->frames;
+        const int stripRows = knob.box * EditorImageTable::kPixelsPerUnit;
+        for (int frame = 0; frame < entry->frames; ++frame) {
+            int opaque = 0;
+            for (int row = frameRows * (frame + 1) - stripRows; row < frameRows * (frame + 1); ++row) {
+                for (int x = 0; x < image.width; ++x) {
+                    opaque += image.rgba[(static_cast<std::size_t>(row) * image.width + x) * 4 + 3] != 0;
+                }
+            }
+            ASSERT_EQ(opaque, 0) << knob.file << " frame " << frame + 1;
+        }
+    }
+}
+
+TEST(EditorImages, AnotherRunWritesTheSameBytes)
+{
+    const ostrel::test::TempDir folder("imagegen");
+    const std::string out = folder.File("img");
+    ASSERT_EQ(RunGenerator(out), 0);
+    for (const EditorImageTable::Entry& entry : EditorImageTable::kEntries) {
+        if (!FirstOfFile(entry)) {
+            continue;
+        }
+        const std::string fresh = ostrel::test::ReadWholeFile(out + "/" + entry.file);
+        ASSERT_FALSE(fresh.empty()) << entry.file;
+        EXPECT_TRUE(fresh == ostrel::test::ReadWholeFile(BundleImage(entry.file))) << entry.file;
+    }
+}
+
+TEST(EditorImages, GeneratorFailsClearlyWhereItCannotWrite)
+{
+    const ostrel::test::TempDir folder("imagegen");
+    // A file where the output folder should be.
+    const std::string blocked = folder.File("taken");
+    {
+        std::FILE* f = std::fopen(blocked.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+    EXPECT_NE(RunGenerator(blocked), 0);
+    EXPECT_NE(RunGenerator(blocked + "/img"), 0);
+}
+
+} // namespace
