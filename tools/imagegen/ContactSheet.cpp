@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "editor/EditorImageTable.h"
@@ -248,6 +249,19 @@ void DrawMockup(Canvas& canvas, const Images& images, int theme, int modulePanel
                 Colour{1, 1, 1, 0.5f});
 }
 
+constexpr float kCaptionSize = 10;
+
+std::string Caption(const EditorImageTable::Entry& entry)
+{
+    return std::string(entry.file) + " (" + std::to_string(entry.frames) + ")";
+}
+
+float CaptionWidth(const EditorImageTable::Entry& entry)
+{
+    const Canvas probe(1, 1, 1);
+    return probe.MeasureText(BoldFace(), kCaptionSize, Caption(entry).c_str());
+}
+
 } // namespace
 
 std::unique_ptr<RasterMemBitmap> Mockup(const Images& images, int theme, int modulePanel)
@@ -277,7 +291,7 @@ std::unique_ptr<RasterMemBitmap> Sheet(const Images& images)
             continue;
         }
         const int shown = std::min(entry.frames, kMaxFramesShown);
-        const int width = std::max(shown * (entry.frameWidth + 4), 120);
+        const int width = std::max(shown * (entry.frameWidth + 4), static_cast<int>(CaptionWidth(entry)) + 8);
         if (x + width > kSheetWidth - kMargin) {
             x = kMargin;
             y += rowHeight + kMargin;
@@ -302,9 +316,8 @@ std::unique_ptr<RasterMemBitmap> Sheet(const Images& images)
         DrawMockup(canvas, images, mockups[i][0], mockups[i][1], mx, my + kCaption);
     }
     for (const Cell& cell : cells) {
-        char caption[96];
-        std::snprintf(caption, sizeof caption, "%s (%d)", cell.entry->file, cell.entry->frames);
-        canvas.Text(BoldFace(), 10, cell.x, cell.y + 6, Canvas::Align::Left, caption, Colour{1, 1, 1, 1});
+        canvas.Text(BoldFace(), kCaptionSize, cell.x, cell.y + 6, Canvas::Align::Left, Caption(*cell.entry).c_str(),
+                    Colour{1, 1, 1, 1});
         for (int i = 0; i < cell.shown; ++i) {
             // Sampled frames include the first and the last.
             const int frame = cell.shown > 1 ? i * (cell.entry->frames - 1) / (cell.shown - 1) : 0;

@@ -50,7 +50,7 @@ inline constexpr KnobColours kKnobWhite{Colour::Rgb(252, 252, 250), Colour::Rgb(
 inline constexpr KnobColours kKnobStage{Colour::Rgb(70, 72, 76), Colour::Rgb(20, 21, 23),
                                         Colour::Rgb(6, 6, 7), Colour::Rgb(255, 200, 120),
                                         Colour::Rgb(255, 159, 46)};
-inline constexpr Colour kKnobTrack = Colour::Rgb(10, 11, 12, 0.85f);
+inline constexpr Colour kKnobTrack = Colour::Rgb(86, 92, 100, 0.55f);
 
 // A window theme: the backgrounds differ in these colours only.
 struct Theme {
