@@ -29,7 +29,7 @@ Colour Face(Canvas& canvas, float w, float h, bool lit, const Colour& litColour)
 float FittingSize(const Canvas& canvas, const char* text, float size, float width)
 {
     constexpr float kSmallest = 7.5f;
-    while (size > kSmallest && canvas.MeasureText(BoldFace(), size, text) > width - 1) {
+    while (size > kSmallest && canvas.MeasureText(BoldFace(), size, text) > width - 3) {
         size -= 0.5f;
     }
     return size;

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "platform/raster/RasterBitmap.h"
+#include "platform/raster/RasterPixel.h"
 #include "tools/imagegen/TextFace.h"
 
 namespace {
@@ -214,54 +215,36 @@ void Canvas::FillPolygon(const std::vector<Point>& points, const Paint& paint)
 float Canvas::Text(const TextFace& face, float size, float x, float y, Align align, const char* text,
                    const Colour& colour)
 {
-    RasterCachedFont* font = face.AtPixels(static_cast<int>(std::lround(size * mScale)));
-    if (font == nullptr || text == nullptr || *text == 0) {
+    const int pixels = static_cast<int>(std::lround(size * mScale));
+    const int advance = face.Measure(pixels, text);
+    const TextMask mask = face.Render(pixels, text);
+    if (advance <= 0 || mask.width <= 0) {
         return 0;
     }
-    RasterRect measured{0, 0, 0, 0};
-    font->DrawText(nullptr, text, -1, &measured, kRasterTextMeasure);
-    const int widthPx = measured.right - measured.left;
-    const int heightPx = measured.bottom - measured.top;
-    if (widthPx <= 0 || heightPx <= 0) {
-        return 0;
-    }
-    // The kit draws opaque white glyphs onto a transparent scratch bitmap; its alpha is the coverage.
-    RasterMemBitmap scratch(widthPx, heightPx);
-    RasterRect box{0, 0, widthPx, heightPx};
-    font->DrawText(&scratch, text, -1, &box, 0);
-
-    const float capPx = TextFace::kCapHeight * size * mScale;
-    const int ascent = font->GetSystemFont() ? font->GetSystemFont()->Ascent() : heightPx;
     float left = x * mScale;
     if (align == Align::Centre) {
-        left -= widthPx / 2.0f;
+        left -= advance / 2.0f;
     } else if (align == Align::Right) {
-        left -= widthPx;
+        left -= advance;
     }
-    // Whole pixels keep the glyphs as sharp as the font layer drew them.
+    // Whole pixels keep the glyphs as sharp as the font renderer drew them.
     const int originX = static_cast<int>(std::lround(left));
-    const int originY = static_cast<int>(std::lround(y * mScale + capPx / 2 - ascent));
-    for (int row = 0; row < heightPx; ++row) {
-        const RasterPixel* pixels = scratch.Row(row);
-        for (int column = 0; column < widthPx; ++column) {
-            const int alpha = RasterAlpha(pixels[column]);
-            if (alpha > 0) {
-                BlendPixel(originX + column, originY + row, colour, alpha / 255.0f);
+    const int originY =
+        static_cast<int>(std::lround(y * mScale + TextFace::kCapHeight * pixels / 2.0f)) - mask.ascent;
+    for (int row = 0; row < mask.height; ++row) {
+        for (int column = 0; column < mask.width; ++column) {
+            const int coverage = mask.coverage[static_cast<std::size_t>(row) * mask.width + column];
+            if (coverage > 0) {
+                BlendPixel(originX + column, originY + row, colour, coverage / 255.0f);
             }
         }
     }
-    return static_cast<float>(widthPx) / mScale;
+    return static_cast<float>(advance) / mScale;
 }
 
 float Canvas::MeasureText(const TextFace& face, float size, const char* text) const
 {
-    RasterCachedFont* font = face.AtPixels(static_cast<int>(std::lround(size * mScale)));
-    if (font == nullptr || text == nullptr || *text == 0) {
-        return 0;
-    }
-    RasterRect measured{0, 0, 0, 0};
-    font->DrawText(nullptr, text, -1, &measured, kRasterTextMeasure);
-    return static_cast<float>(measured.right - measured.left) / mScale;
+    return static_cast<float>(face.Measure(static_cast<int>(std::lround(size * mScale)), text)) / mScale;
 }
 
 void Canvas::DrawPixels(const RasterBitmap& bitmap, int srcX, int srcY, int srcWidth, int srcHeight, float x,

@@ -316,8 +316,8 @@ std::unique_ptr<RasterMemBitmap> Sheet(const Images& images)
         DrawMockup(canvas, images, mockups[i][0], mockups[i][1], mx, my + kCaption);
     }
     for (const Cell& cell : cells) {
-        canvas.Text(BoldFace(), kCaptionSize, cell.x, cell.y + 6, Canvas::Align::Left, Caption(*cell.entry).c_str(),
-                    Colour{1, 1, 1, 1});
+        canvas.Text(BoldFace(), kCaptionSize, cell.x, cell.y + 6, Canvas::Align::Left,
+                    Caption(*cell.entry).c_str(), Colour{1, 1, 1, 1});
         for (int i = 0; i < cell.shown; ++i) {
             // Sampled frames include the first and the last.
             const int frame = cell.shown > 1 ? i * (cell.entry->frames - 1) / (cell.shown - 1) : 0;

@@ -1,29 +1,146 @@
-// The label typeface: cached fonts of one face, one per pixel size.
+// Label text: fontconfig picks the face file, FreeType renders greyscale glyphs with light hinting.
 #include "tools/imagegen/TextFace.h"
 
-#include "platform/raster/RasterSystemFont.h"
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
-TextFace::TextFace(bool bold, const char* family) : mBold(bold), mFamily(family) {}
+#include <algorithm>
+#include <cstdio>
 
-TextFace::~TextFace() = default;
+namespace {
 
-RasterCachedFont* TextFace::AtPixels(int pixels) const
+// The font file fontconfig matches for the family and weight; empty when none.
+std::string MatchFile(const char* family, bool bold)
 {
-    auto found = mFonts.find(pixels);
-    if (found != mFonts.end()) {
-        return found->second.get();
+    std::string path;
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config == nullptr) {
+        return path;
     }
-    // A negative height asks for the em size rather than the cell.
-    RasterSystemFont* system =
-        RasterCreateSystemFont(-pixels, 0, 0, 0, mBold ? kRasterFontWeightBold : kRasterFontWeightNormal,
-                               false, false, false, 0, 0, 0, kRasterFontQualityAntialiased, 0, mFamily);
-    if (system == nullptr) {
-        return nullptr;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+    if (pattern != nullptr) {
+        FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(config, pattern, &result);
+        FcChar8* file = nullptr;
+        if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+            path = reinterpret_cast<const char*>(file);
+        }
+        if (match != nullptr) {
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pattern);
     }
-    auto font = std::make_unique<RasterCachedFont>();
-    font->SetFromSystemFont(system, kRasterFontOwnsSystemFont);
-    font->SetTextColor(RasterColor(255, 255, 255, 255));
-    return mFonts.emplace(pixels, std::move(font)).first->second.get();
+    FcConfigDestroy(config);
+    return path;
+}
+
+// The next code point of a UTF-8 text; a byte that starts no valid sequence stands for itself.
+unsigned NextCodePoint(const unsigned char*& p)
+{
+    const unsigned lead = *p++;
+    if (lead < 0x80) {
+        return lead;
+    }
+    const int extra = lead >= 0xf0 ? 3 : (lead >= 0xe0 ? 2 : (lead >= 0xc0 ? 1 : 0));
+    unsigned code = lead & (0x3fu >> extra);
+    for (int i = 0; i < extra; ++i) {
+        if ((*p & 0xc0) != 0x80) {
+            return lead;
+        }
+        code = (code << 6) | (*p++ & 0x3fu);
+    }
+    return code;
+}
+
+} // namespace
+
+TextFace::TextFace(bool bold, const char* family)
+{
+    const std::string file = MatchFile(family, bold);
+    if (file.empty() || FT_Init_FreeType(&mLibrary) != 0) {
+        std::fprintf(stderr, "ostrel-imagegen: no font for %s\n", family);
+        return;
+    }
+    if (FT_New_Face(mLibrary, file.c_str(), 0, &mFace) != 0) {
+        std::fprintf(stderr, "ostrel-imagegen: cannot open %s\n", file.c_str());
+        mFace = nullptr;
+    }
+}
+
+TextFace::~TextFace()
+{
+    if (mFace != nullptr) {
+        FT_Done_Face(mFace);
+    }
+    if (mLibrary != nullptr) {
+        FT_Done_FreeType(mLibrary);
+    }
+}
+
+int TextFace::Layout(int pixels, const char* text, TextMask* mask) const
+{
+    if (mFace == nullptr || text == nullptr || pixels < 1 || FT_Set_Pixel_Sizes(mFace, 0, pixels) != 0) {
+        return 0;
+    }
+    const int ascent = static_cast<int>((mFace->size->metrics.ascender + 63) >> 6);
+    int pen = 0;
+    FT_UInt previous = 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p != 0) {
+        const FT_UInt glyph = FT_Get_Char_Index(mFace, NextCodePoint(p));
+        if (previous != 0 && glyph != 0 && FT_HAS_KERNING(mFace)) {
+            FT_Vector kerning{};
+            FT_Get_Kerning(mFace, previous, glyph, FT_KERNING_DEFAULT, &kerning);
+            pen += static_cast<int>(kerning.x >> 6);
+        }
+        if (FT_Load_Glyph(mFace, glyph, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) {
+            continue;
+        }
+        const FT_GlyphSlot slot = mFace->glyph;
+        if (mask != nullptr) {
+            const FT_Bitmap& bitmap = slot->bitmap;
+            for (unsigned row = 0; row < bitmap.rows; ++row) {
+                const int y = ascent - slot->bitmap_top + static_cast<int>(row);
+                for (unsigned column = 0; column < bitmap.width; ++column) {
+                    const int x = pen + slot->bitmap_left + static_cast<int>(column);
+                    if (x < 0 || y < 0 || x >= mask->width || y >= mask->height) {
+                        continue;
+                    }
+                    std::uint8_t& cell = mask->coverage[static_cast<std::size_t>(y) * mask->width + x];
+                    cell = std::max(cell, bitmap.buffer[row * bitmap.pitch + column]);
+                }
+            }
+        }
+        pen += static_cast<int>((slot->advance.x + 32) >> 6);
+        previous = glyph;
+    }
+    return pen;
+}
+
+int TextFace::Measure(int pixels, const char* text) const
+{
+    return Layout(pixels, text, nullptr);
+}
+
+TextMask TextFace::Render(int pixels, const char* text) const
+{
+    TextMask mask;
+    const int width = Measure(pixels, text);
+    if (width <= 0) {
+        return mask;
+    }
+    mask.ascent = static_cast<int>((mFace->size->metrics.ascender + 63) >> 6);
+    // Room to the sides for glyphs that overhang their advance.
+    const int descent = static_cast<int>((-mFace->size->metrics.descender + 63) >> 6);
+    mask.width = width + pixels / 4;
+    mask.height = mask.ascent + descent;
+    mask.coverage.assign(static_cast<std::size_t>(mask.width) * mask.height, 0);
+    Layout(pixels, text, &mask);
+    return mask;
 }
 
 const TextFace& BoldFace()
