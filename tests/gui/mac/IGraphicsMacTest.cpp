@@ -1,7 +1,11 @@
 // The GUI object's bundle folder answers.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "gui/mac/IGraphicsMac.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
 
 TEST(IGraphicsMac, PluginFolderIsTheFolderHoldingTheBundle)
 {
@@ -25,4 +29,41 @@ TEST(IGraphicsMac, NoBundleLeavesTheFolderUnchanged)
     gui.SetBundleID(IGraphicsMac::kBundleIdentifier);
     gui.GetPluginFolder(&folder);
     EXPECT_STREQ(folder.Get(), "unchanged");
+}
+
+TEST(IGraphicsMac, FolderQueries)
+{
+    ostrel::test::TempDir dir("folders");
+    ostrel::test::ScopedEnv home("HOME", "/home/someone");
+    ostrel::test::ScopedEnv data("XDG_DATA_HOME", dir.Path().c_str());
+    IGraphicsMac gui(nullptr, 836, 740, 60);
+    StrBuf folder("unchanged");
+    gui.GetDesktopFolder(&folder);
+    EXPECT_STREQ(folder.Get(), "/home/someone/Desktop");
+    gui.GetAppSupportFolder(&folder);
+    EXPECT_EQ(std::string(folder.Get()), dir.Path());
+    // A test program is no bundle: the executable path stays as it was.
+    gui.SetBundleID(IGraphicsMac::kBundleIdentifier);
+    StrBuf path("unchanged");
+    gui.GetExecutablePath(&path);
+    EXPECT_STREQ(path.Get(), "unchanged");
+    ostrel::test::ScopedEnv noHome("HOME", nullptr);
+    gui.GetDesktopFolder(&path);
+    EXPECT_STREQ(path.Get(), "unchanged");
+}
+
+TEST(IGraphicsMac, BundleImagesNeedAPngNameAndABundle)
+{
+    ostrel::test::TempDir dir("resources");
+    for (const char* name :
+         {static_cast<const char*>(nullptr), "", "knob", "knob.jpg", "png", ".png", "dir.png/"})
+        EXPECT_EQ(IGraphicsMac::LoadResourcePNG(dir.Path(), name), nullptr) << (name ? name : "(null)");
+    EXPECT_EQ(IGraphicsMac::LoadResourcePNG("", "knob.png"), nullptr);
+    EXPECT_EQ(IGraphicsMac::LoadBundlePNG("", "knob.png"), nullptr);
+    EXPECT_EQ(IGraphicsMac::LoadBundlePNG(nullptr, "knob.png"), nullptr);
+    // No bundle around a test program: nothing is found, and the GUI object's cache gives an
+    // empty reference.
+    IGraphicsMac gui(nullptr, 836, 740, 60);
+    gui.SetBundleID(IGraphicsMac::kBundleIdentifier);
+    EXPECT_TRUE(gui.LoadBitmap(1, "resources/img/knob.png").Empty());
 }
