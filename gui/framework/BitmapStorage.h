@@ -11,6 +11,8 @@ public:
     struct BitmapKey {
         int id = 0;
         RasterBitmap* bitmap = nullptr;
+        // Every pixel has alpha 255: an alpha copy of it is a plain copy.
+        bool opaque = false;
     };
 
     BitmapStorage() = default;
@@ -19,10 +21,12 @@ public:
     BitmapStorage(const BitmapStorage&) = delete;
     BitmapStorage& operator=(const BitmapStorage&) = delete;
 
-    // The first key's raster for the id, under the lock; null when none has one.
-    RasterBitmap* Find(int id);
-    // Appends a key under the lock; the storage owns the bitmap from now on.
-    void Add(int id, RasterBitmap* bitmap);
+    // The first key's raster for the id, under the lock; null when none has one. opaque, when
+    // given, receives whether the raster is opaque.
+    RasterBitmap* Find(int id, bool* opaque = nullptr);
+    // Appends a key under the lock; the storage owns the bitmap from now on. Answers whether the
+    // raster is opaque (found outside the lock).
+    bool Add(int id, RasterBitmap* bitmap);
     // Deletes every bitmap, then every key. Takes the lock, so it never frees under a search.
     void Clear();
     int Count();

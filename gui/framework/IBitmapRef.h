@@ -16,6 +16,8 @@ struct IBitmapRef {
     // Pixels per design unit at loading (2.0 for this editor's images).
     double mScaleX = 1.0;
     double mScaleY = 1.0;
+    // Set by the caches when every pixel has alpha 255, so that drawing can copy it plainly.
+    bool mOpaque = false;
 
     IBitmapRef() = default;
     IBitmapRef(RasterBitmap* data, int w, int h, int nFrames = 1, bool framesAreHorizontal = false,

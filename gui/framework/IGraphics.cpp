@@ -206,11 +206,12 @@ RasterFont* IGraphics::GetCachedFont(IText* text)
 
 IBitmapRef IGraphics::LoadBitmap(int id, const char* name, int nFrames, bool framesAreHorizontal)
 {
-    RasterBitmap* raster = mBitmapCache.Find(id);
+    bool opaque = false;
+    RasterBitmap* raster = mBitmapCache.Find(id, &opaque);
     if (!raster) {
         raster = LoadBundleImage(id, name);
         if (raster && raster->GetWidth() > 0 && raster->GetHeight() > 0) {
-            mBitmapCache.Add(id, raster);
+            opaque = mBitmapCache.Add(id, raster);
         } else {
             delete raster;
             raster = nullptr;
@@ -219,8 +220,10 @@ IBitmapRef IGraphics::LoadBitmap(int id, const char* name, int nFrames, bool fra
     }
     if (!raster)
         return IBitmapRef(nullptr, 0, 0, nFrames, framesAreHorizontal, id, mImageScaleX, mImageScaleY);
-    return IBitmapRef(raster, raster->GetWidth(), raster->GetHeight(), nFrames, framesAreHorizontal, id,
+    IBitmapRef bitmap(raster, raster->GetWidth(), raster->GetHeight(), nFrames, framesAreHorizontal, id,
                       mImageScaleX, mImageScaleY);
+    bitmap.mOpaque = opaque;
+    return bitmap;
 }
 
 IBitmapRef IGraphics::GetScaledBitmap(const IBitmapRef* source, int w, int h)
@@ -231,7 +234,7 @@ IBitmapRef IGraphics::GetScaledBitmap(const IBitmapRef* source, int w, int h)
                       mImageScaleY);
     if (w <= 0 || h <= 0 || source->Empty())
         return scaled;
-    RasterBitmap* raster = mScaledBitmapCache.Find(source->ID);
+    RasterBitmap* raster = mScaledBitmapCache.Find(source->ID, &scaled.mOpaque);
     if (!raster) {
         RasterMemBitmap* copy = new RasterMemBitmap(w, h, kMemRowAlignment);
         if (copy->GetWidth() != w || copy->GetHeight() != h) {
@@ -240,7 +243,7 @@ IBitmapRef IGraphics::GetScaledBitmap(const IBitmapRef* source, int w, int h)
         }
         RasterScaledBlit(copy, source->mData, 0, 0, w, h, 0.0f, 0.0f, static_cast<float>(source->W),
                          static_cast<float>(source->H), 1.0f, kRasterBlendCopy | kRasterBlendFilterBilinear);
-        mScaledBitmapCache.Add(source->ID, copy);
+        scaled.mOpaque = mScaledBitmapCache.Add(source->ID, copy);
         raster = copy;
     }
     scaled.mData = raster;

@@ -136,7 +136,12 @@ bool IGraphics::BlitBitmapArea(const IBitmapRef* bitmap, const IRECT* dest, int 
     const int h = std::min(bottom - top, srcB - sy);
     if (w <= 0 || h <= 0)
         return true;
-    RasterBlit(mDrawBitmap, bitmap->mData, left, top, sx, sy, w, h, WeightOf(blend), RasterModeOf(blend));
+    int mode = RasterModeOf(blend);
+    const float weight = WeightOf(blend);
+    // At full weight an alpha copy of an opaque image is a plain copy, which the kit does row by row.
+    if (bitmap->mOpaque && weight == 1.0f && mode == (kRasterBlendCopy | kRasterBlendUseSourceAlpha))
+        mode = kRasterBlendCopy;
+    RasterBlit(mDrawBitmap, bitmap->mData, left, top, sx, sy, w, h, weight, mode);
     return true;
 }
 
