@@ -31,7 +31,10 @@ XvfbServer::XvfbServer(int width, int height)
         return;
     }
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", screen};
+    // -noreset: the server would otherwise restart (refusing connections meanwhile) whenever its last
+    // client leaves, which happens between tests.
+    std::vector<std::string> args = {"Xvfb",     "-displayfd", "3", "-nolisten", "tcp",
+                                     "-noreset", "-screen",    "0", screen};
     std::vector<char*> argv;
     for (auto& a : args) {
         argv.push_back(a.data());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,15 +25,19 @@ protected:
         ASSERT_TRUE(server.Running()) << "Xvfb: " << server.Error();
         connection = X11Connection::Open(server.Display().c_str());
         ASSERT_TRUE(connection) << "no connection to " << server.Display();
-        input = std::make_unique<XTestInput>(*connection);
+        // The script side has its own connection, as a host has: its round trips never pull the GUI
+        // connection's events into a queue that nobody is told about.
+        hostConnection = X11Connection::Open(server.Display().c_str());
+        ASSERT_TRUE(hostConnection);
+        input = std::make_unique<XTestInput>(*hostConnection);
         ASSERT_TRUE(input->Available());
         watch = loop.WatchFd(connection->Fd(), [this] { connection->DispatchPending(); });
     }
 
     void TearDown() override { loop.UnwatchFd(watch); }
 
-    // A top-level window as a host would own it, mapped at (kHostX, kHostY) (there is no window
-    // manager to move it).
+    // A top-level window as a host would own it (on the GUI connection, for simplicity), mapped at (kHostX,
+    // kHostY) (there is no window manager to move it).
     std::unique_ptr<X11Window> MakeHostWindow(int width, int height, X11Window::Handler handler = {})
     {
         auto window = X11Window::Create(*connection, X11Window::Form::TopLevel, 0, kHostX, kHostY, width,
@@ -53,7 +58,24 @@ protected:
         connection->DispatchPending();
     }
 
+    // Steps run one per loop turn (nested modal loops included); a step answers false to be asked
+    // again on the next turn (waiting for a window to appear, say).
+    void Script(std::vector<std::function<bool()>> steps)
+    {
+        scriptSteps = std::move(steps);
+        scriptStep = 0;
+        loop.SetTurnHook([this] {
+            if (scriptStep < scriptSteps.size() && scriptSteps[scriptStep]()) {
+                ++scriptStep;
+            }
+        });
+    }
+    bool ScriptDone() const { return scriptStep == scriptSteps.size(); }
+
+    std::vector<std::function<bool()>> scriptSteps;
+    std::size_t scriptStep = 0;
     std::unique_ptr<X11Connection> connection;
+    std::unique_ptr<X11Connection> hostConnection;
     std::unique_ptr<XTestInput> input;
     EventLoop loop{EventLoop::Clock::Manual};
     int watch = -1;

@@ -1,0 +1,34 @@
+// The modal alert: our own top-level window with a caption, a plain message and buttons by type,
+// run in a nested loop of the host. Texts are shown as given, never as formats or markup. The open
+// dialog describes its buttons in the property kAlertProperty ("result left top right bottom label"
+// per line, screen pixels) for scripted input.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class HostLoop;
+class X11Connection;
+
+constexpr const char* kAlertProperty = "_OSTREL_ALERT";
+
+// Results of the buttons.
+enum AlertResult { kAlertNone = 0, kAlertDefault = 1, kAlertThird = 2, kAlertAlternate = 7 };
+
+struct AlertButton {
+    std::string label;
+    int result;
+};
+
+// The buttons of an alert type, left to right as shown: type 1 "OK" and "Cancel", type 3 "Yes", "No"
+// and "Cancel", type 4 "Yes" and "No", any other type "OK" alone.
+std::vector<AlertButton> AlertButtons(int type);
+
+// Shows the alert over owner (0: none) and answers the result of the button pressed: Return presses
+// the default button; Escape or closing the window answers kAlertNone.
+int RunAlert(X11Connection& connection, HostLoop& loop, unsigned long owner, const std::string& text,
+             const std::string& caption, int type);
+
+// Splits a text into lines of at most width characters, at spaces where it can and at its own line
+// breaks.
+std::vector<std::string> WrapText(const std::string& text, std::size_t width);

@@ -1,0 +1,179 @@
+// Popup menus: placement on screen, item description, choices in submenus, and the ways a menu is
+// dismissed without a choice.
+#include <gtest/gtest.h>
+
+#include "platform/x11/PopupMenuWindow.h"
+#include "tests/platform/x11/X11Fixture.h"
+
+namespace {
+
+MenuModel::Item Item(const char* text)
+{
+    MenuModel::Item item;
+    item.text = text;
+    return item;
+}
+
+// "Title" (title), "One", separator, "Two" (checked), "Off" (disabled), "More" with "100%", "150%".
+MenuModel TestMenu()
+{
+    MenuModel menu;
+    auto title = Item("Title");
+    title.title = true;
+    menu.items.push_back(std::move(title));
+    menu.items.push_back(Item("One"));
+    auto separator = Item("");
+    separator.separator = true;
+    menu.items.push_back(std::move(separator));
+    auto two = Item("Two");
+    two.checked = true;
+    menu.items.push_back(std::move(two));
+    auto off = Item("Off");
+    off.disabled = true;
+    menu.items.push_back(std::move(off));
+    auto more = Item("More");
+    more.submenu = std::make_unique<MenuModel>();
+    more.submenu->items.push_back(Item("100%"));
+    more.submenu->items.push_back(Item("150%"));
+    menu.items.push_back(std::move(more));
+    return menu;
+}
+
+class PopupMenuWindowTest : public X11Fixture {
+protected:
+    // Clicks the centre of the item with this text in the deepest open menu; false while no open
+    // menu has it.
+    bool ClickItem(const std::string& text)
+    {
+        const auto menus = OpenMenuWindows(*hostConnection);
+        if (menus.empty()) {
+            return false;
+        }
+        for (const auto& item : menus.back()) {
+            if (item.text == text) {
+                input->Click((item.left + item.right) / 2, (item.top + item.bottom) / 2, 1, {});
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool MenuOpen() { return !OpenMenuWindows(*hostConnection).empty(); }
+};
+
+TEST_F(PopupMenuWindowTest, DescribesItsItemsAtThePointItWasGiven)
+{
+    const MenuModel menu = TestMenu();
+    std::vector<std::vector<MenuWindowItem>> seen;
+    Script({[&] {
+                seen = OpenMenuWindows(*hostConnection);
+                return !seen.empty();
+            },
+            [&] {
+                input->Key("Escape", {});
+                return true;
+            }});
+    const MenuChoice choice = RunPopupMenu(*connection, loop, menu, 200, 150);
+    EXPECT_EQ(choice.menu, nullptr);
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_EQ(seen[0].size(), 6u);
+    EXPECT_EQ(seen[0][0].left, 200);
+    EXPECT_EQ(seen[0][0].top, 151); // inside the one-pixel border
+    EXPECT_EQ(seen[0][0].flags, unsigned(kMenuItemTitle));
+    EXPECT_EQ(seen[0][2].flags, unsigned(kMenuItemSeparator));
+    EXPECT_EQ(seen[0][3].flags, unsigned(kMenuItemChecked));
+    EXPECT_EQ(seen[0][3].text, "Two");
+    EXPECT_EQ(seen[0][4].flags, unsigned(kMenuItemDisabled));
+    EXPECT_EQ(seen[0][5].flags, unsigned(kMenuItemSubmenu));
+    EXPECT_FALSE(MenuOpen());
+}
+
+TEST_F(PopupMenuWindowTest, AMenuNearTheScreenEdgeIsMovedBackOnScreen)
+{
+    const MenuModel menu = TestMenu();
+    std::vector<std::vector<MenuWindowItem>> seen;
+    Script({[&] {
+                seen = OpenMenuWindows(*hostConnection);
+                return !seen.empty();
+            },
+            [&] {
+                input->Key("Escape", {});
+                return true;
+            }});
+    RunPopupMenu(*connection, loop, menu, connection->ScreenWidth() - 5, connection->ScreenHeight() - 5);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_LE(seen[0].front().right + 1, connection->ScreenWidth() + 1);
+    EXPECT_LE(seen[0].back().bottom, connection->ScreenHeight());
+    EXPECT_GT(seen[0].front().left, connection->ScreenWidth() - 300);
+}
+
+TEST_F(PopupMenuWindowTest, AnItemOfASubmenuIsChosenThroughItsParent)
+{
+    const MenuModel menu = TestMenu();
+    Script({[&] { return ClickItem("More"); }, [&] { return ClickItem("150%"); }});
+    const MenuChoice choice = RunPopupMenu(*connection, loop, menu, 300, 200);
+    ASSERT_NE(choice.menu, nullptr);
+    EXPECT_EQ(choice.menu, menu.items[5].submenu.get());
+    EXPECT_EQ(choice.index, 1);
+    EXPECT_FALSE(MenuOpen());
+}
+
+TEST_F(PopupMenuWindowTest, ATopItemIsChosenAndDisabledOrTitleItemsAreNot)
+{
+    const MenuModel menu = TestMenu();
+    Script({[&] { return ClickItem("Off"); }, [&] { return ClickItem("Title"); },
+            [&] { return ClickItem("Two"); }});
+    const MenuChoice choice = RunPopupMenu(*connection, loop, menu, 300, 200);
+    EXPECT_EQ(choice.menu, &menu);
+    EXPECT_EQ(choice.index, 3);
+}
+
+TEST_F(PopupMenuWindowTest, AClickOutsideDismisses)
+{
+    const MenuModel menu = TestMenu();
+    Script({[&] {
+        if (!MenuOpen()) {
+            return false;
+        }
+        input->Click(20, 20, 1, {});
+        return true;
+    }});
+    EXPECT_EQ(RunPopupMenu(*connection, loop, menu, 300, 200).menu, nullptr);
+    EXPECT_TRUE(ScriptDone());
+}
+
+TEST_F(PopupMenuWindowTest, KeysMoveThroughEnabledItemsAndReturnChooses)
+{
+    const MenuModel menu = TestMenu();
+    Script({[&] {
+        if (!MenuOpen()) {
+            return false;
+        }
+        input->Key("Down", {}); // One
+        input->Key("Down", {}); // Two (the separator, the title and Off are passed over)
+        input->Key("Return", {});
+        return true;
+    }});
+    const MenuChoice choice = RunPopupMenu(*connection, loop, menu, 300, 200);
+    EXPECT_EQ(choice.menu, &menu);
+    EXPECT_EQ(choice.index, 3);
+}
+
+TEST_F(PopupMenuWindowTest, AnEmptyMenuShowsNothing)
+{
+    MenuModel empty;
+    EXPECT_EQ(RunPopupMenu(*connection, loop, empty, 10, 10).menu, nullptr);
+    EXPECT_FALSE(MenuOpen());
+}
+
+TEST(MenuDescriptionTest, ParsesLinesAndKeepsTextsWithSpacesAndPercentSigns)
+{
+    const auto items = ParseMenuDescription("1 2 3 4 16 GUI Scale\n5 6 7 8 0 %s 100%\nbroken\n");
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].text, "GUI Scale");
+    EXPECT_EQ(items[0].flags, 16u);
+    EXPECT_EQ(items[1].text, "%s 100%");
+    EXPECT_EQ(items[1].bottom, 8);
+}
+
+} // namespace
