@@ -43,6 +43,7 @@ Ostrel::Ostrel()
     mEngineBlockSize = BlockSize();
     mDeclaredInputs = NInChannels();
     mDeclaredOutputs = NOutChannels();
+    BindEngineCopies();
     InitParameterMirrors();
     DefineParameters();
 

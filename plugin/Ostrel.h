@@ -26,6 +26,7 @@
 #include "engine/MeterSnapshotExchange.h"
 #include "host/rtas/PluginRTAS.h"
 #include "plugin/LinkedParamPair.h"
+#include "plugin/ParamIndex.h"
 #include "plugin/PluginGUIScale.h"
 #include "plugin/PluginPathes.h"
 #include "plugin/PluginPresetmanager.h"
@@ -380,6 +381,9 @@ public:
     std::vector<double*> mDownSampled;
 
 protected:
+    // Binds every parameter to its engine copy; the constructor runs it once, before anything reads
+    // a copy.
+    void BindEngineCopies();
     // Every engine copy takes its parameter's default from the parameter table.
     void InitParameterMirrors();
     // Defines the 265 parameters (defaults read from the engine copies), sets up the linked pairs and
@@ -458,6 +462,9 @@ private:
     void RoutingParamChanged(int index, const Gesture& g);
     // On/off, placement and solo of a module; false for an index that is none of these.
     bool ModuleSwitchChanged(int index, const Gesture& g);
+
+    // Where each parameter's engine copy lives, by parameter index.
+    Mirror mMirrors[kNumParams];
 
     IParam* PairParam(int index) override { return GetParam(index); }
     void WriteParamThrough(int index, double plainValue) override;

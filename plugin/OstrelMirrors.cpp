@@ -1,5 +1,6 @@
 // Where each parameter's engine copy lives, and the linked pairs built on those copies.
 #include <iterator>
+#include <span>
 
 #include "plugin/Ostrel.h"
 #include "plugin/ParamIndex.h"
@@ -26,15 +27,12 @@ template <class S> Ostrel::Mirror At(S& record, const Field<S>& field)
     return mirror;
 }
 
-// The field of a block of consecutive parameters starting at first, when index lies in it.
-template <class S, size_t N>
-bool InBlock(int index, int first, const Field<S> (&fields)[N], S& record, Ostrel::Mirror& out)
+// Binds the consecutive parameters from first on, in order, to the fields of record.
+template <class S> void Bind(Ostrel::Mirror* rows, int first, S& record, std::span<const Field<S>> fields)
 {
-    if (index < first || index >= first + int(N)) {
-        return false;
+    for (const Field<S>& field : fields) {
+        rows[first++] = At(record, field);
     }
-    out = At(record, fields[index - first]);
-    return true;
 }
 
 using O = Ostrel;
@@ -42,8 +40,10 @@ using SM = StripModule;
 using Eq = Ostrel::EqualiserSettings;
 using Band = Ostrel::EqBandSettings;
 
-// On/off, stereo placement and solo: the first three parameters of every module.
+// On/off, stereo placement and solo: the first parameters of every module; the first module of a
+// dynamics pair adds the pair's link.
 constexpr Field<SM> kSwitchFields[] = {&SM::offon, &SM::ProcMode, &SM::Solo};
+constexpr Field<SM> kLinkedSwitchFields[] = {&SM::offon, &SM::ProcMode, &SM::Solo, &SM::ModLink};
 // The nine side-chain settings, in parameter order.
 constexpr Field<SM> kSideChainFields[] = {&SM::SCMode,    &SM::SCMonitor, &SM::SCLCoffon,
                                           &SM::SCLCSlope, &SM::SCLCf,     &SM::SCHCoffon,
@@ -72,10 +72,97 @@ constexpr Field<O::SaturationSettings> kSatFields[] = {
     &O::SaturationSettings::mode, &O::SaturationSettings::stages, &O::SaturationSettings::driveeven,
     &O::SaturationSettings::driveodd, &O::SaturationSettings::fluctuation};
 
-// First parameter of each band of an equaliser, relative to the equaliser's first parameter.
-constexpr int kBandOffsets[Ostrel::kNumEqBands] = {
-    kFilter0HF_offon - kAllEQ0_offon, kFilter0HMF_offon - kAllEQ0_offon, kFilter0MF_offon - kAllEQ0_offon,
-    kFilter0LMF_offon - kAllEQ0_offon, kFilter0LF_offon - kAllEQ0_offon};
+// Each band of the first equaliser: its first parameter and whether a shelf/bell type is among them.
+struct BandBlock {
+    int first;
+    bool typed;
+};
+constexpr BandBlock kBandBlocks[Ostrel::kNumEqBands] = {{kFilter0HF_offon, true},
+                                                        {kFilter0HMF_offon, false},
+                                                        {kFilter0MF_offon, false},
+                                                        {kFilter0LMF_offon, false},
+                                                        {kFilter0LF_offon, true}};
+constexpr int kEqDistance = kAllEQ1_offon - kAllEQ0_offon;
+
+// Every field list covers its block of parameters exactly: the distance to the next block.
+template <class S, size_t N> constexpr bool Covers(const Field<S> (&)[N], int first, int next)
+{
+    return int(N) == next - first;
+}
+constexpr bool BandsCovered()
+{
+    for (int b = 0; b < Ostrel::kNumEqBands; ++b) {
+        const int next = b + 1 < Ostrel::kNumEqBands ? kBandBlocks[b + 1].first : kAllEQ1_offon;
+        const size_t fields = kBandBlocks[b].typed ? std::size(kTypedBandFields) : std::size(kBellBandFields);
+        if (int(fields) != next - kBandBlocks[b].first) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(Covers(kSwitchFields, kAllEQ0_offon, kFilter0HP_offon) &&
+              Covers(kSwitchFields, kAllEQ1_offon, kFilter1HP_offon));
+static_assert(Covers(kSlopeFilterFields, kFilter0HP_offon, kFilter0HF_offon) &&
+              Covers(kSlopeFilterFields, kFilter1HP_offon, kFilter1HF_offon));
+static_assert(BandsCovered() && kFilter1HF_offon - kFilter0HF_offon == kEqDistance);
+
+// The blocks of one dynamics module: its switches, its side chain (none for a limiter) and its settings.
+struct DynamicsBlocks {
+    int on;
+    int sideChain;
+    int settings;
+};
+constexpr int kNoSideChain = -1;
+// The switches of module n of a pair; the first carries the pair's link.
+constexpr std::span<const Field<SM>> PairSwitchFields(int n)
+{
+    return n == 0 ? std::span<const Field<SM>>(kLinkedSwitchFields)
+                  : std::span<const Field<SM>>(kSwitchFields);
+}
+constexpr DynamicsBlocks kCompBlocks[2] = {{kComp0_offon, kComp0_SCMode, kComp0_type},
+                                           {kComp1_offon, kComp1_SCMode, kComp1_type}};
+constexpr DynamicsBlocks kGateBlocks[2] = {{kGate0_offon, kGate0_SCMode, kGate0_thres},
+                                           {kGate1_offon, kGate1_SCMode, kGate1_thres}};
+constexpr DynamicsBlocks kDeesBlocks[2] = {{kDees0_offon, kDees0_SCMode, kDees0_Type},
+                                           {kDees1_offon, kDees1_SCMode, kDees1_Type}};
+constexpr DynamicsBlocks kLimitBlocks[2] = {{kLimit0_offon, kNoSideChain, kLimit0_Gain},
+                                            {kLimit1_offon, kNoSideChain, kLimit1_Gain}};
+
+// Both modules of a pair: switches, side chain and settings each cover their block; the second
+// module's settings end where the next block starts.
+constexpr bool PairCovered(const DynamicsBlocks (&blocks)[2], size_t settingsFields, int next)
+{
+    for (int n = 0; n < 2; ++n) {
+        const DynamicsBlocks& b = blocks[n];
+        const size_t switches = PairSwitchFields(n).size();
+        const int afterSwitches = b.sideChain != kNoSideChain ? b.sideChain : b.settings;
+        const int end = n == 0 ? blocks[1].on : next;
+        if (int(switches) != afterSwitches - b.on || int(settingsFields) != end - b.settings ||
+            (b.sideChain != kNoSideChain && int(std::size(kSideChainFields)) != b.settings - b.sideChain)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(PairCovered(kCompBlocks, std::size(kCompFields), kGate0_offon));
+static_assert(PairCovered(kGateBlocks, std::size(kGateFields), kDees0_offon));
+static_assert(PairCovered(kDeesBlocks, std::size(kDeesFields), kLimit0_offon));
+static_assert(PairCovered(kLimitBlocks, std::size(kLimitFields), kSat_offon));
+static_assert(Covers(kSwitchFields, kSat_offon, kSat_mode) && Covers(kSatFields, kSat_mode, kAnalog_offon));
+
+// One module pair: the blocks of both, bound to their module records and settings.
+template <class S, size_t N>
+void BindPair(Ostrel::Mirror* rows, const DynamicsBlocks (&blocks)[2], StripModule* modules, S* settings,
+              const Field<S> (&fields)[N])
+{
+    for (int n = 0; n < 2; ++n) {
+        Bind(rows, blocks[n].on, modules[n], PairSwitchFields(n));
+        if (blocks[n].sideChain != kNoSideChain) {
+            Bind<SM>(rows, blocks[n].sideChain, modules[n], kSideChainFields);
+        }
+        Bind<S>(rows, blocks[n].settings, settings[n], fields);
+    }
+}
 
 // The linked pairs of each module pair, in the order the change handler walks them.
 struct LinkRow {
@@ -126,7 +213,12 @@ constexpr LinkRow kLimitLinkRows[Ostrel::kNumLimitLinks] = {{kLimit0_Gain, kLimi
 
 Ostrel::Mirror Ostrel::ParamMirror(int index)
 {
-    Mirror m;
+    return index >= 0 && index < kNumParams ? mMirrors[index] : Mirror{};
+}
+
+void Ostrel::BindEngineCopies()
+{
+    Mirror* rows = mMirrors;
     static constexpr Field<Ostrel> kGlobalFields[] = {
         {}, // the oversampling factor is derived from "OS Off/2x/4x", not a copy of it
         &Ostrel::mGUIScaleIndex,
@@ -153,83 +245,35 @@ Ostrel::Mirror Ostrel::ParamMirror(int index)
         &Ostrel::mMeterPeakRef,
         &Ostrel::mMonitorMode0,
         &Ostrel::mMonitorMode1};
-    static_assert(std::size(kGlobalFields) == kMonitor_mode1 + 1);
+    static_assert(Covers(kGlobalFields, kOS_mode, kRoutingPos0));
+    Bind<Ostrel>(rows, kOS_mode, *this, kGlobalFields);
+    for (int slot = 0; slot < kNumRoutingSlots; ++slot) {
+        rows[kRoutingPos0 + slot].i = &RoutingSlots[slot];
+    }
+    static_assert(kRoutingPos0 + kNumRoutingSlots == kEQ_DisplayMode);
+    rows[kEQ_DisplayMode].i = &mEQDisplayMode;
+    rows[kModule_DisplayMode].i = &mModuleDisplayMode;
 
-    if (InBlock(index, kOS_mode, kGlobalFields, *this, m)) {
-        return m;
-    }
-    if (index >= kRoutingPos0 && index <= kRoutingPos12) {
-        m.i = &RoutingSlots[index - kRoutingPos0];
-        return m;
-    }
-    switch (index) {
-    case kEQ_DisplayMode:
-        return At(*this, Field<Ostrel>(&Ostrel::mEQDisplayMode));
-    case kModule_DisplayMode:
-        return At(*this, Field<Ostrel>(&Ostrel::mModuleDisplayMode));
-    case kComp0_ModLink:
-        return At(mModules[kStripComp1], Field<SM>(&SM::ModLink));
-    case kGate0_ModLink:
-        return At(mModules[kStripGate1], Field<SM>(&SM::ModLink));
-    case kDees0_ModLink:
-        return At(mModules[kStripDeesser1], Field<SM>(&SM::ModLink));
-    case kLimit0_ModLink:
-        return At(mModules[kStripLimit1], Field<SM>(&SM::ModLink));
-    case kAnalog_offon:
-        return At(mModules[kStripNoise], Field<SM>(&SM::offon));
-    case kTheme:
-        return At(*this, Field<Ostrel>(&Ostrel::mTheme));
-    case kEQ_Tolerances:
-        return At(*this, Field<Ostrel>(&Ostrel::mEQTolerances));
-    default:
-        break;
-    }
-
-    const int eqFirst[2] = {kAllEQ0_offon, kAllEQ1_offon};
     for (int e = 0; e < 2; ++e) {
-        const int first = eqFirst[e];
-        if (InBlock(index, first, kSwitchFields, mModules[kStripEQ1 + e], m) ||
-            InBlock(index, first + (kFilter0HP_offon - kAllEQ0_offon), kSlopeFilterFields, mEq[e], m) ||
-            InBlock(index, first + kBandOffsets[0], kTypedBandFields, mEq[e].bands[0], m) ||
-            InBlock(index, first + kBandOffsets[1], kBellBandFields, mEq[e].bands[1], m) ||
-            InBlock(index, first + kBandOffsets[2], kBellBandFields, mEq[e].bands[2], m) ||
-            InBlock(index, first + kBandOffsets[3], kBellBandFields, mEq[e].bands[3], m) ||
-            InBlock(index, first + kBandOffsets[4], kTypedBandFields, mEq[e].bands[4], m)) {
-            return m;
+        const int offset = e * kEqDistance;
+        Bind<SM>(rows, kAllEQ0_offon + offset, mModules[kStripEQ1 + e], kSwitchFields);
+        Bind<Eq>(rows, kFilter0HP_offon + offset, mEq[e], kSlopeFilterFields);
+        for (int b = 0; b < kNumEqBands; ++b) {
+            Bind<Band>(rows, kBandBlocks[b].first + offset, mEq[e].bands[b],
+                       kBandBlocks[b].typed ? std::span<const Field<Band>>(kTypedBandFields)
+                                            : std::span<const Field<Band>>(kBellBandFields));
         }
     }
-
-    // Per instance: the first parameter of the switches, of the side chain and of the settings.
-    const int compOn[2] = {kComp0_offon, kComp1_offon}, compSC[2] = {kComp0_SCMode, kComp1_SCMode},
-              compSet[2] = {kComp0_type, kComp1_type};
-    const int gateOn[2] = {kGate0_offon, kGate1_offon}, gateSC[2] = {kGate0_SCMode, kGate1_SCMode},
-              gateSet[2] = {kGate0_thres, kGate1_thres};
-    const int deesOn[2] = {kDees0_offon, kDees1_offon}, deesSC[2] = {kDees0_SCMode, kDees1_SCMode},
-              deesSet[2] = {kDees0_Type, kDees1_Type};
-    const int limitOn[2] = {kLimit0_offon, kLimit1_offon}, limitSet[2] = {kLimit0_Gain, kLimit1_Gain};
-    for (int n = 0; n < 2; ++n) {
-        StripModule& comp = mModules[kStripComp1 + n];
-        StripModule& gate = mModules[kStripGate1 + n];
-        StripModule& dees = mModules[kStripDeesser1 + n];
-        if (InBlock(index, compOn[n], kSwitchFields, comp, m) ||
-            InBlock(index, compSC[n], kSideChainFields, comp, m) ||
-            InBlock(index, compSet[n], kCompFields, mComp[n], m) ||
-            InBlock(index, gateOn[n], kSwitchFields, gate, m) ||
-            InBlock(index, gateSC[n], kSideChainFields, gate, m) ||
-            InBlock(index, gateSet[n], kGateFields, mGate[n], m) ||
-            InBlock(index, deesOn[n], kSwitchFields, dees, m) ||
-            InBlock(index, deesSC[n], kSideChainFields, dees, m) ||
-            InBlock(index, deesSet[n], kDeesFields, mDees[n], m) ||
-            InBlock(index, limitOn[n], kSwitchFields, mModules[kStripLimit1 + n], m) ||
-            InBlock(index, limitSet[n], kLimitFields, mLimit[n], m)) {
-            return m;
-        }
-    }
-    if (InBlock(index, kSat_offon, kSwitchFields, mModules[kStripSat], m)) {
-        return m;
-    }
-    InBlock(index, kSat_mode, kSatFields, mSat, m);
-    return m;
+    BindPair(rows, kCompBlocks, &mModules[kStripComp1], mComp, kCompFields);
+    BindPair(rows, kGateBlocks, &mModules[kStripGate1], mGate, kGateFields);
+    BindPair(rows, kDeesBlocks, &mModules[kStripDeesser1], mDees, kDeesFields);
+    BindPair(rows, kLimitBlocks, &mModules[kStripLimit1], mLimit, kLimitFields);
+    Bind<SM>(rows, kSat_offon, mModules[kStripSat], kSwitchFields);
+    Bind<O::SaturationSettings>(rows, kSat_mode, mSat, kSatFields);
+    rows[kAnalog_offon].i = &mModules[kStripNoise].offon;
+    rows[kTheme].i = &mTheme;
+    rows[kEQ_Tolerances].i = &mEQTolerances;
+    static_assert(kAnalog_offon + 3 == kNumParams);
 }
 
 void Ostrel::SetUpLinkedPairs()
