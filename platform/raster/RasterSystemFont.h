@@ -1,7 +1,9 @@
 // The font layer: system fonts found through fontconfig and rendered with FreeType.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 // Quality codes of font creation.
 constexpr int kRasterFontQualityDefault = 0; // antialiased on this platform
@@ -12,6 +14,18 @@ constexpr int kRasterFontWeightNormal = 400;
 constexpr int kRasterFontWeightBold = 700;
 // Longest face name kept; longer names are cut at this many bytes.
 constexpr int kRasterFontFaceMax = 63;
+// Largest height, positive or negative, a font may be created with.
+constexpr int kRasterFontMaxHeight = 2048;
+
+// One rendered glyph: coverage 0..255, row by row, placed relative to the pen on the baseline.
+struct RasterGlyph {
+    int left = 0; // pixels from the pen to the image's left edge
+    int top = 0;  // pixels from the baseline up to the image's top row
+    int width = 0;
+    int height = 0;
+    int advance = 0; // pixels the pen moves on
+    std::vector<std::uint8_t> coverage;
+};
 
 struct RasterSystemFontFace; // FreeType state, private to the font layer
 
@@ -30,10 +44,19 @@ public:
     bool Antialiased() const;
     bool Underline() const;
     bool StrikeOut() const;
+    // Where underline and strike-out run: pixels below and above the baseline, and their thickness.
+    int UnderlineOffset() const;
+    int StrikeOutOffset() const;
+    int LineThickness() const;
     // The file fontconfig chose, for messages and tests.
     const char* FilePath() const;
 
-    RasterSystemFontFace* Face() const { return mFace.get(); }
+    // The face's glyph for a code point; 0 (the face's "missing" glyph) when it has none.
+    unsigned GlyphIndex(char32_t code) const;
+    // Renders a glyph at the font's size and quality; false (glyph unchanged) when FreeType fails.
+    bool RenderGlyph(unsigned glyphIndex, RasterGlyph* glyph) const;
+    // Extra pen movement between two glyphs, in pixels (0 for faces without kerning).
+    int Kerning(unsigned leftIndex, unsigned rightIndex) const;
 
 private:
     friend RasterSystemFont* RasterCreateSystemFont(int, int, int, int, int, bool, bool, bool, int, int, int,
@@ -44,7 +67,8 @@ private:
 
 // Creates a system font from the classic font-creation arguments:
 // - height > 0: the cell height (ascent + descent) in pixels; < 0: the character (em) height -height;
-//   0: 12 pixels. The em size never falls below 1 pixel.
+//   0: 12 pixels; beyond kRasterFontMaxHeight either way fails. The em size never falls below 1
+//   pixel and the line height never below 1.
 // - width, charSet, outputPrecision, clipPrecision and pitch are accepted and not used (glyphs keep
 //   their own proportions; text is UTF-8).
 // - escapement and orientation: tenths of a degree; text is drawn horizontally only, so any value
