@@ -3,6 +3,7 @@
 // the contract between the host binding, the GUI and the plug-in class.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <initializer_list>
 #include <span>
@@ -129,7 +130,8 @@ public:
     RecMutex& PluginLock() { return mMutex; }
     double SampleRate() const { return mSampleRate; }
     int BlockSize() const { return mBlockSize; }
-    int Latency() const { return mLatency; }
+    // Any thread may ask: the host asks on its own threads while the render thread updates it.
+    int Latency() const { return mLatency.load(std::memory_order_relaxed); }
     int HostVersion() const { return mHostVersion; }
     bool IsHostBypassed() const { return mHostBypassed; }
     void SetHostBypassed(bool bypassed) { mHostBypassed = bypassed; }
@@ -261,7 +263,7 @@ protected:
     int mCurrentPresetIdx = 0;
     double mSampleRate = kDefaultSampleRate;
     int mBlockSize = 0;
-    int mLatency;
+    std::atomic<int> mLatency;
     LatencyDelayLine* mDelayLine = nullptr;
     IGraphics* mGraphics = nullptr;
     PtrList<IParam> mParams;

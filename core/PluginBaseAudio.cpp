@@ -178,14 +178,14 @@ void PluginBase::RenderBypassed(int frames)
 
 void PluginBase::RunProcessBlock(int frames)
 {
-    if (mLatency != 0 && mDelayLine && !mDelayLine->Empty() && frames > 0)
+    if (Latency() != 0 && mDelayLine && !mDelayLine->Empty() && frames > 0)
         mDelayLine->Run(mInputPtrs.Get(), nullptr, frames);
     ProcessBlock(mInputPtrs.Get(), mOutputPtrs.Get(), frames);
 }
 
 void PluginBase::RunBypassBlock(int frames)
 {
-    if (mLatency != 0 && mDelayLine && !mDelayLine->Empty()) {
+    if (Latency() != 0 && mDelayLine && !mDelayLine->Empty()) {
         RunLatencyDelay(*mDelayLine, mInputPtrs.Get(), mOutputPtrs.Get(), frames);
         // Outputs that have no delayed input carry silence.
         for (int k = mDelayLine->DelayedChannels(); k < NOutChannels(); ++k)
@@ -208,7 +208,7 @@ void PluginBase::ProcessBlock(double** inputs, double** outputs, int frames)
 
 void PluginBase::UpdateLatency(int samples)
 {
-    mLatency = std::max(samples, 0);
+    mLatency.store(std::max(samples, 0), std::memory_order_relaxed);
     if (mDelayLine)
         mDelayLine->SetLength(samples);
 }
