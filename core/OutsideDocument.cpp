@@ -144,26 +144,43 @@ bool OutsideDocument::IsAcceptable(std::string_view text)
     return text.size() <= kMaxBytes && IsValidUtf8(text) && HasAcceptableShape(text);
 }
 
-OutsideDocument::FileStatus OutsideDocument::ReadFile(const char* path, std::size_t maxBytes,
-                                                      std::string* text)
+OutsideDocument::FileStatus OutsideDocument::Open(const char* path, int* fd)
 {
     if (!path || !*path)
         return FileStatus::kMissing;
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    const int opened = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st {};
+    if (opened < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return FileStatus::kMissing;
-        struct stat st {}; // a socket, say, refuses to open at all
+        // A socket, say, refuses to open at all.
         return stat(path, &st) == 0 && !S_ISREG(st.st_mode) ? FileStatus::kNotRegular
                                                             : FileStatus::kUnreadable;
     }
-    struct stat st {};
     FileStatus status = FileStatus::kRead;
+    if (fstat(opened, &st) != 0)
+        status = FileStatus::kUnreadable;
+    else if (!S_ISREG(st.st_mode))
+        status = FileStatus::kNotRegular;
+    if (status != FileStatus::kRead) {
+        close(opened);
+        return status;
+    }
+    *fd = opened;
+    return status;
+}
+
+OutsideDocument::FileStatus OutsideDocument::ReadFile(const char* path, std::size_t maxBytes,
+                                                      std::string* text)
+{
+    int fd = -1;
+    FileStatus status = Open(path, &fd);
+    if (status != FileStatus::kRead)
+        return status;
+    struct stat st {};
     std::string bytes;
     if (fstat(fd, &st) != 0) {
         status = FileStatus::kUnreadable;
-    } else if (!S_ISREG(st.st_mode)) {
-        status = FileStatus::kNotRegular;
     } else if (std::size_t(st.st_size) > maxBytes) {
         status = FileStatus::kTooLarge;
     } else {

@@ -25,8 +25,9 @@ bool WriteAll(int fd, const std::string& text)
     return true;
 }
 
-// A temporary name beside the target that no other writer (thread or process) picks.
-int CreateTemporary(const std::string& path, std::string* tempPath)
+} // namespace
+
+int CreateFileBeside(const std::string& path, std::string* tempPath)
 {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -40,20 +41,21 @@ int CreateTemporary(const std::string& path, std::string* tempPath)
     return -1;
 }
 
-} // namespace
+bool CommitFileBeside(int fd, const std::string& tempPath, const std::string& path, bool written)
+{
+    bool ok = written && fsync(fd) == 0;
+    ok = (close(fd) == 0) && ok;
+    if (ok && rename(tempPath.c_str(), path.c_str()) == 0)
+        return true;
+    unlink(tempPath.c_str());
+    return false;
+}
 
 bool ReplaceFileContents(const std::string& path, const std::string& text)
 {
     if (path.empty())
         return false;
     std::string tempPath;
-    int fd = CreateTemporary(path, &tempPath);
-    if (fd < 0)
-        return false;
-    bool ok = WriteAll(fd, text) && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    if (ok && rename(tempPath.c_str(), path.c_str()) == 0)
-        return true;
-    unlink(tempPath.c_str());
-    return false;
+    const int fd = CreateFileBeside(path, &tempPath);
+    return fd >= 0 && CommitFileBeside(fd, tempPath, path, WriteAll(fd, text));
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -17,7 +18,9 @@
 #include "platform/HostStateChunk.h"
 #include "plugin/FactoryPresetTable.h"
 #include "plugin/PresetFileIdentity.h"
+#include "support/HostileDocuments.h"
 #include "support/ReadWholeFile.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "tests/tools/HostRun.h"
 
@@ -189,7 +192,7 @@ TEST_F(OstrelHostRealBundle, UnknownPresetsAndRefusedFilesFailAndWriteNothing)
          "is not a preset file of this plug-in"},
         {"state save " + out + " --preset-file " + dir.Path(), "is not a regular file"},
         {"state save " + out + " --preset-file /dev/null", "is not a regular file"},
-        {"state save " + out + " --preset-file " + dir.File("missing.vlp"), "cannot read"},
+        {"state save " + out + " --preset-file " + dir.File("missing.vlp"), "missing.vlp does not exist"},
         {"render " + dir.File("o.wav") + " --preset-file " + dir.File("foreign.vlp"), "nothing was loaded"},
         {"state load " + dir.File("good.vlp") + " --preset 'Kick Drum'", "go with render and state save"},
     };
@@ -329,4 +332,111 @@ TEST_F(OstrelHostRealBundle, ClicksKeepTheirSamplesThroughTheLimiterOrTheOversam
             }
         }
     }
+}
+
+TEST_F(OstrelHostRealBundle, HostileDocumentsAreRefusedByEveryReaderAndChangeNothing)
+{
+    TempDir dir("hostile");
+    const std::string good = dir.File("good.vstate");
+    ASSERT_EQ(Host("state save " + good + " --set 'Limit0 Off/On=on'").exitCode, 0);
+    const std::string goodState = ReadWholeFile(good);
+    const std::size_t documentStart = HostStateChunk::kHeaderSize + sizeof(std::int32_t);
+    const std::string goodDocument = goodState.substr(documentStart);
+    const int limit = ParamIndex("Limit0 Off/On");
+    Plugin().GetParam(limit)->SetValue(1.0);
+    StrBuf folder((dir.Path() + "/").c_str());
+    StrBuf name("Limited");
+    ASSERT_TRUE(Plugin().SavePresetXMLFile(kPresetVendor, kPresetProduct, kPresetVersion, &folder,
+                                           StrBuf("good"), StrBuf(kPresetExtension), &name, false, false,
+                                           nullptr));
+    Plugin().GetParam(limit)->SetValue(0.0);
+    const std::string goodPreset = ReadWholeFile(dir.File("good.vlp"));
+    const std::string home = dir.File("home");
+    const std::string defaultFolder = home + "/" + kPresetProduct + "/RTAS";
+    std::filesystem::create_directories(defaultFolder);
+    ostrel::test::ScopedEnv env("XDG_DATA_HOME", home.c_str());
+
+    const auto stateVariants = ostrel::test::HostileVariants(goodDocument);
+    const auto presetVariants = ostrel::test::HostileVariants(goodPreset);
+    for (std::size_t v = 0; v < stateVariants.size(); ++v) {
+        const auto& doc = stateVariants[v];
+        SCOPED_TRACE(doc.what);
+        // The host's header of the good file with the variant's length and text.
+        std::string state = goodState.substr(0, HostStateChunk::kHeaderSize);
+        const std::int32_t length = std::int32_t(doc.text.size());
+        state.append(reinterpret_cast<const char*>(&length), sizeof length);
+        state += doc.text;
+        const std::int32_t total = std::int32_t(state.size());
+        std::memcpy(state.data() + HostStateChunk::kTotalSizeOffset, &total, sizeof total);
+        std::ofstream(dir.File("v.vstate"), std::ios::binary | std::ios::trunc) << state;
+        const HostRun load = Host("state load " + dir.File("v.vstate"));
+        EXPECT_EQ(load.exitCode, doc.acceptable ? 0 : 2) << load.out;
+        EXPECT_EQ(load.out.find("Limit0 Off/On = on") != std::string::npos, doc.acceptable) << load.out;
+
+        std::ofstream(dir.File("v.vlp"), std::ios::binary | std::ios::trunc) << presetVariants[v].text;
+        std::remove(dir.File("p.vstate").c_str());
+        const HostRun preset =
+            Host("state save " + dir.File("p.vstate") + " --preset-file " + dir.File("v.vlp"));
+        EXPECT_EQ(preset.exitCode, presetVariants[v].acceptable ? 0 : 2) << preset.out;
+        if (presetVariants[v].acceptable) {
+            EXPECT_EQ(StateFileValues(dir.File("p.vstate"))["Limit0 Off/On"], 1.0);
+        } else {
+            EXPECT_NE(preset.out.find("nothing was loaded"), std::string::npos) << preset.out;
+        }
+
+        // The same text as the default preset file, which every new instance loads.
+        std::ofstream(defaultFolder + "/default" + kPresetExtension, std::ios::binary | std::ios::trunc)
+            << presetVariants[v].text;
+        const HostRun info = Host("info");
+        EXPECT_EQ(info.exitCode, 0) << info.out;
+        ASSERT_EQ(Host("state save " + dir.File("d.vstate")).exitCode, 0);
+        EXPECT_EQ(StateFileValues(dir.File("d.vstate"))["Limit0 Off/On"],
+                  presetVariants[v].acceptable ? 1.0 : 0.0);
+    }
+    std::filesystem::remove(defaultFolder + "/default" + kPresetExtension);
+
+    // Another plug-in's state: the same bytes under another chunk id.
+    std::string foreign = goodState;
+    std::memcpy(foreign.data() + HostStateChunk::kChunkIdOffset, "XXXX", 4);
+    std::ofstream(dir.File("foreign.vstate"), std::ios::binary) << foreign;
+    const HostRun other = Host("state load " + dir.File("foreign.vstate"));
+    EXPECT_EQ(other.exitCode, 2) << other.out;
+    EXPECT_NE(other.out.find("holds the state of another plug-in"), std::string::npos) << other.out;
+}
+
+TEST_F(OstrelHostRealBundle, TinyAndHugeBlocksAtTwiceOversamplingGiveTheSameAlignedOutput)
+{
+    TempDir dir("blocks");
+    constexpr int kFrames = 48000;
+    std::vector<float> input(2 * kFrames);
+    for (int s = 0; s < kFrames; ++s) {
+        input[std::size_t(2 * s)] = float(0.3 * std::sin(2.0 * M_PI * 330.0 * s / kRate));
+        input[std::size_t(2 * s + 1)] = float(0.3 * std::sin(2.0 * M_PI * 550.0 * s / kRate));
+    }
+    input[2 * 3] = 0.9f; // a click in the first block, which a lost start would lose
+    ostrel::test::WriteWav(dir.File("in.wav"), kRate, 2, input);
+    std::vector<float> outputs[2];
+    const int blocks[2] = {64, 100000};
+    for (int k = 0; k < 2; ++k) {
+        const HostRun run = Host("render " + dir.File("in.wav") + " " + dir.File("out.wav") +
+                                 " --set 'OS Off/2x/4x=2x' --block " + std::to_string(blocks[k]));
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        int channels = 0;
+        outputs[k] = ostrel::test::ReadWav(dir.File("out.wav"), &channels);
+        ASSERT_EQ(outputs[k].size(), input.size()) << "block " << blocks[k];
+        // The click comes out at its own place, and the tone with it from the first frames on.
+        EXPECT_GT(outputs[k][2 * 3], 0.6f) << "block " << blocks[k];
+        EXPECT_NEAR(outputs[k][2 * 500 + 1], input[2 * 500 + 1], 0.02f) << "block " << blocks[k];
+    }
+    float worst = 0;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        if (std::fabs(outputs[0][i] - outputs[1][i]) > worst) {
+            worst = std::fabs(outputs[0][i] - outputs[1][i]);
+            at = i;
+        }
+    }
+    // The same frames in the same places; the oversampling's transforms, run over other pieces,
+    // may round a sample differently far below anything audible (-180 dB).
+    EXPECT_LE(worst, 1e-9f) << "at " << at;
 }

@@ -1,11 +1,20 @@
 // ostrel-host end to end, over the tests' bundle: descriptions, controls, latency-aligned rendering,
 // state files, and the messages and exit codes for bad input.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,6 +33,20 @@ using ostrel::test::WriteWav;
 HostRun Host(const std::string& arguments)
 {
     return ostrel::test::RunHost(OSTREL_TEST_BUNDLE, arguments);
+}
+
+// A short mono FLAC file.
+void WriteFlac(const std::string& path)
+{
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = 1;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    const std::vector<float> samples(4800, 0.25f);
+    sf_writef_float(file, samples.data(), sf_count_t(samples.size()));
+    sf_close(file);
 }
 
 std::vector<float> Noise(std::size_t count)
@@ -115,13 +138,14 @@ TEST(OstrelHost, SettingsByNameWithClampingAndErrors)
     } bad[] = {
         {"render " + files + " --set Volume=3", "unknown parameter \"Volume\""},
         {"render " + files + " --set Mode=z", "\"z\" is not a value of Mode"},
-        {"render " + dir.File("missing.wav") + " " + dir.File("out.wav"), "cannot read"},
+        {"render " + dir.File("missing.wav") + " " + dir.File("out.wav"), "missing.wav does not exist"},
         {"render " + files + " --type stereo", "channels"},
         {"render " + files + " --rate 44100", "differs from the input's"},
         {"render " + files + " --block 0", "--block needs a positive whole number"},
         {"render " + files + " --sidechain " + dir.File("no-key.wav"),
-         "cannot read " + dir.File("no-key.wav")},
-        {"render " + files + " --state-in " + dir.File("no.vstate"), "cannot read " + dir.File("no.vstate")},
+         dir.File("no-key.wav") + " does not exist"},
+        {"render " + files + " --state-in " + dir.File("no.vstate"),
+         dir.File("no.vstate") + " does not exist"},
         {"render " + files + " --state-out", "option --state-out needs a value"},
         {"render " + files + " --presets x", "unknown option --presets"},
         {"frobnicate", "unknown command"},
@@ -156,6 +180,12 @@ TEST(OstrelHost, StateFilesRoundTrip)
     EXPECT_EQ(load.out, "Mode = c\nStages = 4\n");
     EXPECT_EQ(ReadWholeFile(dir.File("s.vstate")), ReadWholeFile(dir.File("again.vstate")));
 
+    const HostRun bypassed = Host("state save " + dir.File("b.vstate") + " --set 'Master Bypass=1'");
+    EXPECT_EQ(bypassed.exitCode, 0) << bypassed.out;
+    EXPECT_NE(bypassed.out.find("Master Bypass is the host's control; the state does not hold it"),
+              std::string::npos)
+        << bypassed.out;
+
     const std::string good = ReadWholeFile(dir.File("s.vstate"));
     const std::pair<const char*, std::string> damaged[] = {
         {"truncated.vstate", good.substr(0, good.size() - 20)},
@@ -185,4 +215,158 @@ TEST(OstrelHost, AFailedStateWriteKeepsTheEarlierFile)
     EXPECT_EQ(run.exitCode, 1) << run.out;
     EXPECT_NE(run.out.find("cannot write " + path), std::string::npos) << run.out;
     EXPECT_EQ(ReadWholeFile(path), before);
+}
+
+namespace {
+// A small disk for one test: a tmpfs of the given size when this process may mount one (said by
+// Kind()), else a limit on the size of files the programs it starts may write.
+class SmallDisk {
+public:
+    SmallDisk(const std::string& folder, std::size_t bytes) : mFolder(folder)
+    {
+        const std::string options = "size=" + std::to_string(bytes);
+        mMounted = mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        if (!mMounted) {
+            mLimit = std::make_unique<FileSizeLimit>(bytes);
+        }
+    }
+    ~SmallDisk()
+    {
+        if (mMounted) {
+            umount(mFolder.c_str());
+        }
+    }
+    const char* Kind() const { return mMounted ? "a full tmpfs" : "a file size limit"; }
+    bool Ready() const { return mMounted || (mLimit && mLimit->Active()); }
+
+private:
+    std::string mFolder;
+    bool mMounted = false;
+    std::unique_ptr<FileSizeLimit> mLimit;
+};
+
+// Runs ostrel-host over the tests' bundle as a child of its own and answers its peak resident
+// size in KiB (-1 when it failed).
+long PeakResidentKiB(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> all = {OSTREL_HOST_PROGRAM, "--bundle", OSTREL_TEST_BUNDLE};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return -1;
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return -1;
+    }
+    return usage.ru_maxrss;
+}
+} // namespace
+
+TEST(OstrelHost, SpecialMissingAndHostileFilesAreRefusedWithWhatIsWrong)
+{
+    ostrel::test::TempDir dir("host");
+    ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0); // no writer: opening it to read would block
+    WriteWav(dir.File("in.wav"), 48000, 1, std::vector<float>(480, 0.25f));
+    WriteWav(dir.File("slow.wav"), 4000, 1, std::vector<float>(480, 0.25f));
+    std::ofstream(dir.File("big.vstate"), std::ios::binary) << std::string((1u << 20) + 61, 'x');
+    // A small FLAC whose header declares 2^36 - 1 frames.
+    WriteFlac(dir.File("huge.flac"));
+    {
+        std::fstream flac(dir.File("huge.flac"), std::ios::binary | std::ios::in | std::ios::out);
+        char bytes[8];
+        flac.seekg(18);
+        flac.read(bytes, 8);
+        bytes[3] = char(bytes[3] | 0x0F);
+        std::memset(bytes + 4, 0xFF, 4);
+        flac.seekp(18);
+        flac.write(bytes, 8);
+    }
+    const std::string in = dir.File("in.wav"), out = dir.File("out.wav");
+    const struct {
+        std::string arguments;
+        std::string message;
+    } bad[] = {
+        {"state load " + dir.Path(), dir.Path() + " is not a regular file"},
+        {"state load " + dir.File("fifo"), "fifo is not a regular file"},
+        {"state load /dev/zero", "/dev/zero is not a regular file"},
+        {"state load " + dir.File("big.vstate"), "big.vstate is too large"},
+        {"render " + in + " " + out + " --state-in " + dir.File("fifo"), "fifo is not a regular file"},
+        {"render " + dir.File("fifo") + " " + out, "fifo is not a regular file"},
+        {"render /dev/zero " + out, "/dev/zero is not a regular file"},
+        {"render " + dir.Path() + " " + out, "is not a regular file"},
+        {"render " + in + " " + out + " --sidechain " + dir.File("fifo"), "fifo is not a regular file"},
+        {"render " + dir.File("huge.flac") + " " + out,
+         "huge.flac is too large: it declares 68719476735 frames"},
+        {"render " + in + " " + out + " --sidechain " + dir.File("huge.flac"), "huge.flac is too large"},
+        {"render " + dir.File("slow.wav") + " " + out,
+         "a sample rate of 4000 Hz is outside the 8000 to 768000"},
+        {"render " + out + " --rate 2", "a sample rate of 2 Hz is outside"},
+        {"render " + out + " --rate 800000", "a sample rate of 800000 Hz is outside"},
+    };
+    for (const auto& b : bad) {
+        const HostRun run = Host(b.arguments);
+        EXPECT_EQ(run.exitCode, 2) << b.arguments << "\n" << run.out;
+        EXPECT_NE(run.out.find(b.message), std::string::npos) << b.arguments << "\n" << run.out;
+        EXPECT_FALSE(std::ifstream(out).good()) << b.arguments;
+    }
+}
+
+TEST(OstrelHost, ARenderOntoAFullDiskKeepsTheEarlierFile)
+{
+    ostrel::test::TempDir dir("host");
+    WriteWav(dir.File("short.wav"), 48000, 2, std::vector<float>(2 * 1000, 0.25f));
+    WriteWav(dir.File("long.wav"), 48000, 2, Noise(2 * 48000));
+    const std::string disk = dir.File("disk");
+    ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
+    const std::string out = disk + "/out.wav";
+    HostRun full;
+    std::string before;
+    {
+        SmallDisk small(disk, 64 * 1024); // the earlier file fits, the new one does not
+        ASSERT_TRUE(small.Ready());
+        ASSERT_EQ(Host("render " + dir.File("short.wav") + " " + out).exitCode, 0);
+        before = ReadWholeFile(out);
+        full = Host("render " + dir.File("long.wav") + " " + out);
+        EXPECT_EQ(full.exitCode, 1) << small.Kind() << "\n" << full.out;
+        EXPECT_NE(full.out.find("could not write all of " + out), std::string::npos) << small.Kind() << "\n"
+                                                                                     << full.out;
+        EXPECT_EQ(ReadWholeFile(out), before) << small.Kind();
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(disk)) {
+            files += entry.is_regular_file() ? 1 : 0;
+        }
+        EXPECT_EQ(files, 1) << small.Kind() << ": no temporary file is left behind";
+    }
+    EXPECT_GT(before.size(), 8000u);
+}
+
+TEST(OstrelHost, MemoryStaysFlatWhateverTheFileLength)
+{
+    ostrel::test::TempDir dir("host");
+    const std::vector<float> second = Noise(2 * 48000);
+    std::vector<float> longer;
+    for (int s = 0; s < 60; ++s) {
+        longer.insert(longer.end(), second.begin(), second.end());
+    }
+    WriteWav(dir.File("short.wav"), 48000, 2, second);
+    WriteWav(dir.File("long.wav"), 48000, 2, longer); // 23 MB
+    const long shortPeak = PeakResidentKiB({"render", dir.File("short.wav"), dir.File("a.wav")});
+    const long longPeak = PeakResidentKiB({"render", dir.File("long.wav"), dir.File("b.wav")});
+    ASSERT_GT(shortPeak, 0);
+    ASSERT_GT(longPeak, 0);
+    // Holding the input alone would take 23 MB more.
+    EXPECT_LT(longPeak - shortPeak, 4 * 1024) << shortPeak << " KiB for 1 s, " << longPeak << " KiB for 60 s";
 }

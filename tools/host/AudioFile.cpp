@@ -1,60 +1,60 @@
-// libsndfile reading and writing, interleaved on disk and planar in memory.
+// libsndfile reading, opened by the host itself so that only regular files reach the library.
 #include "tools/host/AudioFile.h"
 
-#include <sndfile.h>
+#include <unistd.h>
 
-#include <algorithm>
+#include "core/OutsideDocument.h"
+#include "tools/host/AudioFileWriter.h"
 
-bool AudioFile::Read(const std::string& path, std::string* error)
+AudioFile::~AudioFile()
 {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file) {
-        *error = "cannot read " + path + ": " + sf_strerror(nullptr);
-        return false;
+    if (mFile) {
+        sf_close(mFile);
     }
-    if (info.channels < 1 || info.frames < 0 || info.samplerate <= 0) {
-        sf_close(file);
-        *error = path + " holds no usable audio";
-        return false;
-    }
-    std::vector<float> interleaved(static_cast<std::size_t>(info.frames) * std::size_t(info.channels));
-    const sf_count_t read = sf_readf_float(file, interleaved.data(), info.frames);
-    sf_close(file);
-    sampleRate = info.samplerate;
-    channels.assign(std::size_t(info.channels), std::vector<float>(std::size_t(read)));
-    for (sf_count_t s = 0; s < read; ++s) {
-        for (int c = 0; c < info.channels; ++c) {
-            channels[c][s] = interleaved[std::size_t(s) * std::size_t(info.channels) + std::size_t(c)];
-        }
-    }
-    return true;
 }
 
-bool AudioFile::Write(const std::string& path, std::string* error) const
+bool AudioFile::Open(const std::string& path, std::string* error)
 {
+    int fd = -1;
+    const OutsideDocument::FileStatus status = OutsideDocument::Open(path.c_str(), &fd);
+    if (status != OutsideDocument::FileStatus::kRead) {
+        *error = path + " " + OutsideDocument::Describe(status);
+        return false;
+    }
     SF_INFO info{};
-    info.samplerate = sampleRate;
-    info.channels = int(channels.size());
-    const bool flac = path.size() > 5 && path.compare(path.size() - 5, 5, ".flac") == 0;
-    info.format = flac ? (SF_FORMAT_FLAC | SF_FORMAT_PCM_24) : (SF_FORMAT_WAV | SF_FORMAT_FLOAT);
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
     if (!file) {
-        *error = "cannot write " + path + ": " + sf_strerror(nullptr);
+        *error = path + " is damaged or not an audio file: " + sf_strerror(nullptr);
         return false;
     }
-    const int frames = Frames();
-    std::vector<float> interleaved(std::size_t(frames) * channels.size());
-    for (int s = 0; s < frames; ++s) {
-        for (std::size_t c = 0; c < channels.size(); ++c) {
-            interleaved[std::size_t(s) * channels.size() + c] = channels[c][s];
-        }
+    if (info.channels < 1 || info.frames < 0) {
+        *error = path + " is damaged: it holds no usable audio";
+    } else if (!CheckRenderRate(info.samplerate, path, error)) {
+        // the message is made
+    } else if (info.frames > AudioFileWriter::MaxFrames(info.channels)) {
+        *error = path + " is too large: it declares " + std::to_string(info.frames) +
+                 " frames, more than a rendered file can hold";
+    } else {
+        mFile = file;
+        mInfo = info;
+        return true;
     }
-    const sf_count_t written = sf_writef_float(file, interleaved.data(), frames);
     sf_close(file);
-    if (written != frames) {
-        *error = "could not write all of " + path;
-        return false;
+    return false;
+}
+
+int AudioFile::Read(float* interleaved, int frames)
+{
+    return mFile ? int(sf_readf_float(mFile, interleaved, frames)) : 0;
+}
+
+bool CheckRenderRate(int rate, const std::string& what, std::string* error)
+{
+    if (rate >= AudioFile::kMinRate && rate <= AudioFile::kMaxRate) {
+        return true;
     }
-    return true;
+    *error = what + ": a sample rate of " + std::to_string(rate) + " Hz is outside the " +
+             std::to_string(AudioFile::kMinRate) + " to " + std::to_string(AudioFile::kMaxRate) +
+             " Hz the host renders at";
+    return false;
 }

@@ -1,17 +1,38 @@
-// Audio files through libsndfile, held as one float buffer per channel.
+// Audio files through libsndfile, read as a stream of interleaved blocks.
 #pragma once
 
+#include <cstdint>
 #include <string>
-#include <vector>
 
-struct AudioFile {
-    int sampleRate = 0;
-    std::vector<std::vector<float>> channels;
+#include <sndfile.h>
 
-    int Frames() const { return channels.empty() ? 0 : int(channels[0].size()); }
+class AudioFile {
+public:
+    // The sample rates the host renders at; a file or option outside them is refused.
+    static constexpr int kMinRate = 8000;
+    static constexpr int kMaxRate = 768000;
 
-    // Reads any file libsndfile knows; false with a message when the file cannot be read.
-    bool Read(const std::string& path, std::string* error);
-    // Writes a 32-bit float file of the type the name's extension says (WAV otherwise).
-    bool Write(const std::string& path, std::string* error) const;
+    AudioFile() = default;
+    ~AudioFile();
+    AudioFile(const AudioFile&) = delete;
+    AudioFile& operator=(const AudioFile&) = delete;
+
+    // Opens a regular file of any type libsndfile knows, without blocking. False with a message
+    // naming the path and what is wrong (missing, unreadable, not a regular file, damaged or of
+    // an unknown type, a rate outside kMinRate..kMaxRate, more frames declared than a render can
+    // write); the reader then stays closed.
+    bool Open(const std::string& path, std::string* error);
+    int Channels() const { return mInfo.channels; }
+    int SampleRate() const { return mInfo.samplerate; }
+    // The frames the file declares; reading may end sooner in a damaged file.
+    std::int64_t Frames() const { return mInfo.frames; }
+    // Reads up to frames interleaved frames; answers how many were read (0 at the end).
+    int Read(float* interleaved, int frames);
+
+private:
+    SNDFILE* mFile = nullptr;
+    SF_INFO mInfo{};
 };
+
+// Whether a render may run at this rate; false with a message naming what has the rate.
+bool CheckRenderRate(int rate, const std::string& what, std::string* error);

@@ -1,12 +1,10 @@
 // Instance calls: creation, controls, render and the state chunk through the dispatcher.
 #include "tools/host/HostInstance.h"
 
-#include "platform/FourCharCode.h"
+#include <cstring>
 
-namespace {
-// The state chunk id of the bundle's plug-in.
-constexpr FourCC kChunkId = MakeFourCC("VMQ7");
-} // namespace
+#include "platform/FourCharCode.h"
+#include "platform/HostStateChunk.h"
 
 HostInstance::~HostInstance()
 {
@@ -131,7 +129,7 @@ bool HostInstance::SaveState(std::vector<unsigned char>* chunk, std::string* err
     OstrelChunk request{};
     request.process = mProcess;
     request.op = kOstrelChunkSize;
-    request.chunkId = kChunkId;
+    request.chunkId = kStateChunkId;
     int status = mBundle.Call(kOstrelChunk, &request);
     if (status == 0) {
         chunk->assign(static_cast<std::size_t>(request.size), 0);
@@ -147,12 +145,22 @@ bool HostInstance::SaveState(std::vector<unsigned char>* chunk, std::string* err
     return true;
 }
 
+FourCC HostInstance::ChunkIdOf(const std::vector<unsigned char>& chunk)
+{
+    FourCC id = 0;
+    if (chunk.size() >= std::size_t(HostStateChunk::kHeaderSize)) {
+        std::memcpy(&id, chunk.data() + HostStateChunk::kChunkIdOffset, sizeof id);
+    }
+    return id;
+}
+
 int HostInstance::LoadState(std::vector<unsigned char>& chunk)
 {
     OstrelChunk request{};
     request.process = mProcess;
     request.op = kOstrelChunkSet;
-    request.chunkId = kChunkId;
+    // The chunk's own id, so that the plug-in refuses another plug-in's state.
+    request.chunkId = ChunkIdOf(chunk);
     request.buffer = chunk.data();
     request.capacity = static_cast<int32_t>(chunk.size());
     return mBundle.Call(kOstrelChunk, &request);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FourCharCode.h"
 #include "tools/host/HostBundle.h"
 
 struct HostControl {
@@ -20,6 +21,9 @@ struct HostControl {
 
 class HostInstance {
 public:
+    // The state chunk id of the bundle's plug-in.
+    static constexpr FourCC kStateChunkId = MakeFourCC("VMQ7");
+
     explicit HostInstance(const HostBundle& bundle) : mBundle(bundle) {}
     ~HostInstance();
     HostInstance(const HostInstance&) = delete;
@@ -42,7 +46,9 @@ public:
     bool Render(float** inputs, float** outputs, int frames);
     // The whole host chunk (header and data); false with a message on a refused call.
     bool SaveState(std::vector<unsigned char>* chunk, std::string* error);
-    // Restores a whole host chunk; answers the bundle's status (0 success).
+    // The id in a whole host chunk's header (0 when it has no header).
+    static FourCC ChunkIdOf(const std::vector<unsigned char>& chunk);
+    // Restores a whole host chunk under its own id; answers the bundle's status (0 success).
     int LoadState(std::vector<unsigned char>& chunk);
 
     // The plug-in's presets by name, in its order; empty when it has none.

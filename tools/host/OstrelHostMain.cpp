@@ -1,22 +1,20 @@
 // ostrel-host: loads the plug-in bundle and drives one instance through its entry points, as a host
 // would: descriptions, controls, offline rendering of audio files and the state chunk.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "core/OutsideDocument.h"
 #include "core/ReplaceFile.h"
 #include "platform/FourCharCode.h"
 #include "platform/HostStateChunk.h"
 #include "platform/LocaleFreeNumber.h"
 #include "tools/host/AudioFile.h"
+#include "tools/host/AudioFileWriter.h"
 #include "tools/host/HostInstance.h"
 #include "tools/host/HostOptions.h"
 
@@ -25,6 +23,8 @@ constexpr int kExitFailure = 1;
 constexpr int kExitBadInput = 2;
 constexpr double kBuiltInSeconds = 4.0;
 constexpr int kDefaultRate = 48000;
+// The host's master bypass is control 1; the plug-in's parameters follow it.
+constexpr int kMasterBypassControl = 1;
 // Files longer than this many seconds report their progress.
 constexpr double kProgressSeconds = 10.0;
 const char* const kKindNames[] = {"onoff", "list", "discrete", "linear"};
@@ -217,12 +217,12 @@ int ApplyPresets(HostInstance& instance, const HostOptions& options, std::string
     }
     if (!options.presetFile.empty()) {
         const std::string& path = options.presetFile;
-        struct stat status {};
-        if (stat(path.c_str(), &status) != 0) {
-            return Fail(kExitBadInput, "cannot read " + path);
-        }
-        if (!S_ISREG(status.st_mode)) {
-            return Fail(kExitBadInput, path + " is not a regular file");
+        // Checked here as well, so that the message can say what is wrong with the file.
+        std::string text;
+        const auto status = OutsideDocument::ReadFile(path.c_str(), OutsideDocument::kMaxBytes, &text);
+        if (status != OutsideDocument::FileStatus::kRead) {
+            return Fail(kExitBadInput,
+                        path + " " + OutsideDocument::Describe(status) + "; nothing was loaded");
         }
         std::string name;
         if (const int code = instance.LoadPresetFile(path, &name)) {
@@ -233,16 +233,6 @@ int ApplyPresets(HostInstance& instance, const HostOptions& options, std::string
         *applied = name + " (" + path + ")";
     }
     return 0;
-}
-
-bool ReadFile(const std::string& path, std::vector<unsigned char>* bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
 }
 
 int SaveState(HostInstance& instance, const std::string& path)
@@ -261,68 +251,101 @@ int SaveState(HostInstance& instance, const std::string& path)
 
 int LoadState(HostInstance& instance, const std::string& path)
 {
-    std::vector<unsigned char> chunk;
-    if (!ReadFile(path, &chunk)) {
-        return Fail(kExitBadInput, "cannot read " + path);
+    // The host's header, the document's length, then a document of at most the outside limit.
+    constexpr std::size_t kMaxStateBytes =
+        OutsideDocument::kMaxBytes + HostStateChunk::kHeaderSize + sizeof(std::int32_t);
+    std::string bytes;
+    const OutsideDocument::FileStatus status =
+        OutsideDocument::ReadFile(path.c_str(), kMaxStateBytes, &bytes);
+    if (status != OutsideDocument::FileStatus::kRead) {
+        return Fail(kExitBadInput, path + " " + OutsideDocument::Describe(status));
     }
-    if (chunk.size() < std::size_t(HostStateChunk::kHeaderSize)) {
+    if (bytes.size() < std::size_t(HostStateChunk::kHeaderSize)) {
         return Fail(kExitBadInput, path + " is too short to be a state file");
     }
-    const int status = instance.LoadState(chunk);
-    if (status != 0) {
+    std::vector<unsigned char> chunk(bytes.begin(), bytes.end());
+    const FourCC id = HostInstance::ChunkIdOf(chunk);
+    if (id != HostInstance::kStateChunkId) {
+        return Fail(kExitBadInput, path + " holds the state of another plug-in (chunk id " + FourCCText(id) +
+                                       ", not " + FourCCText(HostInstance::kStateChunkId) + ")");
+    }
+    if (const int code = instance.LoadState(chunk)) {
         return Fail(kExitBadInput, path + " is not a state of this plug-in, or it is damaged (status " +
-                                       std::to_string(status) + ")");
+                                       std::to_string(code) + ")");
     }
     return 0;
 }
 
-// The built-in signal: a slow sine sweep on the left, a decaying pluck train on the right.
-AudioFile BuiltInSignal(int rate, int channels)
-{
-    AudioFile signal;
-    signal.sampleRate = rate;
-    const int frames = int(kBuiltInSeconds * rate);
-    signal.channels.assign(std::size_t(channels), std::vector<float>(std::size_t(frames)));
-    double phase = 0;
-    for (int s = 0; s < frames; ++s) {
-        const double t = double(s) / rate;
-        const double frequency = 60.0 * std::pow(200.0, t / kBuiltInSeconds);
-        phase += 2.0 * M_PI * frequency / rate;
-        const double beat = std::fmod(t, 0.25);
-        const double pluck = std::exp(-beat * 18.0) * std::sin(2.0 * M_PI * 220.0 * t);
-        signal.channels[0][s] = float(0.5 * std::sin(phase));
-        if (channels > 1) {
-            signal.channels[1][s] = float(0.7 * pluck);
+// The built-in signal, one frame after the other: a slow sine sweep on the left, a decaying pluck
+// train on the right.
+class BuiltInSignal {
+public:
+    BuiltInSignal(int rate, int channels) : mRate(rate), mChannels(channels) {}
+    std::int64_t Frames() const { return std::int64_t(kBuiltInSeconds * mRate); }
+    // Up to frames interleaved frames; answers how many (0 at the end).
+    int Read(float* interleaved, int frames)
+    {
+        const int n = int(std::min<std::int64_t>(frames, Frames() - mNext));
+        for (int i = 0; i < n; ++i, ++mNext) {
+            const double t = double(mNext) / mRate;
+            const double frequency = 60.0 * std::pow(200.0, t / kBuiltInSeconds);
+            mPhase += 2.0 * M_PI * frequency / mRate;
+            const double beat = std::fmod(t, 0.25);
+            const double pluck = std::exp(-beat * 18.0) * std::sin(2.0 * M_PI * 220.0 * t);
+            interleaved[i * mChannels] = float(0.5 * std::sin(mPhase));
+            if (mChannels > 1) {
+                interleaved[i * mChannels + 1] = float(0.7 * pluck);
+            }
         }
+        return n;
     }
-    return signal;
-}
 
-struct Level {
-    double peak = 0;
-    double rms = 0;
+private:
+    int mRate, mChannels;
+    std::int64_t mNext = 0;
+    double mPhase = 0;
 };
 
-Level Measure(const AudioFile& audio)
-{
-    Level level;
+// Peak and RMS of everything measured so far.
+struct Level {
+    double peak = 0;
     double sum = 0;
-    std::size_t count = 0;
-    for (const auto& channel : audio.channels) {
-        for (float v : channel) {
-            level.peak = std::fmax(level.peak, std::fabs(double(v)));
-            sum += double(v) * double(v);
-            ++count;
+    std::int64_t count = 0;
+
+    void Add(const float* samples, std::size_t n)
+    {
+        for (std::size_t i = 0; i < n; ++i) {
+            peak = std::fmax(peak, std::fabs(double(samples[i])));
+            sum += double(samples[i]) * double(samples[i]);
         }
+        count += std::int64_t(n);
     }
-    level.rms = count ? std::sqrt(sum / double(count)) : 0.0;
-    return level;
-}
+    double Rms() const { return count ? std::sqrt(sum / double(count)) : 0.0; }
+};
 
 std::string Dbfs(double gain)
 {
     return gain > 0 ? LocaleFreeNumber(20.0 * std::log10(gain), 2) + " dBFS" : "-inf dBFS";
 }
+
+// The blocks of one render: planar buffers for the plug-in, interleaved ones for the files.
+struct RenderBuffers {
+    RenderBuffers(int channels, int block)
+        : planarIn(std::size_t(block) * 3), planarOut(std::size_t(block) * 2),
+          fileIn(std::size_t(block) * std::size_t(channels)),
+          fileOut(std::size_t(block) * std::size_t(channels))
+    {
+        for (int c = 0; c < 3; ++c) {
+            in[c] = planarIn.data() + std::size_t(c) * std::size_t(block);
+        }
+        for (int c = 0; c < 2; ++c) {
+            out[c] = planarOut.data() + std::size_t(c) * std::size_t(block);
+        }
+    }
+    std::vector<float> planarIn, planarOut, fileIn, fileOut, sideChain;
+    float* in[3] = {};
+    float* out[2] = {};
+};
 
 int Render(const HostBundle& bundle, const HostOptions& options)
 {
@@ -331,35 +354,40 @@ int Render(const HostBundle& bundle, const HostOptions& options)
     }
     const std::string outPath = options.files.back();
     std::string error;
-    AudioFile input;
+    AudioFile inputFile;
+    int rate = options.rate ? options.rate : kDefaultRate;
+    int inputChannels = options.type == "mono" ? 1 : 2;
     if (options.files.size() == 2) {
-        if (!input.Read(options.files[0], &error)) {
+        if (!inputFile.Open(options.files[0], &error)) {
             return Fail(kExitBadInput, error);
         }
-        if (options.rate && options.rate != input.sampleRate) {
+        if (options.rate && options.rate != inputFile.SampleRate()) {
             return Fail(kExitBadInput, "--rate " + std::to_string(options.rate) +
-                                           " differs from the input's " + std::to_string(input.sampleRate) +
-                                           " Hz");
+                                           " differs from the input's " +
+                                           std::to_string(inputFile.SampleRate()) + " Hz");
         }
-    } else {
-        input = BuiltInSignal(options.rate ? options.rate : kDefaultRate, options.type == "mono" ? 1 : 2);
+        rate = inputFile.SampleRate();
+        inputChannels = inputFile.Channels();
+    } else if (!CheckRenderRate(rate, "--rate", &error)) {
+        return Fail(kExitBadInput, error);
     }
-    const int channels = options.type.empty() ? int(input.channels.size()) : (options.type == "mono" ? 1 : 2);
-    if (int(input.channels.size()) != channels || channels < 1 || channels > 2) {
-        return Fail(kExitBadInput, "the input has " + std::to_string(input.channels.size()) +
-                                       " channels; the " + (options.type.empty() ? "plug-in" : options.type) +
-                                       " type takes " + std::to_string(channels > 2 ? 2 : channels));
+    BuiltInSignal builtIn(rate, inputChannels);
+    const bool fromFile = options.files.size() == 2;
+    const std::int64_t frames = fromFile ? inputFile.Frames() : builtIn.Frames();
+    const int channels = options.type.empty() ? inputChannels : (options.type == "mono" ? 1 : 2);
+    if (inputChannels != channels || channels < 1 || channels > 2) {
+        return Fail(kExitBadInput, "the input has " + std::to_string(inputChannels) + " channels; the " +
+                                       (options.type.empty() ? "plug-in" : options.type) + " type takes " +
+                                       std::to_string(channels > 2 ? 2 : channels));
     }
     AudioFile sideChain;
     if (!options.sideChain.empty()) {
-        if (!sideChain.Read(options.sideChain, &error)) {
+        if (!sideChain.Open(options.sideChain, &error)) {
             return Fail(kExitBadInput, error);
         }
-        if (sideChain.sampleRate != input.sampleRate) {
+        if (sideChain.SampleRate() != rate) {
             return Fail(kExitBadInput, "the side-chain's rate differs from the input's");
         }
-        sideChain.channels.resize(1);
-        sideChain.channels[0].resize(std::size_t(input.Frames()), 0.0f);
     }
     std::string typeName;
     const int type = TypeFor(bundle, channels, &typeName);
@@ -368,7 +396,7 @@ int Render(const HostBundle& bundle, const HostOptions& options)
                     "the bundle has no effect type with " + std::to_string(channels) + " channels");
     }
     HostInstance instance(bundle);
-    if (!instance.Create(type, input.sampleRate, options.block, &error)) {
+    if (!instance.Create(type, rate, options.block, &error)) {
         return Fail(kExitFailure, error);
     }
     if (!options.stateIn.empty()) {
@@ -384,48 +412,85 @@ int Render(const HostBundle& bundle, const HostOptions& options)
         return kExitBadInput;
     }
     if (options.bypass) {
-        instance.SetPlain(1, 1.0);
+        instance.SetPlain(kMasterBypassControl, 1.0);
     }
-    if (!sideChain.channels.empty()) {
+    const bool withSideChain = !options.sideChain.empty();
+    if (withSideChain) {
         instance.SetSideChain(true);
     }
 
-    const int frames = input.Frames();
     const int block = options.block;
-    std::vector<std::vector<float>> rendered(static_cast<std::size_t>(channels));
-    std::vector<float> inBlock(std::size_t(block) * 3), outBlock(std::size_t(block) * 2);
-    float* in[3] = {inBlock.data(), inBlock.data() + block, inBlock.data() + 2 * block};
-    float* out[2] = {outBlock.data(), outBlock.data() + block};
-    const bool progress = frames > kProgressSeconds * input.sampleRate;
+    RenderBuffers buffers(channels, block);
+    if (withSideChain) {
+        buffers.sideChain.resize(std::size_t(block) * std::size_t(sideChain.Channels()));
+    }
+    // One block of silence first: a freshly built instance (its oversampling chains in particular)
+    // answers its first block with silence, and the latency it reports holds from then on.
+    std::fill(buffers.planarIn.begin(), buffers.planarIn.end(), 0.0f);
+    if (!instance.Render(buffers.in, buffers.out, block)) {
+        return Fail(kExitFailure, "the plug-in refused to render");
+    }
+    const int latency = instance.Latency();
+
+    AudioFileWriter writer;
+    if (!writer.Open(outPath, rate, channels, &error)) {
+        return Fail(kExitFailure, error);
+    }
+    const bool progress = frames > kProgressSeconds * rate;
     int lastPercent = -1;
     double renderSeconds = 0;
-    int latency = 0;
-    // The input, then silence until the latency's worth of tail has come out.
-    for (int done = 0; done < frames + latency;) {
-        const int n = std::min(block, frames + latency - done);
+    Level inLevel, outLevel;
+    std::int64_t fed = 0, inputEnd = frames, written = 0;
+    bool warnedShort = false;
+    // The input, then silence until the latency's worth of tail has come out; the first latency
+    // frames of the output are dropped.
+    while (written < inputEnd) {
+        const int n = int(std::min<std::int64_t>(block, inputEnd + latency - fed));
+        const int want = int(std::min<std::int64_t>(n, std::max<std::int64_t>(inputEnd - fed, 0)));
+        const int got = want > 0 ? (fromFile ? inputFile.Read(buffers.fileIn.data(), want)
+                                             : builtIn.Read(buffers.fileIn.data(), want))
+                                 : 0;
+        if (got < want) {
+            inputEnd = fed + got;
+            warnedShort = true;
+        }
+        inLevel.Add(buffers.fileIn.data(), std::size_t(got) * std::size_t(channels));
         for (int c = 0; c < channels; ++c) {
             for (int s = 0; s < n; ++s) {
-                in[c][s] = done + s < frames ? input.channels[c][std::size_t(done + s)] : 0.0f;
+                buffers.in[c][s] = s < got ? buffers.fileIn[std::size_t(s * channels + c)] : 0.0f;
             }
         }
-        if (!sideChain.channels.empty()) {
+        if (withSideChain) {
+            const int scGot = want > 0 ? sideChain.Read(buffers.sideChain.data(), want) : 0;
             for (int s = 0; s < n; ++s) {
-                in[channels][s] = done + s < frames ? sideChain.channels[0][std::size_t(done + s)] : 0.0f;
+                buffers.in[channels][s] =
+                    s < scGot ? buffers.sideChain[std::size_t(s) * std::size_t(sideChain.Channels())] : 0.0f;
             }
         }
         const auto start = std::chrono::steady_clock::now();
-        if (!instance.Render(in, out, n)) {
+        if (!instance.Render(buffers.in, buffers.out, n)) {
             return Fail(kExitFailure, "the plug-in refused to render");
         }
         renderSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        for (int c = 0; c < channels; ++c) {
-            rendered[c].insert(rendered[c].end(), out[c], out[c] + n);
+        // Output frame fed + s is input frame fed + s - latency.
+        const int first = int(std::clamp<std::int64_t>(latency - fed, 0, n));
+        const int last = int(std::clamp<std::int64_t>(inputEnd + latency - fed, 0, n));
+        fed += n;
+        if (last <= first) {
+            continue;
         }
-        done += n;
-        if (done <= frames) {
-            latency = instance.Latency();
+        for (int s = first; s < last; ++s) {
+            for (int c = 0; c < channels; ++c) {
+                buffers.fileOut[std::size_t((s - first) * channels + c)] = buffers.out[c][s];
+            }
         }
-        const int percent = int(100.0 * done / std::max(1, frames + latency));
+        const std::size_t samples = std::size_t(last - first) * std::size_t(channels);
+        outLevel.Add(buffers.fileOut.data(), samples);
+        if (!writer.Write(buffers.fileOut.data(), last - first, &error)) {
+            return Fail(kExitFailure, error);
+        }
+        written += last - first;
+        const int percent = int(100.0 * double(written) / double(std::max<std::int64_t>(1, frames)));
         if (progress && percent / 10 != lastPercent / 10) {
             std::fprintf(stderr, "\rrendering %3d%%", percent);
             lastPercent = percent;
@@ -434,31 +499,29 @@ int Render(const HostBundle& bundle, const HostOptions& options)
     if (progress) {
         std::fprintf(stderr, "\n");
     }
-    AudioFile output;
-    output.sampleRate = input.sampleRate;
-    for (int c = 0; c < channels; ++c) {
-        output.channels.emplace_back(rendered[c].begin() + latency, rendered[c].begin() + latency + frames);
-    }
-    if (!output.Write(outPath, &error)) {
+    if (!writer.Finish(&error)) {
         return Fail(kExitFailure, error);
+    }
+    if (warnedShort) {
+        std::fprintf(
+            stderr, "ostrel-host: warning: %s ends after %lld of the %lld frames it declares (damaged?)\n",
+            options.files[0].c_str(), static_cast<long long>(inputEnd), static_cast<long long>(frames));
     }
     if (!options.stateOut.empty()) {
         if (const int code = SaveState(instance, options.stateOut)) {
             return code;
         }
     }
-    const Level in0 = Measure(input);
-    const Level out0 = Measure(output);
-    const double seconds = double(frames) / input.sampleRate;
+    const double seconds = double(inputEnd) / rate;
     std::printf("type:        %s (%d channel%s)%s\n", typeName.c_str(), channels, channels > 1 ? "s" : "",
                 options.bypass ? ", bypassed" : "");
     if (!preset.empty()) {
         std::printf("preset:      %s\n", preset.c_str());
     }
     std::printf("latency:     %d samples (compensated)\n", latency);
-    std::printf("input:       peak %s, RMS %s\n", Dbfs(in0.peak).c_str(), Dbfs(in0.rms).c_str());
-    std::printf("output:      peak %s, RMS %s\n", Dbfs(out0.peak).c_str(), Dbfs(out0.rms).c_str());
-    std::printf("duration:    %s s at %d Hz\n", LocaleFreeNumber(seconds, 3).c_str(), input.sampleRate);
+    std::printf("input:       peak %s, RMS %s\n", Dbfs(inLevel.peak).c_str(), Dbfs(inLevel.Rms()).c_str());
+    std::printf("output:      peak %s, RMS %s\n", Dbfs(outLevel.peak).c_str(), Dbfs(outLevel.Rms()).c_str());
+    std::printf("duration:    %s s at %d Hz\n", LocaleFreeNumber(seconds, 3).c_str(), rate);
     std::printf("real time:   %sx\n",
                 renderSeconds > 0 ? LocaleFreeNumber(seconds / renderSeconds, 1).c_str() : "inf");
     std::printf("written:     %s\n", outPath.c_str());
@@ -482,6 +545,14 @@ int State(const HostBundle& bundle, const HostOptions& options)
         }
         if (!ApplySettings(instance, options)) {
             return kExitBadInput;
+        }
+        for (const auto& setting : options.settings) {
+            const HostControl* control = instance.FindControl(setting.first);
+            if (control && control->index == kMasterBypassControl) {
+                std::fprintf(stderr,
+                             "ostrel-host: note: %s is the host's control; the state does not hold it\n",
+                             setting.first.c_str());
+            }
         }
         return SaveState(instance, options.files[0]);
     }

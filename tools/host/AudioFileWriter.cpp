@@ -1,0 +1,86 @@
+// Streamed writing of a rendered file into a temporary file that replaces the target when complete.
+#include "tools/host/AudioFileWriter.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/ReplaceFile.h"
+
+namespace {
+// A WAV file's sizes are 32-bit; the header and its chunks take less than this.
+constexpr std::int64_t kWavDataLimit = 0xFFFFFFFFll - 4096;
+} // namespace
+
+std::int64_t AudioFileWriter::MaxFrames(int channels)
+{
+    return kWavDataLimit / (std::int64_t(sizeof(float)) * (channels > 0 ? channels : 1));
+}
+
+AudioFileWriter::~AudioFileWriter()
+{
+    Abandon();
+}
+
+void AudioFileWriter::Abandon()
+{
+    if (mFile) {
+        sf_close(mFile);
+        mFile = nullptr;
+    }
+    if (mFd >= 0) {
+        CommitFileBeside(mFd, mTempPath, mPath, false);
+        mFd = -1;
+    }
+}
+
+bool AudioFileWriter::Open(const std::string& path, int rate, int channels, std::string* error)
+{
+    Abandon();
+    mPath = path;
+    mFailed = false;
+    mFd = CreateFileBeside(path, &mTempPath);
+    if (mFd < 0) {
+        *error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    const bool flac = path.size() > 5 && path.compare(path.size() - 5, 5, ".flac") == 0;
+    info.format = flac ? (SF_FORMAT_FLAC | SF_FORMAT_PCM_24) : (SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    mFile = sf_open_fd(mFd, SFM_WRITE, &info, SF_FALSE);
+    if (!mFile) {
+        *error = "cannot write " + path + ": " + sf_strerror(nullptr);
+        Abandon();
+        return false;
+    }
+    return true;
+}
+
+bool AudioFileWriter::Write(const float* interleaved, int frames, std::string* error)
+{
+    if (mFile && !mFailed && sf_writef_float(mFile, interleaved, frames) == frames) {
+        return true;
+    }
+    mFailed = true;
+    *error = "could not write all of " + mPath + " (is the disk full?); it was left as it was";
+    return false;
+}
+
+bool AudioFileWriter::Finish(std::string* error)
+{
+    if (!mFile || mFailed) {
+        *error = "could not write all of " + mPath + "; it was left as it was";
+        Abandon();
+        return false;
+    }
+    // Closing writes the final header, which can fail on a full disk as well.
+    const bool closed = sf_close(mFile) == 0;
+    mFile = nullptr;
+    const bool committed = CommitFileBeside(mFd, mTempPath, mPath, closed);
+    mFd = -1;
+    if (!committed) {
+        *error = "could not complete " + mPath + " (is the disk full?); it was left as it was";
+    }
+    return committed;
+}

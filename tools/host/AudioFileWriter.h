@@ -1,0 +1,36 @@
+// A rendered file written as a stream into a temporary file beside its target, which replaces the
+// target only once it is complete: a failed render leaves an earlier file as it was.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <sndfile.h>
+
+class AudioFileWriter {
+public:
+    // Largest number of frames a 32-bit float WAV of this many channels can hold.
+    static std::int64_t MaxFrames(int channels);
+
+    AudioFileWriter() = default;
+    ~AudioFileWriter(); // an unfinished file is removed
+    AudioFileWriter(const AudioFileWriter&) = delete;
+    AudioFileWriter& operator=(const AudioFileWriter&) = delete;
+
+    // Starts a 32-bit float file of the type path's extension says (FLAC with 24 bits, WAV
+    // otherwise). False with a message when the temporary file cannot be made.
+    bool Open(const std::string& path, int rate, int channels, std::string* error);
+    // Appends interleaved frames; false with a message when they cannot all be written.
+    bool Write(const float* interleaved, int frames, std::string* error);
+    // Completes the file and puts it in place of path. False with a message when anything failed;
+    // path then stays as it was.
+    bool Finish(std::string* error);
+
+private:
+    void Abandon();
+
+    std::string mPath, mTempPath;
+    int mFd = -1;
+    SNDFILE* mFile = nullptr;
+    bool mFailed = false;
+};
