@@ -207,7 +207,8 @@ void DrawFrame(Canvas& canvas, const Images& images, const char* file, int frame
         return;
     }
     const int frameHeight = entry->frameHeight * kUnit;
-    canvas.DrawPixels(*found->second, 0, frame * frameHeight, entry->PixelWidth(), frameHeight, x, y, kUnit);
+    canvas.DrawPixels(*found->second, 0, frame * frameHeight, entry->PixelWidth(), frameHeight, x, y,
+                      kUnit / canvas.Scale());
 }
 
 // The meter texts the editor writes over each VU scale, in its own styles, so the mock-up shows them.
@@ -264,9 +265,9 @@ float CaptionWidth(const EditorImageTable::Entry& entry)
 
 } // namespace
 
-std::unique_ptr<RasterMemBitmap> Mockup(const Images& images, int theme, int modulePanel)
+std::unique_ptr<RasterMemBitmap> Mockup(const Images& images, int theme, int modulePanel, int scale)
 {
-    Canvas canvas(kWindowWidth, kWindowHeight, 1);
+    Canvas canvas(kWindowWidth, kWindowHeight, std::clamp(scale, 1, kUnit));
     DrawMockup(canvas, images, theme, modulePanel, 0, 0);
     return ToBitmap(canvas);
 }

@@ -95,6 +95,10 @@ int main(int argc, char** argv)
                 }
             }
         }
+        if (!Write(ContactSheet::Mockup(images, 0, 4, 2).get(),
+                   mockupDir + "/window_theme0_panel4_200.png")) {
+            return 1;
+        }
     }
     return 0;
 }

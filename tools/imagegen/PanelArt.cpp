@@ -284,8 +284,10 @@ void ModuleOverlay(Canvas& canvas, Overlay overlay)
     case Overlay::DeEsser:
     case Overlay::DeEsserExpander: {
         const bool expander = overlay == Overlay::DeEsserExpander;
-        Panel(sheet, w, h, expander ? "DE-ESSER  EXPAND" : "DE-ESSER",
-              expander ? Palette::kExpand : Palette::kSelect);
+        const Colour accent = expander ? Palette::kExpand : Palette::kSelect;
+        Panel(sheet, w, h, "DE-ESSER", accent);
+        // The ratio decides which of the two overlays shows: say which mode it is in.
+        sheet.Text(278, 394, expander ? "EXPANDER" : "COMPRESSOR", 7.5f, Canvas::Align::Left, accent);
         sheet.Label(388, 384, expander ? "EXP" : "GR");
         sheet.Label(448, 376, "FILTER");
         sheet.Label(460, 429, "WIDE", Canvas::Align::Left);
