@@ -4,16 +4,21 @@
 //   ostrel-imagegen OUTDIR [--sheet FILE] [--mockups DIR]
 //
 // Every run with the same program writes byte-identical files.
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "editor/EditorImageTable.h"
 #include "platform/raster/RasterPng.h"
 #include "tools/imagegen/ContactSheet.h"
 #include "tools/imagegen/FilmStrip.h"
 #include "tools/imagegen/ImageCatalog.h"
+#include "tools/imagegen/TextFace.h"
 
 namespace {
 
@@ -44,6 +49,32 @@ bool Write(const RasterBitmap* bitmap, const std::string& path)
     return true;
 }
 
+// Draws and writes every file's strip, spread over up to eight threads. Each strip is drawn on its own from
+// the table alone, so the order in which threads take them changes no byte. A strip that could not be drawn
+// or written is left null.
+std::vector<std::unique_ptr<RasterMemBitmap>>
+RenderAll(const std::vector<const EditorImageTable::Entry*>& entries, const std::string& outDir)
+{
+    std::vector<std::unique_ptr<RasterMemBitmap>> strips(entries.size());
+    std::atomic<std::size_t> next{0};
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < workers; ++i) {
+        threads.emplace_back([&] {
+            for (std::size_t k = next++; k < entries.size(); k = next++) {
+                std::unique_ptr<RasterMemBitmap> strip = FilmStrip::Render(*entries[k]);
+                if (Write(strip.get(), outDir + "/" + entries[k]->file)) {
+                    strips[k] = std::move(strip);
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    return strips;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -64,16 +95,24 @@ int main(int argc, char** argv)
         return outDir.empty() ? Usage() : 1;
     }
 
-    ContactSheet::Images images;
+    if (!BoldFace().Ok() || !RegularFace().Ok()) {
+        std::fprintf(stderr, "ostrel-imagegen: the label font is missing (fonts-dejavu-core)\n");
+        return 1;
+    }
+
+    std::vector<const EditorImageTable::Entry*> entries;
     for (const EditorImageTable::Entry& entry : EditorImageTable::kEntries) {
-        if (!ImageCatalog::IsFirstOfFile(entry)) {
-            continue;
+        if (ImageCatalog::IsFirstOfFile(entry)) {
+            entries.push_back(&entry);
         }
-        std::unique_ptr<RasterMemBitmap> strip = FilmStrip::Render(entry);
-        if (!Write(strip.get(), outDir + "/" + entry.file)) {
+    }
+    std::vector<std::unique_ptr<RasterMemBitmap>> strips = RenderAll(entries, outDir);
+    ContactSheet::Images images;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (strips[i] == nullptr) {
             return 1;
         }
-        images.emplace(entry.file, std::move(strip));
+        images.emplace(entries[i]->file, std::move(strips[i]));
     }
 
     if (!sheetPath.empty() && !Write(ContactSheet::Sheet(images).get(), sheetPath)) {

@@ -143,14 +143,15 @@ TextMask TextFace::Render(int pixels, const char* text) const
     return mask;
 }
 
+// FreeType faces are not shared between threads: each drawing thread has its own.
 const TextFace& BoldFace()
 {
-    static const TextFace face(true);
+    thread_local const TextFace face(true);
     return face;
 }
 
 const TextFace& RegularFace()
 {
-    static const TextFace face(false);
+    thread_local const TextFace face(false);
     return face;
 }

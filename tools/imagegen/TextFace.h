@@ -39,6 +39,6 @@ private:
     struct FT_FaceRec_* mFace = nullptr;
 };
 
-// The faces every image draws its texts with, made on first use.
+// The faces every image draws its texts with, made on first use in each thread.
 const TextFace& BoldFace();
 const TextFace& RegularFace();
