@@ -3,8 +3,9 @@
 
 #include "platform/raster/RasterBitmap.h"
 
-// Largest width or height of a PNG the loader accepts.
-constexpr int kRasterMaxPngSide = 16384;
+// Largest width or height of a PNG the loader accepts: any side a bitmap can have, since the editor's
+// film strips stack up to 101 frames (16968 pixels for the large knob).
+constexpr int kRasterMaxPngSide = RasterBitmap::kMaxSide;
 
 // Loads a PNG file of any colour type and bit depth (palette, grey, grey + alpha, RGB, RGBA,
 // 16 bits, tRNS transparency) into a new RasterMemBitmap of the image's size, straight alpha.
