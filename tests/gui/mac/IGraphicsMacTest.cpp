@@ -1,9 +1,13 @@
 // The GUI object's bundle folder answers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "gui/mac/IGraphicsMac.h"
+#include "platform/raster/RasterBitmap.h"
+#include "platform/raster/RasterPng.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
@@ -66,4 +70,34 @@ TEST(IGraphicsMac, BundleImagesNeedAPngNameAndABundle)
     IGraphicsMac gui(nullptr, 836, 740, 60);
     gui.SetBundleID(IGraphicsMac::kBundleIdentifier);
     EXPECT_TRUE(gui.LoadBitmap(1, "resources/img/knob.png").Empty());
+}
+
+TEST(IGraphicsMac, BundleImagesAreFoundByTheirLastPathComponent)
+{
+    ostrel::test::TempDir dir("resources");
+    std::filesystem::create_directories(dir.File("img"));
+    RasterMemBitmap knob(2, 3), background(4, 1);
+    knob.Row(0)[0] = RasterColor(128, 1, 2, 3);
+    background.Row(0)[3] = RasterColor(255, 9, 8, 7);
+    ASSERT_TRUE(RasterWritePNG(&knob, dir.File("knob.png").c_str()));
+    ASSERT_TRUE(RasterWritePNG(&background, dir.File("img/bg.png").c_str()));
+    ASSERT_TRUE(RasterWritePNG(&knob, dir.File("img/knob.png").c_str()));
+    struct Case {
+        const char* name;
+        int width; // 0: not found
+    };
+    const Case cases[] = {{"resources/img/bg.png", 4},   {"bg.PNG", 4},
+                          {"../../elsewhere/bg.Png", 4}, {"knob.png", 2},
+                          {"img/knob.png", 2},           {"missing.png", 0}};
+    for (const Case& c : cases) {
+        std::unique_ptr<RasterBitmap> loaded(IGraphicsMac::LoadResourcePNG(dir.Path(), c.name));
+        if (c.width == 0) {
+            EXPECT_EQ(loaded, nullptr) << c.name;
+            continue;
+        }
+        ASSERT_NE(loaded, nullptr) << c.name;
+        EXPECT_EQ(loaded->GetWidth(), c.width) << c.name;
+    }
+    std::unique_ptr<RasterBitmap> bg(IGraphicsMac::LoadResourcePNG(dir.Path(), "bg.png"));
+    EXPECT_EQ(bg->Row(0)[3], RasterColor(255, 9, 8, 7));
 }
