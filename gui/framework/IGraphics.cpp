@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <pthread.h>
 #include <sched.h>
 
@@ -38,12 +39,15 @@ int FontQualityOf(int styleQuality)
 
 RasterSystemFont* CreateFontOfHeight(const IText& text, int height)
 {
+    // The style's face field may be full to the last byte; the font layer gets a terminated copy.
+    char face[IText::kFaceLength + 1] = {};
+    std::memcpy(face, text.mFont, IText::kFaceLength);
     const int angle = text.mOrientation * kTenthsPerDegree;
     return RasterCreateSystemFont(height, 0, angle, angle,
                                   text.mStyle == IText::kStyleBold ? kRasterFontWeightBold
                                                                    : kRasterFontWeightNormal,
                                   text.mStyle == IText::kStyleItalic, false, false, 0, 0, 0,
-                                  FontQualityOf(text.mQuality), 0, text.mFont);
+                                  FontQualityOf(text.mQuality), 0, face);
 }
 
 } // namespace
