@@ -11,6 +11,7 @@
 #include "bench/BlockRunner.h"
 #include "engine/EqualiserFilters.h"
 #include "plugin/Ostrel.h"
+#include "tests/plugin/OstrelProbe.h"
 
 namespace {
 
@@ -30,11 +31,11 @@ std::unique_ptr<Ostrel> MakeStrip(int factor, int only)
     auto plug = std::make_unique<Ostrel>();
     Ostrel& p = *plug;
     p.StoreSampleRate(kRate);
-    p.mOversamplingFactor = factor;
+    OstrelProbe::Oversampling(p).factor = factor;
     for (int i = 0; i < Ostrel::kNumRoutingSlots; ++i) {
-        p.ProcessingOrder[i] = i;
+        OstrelProbe::Dsp(p).processingOrder[i] = i;
     }
-    for (StripModule& m : p.mModules) {
+    for (StripModule& m : OstrelProbe::Settings(p).modules) {
         m.offon = 0;
         m.Solo = 0;
         m.ProcMode = 0;
@@ -42,9 +43,9 @@ std::unique_ptr<Ostrel> MakeStrip(int factor, int only)
         m.SCMonitor = 0;
     }
     for (int strip : kStrips) {
-        p.mModules[strip].offon = (only == kAllModules || only == strip) ? 1 : 0;
+        OstrelProbe::Settings(p).modules[strip].offon = (only == kAllModules || only == strip) ? 1 : 0;
     }
-    for (Ostrel::EqualiserSettings& eq : p.mEq) {
+    for (Ostrel::EqualiserSettings& eq : OstrelProbe::Settings(p).eq) {
         eq.HPoffon = eq.LPoffon = 1;
         eq.HPslope = eq.LPslope = kSlope48dB;
         for (Ostrel::EqBandSettings& band : eq.bands) {
@@ -53,11 +54,11 @@ std::unique_ptr<Ostrel> MakeStrip(int factor, int only)
             band.solo = 0;
         }
     }
-    p.mSat.mode = kWarm;
-    p.mSat.stages = 5;
+    OstrelProbe::Settings(p).sat.mode = kWarm;
+    OstrelProbe::Settings(p).sat.stages = 5;
     const bool all = only == kAllModules;
-    p.mLoudnessMatchMode = all ? 1 : 0;
-    p.mClipOn = all ? 1 : 0;
+    OstrelProbe::Settings(p).loudnessMatchMode = all ? 1 : 0;
+    OstrelProbe::Settings(p).clipOn = all ? 1 : 0;
     p.ResetProcessing();
     p.MarkInputsConnected(0, 2, true);
     p.MarkOutputsConnected(0, 2, true);

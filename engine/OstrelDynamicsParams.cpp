@@ -75,7 +75,7 @@ bool Ostrel::DynamicsParamChanged(int index, const Gesture& g)
     for (int kind = 0; kind < kNumPairKinds; ++kind) {
         const DynamicsPair& pair = kPairs[kind];
         if (index == pair.linkParam) {
-            mModules[pair.strip[0]].ModLink = int(PlainValue(index));
+            mSettings.modules[pair.strip[0]].ModLink = int(PlainValue(index));
             UpdateControlVisibility();
             return true;
         }
@@ -93,7 +93,7 @@ bool Ostrel::DynamicsParamChanged(int index, const Gesture& g)
                 return true;
             }
             SwitchOnByUse(pair.strip[n], pair.onParam[n]);
-            if (mModules[pair.strip[0]].ModLink == 0) {
+            if (mSettings.modules[pair.strip[0]].ModLink == 0) {
                 return true;
             }
             if (!link->Follow(index)) {
@@ -111,7 +111,7 @@ bool Ostrel::DynamicsParamChanged(int index, const Gesture& g)
 
 void Ostrel::SwitchOnByUse(int strip, int onParam)
 {
-    if (mModules[strip].offon == 0) {
+    if (mSettings.modules[strip].offon == 0) {
         WriteThrough(onParam, 1);
     }
 }

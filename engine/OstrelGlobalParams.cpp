@@ -26,10 +26,10 @@ void Ostrel::GlobalParamChanged(int index, const Gesture& g)
     switch (index) {
     case kOS_mode: {
         const int factor = OversamplingFactorOf(v);
-        if (factor == mOversamplingFactor) {
+        if (factor == mOs.factor) {
             return;
         }
-        mOversamplingFactor = factor;
+        mOs.factor = factor;
         ReinitDSP();
         ResetMeters();
         return;
@@ -40,7 +40,7 @@ void Ostrel::GlobalParamChanged(int index, const Gesture& g)
         UpdateControlVisibility();
         return;
     case kParloud_mode:
-        mLoudnessMatchMode = v;
+        mSettings.loudnessMatchMode = v;
         SetupLoudnessMatcher();
         return;
     case kMeter_DisplayMode:
@@ -51,20 +51,20 @@ void Ostrel::GlobalParamChanged(int index, const Gesture& g)
         }
         return;
     case kMeter_mode:
-        if (mMeterMode == v) {
+        if (mSettings.meterMode == v) {
             return;
         }
-        mMeterMode = v;
-        for (LevelMeter& meter : mLevelMeters) {
+        mSettings.meterMode = v;
+        for (LevelMeter& meter : mMeters.levels) {
             meter.SetMode(MeterMode(v), ProcessingRate());
         }
         UpdateControlVisibility();
         return;
     case kEQ_Tolerances:
-        if (mEQTolerances == v) {
+        if (mSettings.eqTolerances == v) {
             return;
         }
-        mEQTolerances = v;
+        mSettings.eqTolerances = v;
         for (int eq = 0; eq < 2; ++eq) {
             SetupEQHighPass(eq);
             SetupEQLowPass(eq);
@@ -84,7 +84,7 @@ void Ostrel::GlobalParamChanged(int index, const Gesture& g)
         return;
     }
     case kTooltips_offon:
-        mTooltips = v;
+        mSettings.tooltips = v;
         if (IGraphics* gui = GetGUI()) {
             // Switching tooltips off leaves mouse-over handling as it is: the controls still hover.
             gui->SetTooltips(v != 0);
@@ -96,7 +96,7 @@ void Ostrel::GlobalParamChanged(int index, const Gesture& g)
     case kPhase0_offon:
     case kPhase1_offon:
         ParamMirror(index).Store(value);
-        if (g.mouseDown && mInVolumeLink != 0) {
+        if (g.mouseDown && mSettings.inVolumeLink != 0) {
             WriteThrough(index == kPhase0_offon ? kPhase1_offon : kPhase0_offon, v);
         }
         return;
@@ -107,17 +107,17 @@ void Ostrel::GlobalParamChanged(int index, const Gesture& g)
         VolumeChanged(index, g);
         return;
     case kClip_ceiling:
-        if (value == mClipCeiling) {
+        if (value == mSettings.clipCeiling) {
             return;
         }
-        mClipCeiling = value;
-        for (ClipperState& clipper : mClipper) {
+        mSettings.clipCeiling = value;
+        for (ClipperState& clipper : mDsp.clipper) {
             clipper.SetCeiling(value);
         }
-        if (g.mouseDown && mClipOn == 0) {
+        if (g.mouseDown && mSettings.clipOn == 0) {
             WriteThrough(kClip_offon, 1);
         }
-        mGRMeters[kGRClipper].Clear();
+        mMeters.gainReduction[kGRClipper].Clear();
         return;
     default:
         break;
@@ -128,9 +128,10 @@ void Ostrel::GlobalParamChanged(int index, const Gesture& g)
 void Ostrel::VolumeChanged(int index, const Gesture& g)
 {
     const double v = PlainValue(index);
-    double* copies[4] = {&mInVolumeL, &mInVolumeR, &mOutVolumeL, &mOutVolumeR};
-    const double oldIn[2] = {mInVolumeL, mInVolumeR};
-    const double oldOut[2] = {mOutVolumeL, mOutVolumeR};
+    double* copies[4] = {&mSettings.inVolumeL, &mSettings.inVolumeR, &mSettings.outVolumeL,
+                         &mSettings.outVolumeR};
+    const double oldIn[2] = {mSettings.inVolumeL, mSettings.inVolumeR};
+    const double oldOut[2] = {mSettings.outVolumeL, mSettings.outVolumeR};
     const bool input = index == kInVolL || index == kInVolR;
     const int side = (index == kInVolL || index == kOutVolL) ? 0 : 1;
     const int other = 1 - side;
@@ -153,7 +154,7 @@ void Ostrel::VolumeChanged(int index, const Gesture& g)
     };
 
     if (!input) {
-        if (mOutVolumeLink != 0) {
+        if (mSettings.outVolumeLink != 0) {
             const double candidate = v - (oldOut[side] - oldOut[other]);
             if (InVolumeRange(candidate)) {
                 write(outParam[other], candidate);
@@ -165,7 +166,7 @@ void Ostrel::VolumeChanged(int index, const Gesture& g)
         return;
     }
 
-    if (mInVolumeLink != 0) {
+    if (mSettings.inVolumeLink != 0) {
         const double candidate = v - (oldIn[side] - oldIn[other]);
         if (InVolumeRange(candidate)) {
             write(inParam[other], candidate);
@@ -173,14 +174,14 @@ void Ostrel::VolumeChanged(int index, const Gesture& g)
             write(inParam[side], oldIn[side]);
         }
     }
-    if (mInOutVolumeLink == 0) {
+    if (mSettings.inOutVolumeLink == 0) {
         return;
     }
-    const double* nowIn[2] = {&mInVolumeL, &mInVolumeR};
+    const double* nowIn[2] = {&mSettings.inVolumeL, &mSettings.inVolumeR};
     const double ownOut = oldOut[side] + (oldIn[side] - *nowIn[side]);
     auto restoreInputs = [&]() {
         write(inParam[side], oldIn[side]);
-        if (mInVolumeLink != 0) {
+        if (mSettings.inVolumeLink != 0) {
             write(inParam[other], oldIn[other]);
         }
     };
@@ -189,7 +190,7 @@ void Ostrel::VolumeChanged(int index, const Gesture& g)
         return;
     }
     write(outParam[side], ownOut);
-    if (mOutVolumeLink == 0) {
+    if (mSettings.outVolumeLink == 0) {
         return;
     }
     const double otherOut = oldOut[other] + (oldIn[other] - *nowIn[other]);
@@ -203,17 +204,17 @@ void Ostrel::VolumeChanged(int index, const Gesture& g)
 
 void Ostrel::ResetMeters()
 {
-    for (LevelMeter& meter : mLevelMeters) {
+    for (LevelMeter& meter : mMeters.levels) {
         meter.Clear();
     }
-    mGRMeters[kGRTotalLeft].Clear();
-    mGRMeters[kGRTotalRight].Clear();
+    mMeters.gainReduction[kGRTotalLeft].Clear();
+    mMeters.gainReduction[kGRTotalRight].Clear();
 }
 
 void Ostrel::UpdateVolumeGains()
 {
-    mInGainL = dspmath::DbToGain(mInVolumeL);
-    mInGainR = dspmath::DbToGain(mInVolumeR);
-    mOutGainL = dspmath::DbToGain(mOutVolumeL);
-    mOutGainR = dspmath::DbToGain(mOutVolumeR);
+    mDsp.inGainL = dspmath::DbToGain(mSettings.inVolumeL);
+    mDsp.inGainR = dspmath::DbToGain(mSettings.inVolumeR);
+    mDsp.outGainL = dspmath::DbToGain(mSettings.outVolumeL);
+    mDsp.outGainR = dspmath::DbToGain(mSettings.outVolumeR);
 }

@@ -13,11 +13,11 @@ constexpr int kImmediateLatencyHosts[] = {26, 7, 32, 40, 21};
 
 int Ostrel::OversamplingLatency() const
 {
-    if (mOversamplingFactor == 1 || mDownChains.empty() || !mDownChains[0]) {
+    if (mOs.factor == 1 || mOs.downChains.empty() || !mOs.downChains[0]) {
         return 0;
     }
     // Walk the down chain from its host-rate end back to its input, in host-rate samples.
-    const Resampler& chain = *mDownChains[0];
+    const Resampler& chain = *mOs.downChains[0];
     int d = 0;
     for (int i = chain.StageCount() - 1; i >= 0; --i) {
         const FftFilterStage& stage = chain.Stage(i);
@@ -29,7 +29,7 @@ int Ostrel::OversamplingLatency() const
         }
     }
     // The up chain mirrors the down chain: at 4x the round trip is half of the walk.
-    return mOversamplingFactor == 2 ? d : d / 2;
+    return mOs.factor == 2 ? d : d / 2;
 }
 
 int Ostrel::LimiterLatency() const
@@ -37,8 +37,8 @@ int Ostrel::LimiterLatency() const
     int latency = 0;
     const int strips[] = {kStripLimit1, kStripLimit2};
     for (int i = 0; i < 2; ++i) {
-        if (mModules[strips[i]].offon != 0) {
-            latency += mLimiter[i].LatencySamples() / mOversamplingFactor;
+        if (mSettings.modules[strips[i]].offon != 0) {
+            latency += mDsp.limiters[i].LatencySamples() / mOs.factor;
         }
     }
     return latency;
@@ -53,18 +53,18 @@ void Ostrel::SetupLoudnessMatcher()
 {
     // The output the matcher compares lags the chain input by the limiters' look-ahead at the
     // processing rate; the oversampling chains lie outside both of its inputs.
-    mLoudnessMatcherDelay = mOversamplingFactor * LimiterLatency();
-    mLoudnessMatcher.Setup(mLoudnessMatchMode, mLoudnessMatcherDelay, ProcessingRate());
+    mDsp.loudnessMatcherDelay = mOs.factor * LimiterLatency();
+    mDsp.loudnessMatcher.Setup(mSettings.loudnessMatchMode, mDsp.loudnessMatcherDelay, ProcessingRate());
 }
 
 void Ostrel::ApplyLimiterDelays()
 {
-    const int delay = mOversamplingFactor * LimiterLatency();
-    if (mLoudnessMatcherDelay != delay) {
+    const int delay = mOs.factor * LimiterLatency();
+    if (mDsp.loudnessMatcherDelay != delay) {
         SetupLoudnessMatcher();
     }
-    mDelayRings[kRingBypassLeft].SetDelay(delay);
-    mDelayRings[kRingBypassRight].SetDelay(delay);
+    mRings.bypass[kRingLeft].SetDelay(delay);
+    mRings.bypass[kRingRight].SetDelay(delay);
 }
 
 void Ostrel::ApplyLatencyTail()

@@ -61,37 +61,37 @@ const char* MeterModeName(int mode)
 
 double Ostrel::MeterReference() const
 {
-    switch (mMeterMode) {
+    switch (mSettings.meterMode) {
     case int(MeterMode::Rms):
-        return mMeterRMSRef;
+        return mSettings.meterRMSRef;
     case int(MeterMode::EbuMomentary):
-        return mMeterEBUMLRef;
+        return mSettings.meterEBUMLRef;
     case int(MeterMode::EbuShortTerm):
-        return mMeterEBUSLRef;
+        return mSettings.meterEBUSLRef;
     case int(MeterMode::Vu):
-        return mMeterVURef;
+        return mSettings.meterVURef;
     default:
-        return mMeterPeakRef;
+        return mSettings.meterPeakRef;
     }
 }
 
 void Ostrel::UpdateMeterDisplay()
 {
-    const int n = MeterUpdateCounter + 1;
-    if (n < MeterUpdateSamples) {
-        MeterUpdateCounter = n;
+    const int n = mMeters.updateCounter + 1;
+    if (n < mMeters.updateSamples) {
+        mMeters.updateCounter = n;
         return;
     }
-    MeterUpdateCounter = 0;
-    ComputeMeterSnapshot(mMeterSnapshots.WriteSlot());
-    mMeterSnapshots.Publish();
+    mMeters.updateCounter = 0;
+    ComputeMeterSnapshot(mMeters.snapshots.WriteSlot());
+    mMeters.snapshots.Publish();
 }
 
 void Ostrel::ComputeMeterSnapshot(MeterDisplaySnapshot& s)
 {
-    ++mMeterSnapshotSerial;
-    s.serial = mMeterSnapshotSerial;
-    s.bypassed = mBypass == 1;
+    ++mMeters.snapshotSerial;
+    s.serial = mMeters.snapshotSerial;
+    s.bypassed = mSettings.bypass == 1;
     if (s.bypassed) {
         for (MeterDisplaySnapshot::Side& side : s.sides) {
             side.needle = side.heldNeedle = side.lamp = 0.0;
@@ -105,13 +105,14 @@ void Ostrel::ComputeMeterSnapshot(MeterDisplaySnapshot& s)
     }
 
     const double ref = MeterReference();
-    const bool gr = mMeterDisplayMode == kDisplayGr;
+    const bool gr = mSettings.meterDisplayMode == kDisplayGr;
     for (int side = 0; side < 2; ++side) {
         MeterDisplaySnapshot::Side& out = s.sides[side];
         double current, held, peak;
         if (gr) {
-            const GainReductionMeter& total = mGRMeters[side == 0 ? kGRTotalLeft : kGRTotalRight];
-            const GainReductionMeter& heldTotal = mGRMeters[side == 0 ? kGRHeldLeft : kGRHeldRight];
+            const GainReductionMeter& total = mMeters.gainReduction[side == 0 ? kGRTotalLeft : kGRTotalRight];
+            const GainReductionMeter& heldTotal =
+                mMeters.gainReduction[side == 0 ? kGRHeldLeft : kGRHeldRight];
             current = ReductionDb(total, total.value);
             held = ReductionDb(heldTotal, heldTotal.value);
             peak = ReductionDb(total, total.peak);
@@ -119,15 +120,16 @@ void Ostrel::ComputeMeterSnapshot(MeterDisplaySnapshot& s)
             SetText(out.referenceText, " ");
             SetText(out.modeText, "GR");
         } else {
-            const int index = mMeterDisplayMode == kDisplayOut ? kMeterOutLeft + side : kMeterInLeft + side;
-            const LevelMeter& meter = mLevelMeters[index];
+            const int index =
+                mSettings.meterDisplayMode == kDisplayOut ? kMeterOutLeft + side : kMeterInLeft + side;
+            const LevelMeter& meter = mMeters.levels[index];
             const double factor = meter.Follower().DbFactor();
             current = std::log(meter.Level() * meter.CalibrationGain()) * factor - ref;
             held = std::log(meter.Follower().Value()) * factor - ref;
             peak = std::log(meter.Maximum() * meter.CalibrationGain()) * factor - ref;
             out.lamp = current > kLampThresholdDb ? 1.0 : 0.0;
             FormatFixed(out.referenceText, ref, 0);
-            SetText(out.modeText, MeterModeName(mMeterMode));
+            SetText(out.modeText, MeterModeName(mSettings.meterMode));
         }
         out.needle = MeterNeedleShape.ToNormalized(current);
         out.heldNeedle = MeterNeedleShape.ToNormalized(held);
@@ -144,9 +146,9 @@ void Ostrel::ComputeMeterSnapshot(MeterDisplaySnapshot& s)
         }
     }
 
-    s.clipLed = mGRMeters[kGRClipper].Reading() < 1.0 ? 1.0 : 0.0;
+    s.clipLed = mMeters.gainReduction[kGRClipper].Reading() < 1.0 ? 1.0 : 0.0;
     for (int bar = 0; bar < MeterDisplaySnapshot::kNumBars; ++bar) {
-        const GainReductionMeter& meter = mGRMeters[kGRComp1 + bar];
+        const GainReductionMeter& meter = mMeters.gainReduction[kGRComp1 + bar];
         const bool gate = bar == MeterDisplaySnapshot::kGate1 || bar == MeterDisplaySnapshot::kGate2;
         const double floor = gate ? kGateBarFloorDb : kBarFloorDb;
         const double db = ReductionDb(meter, meter.value);

@@ -63,10 +63,11 @@ void Ostrel::ProcessModuleChain(double* left, double* right, double sideLeft, do
 {
     bool anySolo = false;
     for (int m = 0; m < kNumSoloModules; ++m) {
-        anySolo = anySolo || mModules[m].Solo == 1;
+        anySolo = anySolo || mSettings.modules[m].Solo == 1;
     }
     for (int m = 0; m < kNumSoloModules; ++m) {
-        mModules[m].active = mModules[m].offon == 1 && (!anySolo || mModules[m].Solo == 1);
+        mSettings.modules[m].active =
+            mSettings.modules[m].offon == 1 && (!anySolo || mSettings.modules[m].Solo == 1);
     }
 
     double L = *left;
@@ -74,25 +75,24 @@ void Ostrel::ProcessModuleChain(double* left, double* right, double sideLeft, do
     if (anySolo) {
         // A limiter muted by a solo still delays by its look-ahead: the host's latency stays true.
         const int strips[] = {kStripLimit1, kStripLimit2};
-        const int rings[] = {kRingLimit1, kRingLimit2};
         for (int i = 0; i < 2; ++i) {
-            const StripModule& m = mModules[strips[i]];
+            const StripModule& m = mSettings.modules[strips[i]];
             if (m.offon != 0 && m.Solo == 0) {
-                DelayRing* ring = &mDelayRings[rings[i]];
-                L = ring[0].Step(L);
-                R = ring[1].Step(R);
-                sideLeft = ring[2].Step(sideLeft);
-                sideRight = ring[3].Step(sideRight);
+                DelayRing* ring = mRings.limiter[i];
+                L = ring[kRingLeft].Step(L);
+                R = ring[kRingRight].Step(R);
+                sideLeft = ring[kRingSideLeft].Step(sideLeft);
+                sideRight = ring[kRingSideRight].Step(sideRight);
             }
         }
     }
 
-    L *= mInGainL;
-    R *= mInGainR;
-    if (mPhase0Invert != 0) {
+    L *= mDsp.inGainL;
+    R *= mDsp.inGainR;
+    if (mSettings.phase0Invert != 0) {
         L = -L;
     }
-    if (mPhase1Invert != 0) {
+    if (mSettings.phase1Invert != 0) {
         R = -R;
     }
     const double inL = L;
@@ -102,7 +102,7 @@ void Ostrel::ProcessModuleChain(double* left, double* right, double sideLeft, do
     double monitorL = 0.0;
     double monitorR = 0.0;
     for (int slot = 0; slot < kNumRoutingSlots; ++slot) {
-        const int id = ProcessingOrder[slot];
+        const int id = mDsp.processingOrder[slot];
         switch (id) {
         case kModInputMeter:
             MeterInputs(L, R);
@@ -148,18 +148,18 @@ void Ostrel::ProcessModuleChain(double* left, double* right, double sideLeft, do
 
 void Ostrel::AddNoise(double* left, double* right)
 {
-    if (mModules[kStripNoise].offon == 0) {
+    if (mSettings.modules[kStripNoise].offon == 0) {
         return;
     }
     const double a = std::rand();
     const double b = std::rand();
-    *left += (a / kRandMax * 2.0 - 1.0) * mNoiseLevel[0];
-    *right += (b / kRandMax * 2.0 - 1.0) * mNoiseLevel[1];
+    *left += (a / kRandMax * 2.0 - 1.0) * mDsp.noiseLevel[0];
+    *right += (b / kRandMax * 2.0 - 1.0) * mDsp.noiseLevel[1];
 }
 
 void Ostrel::ProcessEqualiser(int eq, double* left, double* right)
 {
-    const StripModule& m = mModules[eq == 0 ? kStripEQ1 : kStripEQ2];
+    const StripModule& m = mSettings.modules[eq == 0 ? kStripEQ1 : kStripEQ2];
     if (m.active) {
         Placed(m.ProcMode, left, right,
                [&](double& x, double& y, bool stereo) { ProcessEQ(eq, &x, &y, stereo); });
@@ -168,12 +168,12 @@ void Ostrel::ProcessEqualiser(int eq, double* left, double* right)
 
 void Ostrel::ProcessSaturation(double* left, double* right)
 {
-    const StripModule& m = mModules[kStripSat];
+    const StripModule& m = mSettings.modules[kStripSat];
     if (m.active) {
         Placed(m.ProcMode, left, right, [&](double& x, double& y, bool stereo) {
-            x = mSatStage[0].ProcessSample(x);
+            x = mDsp.saturation[0].ProcessSample(x);
             if (stereo) {
-                y = mSatStage[1].ProcessSample(y);
+                y = mDsp.saturation[1].ProcessSample(y);
             }
         });
     }
@@ -181,8 +181,8 @@ void Ostrel::ProcessSaturation(double* left, double* right)
 
 void Ostrel::ProcessLimiter(int i, double* left, double* right)
 {
-    const StripModule& m = mModules[i == 0 ? kStripLimit1 : kStripLimit2];
-    Limiter& limiter = mLimiter[i];
+    const StripModule& m = mSettings.modules[i == 0 ? kStripLimit1 : kStripLimit2];
+    Limiter& limiter = mDsp.limiters[i];
     double reduction = 0.0;
     if (m.active) {
         Placed(m.ProcMode, left, right, [&](double& x, double& y, bool stereo) {
@@ -195,15 +195,15 @@ void Ostrel::ProcessLimiter(int i, double* left, double* right)
         reduction =
             GainReductionMeter::ReductionOf(std::min(limiter.DisplayGainLeft(), limiter.DisplayGainRight()));
     }
-    mGRMeters[i == 0 ? kGRLimit1 : kGRLimit2].Update(reduction);
+    mMeters.gainReduction[i == 0 ? kGRLimit1 : kGRLimit2].Update(reduction);
 }
 
 void Ostrel::ProcessDynamics(int id, double* left, double* right, double sideLeft, double sideRight,
                              bool* monitoring, double* monitorLeft, double* monitorRight)
 {
     const DynamicsSlot slot = DynamicsOf(id);
-    StripModule& m = mModules[slot.strip];
-    GainReductionMeter& meter = mGRMeters[slot.meter];
+    StripModule& m = mSettings.modules[slot.strip];
+    GainReductionMeter& meter = mMeters.gainReduction[slot.meter];
     if (!m.active) {
         meter.Update(0.0);
         return;
@@ -228,20 +228,20 @@ void Ostrel::ProcessDynamics(int id, double* left, double* right, double sideLef
     case kModGate2: {
         const int gate = id == kModGate1 ? 0 : 1;
         ProcessGate(gate, &x, &y, scx, scy, stereo);
-        reduction = GainReductionMeter::ReductionOf(mGateState[gate].gain);
+        reduction = GainReductionMeter::ReductionOf(mDsp.gates[gate].gain);
         break;
     }
     case kModDeesser1:
     case kModDeesser2: {
         const int d = id == kModDeesser1 ? 0 : 1;
-        DeEsser& dees = mDeEsser[d];
-        const bool bandDetection = mDees[d].Wideband == 0;
+        DeEsser& dees = mDsp.deEssers[d];
+        const bool bandDetection = mSettings.dees[d].Wideband == 0;
         if (stereo) {
-            dees.ProcessSample(x, y, scx, scy, 0, mDees[d].Listen, bandDetection);
+            dees.ProcessSample(x, y, scx, scy, 0, mSettings.dees[d].Listen, bandDetection);
             x = dees.OutputLeft();
             y = dees.OutputRight();
         } else {
-            dees.ProcessSample(x, x, scx, scx, 1, mDees[d].Listen, bandDetection);
+            dees.ProcessSample(x, x, scx, scx, 1, mSettings.dees[d].Listen, bandDetection);
             x = dees.OutputLeft();
         }
         reduction = DeEsserReduction(dees.HeldGain());
@@ -251,17 +251,17 @@ void Ostrel::ProcessDynamics(int id, double* left, double* right, double sideLef
         const int c = id == kModComp1 ? 0 : 1;
         // Both cores share one interface; the set-up chose which one this compressor runs.
         auto run = [&](auto& comp) {
-            comp.ProcessSample(x, y, scx, scy, mComp[c].mix);
+            comp.ProcessSample(x, y, scx, scy, mSettings.comp[c].mix);
             x = comp.OutputLeft();
             if (stereo) {
                 y = comp.OutputRight();
             }
             reduction = GainReductionMeter::ReductionOf(comp.CurrentGain());
         };
-        if (mCompTypeInUse[c] == int(CompressorType::Fet)) {
-            run(mFet[c]);
+        if (mDsp.compTypeInUse[c] == int(CompressorType::Fet)) {
+            run(mDsp.fet[c]);
         } else {
-            run(mVca[c]);
+            run(mDsp.vca[c]);
         }
         break;
     }
@@ -273,7 +273,7 @@ void Ostrel::ProcessDynamics(int id, double* left, double* right, double sideLef
 void Ostrel::ProcessGate(int gate, double* x, double* y, double sideX, double sideY, bool bothChannels)
 {
     const double level = bothChannels ? std::max(std::fabs(sideX), std::fabs(sideY)) : std::fabs(sideX);
-    const double gain = mGateState[gate].Step(level);
+    const double gain = mDsp.gates[gate].Step(level);
     *x *= gain;
     if (bothChannels) {
         *y *= gain;
@@ -282,8 +282,8 @@ void Ostrel::ProcessGate(int gate, double* x, double* y, double sideX, double si
 
 void Ostrel::ProcessEQ(int eq, double* x, double* y, bool bothChannels)
 {
-    const EqualiserSettings& s = mEq[eq];
-    EqualiserFilters& f = mEqFilters[eq];
+    const EqualiserSettings& s = mSettings.eq[eq];
+    EqualiserFilters& f = mDsp.eqFilters[eq];
     bool anyBandSolo = false;
     for (const EqBandSettings& band : s.bands) {
         anyBandSolo = anyBandSolo || band.solo == 1;
@@ -317,14 +317,14 @@ void Ostrel::ProcessEQ(int eq, double* x, double* y, bool bothChannels)
 
 void Ostrel::MeterInputs(double left, double right)
 {
-    FeedLevelMeter(mLevelMeters[kMeterInLeft], left, 1);
-    FeedLevelMeter(mLevelMeters[kMeterInRight], right, 2);
+    FeedLevelMeter(mMeters.levels[kMeterInLeft], left, 1);
+    FeedLevelMeter(mMeters.levels[kMeterInRight], right, 2);
 }
 
 void Ostrel::MeterOutputs(double left, double right)
 {
-    FeedLevelMeter(mLevelMeters[kMeterOutLeft], left, 1);
-    FeedLevelMeter(mLevelMeters[kMeterOutRight], right, 2);
+    FeedLevelMeter(mMeters.levels[kMeterOutLeft], left, 1);
+    FeedLevelMeter(mMeters.levels[kMeterOutRight], right, 2);
 }
 
 void Ostrel::FeedLevelMeter(LevelMeter& meter, double value, int select)

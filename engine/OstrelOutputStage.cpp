@@ -17,25 +17,25 @@ void Ostrel::ProcessOutputStage(double* left, double* right, double inLeft, doub
 {
     double L = *left;
     double R = *right;
-    const double g = mLoudnessMatcher.ComputeGain(inLeft, inRight, L, R);
-    L = L * g * mOutGainL;
-    R = R * g * mOutGainR;
+    const double g = mDsp.loudnessMatcher.ComputeGain(inLeft, inRight, L, R);
+    L = L * g * mDsp.outGainL;
+    R = R * g * mDsp.outGainR;
 
     double clipGainL, clipGainR;
-    const double clippedL = mClipper[0].Process(L, &clipGainL);
-    const double clippedR = mClipper[1].Process(R, &clipGainR);
-    if (mClipOn == 1) {
+    const double clippedL = mDsp.clipper[0].Process(L, &clipGainL);
+    const double clippedR = mDsp.clipper[1].Process(R, &clipGainR);
+    if (mSettings.clipOn == 1) {
         L = clippedL;
         R = clippedR;
     }
     // Fed whether the clipper is on or not: the display shows what it would do.
-    mGRMeters[kGRClipper].Update(std::min(clipGainL, clipGainR));
+    mMeters.gainReduction[kGRClipper].Update(std::min(clipGainL, clipGainR));
     MeterOutputs(L, R);
 
-    const bool inPlace = mMonitorMode1 == kMonitorInPlace;
+    const bool inPlace = mSettings.monitorMode1 == kMonitorInPlace;
     const double mid = (L + R) * 0.5;
     const double side = (L - R) * 0.5;
-    switch (mMonitorMode0) {
+    switch (mSettings.monitorMode0) {
     case kMonitorLeft:
         R = inPlace ? L : 0.0;
         break;
@@ -58,7 +58,7 @@ void Ostrel::ProcessOutputStage(double* left, double* right, double inLeft, doub
     double totalL = 1.0;
     double totalR = 1.0;
     auto count = [&](int strip, double gain) {
-        const StripModule& m = mModules[strip];
+        const StripModule& m = mSettings.modules[strip];
         if (!m.active) {
             return;
         }
@@ -70,24 +70,25 @@ void Ostrel::ProcessOutputStage(double* left, double* right, double inLeft, doub
         }
     };
     for (int c = 0; c < 2; ++c) {
-        count(c == 0 ? kStripComp1 : kStripComp2,
-              mCompTypeInUse[c] == int(CompressorType::Fet) ? mFet[c].CurrentGain() : mVca[c].CurrentGain());
+        count(c == 0 ? kStripComp1 : kStripComp2, mDsp.compTypeInUse[c] == int(CompressorType::Fet)
+                                                      ? mDsp.fet[c].CurrentGain()
+                                                      : mDsp.vca[c].CurrentGain());
     }
     for (int i = 0; i < 2; ++i) {
         count(i == 0 ? kStripLimit1 : kStripLimit2,
-              std::min(mLimiter[i].DisplayGainLeft(), mLimiter[i].DisplayGainRight()));
+              std::min(mDsp.limiters[i].DisplayGainLeft(), mDsp.limiters[i].DisplayGainRight()));
     }
     for (int d = 0; d < 2; ++d) {
-        count(d == 0 ? kStripDeesser1 : kStripDeesser2, mDeEsser[d].HeldGain());
+        count(d == 0 ? kStripDeesser1 : kStripDeesser2, mDsp.deEssers[d].HeldGain());
     }
-    mGRMeters[kGRTotalLeft].Update(GainReductionMeter::ReductionOf(totalL));
-    mGRMeters[kGRTotalRight].Update(GainReductionMeter::ReductionOf(totalR));
-    mGRMeters[kGRHeldLeft].Update(mGRMeters[kGRTotalLeft].Reading());
-    mGRMeters[kGRHeldRight].Update(mGRMeters[kGRTotalRight].Reading());
+    mMeters.gainReduction[kGRTotalLeft].Update(GainReductionMeter::ReductionOf(totalL));
+    mMeters.gainReduction[kGRTotalRight].Update(GainReductionMeter::ReductionOf(totalR));
+    mMeters.gainReduction[kGRHeldLeft].Update(mMeters.gainReduction[kGRTotalLeft].Reading());
+    mMeters.gainReduction[kGRHeldRight].Update(mMeters.gainReduction[kGRTotalRight].Reading());
 }
 
 double Ostrel::GainReductionDb()
 {
-    return GainReductionMeter::ReadingDb(
-        std::max(mGRMeters[kGRTotalLeft].Reading(), mGRMeters[kGRTotalRight].Reading()));
+    return GainReductionMeter::ReadingDb(std::max(mMeters.gainReduction[kGRTotalLeft].Reading(),
+                                                  mMeters.gainReduction[kGRTotalRight].Reading()));
 }

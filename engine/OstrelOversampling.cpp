@@ -14,43 +14,43 @@ constexpr int kPhaseKind = 0;
 void Ostrel::BuildOversamplers(int factor)
 {
     const double rate = mEngineSampleRate;
-    mOsInputs = mDeclaredInputs;
-    mOsOutputs = mDeclaredOutputs;
-    mOsBlockCapacity = mEngineBlockSize > kMinBlockCapacity - 1 ? mEngineBlockSize : kMinBlockCapacity;
-    mOsOutputCapacity = factor * mOsBlockCapacity;
+    mOs.inputs = mDeclaredInputs;
+    mOs.outputs = mDeclaredOutputs;
+    mOs.blockCapacity = mEngineBlockSize > kMinBlockCapacity - 1 ? mEngineBlockSize : kMinBlockCapacity;
+    mOs.outputCapacity = factor * mOs.blockCapacity;
 
-    mOsInputBuffers.reserve(mOsInputs);
-    mUpChains.reserve(mOsInputs);
-    mUpSampled.assign(mOsInputs, nullptr);
-    mOsOutputBuffers.reserve(mOsOutputs);
-    mDownChains.reserve(mOsOutputs);
-    mDownSampled.assign(mOsOutputs, nullptr);
+    mOs.inputBuffers.reserve(mOs.inputs);
+    mOs.upChains.reserve(mOs.inputs);
+    mOs.upSampled.assign(mOs.inputs, nullptr);
+    mOs.outputBuffers.reserve(mOs.outputs);
+    mOs.downChains.reserve(mOs.outputs);
+    mOs.downSampled.assign(mOs.outputs, nullptr);
 
-    for (int k = 0; k < mOsInputs; ++k) {
-        mOsInputBuffers.emplace_back(new double[mOsBlockCapacity]());
-        mUpChains.push_back(std::make_unique<Resampler>(
-            rate, factor * rate, mOsBlockCapacity, kTransitionBandPercent, kStopBandDb, kPhaseKind, true));
-        mUpChains.back()->Reset();
+    for (int k = 0; k < mOs.inputs; ++k) {
+        mOs.inputBuffers.emplace_back(new double[mOs.blockCapacity]());
+        mOs.upChains.push_back(std::make_unique<Resampler>(
+            rate, factor * rate, mOs.blockCapacity, kTransitionBandPercent, kStopBandDb, kPhaseKind, true));
+        mOs.upChains.back()->Reset();
     }
-    for (int k = 0; k < mOsOutputs; ++k) {
-        mOsOutputBuffers.emplace_back(new double[mOsOutputCapacity]());
-        mDownChains.push_back(std::make_unique<Resampler>(
-            factor * rate, rate, mOsOutputCapacity, kTransitionBandPercent, kStopBandDb, kPhaseKind, true));
-        mDownChains.back()->Reset();
+    for (int k = 0; k < mOs.outputs; ++k) {
+        mOs.outputBuffers.emplace_back(new double[mOs.outputCapacity]());
+        mOs.downChains.push_back(std::make_unique<Resampler>(
+            factor * rate, rate, mOs.outputCapacity, kTransitionBandPercent, kStopBandDb, kPhaseKind, true));
+        mOs.downChains.back()->Reset();
     }
 }
 
 void Ostrel::FreeOversamplers()
 {
-    mOsInputBuffers.clear();
-    mOsOutputBuffers.clear();
+    mOs.inputBuffers.clear();
+    mOs.outputBuffers.clear();
     // Chains go last to first, handing their kernels and workspaces back to the shared caches.
-    while (!mUpChains.empty()) {
-        mUpChains.pop_back();
+    while (!mOs.upChains.empty()) {
+        mOs.upChains.pop_back();
     }
-    while (!mDownChains.empty()) {
-        mDownChains.pop_back();
+    while (!mOs.downChains.empty()) {
+        mOs.downChains.pop_back();
     }
-    mUpSampled.clear();
-    mDownSampled.clear();
+    mOs.upSampled.clear();
+    mOs.downSampled.clear();
 }

@@ -48,7 +48,7 @@ ChannelMap MapChannels(bool external, int inputsUsed, int outputsConnected)
 bool Ostrel::AnySideChainExternal() const
 {
     for (int strip : kSideChainStrips) {
-        if (mModules[strip].SCMode == 1) {
+        if (mSettings.modules[strip].SCMode == 1) {
             return true;
         }
     }
@@ -71,13 +71,13 @@ void Ostrel::ProcessBlock(double** inputs, double** outputs, int frames)
     }
     const int inputsUsed = AnySideChainExternal() ? connectedInputs : connectedOutputs;
 
-    if (mOversamplingFactor == 1 || mUpChains.empty() || mDownChains.empty()) {
+    if (mOs.factor == 1 || mOs.upChains.empty() || mOs.downChains.empty()) {
         ProcessSamples(inputs, outputs, frames, inputsUsed, connectedOutputs, mDeclaredInputs);
         return;
     }
     // Longer blocks than the oversampling buffers hold run in pieces that fit.
-    for (int offset = 0; offset < frames; offset += mOsBlockCapacity) {
-        const int piece = std::min(frames - offset, mOsBlockCapacity);
+    for (int offset = 0; offset < frames; offset += mOs.blockCapacity) {
+        const int piece = std::min(frames - offset, mOs.blockCapacity);
         ProcessOversampledPiece(inputs, outputs, offset, piece, inputsUsed, connectedInputs,
                                 connectedOutputs);
     }
@@ -88,22 +88,23 @@ void Ostrel::ProcessOversampledPiece(double** inputs, double** outputs, int offs
 {
     // Every connected input is up-sampled on every block, whether a module listens to it or not:
     // the chains then stay in step, and switching to an external side-chain loses no samples.
-    const int upCount = std::clamp(connectedInputs, 1, int(mUpChains.size()));
+    const int upCount = std::clamp(connectedInputs, 1, int(mOs.upChains.size()));
     int upSampled = 0;
     for (int k = 0; k < upCount; ++k) {
-        CopySamplesAt(inputs[k] + offset, mOsInputBuffers[k].get(), frames, 0);
-        const int n = mUpChains[k]->Process(mOsInputBuffers[k].get(), frames, &mUpSampled[k]);
+        CopySamplesAt(inputs[k] + offset, mOs.inputBuffers[k].get(), frames, 0);
+        const int n = mOs.upChains[k]->Process(mOs.inputBuffers[k].get(), frames, &mOs.upSampled[k]);
         upSampled = k == 0 ? n : std::min(upSampled, n);
     }
-    double* outBuffers[2] = {mOsOutputBuffers[0].get(), mOsOutputBuffers[std::min(1, mOsOutputs - 1)].get()};
-    ProcessSamples(mUpSampled.data(), outBuffers, upSampled, inputsUsed, connectedOutputs, upCount);
+    double* outBuffers[2] = {mOs.outputBuffers[0].get(),
+                             mOs.outputBuffers[std::min(1, mOs.outputs - 1)].get()};
+    ProcessSamples(mOs.upSampled.data(), outBuffers, upSampled, inputsUsed, connectedOutputs, upCount);
     if (connectedOutputs == 0) {
         return;
     }
     int downSampled = 0;
-    const int downCount = std::min(connectedOutputs, int(mDownChains.size()));
+    const int downCount = std::min(connectedOutputs, int(mOs.downChains.size()));
     for (int k = 0; k < downCount; ++k) {
-        downSampled = mDownChains[k]->Process(mOsOutputBuffers[k].get(), upSampled, &mDownSampled[k]);
+        downSampled = mOs.downChains[k]->Process(mOs.outputBuffers[k].get(), upSampled, &mOs.downSampled[k]);
     }
     if (downSampled != frames) {
         // The chains are still filling after a rebuild: silence rather than a short block.
@@ -113,7 +114,7 @@ void Ostrel::ProcessOversampledPiece(double** inputs, double** outputs, int offs
         return;
     }
     for (int k = 0; k < downCount; ++k) {
-        CopySamplesAt(mDownSampled[k], outputs[k], frames, offset);
+        CopySamplesAt(mOs.downSampled[k], outputs[k], frames, offset);
     }
 }
 
@@ -130,12 +131,12 @@ void Ostrel::ProcessSamples(double** inputs, double** outputs, int frames, int i
     double* outL = outputs[0];
     double* outR = outputsConnected == 1 ? outputs[0] : outputs[1];
 
-    DelayRing& ringL = mDelayRings[kRingBypassLeft];
-    DelayRing& ringR = mDelayRings[kRingBypassRight];
+    DelayRing& ringL = mRings.bypass[kRingLeft];
+    DelayRing& ringR = mRings.bypass[kRingRight];
     for (int i = 0; i < frames; ++i) {
         double L = inL[i];
         double R = inR[i];
-        if (mBypass == 1) {
+        if (mSettings.bypass == 1) {
             L = ringL.Step(L);
             R = ringR.Step(R);
         } else {

@@ -57,17 +57,17 @@ void Ostrel::RoutingParamChanged(int index, const Gesture& g)
 {
     const int slot = index - kRoutingPos0;
     const int v = int(PlainValue(index));
-    if (v == RoutingSlots[slot]) {
+    if (v == mSettings.routingSlots[slot]) {
         return;
     }
-    RoutingSlots[slot] = v;
+    mSettings.routingSlots[slot] = v;
     if (g.mouseDown || g.wheel) {
         SwapRoutingSlots(slot, v);
         ShowSlotModule(slot);
     } else {
         // Host and state changes arrive one position at a time; the chain follows them as they come.
         for (int k = 0; k < kNumRoutingSlots; ++k) {
-            ProcessingOrder[k] = RoutingSlots[k];
+            mDsp.processingOrder[k] = mSettings.routingSlots[k];
         }
     }
 }
@@ -77,26 +77,26 @@ void Ostrel::SwapRoutingSlots(int slot, int m)
     if (slot < 0 || slot >= kNumRoutingSlots) {
         return;
     }
-    const int cur = ProcessingOrder[slot];
+    const int cur = mDsp.processingOrder[slot];
     if (cur == m) {
         return;
     }
     int j = -1;
     for (int k = 0; k < kNumRoutingSlots; ++k) {
-        if (ProcessingOrder[k] == m) {
+        if (mDsp.processingOrder[k] == m) {
             j = k;
         }
     }
     if (j < 0) {
         return;
     }
-    ProcessingOrder[slot] = m;
-    ProcessingOrder[j] = cur;
+    mDsp.processingOrder[slot] = m;
+    mDsp.processingOrder[j] = cur;
     for (int k = 0; k < kNumRoutingSlots; ++k) {
-        RoutingSlots[k] = ProcessingOrder[k];
+        mSettings.routingSlots[k] = mDsp.processingOrder[k];
     }
     for (int k = 0; k < kNumRoutingSlots; ++k) {
-        WriteThrough(kRoutingPos0 + k, RoutingSlots[k]);
+        WriteThrough(kRoutingPos0 + k, mSettings.routingSlots[k]);
     }
 }
 
@@ -105,7 +105,7 @@ bool Ostrel::ModuleSwitchChanged(int index, const Gesture& g)
     const int v = int(PlainValue(index));
     int m = ModuleOfSwitch(index, &ModuleRow::onParam);
     if (m >= 0) {
-        StripModule& module = mModules[kModuleRows[m].strip];
+        StripModule& module = mSettings.modules[kModuleRows[m].strip];
         if (v == module.offon) {
             return true;
         }
@@ -118,7 +118,7 @@ bool Ostrel::ModuleSwitchChanged(int index, const Gesture& g)
     }
     m = ModuleOfSwitch(index, &ModuleRow::soloParam);
     if (m >= 0) {
-        StripModule& module = mModules[kModuleRows[m].strip];
+        StripModule& module = mSettings.modules[kModuleRows[m].strip];
         if (v == module.Solo) {
             return true;
         }
@@ -133,7 +133,7 @@ bool Ostrel::ModuleSwitchChanged(int index, const Gesture& g)
     }
     m = ModuleOfSwitch(index, &ModuleRow::placementParam);
     if (m >= 0) {
-        mModules[kModuleRows[m].strip].ProcMode = v;
+        mSettings.modules[kModuleRows[m].strip].ProcMode = v;
         return true;
     }
     return false;
@@ -156,7 +156,7 @@ void Ostrel::ShowSlotModule(int slot)
     if (slot < 0 || slot >= kNumRoutingSlots) {
         return;
     }
-    const int m = ProcessingOrder[slot];
+    const int m = mDsp.processingOrder[slot];
     if (m < 1 || m > 12 || kModuleRows[m].displayParam < 0) {
         return;
     }
@@ -168,12 +168,12 @@ void Ostrel::ToggleSlotModule(int slot, bool shift)
     if (slot < 0 || slot >= kNumRoutingSlots) {
         return;
     }
-    const int m = ProcessingOrder[slot];
+    const int m = mDsp.processingOrder[slot];
     if (m < 1 || m > 12) {
         return;
     }
     const ModuleRow& row = kModuleRows[m];
-    StripModule& module = mModules[row.strip];
+    StripModule& module = mSettings.modules[row.strip];
     // The buttons of the call's one reading of the mouse state decide.
     if (mGesture.left && !mGesture.right) {
         WriteThrough(row.onParam, 1 - module.offon);
@@ -190,10 +190,10 @@ void Ostrel::ToggleSlotModule(int slot, bool shift)
 
 void Ostrel::ToggleSlotSolo(int slot, const Gesture& g)
 {
-    const int m = slot >= 0 && slot < kNumRoutingSlots ? ProcessingOrder[slot] : -1;
+    const int m = slot >= 0 && slot < kNumRoutingSlots ? mDsp.processingOrder[slot] : -1;
     if (m >= 1 && m <= 12 && m != kModNoise) {
         const ModuleRow& row = kModuleRows[m];
-        StripModule& module = mModules[row.strip];
+        StripModule& module = mSettings.modules[row.strip];
         if (g.left && !g.right) {
             module.Solo = module.Solo == 0 ? 1 : 0;
             SetModuleSolo(row.soloParam, module.Solo, g.shift);

@@ -99,7 +99,7 @@ constexpr GainReductionTimes kGainReductionTimes[Ostrel::kNumGRMeters] = {
 
 double Ostrel::ProcessingRate() const
 {
-    return mOversamplingFactor * mEngineSampleRate;
+    return mOs.factor * mEngineSampleRate;
 }
 
 double Ostrel::RandomNudge(double value, double lo, double hi, bool logarithmic)
@@ -120,15 +120,15 @@ double Ostrel::RandomNudge(double value, double lo, double hi, bool logarithmic)
 
 void Ostrel::SetupSideChainFilters(int strip)
 {
-    SideChainFilter& filters = mModules[strip].sideChain;
+    SideChainFilter& filters = mSettings.modules[strip].sideChain;
     SlopeFilter* all[] = {&filters.lowCutFirst, &filters.lowCutSecond, &filters.highCutFirst,
                           &filters.highCutSecond};
     for (SlopeFilter* filter : all) {
         ResetSlopeFilter(*filter);
     }
-    const StripModule& m = mModules[strip];
+    const StripModule& m = mSettings.modules[strip];
     const double rate = ProcessingRate();
-    const bool oversampled = mOversamplingFactor > 1;
+    const bool oversampled = mOs.factor > 1;
     filters.lowCutFirst.Setup(SlopeFilter::Kind::HighPass, m.SCLCSlope, m.SCLCf, rate, oversampled);
     filters.lowCutSecond.Setup(SlopeFilter::Kind::HighPass, m.SCLCSlope, m.SCLCf, rate, oversampled);
     filters.highCutFirst.Setup(SlopeFilter::Kind::LowPass, m.SCHCSlope, m.SCHCf, rate, oversampled);
@@ -138,20 +138,20 @@ void Ostrel::SetupSideChainFilters(int strip)
 void Ostrel::SetupEQSlope(int eq, SlopeFilter::Kind kind)
 {
     const bool highPass = kind == SlopeFilter::Kind::HighPass;
-    const EqualiserSettings& s = mEq[eq];
+    const EqualiserSettings& s = mSettings.eq[eq];
     const int freqParam = (highPass ? kFilter0HP_freq : kFilter0LP_freq) + eq * kEqParamDistance;
     const double freq = highPass ? s.HPfreq : s.LPfreq;
     const int slope = highPass ? s.HPslope : s.LPslope;
     double freqs[EqualiserFilters::kNumChannels] = {freq, freq};
-    if (mEQTolerances != 0) {
+    if (mSettings.eqTolerances != 0) {
         const IParam* p = GetParam(freqParam);
         for (double& f : freqs) {
             f = RandomNudge(freq, p->Min(), p->Max(), true);
         }
     }
-    SlopeFilter* filters = highPass ? mEqFilters[eq].highPass : mEqFilters[eq].lowPass;
+    SlopeFilter* filters = highPass ? mDsp.eqFilters[eq].highPass : mDsp.eqFilters[eq].lowPass;
     for (int ch = 0; ch < EqualiserFilters::kNumChannels; ++ch) {
-        filters[ch].Setup(kind, slope, freqs[ch], ProcessingRate(), mOversamplingFactor > 1);
+        filters[ch].Setup(kind, slope, freqs[ch], ProcessingRate(), mOs.factor > 1);
     }
 }
 
@@ -168,12 +168,12 @@ void Ostrel::SetupEQLowPass(int eq)
 void Ostrel::SetupEQBand(int eq, int band, int changedIndex)
 {
     const BandRow& row = kBandRows[band];
-    const EqBandSettings& s = mEq[eq].bands[band];
+    const EqBandSettings& s = mSettings.eq[eq].bands[band];
     const int freqParam = row.offonParam + eq * kEqParamDistance + (row.typed ? 2 : 1);
     const int params[3] = {freqParam, freqParam + 1, freqParam + 2}; // F, G, Q
     const double exact[3] = {s.freq, s.gain, s.q};
     double values[3][EqualiserFilters::kNumChannels] = {{s.freq, s.freq}, {s.gain, s.gain}, {s.q, s.q}};
-    if (mEQTolerances != 0) {
+    if (mSettings.eqTolerances != 0) {
         // F, then G, then Q; left before right. Gain lies on a linear scale.
         for (int k = 0; k < 3; ++k) {
             if (changedIndex != -1 && changedIndex != params[k]) {
@@ -189,8 +189,8 @@ void Ostrel::SetupEQBand(int eq, int band, int changedIndex)
     const FilterBandType type = shelf ? row.shelf : FilterBandType::Bell;
     const FilterBandType soloType = shelf ? row.shelfSolo : FilterBandType::BandPass;
     const double rate = ProcessingRate();
-    const bool oversampled = mOversamplingFactor > 1;
-    EqualiserFilters& filters = mEqFilters[eq];
+    const bool oversampled = mOs.factor > 1;
+    EqualiserFilters& filters = mDsp.eqFilters[eq];
     for (int ch = 0; ch < EqualiserFilters::kNumChannels; ++ch) {
         filters.band[band][ch].SetParams(type, values[0][ch], values[1][ch], values[2][ch], kBandExtraStages,
                                          rate, oversampled);
@@ -202,7 +202,7 @@ void Ostrel::SetupEQBand(int eq, int band, int changedIndex)
 
 void Ostrel::SetupEQ(int eq)
 {
-    EqualiserFilters& filters = mEqFilters[eq];
+    EqualiserFilters& filters = mDsp.eqFilters[eq];
     for (int ch = 0; ch < EqualiserFilters::kNumChannels; ++ch) {
         ResetSlopeFilter(filters.highPass[ch]);
     }
@@ -222,51 +222,51 @@ void Ostrel::SetupEQ(int eq)
 
 void Ostrel::SetupCompressor(int comp)
 {
-    const CompressorSettings& s = mComp[comp];
+    const CompressorSettings& s = mSettings.comp[comp];
     // Type values beyond the defined characters are kept within the module chain's switch.
-    mCompTypeInUse[comp] = s.type < 4 ? s.type : 3;
+    mDsp.compTypeInUse[comp] = s.type < 4 ? s.type : 3;
     const double rate = ProcessingRate();
     const double releaseMs = s.release * 1000.0; // the parameter is in seconds
-    if (mCompTypeInUse[comp] == int(CompressorType::Fet)) {
-        mFet[comp].Setup(s.thres, s.ratio, s.makeupgain, s.attack, releaseMs, 0, s.autorelease, rate);
+    if (mDsp.compTypeInUse[comp] == int(CompressorType::Fet)) {
+        mDsp.fet[comp].Setup(s.thres, s.ratio, s.makeupgain, s.attack, releaseMs, 0, s.autorelease, rate);
     }
-    const double windowMs = CompressorWindowMs(CompressorType(mCompTypeInUse[comp]));
-    mVca[comp].Setup(s.thres, s.ratio, s.attack, 0.0, releaseMs, s.autorelease, windowMs, 0, 0, s.makeupgain,
-                     rate);
+    const double windowMs = CompressorWindowMs(CompressorType(mDsp.compTypeInUse[comp]));
+    mDsp.vca[comp].Setup(s.thres, s.ratio, s.attack, 0.0, releaseMs, s.autorelease, windowMs, 0, 0,
+                         s.makeupgain, rate);
 }
 
 void Ostrel::SetupGate(int gate)
 {
-    const GateSettings& s = mGate[gate];
-    mGateState[gate].Setup(s.thres, s.attack, s.hold, s.release, s.rangemode, s.range, ProcessingRate());
+    const GateSettings& s = mSettings.gate[gate];
+    mDsp.gates[gate].Setup(s.thres, s.attack, s.hold, s.release, s.rangemode, s.range, ProcessingRate());
 }
 
 void Ostrel::SetupDeEsser(int dees)
 {
-    const DeEsserSettings& s = mDees[dees];
-    mDeEsser[dees].Setup(s.Threshold, s.Ratio, s.Attack, s.Release, s.MaxGr, s.Type, s.Freq, s.Q, s.Gain,
-                         s.Output);
+    const DeEsserSettings& s = mSettings.dees[dees];
+    mDsp.deEssers[dees].Setup(s.Threshold, s.Ratio, s.Attack, s.Release, s.MaxGr, s.Type, s.Freq, s.Q, s.Gain,
+                              s.Output);
 }
 
 void Ostrel::SetupLimiter(int limiter)
 {
-    const LimiterSettings& s = mLimit[limiter];
-    mLimiter[limiter].Setup(s.Gain, s.Ceiling, s.Ceiling, 0.0, s.Release, s.Autorelease, 0,
-                            kLimiterWindowMode, kLimiterWindowBase, 0.0, 0, mOversamplingFactor);
+    const LimiterSettings& s = mSettings.limit[limiter];
+    mDsp.limiters[limiter].Setup(s.Gain, s.Ceiling, s.Ceiling, 0.0, s.Release, s.Autorelease, 0,
+                                 kLimiterWindowMode, kLimiterWindowBase, 0.0, 0, mOs.factor);
 }
 
 void Ostrel::SetupSaturationSettings()
 {
-    const double even = 100.0 * std::pow(mSat.driveeven / 100.0, 3.0);
-    const double odd = 100.0 * std::pow(mSat.driveodd / 100.0, 3.0);
-    const double angle = mSat.driveodd / kSatClassicDivisor * std::numbers::pi;
-    for (SaturationStage& stage : mSatStage) {
-        stage.fluctuation = mSat.fluctuation;
+    const double even = 100.0 * std::pow(mSettings.sat.driveeven / 100.0, 3.0);
+    const double odd = 100.0 * std::pow(mSettings.sat.driveodd / 100.0, 3.0);
+    const double angle = mSettings.sat.driveodd / kSatClassicDivisor * std::numbers::pi;
+    for (SaturationStage& stage : mDsp.saturation) {
+        stage.fluctuation = mSettings.sat.fluctuation;
         stage.evenAmount = even;
         stage.oddAmount = odd;
-        stage.mode = mSat.mode;
-        stage.stages = mSat.stages;
-        stage.classicDrive = mSat.driveodd;
+        stage.mode = mSettings.sat.mode;
+        stage.stages = mSettings.sat.stages;
+        stage.classicDrive = mSettings.sat.driveodd;
         stage.classicAngle = angle;
         stage.classicNormaliser = std::sin(angle);
     }
@@ -277,7 +277,7 @@ void Ostrel::SetupSaturation()
     // The stages run their fluctuation at the host rate even while they are fed oversampled.
     const double rate = mEngineSampleRate;
     const double smoothing = std::exp(-2.0 * std::numbers::pi / (kSatFluctuationSmoothingSeconds * rate));
-    for (SaturationStage& stage : mSatStage) {
+    for (SaturationStage& stage : mDsp.saturation) {
         stage.rate = rate;
         stage.p0 = kSatPostFilter;
         stage.p1 = 1.0 - kSatPostFilter;
@@ -300,10 +300,10 @@ void Ostrel::SetupSaturation()
 void Ostrel::SetupDSP()
 {
     const double rate = ProcessingRate();
-    const int factor = mOversamplingFactor;
+    const int factor = mOs.factor;
 
-    for (ClipperState& clipper : mClipper) {
-        clipper.SetCeiling(mClipCeiling);
+    for (ClipperState& clipper : mDsp.clipper) {
+        clipper.SetCeiling(mSettings.clipCeiling);
     }
     for (int eq = 0; eq < 2; ++eq) {
         SetupEQ(eq);
@@ -315,54 +315,53 @@ void Ostrel::SetupDSP()
         SetupCompressor(comp);
     }
     for (int ch = 0; ch < 2; ++ch) {
-        mNoiseLevel[ch] = std::pow(10.0, kNoiseLevelDb / 20.0);
+        mDsp.noiseLevel[ch] = std::pow(10.0, kNoiseLevelDb / 20.0);
     }
     for (int strip : kGateStrips) {
         SetupSideChainFilters(strip);
     }
     for (int gate = 0; gate < 2; ++gate) {
-        mGateState[gate].Reset();
+        mDsp.gates[gate].Reset();
         SetupGate(gate);
     }
     for (int strip : kDeesStrips) {
         SetupSideChainFilters(strip);
     }
     for (int dees = 0; dees < 2; ++dees) {
-        mDeEsser[dees].Prepare(rate);
+        mDsp.deEssers[dees].Prepare(rate);
         SetupDeEsser(dees);
     }
     for (int limiter = 0; limiter < 2; ++limiter) {
-        mLimiter[limiter].Prepare(rate, kLimiterBlock, factor, factor);
+        mDsp.limiters[limiter].Prepare(rate, kLimiterBlock, factor, factor);
         SetupLimiter(limiter);
     }
     SetupSaturation();
 
-    for (int ring = 0; ring < kNumDelayRings; ++ring) {
-        int delay = 0;
-        if (ring >= kRingLimit2) {
-            delay = mLimiter[1].LatencySamples();
-        } else if (ring >= kRingLimit1) {
-            delay = mLimiter[0].LatencySamples();
-        }
-        mDelayRings[ring].Allocate(delay);
+    for (DelayRing& ring : mRings.bypass) {
+        ring.Allocate(0);
     }
-    for (LevelMeter& meter : mLevelMeters) {
-        meter.SetMode(MeterMode(mMeterMode), rate);
+    for (int k = 0; k < 2; ++k) {
+        for (DelayRing& ring : mRings.limiter[k]) {
+            ring.Allocate(mDsp.limiters[k].LatencySamples());
+        }
+    }
+    for (LevelMeter& meter : mMeters.levels) {
+        meter.SetMode(MeterMode(mSettings.meterMode), rate);
     }
     for (int i = 0; i < kNumGRMeters; ++i) {
         const GainReductionTimes& t = kGainReductionTimes[i];
-        mGRMeters[i].Configure(t.attack, t.release, t.hold, t.invert, rate);
+        mMeters.gainReduction[i].Configure(t.attack, t.release, t.hold, t.invert, rate);
     }
-    mLoudnessMatcher.Setup(mLoudnessMatchMode, 0, rate);
-    mLoudnessMatcherDelay = 0;
-    MeterUpdateSamples = int(MeterUpdateIntervalMs * 0.001 * rate);
-    MeterUpdateCounter = 0;
+    mDsp.loudnessMatcher.Setup(mSettings.loudnessMatchMode, 0, rate);
+    mDsp.loudnessMatcherDelay = 0;
+    mMeters.updateSamples = int(mMeters.updateIntervalMs * 0.001 * rate);
+    mMeters.updateCounter = 0;
 }
 
 void Ostrel::ClearProcessingHistory()
 {
     const double rate = ProcessingRate();
-    for (EqualiserFilters& eq : mEqFilters) {
+    for (EqualiserFilters& eq : mDsp.eqFilters) {
         for (int ch = 0; ch < EqualiserFilters::kNumChannels; ++ch) {
             eq.highPass[ch].Reset();
             eq.lowPass[ch].Reset();
@@ -372,37 +371,35 @@ void Ostrel::ClearProcessingHistory()
             }
         }
     }
-    for (StripModule& m : mModules) {
+    for (StripModule& m : mSettings.modules) {
         m.sideChain.lowCutFirst.Reset();
         m.sideChain.lowCutSecond.Reset();
         m.sideChain.highCutFirst.Reset();
         m.sideChain.highCutSecond.Reset();
     }
     for (int k = 0; k < 2; ++k) {
-        mVca[k].Reset();
-        mFet[k].Reset();
-        mGateState[k].Reset();
+        mDsp.vca[k].Reset();
+        mDsp.fet[k].Reset();
+        mDsp.gates[k].Reset();
         SetupGate(k);
-        mDeEsser[k].Prepare(rate);
+        mDsp.deEssers[k].Prepare(rate);
         SetupDeEsser(k);
-        mLimiter[k].Prepare(rate, kLimiterBlock, mOversamplingFactor, mOversamplingFactor);
+        mDsp.limiters[k].Prepare(rate, kLimiterBlock, mOs.factor, mOs.factor);
         SetupLimiter(k);
-        mSatStage[k].ClearState();
+        mDsp.saturation[k].ClearState();
     }
-    for (DelayRing& ring : mDelayRings) {
-        ring.Clear();
-    }
-    for (LevelMeter& meter : mLevelMeters) {
+    mRings.Clear();
+    for (LevelMeter& meter : mMeters.levels) {
         meter.Clear();
     }
-    for (GainReductionMeter& meter : mGRMeters) {
+    for (GainReductionMeter& meter : mMeters.gainReduction) {
         meter.Clear();
     }
-    mLoudnessMatcher.Reset();
-    for (auto& chain : mUpChains) {
+    mDsp.loudnessMatcher.Reset();
+    for (auto& chain : mOs.upChains) {
         chain->Reset();
     }
-    for (auto& chain : mDownChains) {
+    for (auto& chain : mOs.downChains) {
         chain->Reset();
     }
 }
@@ -423,7 +420,7 @@ void Ostrel::ReinitDSP()
     std::lock_guard<RecMutex> lock(PluginLock());
     SetupDSP();
     FreeOversamplers();
-    BuildOversamplers(mOversamplingFactor);
+    BuildOversamplers(mOs.factor);
     mLatencySamples = ComputeLatency();
     // The set-up cleared the bypass rings' and the matcher's delays; give them the limiter part
     // back at once rather than at the next latency change.

@@ -37,7 +37,7 @@ bool Ostrel::SideChainParamChanged(int index, const Gesture& g)
     if (row == nullptr) {
         return false;
     }
-    StripModule& x = mModules[row->strip];
+    StripModule& x = mSettings.modules[row->strip];
     const double lc0 = x.SCLCf;
     const double hc0 = x.SCHCf;
     LinkedParamPair* link = PairOf(row->kind, index);
@@ -70,7 +70,7 @@ bool Ostrel::SideChainParamChanged(int index, const Gesture& g)
 
     const int pairStrip = kSideChains[row - kSideChains + (row->n == 0 ? 1 : -1)].strip;
     const int firstOfPair = row->n == 0 ? row->strip : pairStrip;
-    if (mModules[firstOfPair].ModLink != 0 && link != nullptr) {
+    if (mSettings.modules[firstOfPair].ModLink != 0 && link != nullptr) {
         link->Follow(index);
         SetupSideChainFilters(pairStrip);
     }

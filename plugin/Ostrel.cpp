@@ -64,7 +64,7 @@ Ostrel::Ostrel()
     mScaleX = mScaleY = ScaleOfIndex(mGUIScaleIndex);
 
     SetupDSP();
-    BuildOversamplers(mOversamplingFactor);
+    BuildOversamplers(mOs.factor);
     mLatencySamples = ComputeLatency();
     // The default preset file reached the parameters only: what is shown must also be heard.
     ApplyParamsToEngine();
@@ -88,17 +88,17 @@ int Ostrel::OversamplingFactorOf(int mode)
 void Ostrel::ApplyParamsToEngine()
 {
     const bool changed = CaptureEngineCopies(0, NParams() - 1);
-    std::copy(std::begin(RoutingSlots), std::end(RoutingSlots), std::begin(ProcessingOrder));
+    std::copy(std::begin(mSettings.routingSlots), std::end(mSettings.routingSlots), std::begin(mDsp.processingOrder));
     UpdateVolumeGains();
 
     const int factor = OversamplingFactorOf(int(GetParam(kOS_mode)->Value()));
-    if (changed || factor != mOversamplingFactor) {
-        const bool rebuild = factor != mOversamplingFactor;
-        mOversamplingFactor = factor;
+    if (changed || factor != mOs.factor) {
+        const bool rebuild = factor != mOs.factor;
+        mOs.factor = factor;
         SetupDSP();
         if (rebuild) {
             FreeOversamplers();
-            BuildOversamplers(mOversamplingFactor);
+            BuildOversamplers(mOs.factor);
         }
     }
     mLatencySamples = ComputeLatency();
@@ -112,7 +112,7 @@ void Ostrel::InitParameterMirrors()
             ParamMirror(row.index[n]).Store(row.defaultValue[n]);
         }
     }
-    std::copy(std::begin(RoutingSlots), std::end(RoutingSlots), std::begin(ProcessingOrder));
+    std::copy(std::begin(mSettings.routingSlots), std::end(mSettings.routingSlots), std::begin(mDsp.processingOrder));
 }
 
 void Ostrel::DefineParameters()

@@ -61,9 +61,6 @@ public:
     static constexpr int kNumGateLinks = 14;
     static constexpr int kNumDeesLinks = 20;
     static constexpr int kNumLimitLinks = 4;
-    static constexpr int kNumDelayRings = 10;
-    // The bypass path's rings, then four (left, right, side-chain left and right) per limiter.
-    enum DelayRingIndex { kRingBypassLeft = 0, kRingBypassRight = 1, kRingLimit1 = 2, kRingLimit2 = 6 };
     static constexpr int kNumLevelMeters = 4;
     enum LevelMeterIndex { kMeterInLeft, kMeterInRight, kMeterOutLeft, kMeterOutRight };
     static constexpr int kNumGRMeters = 13;
@@ -174,6 +171,117 @@ public:
         double fluctuation = 0.0;
     };
 
+    // Engine copies of the parameters, read by the engine and the editor.
+    struct Settings {
+        int bypass = 0;
+        int loudnessMatchMode = 0;
+        int tooltips = 0;
+        int phase0Invert = 0;
+        int phase1Invert = 0;
+        double inVolumeL = 0.0;
+        double inVolumeR = 0.0;
+        int inVolumeLink = 0;
+        double outVolumeL = 0.0;
+        double outVolumeR = 0.0;
+        int outVolumeLink = 0;
+        int inOutVolumeLink = 0;
+        int clipOn = 0;
+        double clipCeiling = 0.0;
+        int meterDisplayMode = 0;
+        int meterMode = 0;
+        double meterVURef = 0.0;
+        double meterEBUSLRef = 0.0;
+        double meterEBUMLRef = 0.0;
+        double meterRMSRef = 0.0;
+        double meterPeakRef = 0.0;
+        int monitorMode0 = 0;
+        int monitorMode1 = 0;
+        int routingSlots[kNumRoutingSlots] = {};
+        int eqDisplayMode = 0;
+        int moduleDisplayMode = 0;
+        int theme = 0;
+        int eqTolerances = 0;
+        // On, solo, placement, side-chain and link settings of every module, with the side-chain
+        // filters they set up.
+        StripModule modules[kNumStripModules];
+        EqualiserSettings eq[2];
+        CompressorSettings comp[2];
+        GateSettings gate[2];
+        DeEsserSettings dees[2];
+        LimiterSettings limit[2];
+        SaturationSettings sat;
+    };
+
+    // The DSP records, in construction order, and the engine state derived from the settings.
+    struct DspRecords {
+        // The routing the render thread runs: the routing slots as last applied.
+        int processingOrder[kNumRoutingSlots] = {};
+        double inGainL = 1.0;
+        double inGainR = 1.0;
+        double outGainL = 1.0;
+        double outGainR = 1.0;
+        LoudnessMatcher loudnessMatcher;
+        // The input delay the loudness matcher was last set up with.
+        int loudnessMatcherDelay = 0;
+        ClipperState clipper[2];
+        EqualiserFilters eqFilters[2];
+        // min("Type", 3) of each compressor, as its set-up chose the core.
+        int compTypeInUse[2] = {};
+        VcaCompressor vca[2];
+        FetCompressor fet[2];
+        GateState gates[2];
+        DeEsser deEssers[2];
+        Limiter limiters[2];
+        SaturationStage saturation[2];
+        double noiseLevel[2] = {};
+    };
+
+    // The bypass path's two rings, and four per limiter that delay what a solo mutes it out of.
+    enum DelayRingChannel { kRingLeft, kRingRight, kRingSideLeft, kRingSideRight, kRingsPerLimiter };
+    struct DelayRings {
+        DelayRing bypass[2];
+        DelayRing limiter[2][kRingsPerLimiter];
+        // Every ring's history cleared; lengths and delays stay.
+        void Clear()
+        {
+            for (DelayRing& ring : bypass) {
+                ring.Clear();
+            }
+            for (DelayRing(&rings)[kRingsPerLimiter] : limiter) {
+                for (DelayRing& ring : rings) {
+                    ring.Clear();
+                }
+            }
+        }
+    };
+
+    struct Meters {
+        LevelMeter levels[kNumLevelMeters];
+        GainReductionMeter gainReduction[kNumGRMeters];
+        // Written by the render thread every display interval, taken by the editor on its GUI tick.
+        MeterSnapshotExchange snapshots;
+        unsigned snapshotSerial = 0;
+        double updateIntervalMs = 25.0;
+        int updateSamples = 0;
+        int updateCounter = 0;
+    };
+
+    // One up chain per declared input and one down chain per declared output, with their buffers.
+    struct OversamplingSet {
+        int factor = 1;
+        int blockCapacity = 0;
+        int inputs = 0;
+        int outputs = 0;
+        int outputCapacity = 0;
+        std::vector<std::unique_ptr<double[]>> inputBuffers;
+        std::vector<std::unique_ptr<double[]>> outputBuffers;
+        std::vector<std::unique_ptr<Resampler>> upChains;
+        std::vector<std::unique_ptr<Resampler>> downChains;
+        // Filled by the processing callback before each use.
+        std::vector<double*> upSampled;
+        std::vector<double*> downSampled;
+    };
+
     Ostrel();
     ~Ostrel() override;
 
@@ -281,105 +389,6 @@ public:
     // Fills the slot with every parameter's default under the name "Factory Default".
     void FillFactoryDefaultPreset(IPresetSlot* slot) override;
 
-    // ---- Engine copies of the parameters, read by the engine and the editor.
-    int mBypass = 0;
-    int mLoudnessMatchMode = 0;
-    int mTooltips = 0;
-    int mPhase0Invert = 0;
-    int mPhase1Invert = 0;
-    double mInVolumeL = 0.0;
-    double mInVolumeR = 0.0;
-    int mInVolumeLink = 0;
-    double mOutVolumeL = 0.0;
-    double mOutVolumeR = 0.0;
-    int mOutVolumeLink = 0;
-    int mInOutVolumeLink = 0;
-    int mClipOn = 0;
-    double mClipCeiling = 0.0;
-    int mMeterDisplayMode = 0;
-    int mMeterMode = 0;
-    double mMeterVURef = 0.0;
-    double mMeterEBUSLRef = 0.0;
-    double mMeterEBUMLRef = 0.0;
-    double mMeterRMSRef = 0.0;
-    double mMeterPeakRef = 0.0;
-    int mMonitorMode0 = 0;
-    int mMonitorMode1 = 0;
-    int RoutingSlots[kNumRoutingSlots] = {};
-    int ProcessingOrder[kNumRoutingSlots] = {};
-    int mEQDisplayMode = 0;
-    int mModuleDisplayMode = 0;
-    int mTheme = 0;
-    int mEQTolerances = 0;
-    // On, solo, placement, side-chain and link settings of every module.
-    StripModule mModules[kNumStripModules];
-    EqualiserSettings mEq[2];
-    CompressorSettings mComp[2];
-    GateSettings mGate[2];
-    DeEsserSettings mDees[2];
-    LimiterSettings mLimit[2];
-    SaturationSettings mSat;
-
-    // ---- State that mirrors no parameter.
-    int mOversamplingFactor = 1;
-    // The base's rate, block size and channel counts as the DSP was last set up for them.
-    double mEngineSampleRate = 0.0;
-    int mEngineBlockSize = 0;
-    int mDeclaredInputs = 0;
-    int mDeclaredOutputs = 0;
-    int mLatencySamples = 0;
-    double mInGainL = 1.0;
-    double mInGainR = 1.0;
-    double mOutGainL = 1.0;
-    double mOutGainR = 1.0;
-    // Written by the render thread every display interval, taken by the editor on its GUI tick.
-    MeterSnapshotExchange mMeterSnapshots;
-    unsigned mMeterSnapshotSerial = 0;
-    double MeterUpdateIntervalMs = 25.0;
-    int MeterUpdateSamples = 0;
-    int MeterUpdateCounter = 0;
-    // The handler's re-entry guard.
-    bool mParamChangeBusy = false;
-    // The input delay the loudness matcher was last set up with.
-    int mLoudnessMatcherDelay = 0;
-    EditorControlMap mEditorControlMap;
-    StrBuf mVersionLabel;
-    ICustomShape MeterNeedleShape;
-    LinkedParamPair mCompLinks[kNumCompLinks];
-    LinkedParamPair mGateLinks[kNumGateLinks];
-    LinkedParamPair mDeesLinks[kNumDeesLinks];
-    LinkedParamPair mLimitLinks[kNumLimitLinks];
-
-    // ---- DSP records, in construction order.
-    LoudnessMatcher mLoudnessMatcher;
-    ClipperState mClipper[2];
-    EqualiserFilters mEqFilters[2];
-    // min("Type", 3) of each compressor, as its set-up chose the core.
-    int mCompTypeInUse[2] = {};
-    VcaCompressor mVca[2];
-    FetCompressor mFet[2];
-    GateState mGateState[2];
-    DeEsser mDeEsser[2];
-    Limiter mLimiter[2];
-    SaturationStage mSatStage[2];
-    DelayRing mDelayRings[kNumDelayRings];
-    LevelMeter mLevelMeters[kNumLevelMeters];
-    GainReductionMeter mGRMeters[kNumGRMeters];
-    double mNoiseLevel[2] = {};
-
-    // ---- Oversampling set.
-    int mOsBlockCapacity = 0;
-    int mOsInputs = 0;
-    int mOsOutputs = 0;
-    int mOsOutputCapacity = 0;
-    std::vector<std::unique_ptr<double[]>> mOsInputBuffers;
-    std::vector<std::unique_ptr<double[]>> mOsOutputBuffers;
-    std::vector<std::unique_ptr<Resampler>> mUpChains;
-    std::vector<std::unique_ptr<Resampler>> mDownChains;
-    // Filled by the processing callback before each use.
-    std::vector<double*> mUpSampled;
-    std::vector<double*> mDownSampled;
-
 protected:
     // Binds every parameter to its engine copy; the constructor runs it once, before anything reads
     // a copy.
@@ -463,6 +472,29 @@ private:
     // On/off, placement and solo of a module; false for an index that is none of these.
     bool ModuleSwitchChanged(int index, const Gesture& g);
 
+    // The one type tests reach the state through that no parameter or handler call shows.
+    friend struct OstrelProbe;
+
+    Settings mSettings;
+    // The base's rate, block size and channel counts as the DSP was last set up for them.
+    double mEngineSampleRate = 0.0;
+    int mEngineBlockSize = 0;
+    int mDeclaredInputs = 0;
+    int mDeclaredOutputs = 0;
+    int mLatencySamples = 0;
+    // The handler's re-entry guard.
+    bool mParamChangeBusy = false;
+    EditorControlMap mEditorControlMap;
+    StrBuf mVersionLabel;
+    ICustomShape MeterNeedleShape;
+    LinkedParamPair mCompLinks[kNumCompLinks];
+    LinkedParamPair mGateLinks[kNumGateLinks];
+    LinkedParamPair mDeesLinks[kNumDeesLinks];
+    LinkedParamPair mLimitLinks[kNumLimitLinks];
+    DspRecords mDsp;
+    DelayRings mRings;
+    Meters mMeters;
+    OversamplingSet mOs;
     // Where each parameter's engine copy lives, by parameter index.
     Mirror mMirrors[kNumParams];
 

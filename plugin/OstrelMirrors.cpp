@@ -37,6 +37,7 @@ template <class S> void Bind(Ostrel::Mirror* rows, int first, S& record, std::sp
 
 using O = Ostrel;
 using SM = StripModule;
+using ST = Ostrel::Settings;
 using Eq = Ostrel::EqualiserSettings;
 using Band = Ostrel::EqBandSettings;
 
@@ -100,6 +101,14 @@ constexpr bool BandsCovered()
     }
     return true;
 }
+// The global settings from "Bypass" to "Monitor Mode 1", in parameter order.
+constexpr Field<ST> kGlobalFields[] = {
+    &ST::bypass,        &ST::loudnessMatchMode, &ST::tooltips,      &ST::phase0Invert,  &ST::phase1Invert,
+    &ST::inVolumeL,     &ST::inVolumeR,         &ST::inVolumeLink,  &ST::outVolumeL,    &ST::outVolumeR,
+    &ST::outVolumeLink, &ST::inOutVolumeLink,   &ST::clipOn,        &ST::clipCeiling,   &ST::meterDisplayMode,
+    &ST::meterMode,     &ST::meterVURef,        &ST::meterEBUSLRef, &ST::meterEBUMLRef, &ST::meterRMSRef,
+    &ST::meterPeakRef,  &ST::monitorMode0,      &ST::monitorMode1};
+static_assert(Covers(kGlobalFields, kBypass_offon, kRoutingPos0));
 static_assert(Covers(kSwitchFields, kAllEQ0_offon, kFilter0HP_offon) &&
               Covers(kSwitchFields, kAllEQ1_offon, kFilter1HP_offon));
 static_assert(Covers(kSlopeFilterFields, kFilter0HP_offon, kFilter0HF_offon) &&
@@ -219,60 +228,35 @@ Ostrel::Mirror Ostrel::ParamMirror(int index)
 void Ostrel::BindEngineCopies()
 {
     Mirror* rows = mMirrors;
-    static constexpr Field<Ostrel> kGlobalFields[] = {
-        {}, // the oversampling factor is derived from "OS Off/2x/4x", not a copy of it
-        &Ostrel::mGUIScaleIndex,
-        &Ostrel::mBypass,
-        &Ostrel::mLoudnessMatchMode,
-        &Ostrel::mTooltips,
-        &Ostrel::mPhase0Invert,
-        &Ostrel::mPhase1Invert,
-        &Ostrel::mInVolumeL,
-        &Ostrel::mInVolumeR,
-        &Ostrel::mInVolumeLink,
-        &Ostrel::mOutVolumeL,
-        &Ostrel::mOutVolumeR,
-        &Ostrel::mOutVolumeLink,
-        &Ostrel::mInOutVolumeLink,
-        &Ostrel::mClipOn,
-        &Ostrel::mClipCeiling,
-        &Ostrel::mMeterDisplayMode,
-        &Ostrel::mMeterMode,
-        &Ostrel::mMeterVURef,
-        &Ostrel::mMeterEBUSLRef,
-        &Ostrel::mMeterEBUMLRef,
-        &Ostrel::mMeterRMSRef,
-        &Ostrel::mMeterPeakRef,
-        &Ostrel::mMonitorMode0,
-        &Ostrel::mMonitorMode1};
-    static_assert(Covers(kGlobalFields, kOS_mode, kRoutingPos0));
-    Bind<Ostrel>(rows, kOS_mode, *this, kGlobalFields);
+    // The oversampling factor is derived from "OS Off/2x/4x", not a copy of it: its row stays empty.
+    rows[kGUI_scale].i = &mGUIScaleIndex;
+    Bind<ST>(rows, kBypass_offon, mSettings, kGlobalFields);
     for (int slot = 0; slot < kNumRoutingSlots; ++slot) {
-        rows[kRoutingPos0 + slot].i = &RoutingSlots[slot];
+        rows[kRoutingPos0 + slot].i = &mSettings.routingSlots[slot];
     }
     static_assert(kRoutingPos0 + kNumRoutingSlots == kEQ_DisplayMode);
-    rows[kEQ_DisplayMode].i = &mEQDisplayMode;
-    rows[kModule_DisplayMode].i = &mModuleDisplayMode;
+    rows[kEQ_DisplayMode].i = &mSettings.eqDisplayMode;
+    rows[kModule_DisplayMode].i = &mSettings.moduleDisplayMode;
 
     for (int e = 0; e < 2; ++e) {
         const int offset = e * kEqDistance;
-        Bind<SM>(rows, kAllEQ0_offon + offset, mModules[kStripEQ1 + e], kSwitchFields);
-        Bind<Eq>(rows, kFilter0HP_offon + offset, mEq[e], kSlopeFilterFields);
+        Bind<SM>(rows, kAllEQ0_offon + offset, mSettings.modules[kStripEQ1 + e], kSwitchFields);
+        Bind<Eq>(rows, kFilter0HP_offon + offset, mSettings.eq[e], kSlopeFilterFields);
         for (int b = 0; b < kNumEqBands; ++b) {
-            Bind<Band>(rows, kBandBlocks[b].first + offset, mEq[e].bands[b],
+            Bind<Band>(rows, kBandBlocks[b].first + offset, mSettings.eq[e].bands[b],
                        kBandBlocks[b].typed ? std::span<const Field<Band>>(kTypedBandFields)
                                             : std::span<const Field<Band>>(kBellBandFields));
         }
     }
-    BindPair(rows, kCompBlocks, &mModules[kStripComp1], mComp, kCompFields);
-    BindPair(rows, kGateBlocks, &mModules[kStripGate1], mGate, kGateFields);
-    BindPair(rows, kDeesBlocks, &mModules[kStripDeesser1], mDees, kDeesFields);
-    BindPair(rows, kLimitBlocks, &mModules[kStripLimit1], mLimit, kLimitFields);
-    Bind<SM>(rows, kSat_offon, mModules[kStripSat], kSwitchFields);
-    Bind<O::SaturationSettings>(rows, kSat_mode, mSat, kSatFields);
-    rows[kAnalog_offon].i = &mModules[kStripNoise].offon;
-    rows[kTheme].i = &mTheme;
-    rows[kEQ_Tolerances].i = &mEQTolerances;
+    BindPair(rows, kCompBlocks, &mSettings.modules[kStripComp1], mSettings.comp, kCompFields);
+    BindPair(rows, kGateBlocks, &mSettings.modules[kStripGate1], mSettings.gate, kGateFields);
+    BindPair(rows, kDeesBlocks, &mSettings.modules[kStripDeesser1], mSettings.dees, kDeesFields);
+    BindPair(rows, kLimitBlocks, &mSettings.modules[kStripLimit1], mSettings.limit, kLimitFields);
+    Bind<SM>(rows, kSat_offon, mSettings.modules[kStripSat], kSwitchFields);
+    Bind<O::SaturationSettings>(rows, kSat_mode, mSettings.sat, kSatFields);
+    rows[kAnalog_offon].i = &mSettings.modules[kStripNoise].offon;
+    rows[kTheme].i = &mSettings.theme;
+    rows[kEQ_Tolerances].i = &mSettings.eqTolerances;
     static_assert(kAnalog_offon + 3 == kNumParams);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plugin/Ostrel.h"
+#include "tests/plugin/OstrelProbe.h"
 
 class EngineFixture {
 public:
@@ -14,7 +15,7 @@ public:
     explicit EngineFixture(int factor = 1) : plug(std::make_unique<Ostrel>())
     {
         Ostrel& p = *plug;
-        for (StripModule& m : p.mModules) {
+        for (StripModule& m : OstrelProbe::Settings(p).modules) {
             m.offon = 0;
             m.Solo = 0;
             m.ProcMode = 0;
@@ -23,16 +24,17 @@ public:
             m.SCLCoffon = 0;
             m.SCHCoffon = 0;
         }
-        p.mBypass = 0;
-        p.mLoudnessMatchMode = 0;
-        p.mInGainL = p.mInGainR = p.mOutGainL = p.mOutGainR = 1.0;
-        p.mPhase0Invert = p.mPhase1Invert = 0;
-        p.mClipOn = 0;
-        p.mMonitorMode0 = p.mMonitorMode1 = 0;
+        OstrelProbe::Settings(p).bypass = 0;
+        OstrelProbe::Settings(p).loudnessMatchMode = 0;
+        OstrelProbe::Dsp(p).inGainL = OstrelProbe::Dsp(p).inGainR = OstrelProbe::Dsp(p).outGainL =
+            OstrelProbe::Dsp(p).outGainR = 1.0;
+        OstrelProbe::Settings(p).phase0Invert = OstrelProbe::Settings(p).phase1Invert = 0;
+        OstrelProbe::Settings(p).clipOn = 0;
+        OstrelProbe::Settings(p).monitorMode0 = OstrelProbe::Settings(p).monitorMode1 = 0;
         for (int i = 0; i < Ostrel::kNumRoutingSlots; ++i) {
-            p.ProcessingOrder[i] = i;
+            OstrelProbe::Dsp(p).processingOrder[i] = i;
         }
-        p.mOversamplingFactor = factor;
+        OstrelProbe::Oversampling(p).factor = factor;
         p.ReinitDSP();
         Connect(2, 2);
     }

@@ -5,6 +5,7 @@
 
 #include "dsp/resampler/FilterKernelCache.h"
 #include "plugin/Ostrel.h"
+#include "tests/plugin/OstrelProbe.h"
 
 namespace {
 
@@ -23,9 +24,9 @@ constexpr LatencyCase kLatencyCases[] = {
 
 void Configure(Ostrel& plug, int factor, int limit1, int limit2)
 {
-    plug.mOversamplingFactor = factor;
-    plug.mModules[Ostrel::kStripLimit1].offon = limit1;
-    plug.mModules[Ostrel::kStripLimit2].offon = limit2;
+    OstrelProbe::Oversampling(plug).factor = factor;
+    OstrelProbe::Settings(plug).modules[Ostrel::kStripLimit1].offon = limit1;
+    OstrelProbe::Settings(plug).modules[Ostrel::kStripLimit2].offon = limit2;
     plug.ReinitDSP();
 }
 
@@ -38,7 +39,7 @@ TEST(OstrelLatency, OversamplingAndLimitersAddUp)
         Configure(*plug, c.factor, c.limit1, c.limit2);
         EXPECT_EQ(plug->ComputeLatency(), c.latency)
             << "factor " << c.factor << " limiters " << c.limit1 << c.limit2;
-        EXPECT_EQ(plug->mLatencySamples, c.latency);
+        EXPECT_EQ(OstrelProbe::LatencySamples(*plug), c.latency);
     }
 }
 
@@ -46,28 +47,28 @@ TEST(OstrelLatency, TailDelaysBypassAndMatcherByTheLimiterPartOnly)
 {
     auto plug = std::make_unique<Ostrel>();
     Configure(*plug, 4, 0, 0);
-    plug->mModules[Ostrel::kStripLimit1].offon = 1;
+    OstrelProbe::Settings(*plug).modules[Ostrel::kStripLimit1].offon = 1;
     plug->ApplyLatencyTail();
-    EXPECT_EQ(plug->mLatencySamples, 405 + 129);
-    EXPECT_EQ(plug->mDelayRings[Ostrel::kRingBypassLeft].delay, 4 * 129);
-    EXPECT_EQ(plug->mDelayRings[Ostrel::kRingBypassRight].delay, 4 * 129);
-    EXPECT_EQ(plug->mLoudnessMatcherDelay, 4 * 129);
+    EXPECT_EQ(OstrelProbe::LatencySamples(*plug), 405 + 129);
+    EXPECT_EQ(OstrelProbe::Rings(*plug).bypass[Ostrel::kRingLeft].delay, 4 * 129);
+    EXPECT_EQ(OstrelProbe::Rings(*plug).bypass[Ostrel::kRingRight].delay, 4 * 129);
+    EXPECT_EQ(OstrelProbe::Dsp(*plug).loudnessMatcherDelay, 4 * 129);
 }
 
 TEST(OstrelLatency, LimiterSwitchedOffAgainBeforeABlockLeavesNoDelay)
 {
     auto plug = std::make_unique<Ostrel>();
     Configure(*plug, 1, 0, 0);
-    plug->mModules[Ostrel::kStripLimit1].offon = 1;
+    OstrelProbe::Settings(*plug).modules[Ostrel::kStripLimit1].offon = 1;
     plug->ApplyLatencyTail();
-    ASSERT_EQ(plug->mDelayRings[Ostrel::kRingBypassLeft].delay, 133);
+    ASSERT_EQ(OstrelProbe::Rings(*plug).bypass[Ostrel::kRingLeft].delay, 133);
     // No block ran in between, so the reported latency is still 0: the new latency equals it.
-    plug->mModules[Ostrel::kStripLimit1].offon = 0;
+    OstrelProbe::Settings(*plug).modules[Ostrel::kStripLimit1].offon = 0;
     plug->ApplyLatencyTail();
     ASSERT_EQ(plug->Latency(), 0);
-    EXPECT_EQ(plug->mDelayRings[Ostrel::kRingBypassLeft].delay, 0);
-    EXPECT_EQ(plug->mDelayRings[Ostrel::kRingBypassRight].delay, 0);
-    EXPECT_EQ(plug->mLoudnessMatcherDelay, 0);
+    EXPECT_EQ(OstrelProbe::Rings(*plug).bypass[Ostrel::kRingLeft].delay, 0);
+    EXPECT_EQ(OstrelProbe::Rings(*plug).bypass[Ostrel::kRingRight].delay, 0);
+    EXPECT_EQ(OstrelProbe::Dsp(*plug).loudnessMatcherDelay, 0);
 }
 
 TEST(OstrelLatency, ReportActsNeverUnderTheRtasHost)
@@ -85,20 +86,20 @@ TEST(OstrelOversampling, RebuildAtTheSameFactorDesignsNoNewKernel)
     plug->FreeOversamplers();
     plug->BuildOversamplers(4);
     EXPECT_EQ(FilterKernelCache::Count(), kernels);
-    ASSERT_EQ(plug->mUpChains.size(), 3u);
-    ASSERT_EQ(plug->mDownChains.size(), 2u);
-    EXPECT_EQ(plug->mOsBlockCapacity, 8192);
-    EXPECT_EQ(plug->mOsOutputCapacity, 4 * 8192);
+    ASSERT_EQ(OstrelProbe::Oversampling(*plug).upChains.size(), 3u);
+    ASSERT_EQ(OstrelProbe::Oversampling(*plug).downChains.size(), 2u);
+    EXPECT_EQ(OstrelProbe::Oversampling(*plug).blockCapacity, 8192);
+    EXPECT_EQ(OstrelProbe::Oversampling(*plug).outputCapacity, 4 * 8192);
 }
 
 TEST(OstrelOversampling, FreeLeavesNothingBehind)
 {
     auto plug = std::make_unique<Ostrel>();
     plug->FreeOversamplers();
-    EXPECT_TRUE(plug->mUpChains.empty());
-    EXPECT_TRUE(plug->mDownChains.empty());
-    EXPECT_TRUE(plug->mOsInputBuffers.empty());
-    EXPECT_TRUE(plug->mOsOutputBuffers.empty());
+    EXPECT_TRUE(OstrelProbe::Oversampling(*plug).upChains.empty());
+    EXPECT_TRUE(OstrelProbe::Oversampling(*plug).downChains.empty());
+    EXPECT_TRUE(OstrelProbe::Oversampling(*plug).inputBuffers.empty());
+    EXPECT_TRUE(OstrelProbe::Oversampling(*plug).outputBuffers.empty());
     EXPECT_EQ(plug->ComputeLatency(), 0);
     // Destruction after a free must not free anything twice.
 }

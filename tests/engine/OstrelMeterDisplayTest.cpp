@@ -21,35 +21,35 @@ TEST(OstrelMeterDisplay, ActsOncePerIntervalAndHandsTheNewestSnapshotOver)
 {
     EngineFixture e(4);
     Ostrel& p = *e.plug;
-    ASSERT_EQ(p.MeterUpdateSamples, 4410);
-    EXPECT_EQ(p.mMeterSnapshots.TakeNewest(), nullptr);
+    ASSERT_EQ(OstrelProbe::Meters(p).updateSamples, 4410);
+    EXPECT_EQ(OstrelProbe::Meters(p).snapshots.TakeNewest(), nullptr);
     for (int i = 0; i < 4409; ++i) {
         p.UpdateMeterDisplay();
     }
-    EXPECT_EQ(p.mMeterSnapshots.TakeNewest(), nullptr);
+    EXPECT_EQ(OstrelProbe::Meters(p).snapshots.TakeNewest(), nullptr);
     p.UpdateMeterDisplay();
-    const MeterDisplaySnapshot* s = p.mMeterSnapshots.TakeNewest();
+    const MeterDisplaySnapshot* s = OstrelProbe::Meters(p).snapshots.TakeNewest();
     ASSERT_NE(s, nullptr);
     const unsigned first = s->serial;
     for (int i = 0; i < 2 * 4410; ++i) {
         p.UpdateMeterDisplay();
     }
-    s = p.mMeterSnapshots.TakeNewest();
+    s = OstrelProbe::Meters(p).snapshots.TakeNewest();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->serial, first + 2); // the newer of the two
-    EXPECT_EQ(p.mMeterSnapshots.TakeNewest(), nullptr);
+    EXPECT_EQ(OstrelProbe::Meters(p).snapshots.TakeNewest(), nullptr);
 }
 
 TEST(OstrelMeterDisplay, RmsReadingAgainstItsReference)
 {
     EngineFixture e;
     Ostrel& p = *e.plug;
-    p.mMeterMode = 1; // RMS
-    p.mMeterRMSRef = -18.0;
-    p.mMeterDisplayMode = 0; // In
+    OstrelProbe::Settings(p).meterMode = 1; // RMS
+    OstrelProbe::Settings(p).meterRMSRef = -18.0;
+    OstrelProbe::Settings(p).meterDisplayMode = 0; // In
     p.ReinitDSP();
     // -20 dBFS after the +3 dB calibration.
-    const double dc = 0.1 / p.mLevelMeters[Ostrel::kMeterInLeft].CalibrationGain();
+    const double dc = 0.1 / OstrelProbe::Meters(p).levels[Ostrel::kMeterInLeft].CalibrationGain();
     for (int i = 0; i < 3 * 44100; ++i) {
         p.MeterInputs(dc, dc);
     }
@@ -70,8 +70,8 @@ TEST(OstrelMeterDisplay, LampLightsAboveTheReferenceAndSilenceReadsInf)
 {
     EngineFixture e;
     Ostrel& p = *e.plug;
-    p.mMeterMode = 0; // PEAK
-    p.mMeterPeakRef = -6.0;
+    OstrelProbe::Settings(p).meterMode = 0; // PEAK
+    OstrelProbe::Settings(p).meterPeakRef = -6.0;
     p.ReinitDSP();
     MeterDisplaySnapshot s;
     p.ComputeMeterSnapshot(s);
@@ -91,7 +91,7 @@ TEST(OstrelMeterDisplay, GainReductionModeAndBars)
 {
     EngineFixture e;
     Ostrel& p = *e.plug;
-    p.mMeterDisplayMode = 1; // Gr
+    OstrelProbe::Settings(p).meterDisplayMode = 1; // Gr
     MeterDisplaySnapshot s;
     p.ComputeMeterSnapshot(s);
     for (const MeterDisplaySnapshot::Side& side : s.sides) {
@@ -117,10 +117,11 @@ TEST(OstrelMeterDisplay, GainReductionModeAndBars)
         {Ostrel::kGRLimit2, 0.0, MeterDisplaySnapshot::kLimit2, 0.0},
     };
     for (const BarCase& c : cases) {
-        p.mGRMeters[c.meter].value = ReductionOf(c.db);
+        OstrelProbe::Meters(p).gainReduction[c.meter].value = ReductionOf(c.db);
     }
-    p.mGRMeters[Ostrel::kGRDeesser1].value = 1.0; // full reduction reads as the floor
-    p.mGRMeters[Ostrel::kGRClipper].value = 0.1;  // the clipper reduces: LED lit
+    OstrelProbe::Meters(p).gainReduction[Ostrel::kGRDeesser1].value =
+        1.0;                                                              // full reduction reads as the floor
+    OstrelProbe::Meters(p).gainReduction[Ostrel::kGRClipper].value = 0.1; // the clipper reduces: LED lit
     p.ComputeMeterSnapshot(s);
     for (const BarCase& c : cases) {
         EXPECT_NEAR(s.bars[c.bar], c.expected, 1e-12) << c.bar;
@@ -133,8 +134,8 @@ TEST(OstrelMeterDisplay, BypassedDisplayRestsAndBlanks)
 {
     EngineFixture e;
     Ostrel& p = *e.plug;
-    p.mBypass = 1;
-    p.mGRMeters[Ostrel::kGRComp1].value = 0.5;
+    OstrelProbe::Settings(p).bypass = 1;
+    OstrelProbe::Meters(p).gainReduction[Ostrel::kGRComp1].value = 0.5;
     MeterDisplaySnapshot s;
     p.ComputeMeterSnapshot(s);
     EXPECT_TRUE(s.bypassed);

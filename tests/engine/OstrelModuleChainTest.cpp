@@ -28,29 +28,29 @@ void MakeAudible(Ostrel& p, int strip)
 {
     switch (strip) {
     case Ostrel::kStripEQ1:
-        p.mEq[0].bands[EqualiserFilters::kMF].offon = 1;
-        p.mEq[0].bands[EqualiserFilters::kMF].gain = 12.0;
+        OstrelProbe::Settings(p).eq[0].bands[EqualiserFilters::kMF].offon = 1;
+        OstrelProbe::Settings(p).eq[0].bands[EqualiserFilters::kMF].gain = 12.0;
         p.SetupEQBand(0, EqualiserFilters::kMF, -1);
         break;
     case Ostrel::kStripGate1:
-        p.mGate[0].thres = 0.0; // above the noise: the gate closes
-        p.mGate[0].rangemode = 0;
-        p.mGate[0].range = -40.0;
+        OstrelProbe::Settings(p).gate[0].thres = 0.0; // above the noise: the gate closes
+        OstrelProbe::Settings(p).gate[0].rangemode = 0;
+        OstrelProbe::Settings(p).gate[0].range = -40.0;
         p.SetupGate(0);
         break;
     case Ostrel::kStripComp1:
-        p.mComp[0].thres = -30.0;
-        p.mComp[0].ratio = 8.0;
+        OstrelProbe::Settings(p).comp[0].thres = -30.0;
+        OstrelProbe::Settings(p).comp[0].ratio = 8.0;
         p.SetupCompressor(0);
         break;
     case Ostrel::kStripLimit1:
-        p.mLimit[0].Gain = 12.0;
+        OstrelProbe::Settings(p).limit[0].Gain = 12.0;
         p.SetupLimiter(0);
         break;
     case Ostrel::kStripSat:
-        p.mSat.mode = 1;
-        p.mSat.stages = 3;
-        p.mSat.driveodd = p.mSat.driveeven = 60.0;
+        OstrelProbe::Settings(p).sat.mode = 1;
+        OstrelProbe::Settings(p).sat.stages = 3;
+        OstrelProbe::Settings(p).sat.driveodd = OstrelProbe::Settings(p).sat.driveeven = 60.0;
         p.SetupSaturationSettings();
         break;
     default:
@@ -68,11 +68,11 @@ TEST(OstrelModuleChain, PlacementKeepsTheUntouchedPartForEveryModuleKind)
         EngineFixture e;
         Ostrel& p = *e.plug;
         MakeAudible(p, m.strip);
-        p.mModules[m.strip].offon = 1;
+        OstrelProbe::Settings(p).modules[m.strip].offon = 1;
         p.ReinitDSP();
         bool changed = false;
         for (int mode : {StereoPlacement::kLeft, StereoPlacement::kRight, StereoPlacement::kMid}) {
-            p.mModules[m.strip].ProcMode = mode;
+            OstrelProbe::Settings(p).modules[m.strip].ProcMode = mode;
             Signal o0, o1;
             e.Run(l, r, {}, 1000, &o0, &o1);
             for (size_t i = 0; i < l.size(); ++i) {
@@ -94,14 +94,14 @@ TEST(OstrelModuleChain, SoloKeepsTheMutedLimitersDelay)
 {
     EngineFixture e;
     Ostrel& p = *e.plug;
-    p.mModules[Ostrel::kStripLimit1].offon = 1;
-    p.mModules[Ostrel::kStripComp1].offon = 1;
+    OstrelProbe::Settings(p).modules[Ostrel::kStripLimit1].offon = 1;
+    OstrelProbe::Settings(p).modules[Ostrel::kStripComp1].offon = 1;
     p.ReinitDSP();
     // The limiter's look-ahead glides to its length after a set-up; the impulse comes after that.
     Signal in(10000, 0.0);
     in[9000] = 0.25;
     for (int solo : {0, 1}) {
-        p.mModules[Ostrel::kStripComp1].Solo = solo;
+        OstrelProbe::Settings(p).modules[Ostrel::kStripComp1].Solo = solo;
         Signal o0, o1;
         e.Run(in, in, {}, 256, &o0, &o1);
         for (size_t i = 0; i < in.size(); ++i) {
@@ -129,8 +129,8 @@ TEST(OstrelModuleChain, MonitorModes)
     };
     EngineFixture e;
     for (const MonitorCase& c : cases) {
-        e.plug->mMonitorMode0 = c.mode0;
-        e.plug->mMonitorMode1 = c.mode1;
+        OstrelProbe::Settings(*e.plug).monitorMode0 = c.mode0;
+        OstrelProbe::Settings(*e.plug).monitorMode1 = c.mode1;
         Signal o0, o1;
         e.Run(Signal(8, 0.5), Signal(8, 0.25), {}, 8, &o0, &o1);
         EXPECT_EQ(o0.back(), c.left) << c.mode0 << "/" << c.mode1;
@@ -141,9 +141,9 @@ TEST(OstrelModuleChain, MonitorModes)
 TEST(OstrelModuleChain, AnalogNoiseIsUniformAtMinus87DbfsAndUncorrelated)
 {
     EngineFixture e;
-    e.plug->mModules[Ostrel::kStripNoise].offon = 1;
+    OstrelProbe::Settings(*e.plug).modules[Ostrel::kStripNoise].offon = 1;
     // A solo elsewhere does not silence it.
-    e.plug->mModules[Ostrel::kStripComp1].Solo = 1;
+    OstrelProbe::Settings(*e.plug).modules[Ostrel::kStripComp1].Solo = 1;
     const size_t n = 200000;
     Signal o0, o1;
     e.Run(Signal(n, 0.0), Signal(n, 0.0), {}, 4096, &o0, &o1);
@@ -164,14 +164,14 @@ TEST(OstrelModuleChain, AnalogNoiseIsUniformAtMinus87DbfsAndUncorrelated)
 TEST(OstrelModuleChain, AnalogNoiseDrawsLeftFirst)
 {
     EngineFixture e;
-    e.plug->mModules[Ostrel::kStripNoise].offon = 1;
+    OstrelProbe::Settings(*e.plug).modules[Ostrel::kStripNoise].offon = 1;
     std::srand(77);
     const double a = std::rand();
     const double b = std::rand();
     std::srand(77);
     Signal o0, o1;
     e.Run(Signal(1, 0.0), Signal(1, 0.0), {}, 1, &o0, &o1);
-    const double level = e.plug->mNoiseLevel[0];
+    const double level = OstrelProbe::Dsp(*e.plug).noiseLevel[0];
     EXPECT_EQ(o0[0], (a / 2147483647.0 * 2.0 - 1.0) * level);
     EXPECT_EQ(o1[0], (b / 2147483647.0 * 2.0 - 1.0) * level);
 }
@@ -180,7 +180,7 @@ TEST(OstrelModuleChain, EqualiserRunsItsBandsInOrderAndSolosThroughTheirCopies)
 {
     EngineFixture e;
     Ostrel& p = *e.plug;
-    Ostrel::EqualiserSettings& s = p.mEq[0];
+    Ostrel::EqualiserSettings& s = OstrelProbe::Settings(p).eq[0];
     for (int b = 0; b < EqualiserFilters::kNumBands; ++b) {
         s.bands[b].offon = 1;
         s.bands[b].gain = 3.0 + b;
@@ -209,7 +209,7 @@ TEST(OstrelModuleChain, EqualiserRunsItsBandsInOrderAndSolosThroughTheirCopies)
             s.bands[c.soloB].solo = 1;
         }
         // Independent oracle: copies of the records run in the documented order.
-        EqualiserFilters copy = p.mEqFilters[0];
+        EqualiserFilters copy = OstrelProbe::Dsp(p).eqFilters[0];
         Signal expected(x.size());
         for (size_t i = 0; i < x.size(); ++i) {
             double v = x[i];
@@ -247,19 +247,19 @@ TEST(OstrelModuleChain, CompressorOnLeftCountsIntoTheLeftTotalOnly)
 {
     EngineFixture e;
     Ostrel& p = *e.plug;
-    p.mComp[0].thres = -40.0;
-    p.mComp[0].ratio = 20.0;
+    OstrelProbe::Settings(p).comp[0].thres = -40.0;
+    OstrelProbe::Settings(p).comp[0].ratio = 20.0;
     p.SetupCompressor(0);
-    p.mModules[Ostrel::kStripComp1].offon = 1;
-    p.mModules[Ostrel::kStripComp1].ProcMode = StereoPlacement::kLeft;
+    OstrelProbe::Settings(p).modules[Ostrel::kStripComp1].offon = 1;
+    OstrelProbe::Settings(p).modules[Ostrel::kStripComp1].ProcMode = StereoPlacement::kLeft;
     Signal o0, o1;
     e.Run(Signal(20000, 0.5), Signal(20000, 0.5), {}, 1000, &o0, &o1);
-    const double gain = p.mVca[0].CurrentGain();
+    const double gain = OstrelProbe::Dsp(p).vca[0].CurrentGain();
     ASSERT_LT(gain, 0.5);
-    EXPECT_NEAR(p.mGRMeters[Ostrel::kGRTotalLeft].value, 1.0 - gain, 1e-3);
-    EXPECT_EQ(p.mGRMeters[Ostrel::kGRTotalRight].value, 0.0);
+    EXPECT_NEAR(OstrelProbe::Meters(p).gainReduction[Ostrel::kGRTotalLeft].value, 1.0 - gain, 1e-3);
+    EXPECT_EQ(OstrelProbe::Meters(p).gainReduction[Ostrel::kGRTotalRight].value, 0.0);
     EXPECT_NEAR(p.GainReductionDb(), 20.0 * std::log10(gain), 0.05);
-    EXPECT_NEAR(p.mGRMeters[Ostrel::kGRComp1].value, 1.0 - gain, 1e-3);
+    EXPECT_NEAR(OstrelProbe::Meters(p).gainReduction[Ostrel::kGRComp1].value, 1.0 - gain, 1e-3);
 }
 
 TEST(OstrelModuleChain, GainReductionDbIsZeroWithoutReduction)
@@ -274,14 +274,14 @@ TEST(OstrelModuleChain, ClipperMeterShowsWhatTheClipperWouldDoWhileOff)
 {
     EngineFixture e;
     Ostrel& p = *e.plug;
-    p.mClipCeiling = -6.0;
-    p.mClipper[0].SetCeiling(-6.0);
-    p.mClipper[1].SetCeiling(-6.0);
+    OstrelProbe::Settings(p).clipCeiling = -6.0;
+    OstrelProbe::Dsp(p).clipper[0].SetCeiling(-6.0);
+    OstrelProbe::Dsp(p).clipper[1].SetCeiling(-6.0);
     Signal o0, o1;
     e.Run(Signal(10, 0.9), Signal(10, 0.9), {}, 10, &o0, &o1);
     EXPECT_EQ(o0.back(), 0.9);
-    EXPECT_GT(p.mGRMeters[Ostrel::kGRClipper].value, 0.0);
-    p.mClipOn = 1;
+    EXPECT_GT(OstrelProbe::Meters(p).gainReduction[Ostrel::kGRClipper].value, 0.0);
+    OstrelProbe::Settings(p).clipOn = 1;
     e.Run(Signal(10, 0.9), Signal(10, 0.9), {}, 10, &o0, &o1);
     EXPECT_LE(o0.back(), 0.5);
     EXPECT_GT(o0.back(), 0.49);

@@ -1,6 +1,7 @@
 // The parameter-change handler driven as a user and as a host: gesture side effects, links, routing
 // swaps, solos and nesting.
 #include "plugin/Ostrel.h"
+#include "tests/plugin/OstrelProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ TEST_F(ParamChangedTest, HostChangeMovesOnlyItsOwnParameterEvenWithEveryLinkOn)
     ExpectBoth(kInVolR, 0.0);
     ExpectBoth(kOutVolL, 0.0);
     ExpectBoth(kOutVolR, 0.0);
-    EXPECT_DOUBLE_EQ(plug().mInGainL, std::exp(0.11512925464970228 * -6.0));
+    EXPECT_DOUBLE_EQ(OstrelProbe::Dsp(plug()).inGainL, std::exp(0.11512925464970228 * -6.0));
 }
 
 TEST_F(ParamChangedTest, HostChangeWhileTheMouseIsHeldCountsAsGesture)
@@ -76,7 +77,7 @@ TEST_F(ParamChangedTest, AHostThatEchoesEverySendNeitherDeadlocksNorAppliesALink
     ExpectBoth(kInVolL, 2.0);
     ExpectBoth(kInVolR, -1.0);
     EXPECT_EQ(std::count(plug().mSent.begin(), plug().mSent.end(), int(kInVolR)), 1);
-    EXPECT_FALSE(plug().mParamChangeBusy);
+    EXPECT_FALSE(OstrelProbe::ParamChangeBusy(plug()));
 }
 
 // ---- Volumes
@@ -154,12 +155,12 @@ TEST_F(ParamChangedTest, PhaseLinkAndClipperSwitchNeedAGesture)
     ExpectBoth(kClip_offon, 0);
     User(kClip_ceiling, -4.0);
     ExpectBoth(kClip_offon, 1);
-    EXPECT_NEAR(plug().mClipCeiling, -4.0, 1e-9);
+    EXPECT_NEAR(OstrelProbe::Settings(plug()).clipCeiling, -4.0, 1e-9);
 }
 
 TEST_F(ParamChangedTest, ClipCeilingSetsBothClippersUpAndClearsTheClipMeterWhenChanged)
 {
-    GainReductionMeter& meter = plug().mGRMeters[Ostrel::kGRClipper];
+    GainReductionMeter& meter = OstrelProbe::Meters(plug()).gainReduction[Ostrel::kGRClipper];
     for (const double c : {-6.0, -60.0, 0.0}) {
         meter.Update(0.5);
         ASSERT_GT(meter.value, 0.0);
@@ -169,7 +170,7 @@ TEST_F(ParamChangedTest, ClipCeilingSetsBothClippersUpAndClearsTheClipMeterWhenC
         EXPECT_EQ(meter.state, GainReductionMeter::kIdle) << c;
         // 6 dB per doubling; the knee 0.01 dB below the ceiling, or below 0 dB at the top.
         const double knee = std::pow(2.0, (c < 0.0 ? c - 0.01 : -0.01) / 6.0);
-        for (const ClipperState& clipper : plug().mClipper) {
+        for (const ClipperState& clipper : OstrelProbe::Dsp(plug()).clipper) {
             EXPECT_NEAR(clipper.knee, knee, 1e-15) << c;
             EXPECT_NEAR(clipper.knee + clipper.range, std::pow(2.0, c / 6.0), 1e-15) << c;
             EXPECT_EQ(clipper.preGain, 1.0);
@@ -184,7 +185,7 @@ TEST_F(ParamChangedTest, ClipCeilingSetsBothClippersUpAndClearsTheClipMeterWhenC
 TEST_F(ParamChangedTest, MeterModeSetsUpTheFourMetersAtTheProcessingRateWhenChanged)
 {
     Host(kOS_mode, 1);
-    ASSERT_EQ(plug().ProcessingRate(), 2.0 * plug().mEngineSampleRate);
+    ASSERT_EQ(plug().ProcessingRate(), 2.0 * OstrelProbe::EngineSampleRate(plug()));
     auto feed = [](LevelMeter& meter, int n) {
         for (int k = 0; k < n; ++k) {
             meter.ProcessSample(0.5 * std::sin(0.05 * k), 0.25, 1);
@@ -193,14 +194,14 @@ TEST_F(ParamChangedTest, MeterModeSetsUpTheFourMetersAtTheProcessingRateWhenChan
     for (const int mode : {0, 1, 2, 3, 4}) {
         SCOPED_TRACE(mode);
         const bool changed = mode != int(Copy(kMeter_mode));
-        for (LevelMeter& meter : plug().mLevelMeters) {
+        for (LevelMeter& meter : OstrelProbe::Meters(plug()).levels) {
             feed(meter, 100);
         }
         Host(kMeter_mode, mode);
-        EXPECT_EQ(plug().mMeterMode, mode);
+        EXPECT_EQ(OstrelProbe::Settings(plug()).meterMode, mode);
         LevelMeter reference;
         reference.SetMode(MeterMode(mode), plug().ProcessingRate());
-        for (LevelMeter& meter : plug().mLevelMeters) {
+        for (LevelMeter& meter : OstrelProbe::Meters(plug()).levels) {
             EXPECT_EQ(meter.Kind(), reference.Kind());
             if (!changed) {
                 EXPECT_GT(meter.Maximum(), 0.0);
@@ -251,11 +252,11 @@ TEST_F(ParamChangedTest, TooltipSettingSwitchesTooltipsAndOnlySwitchesMouseOverO
 TEST_F(ParamChangedTest, GestureChoosingAModuleSwapsItAndSendsEveryPosition)
 {
     User(kRoutingPos0 + 3, kModEQ1);
-    EXPECT_EQ(plug().ProcessingOrder[3], kModEQ1);
-    EXPECT_EQ(plug().ProcessingOrder[4], kModNoise);
+    EXPECT_EQ(OstrelProbe::Dsp(plug()).processingOrder[3], kModEQ1);
+    EXPECT_EQ(OstrelProbe::Dsp(plug()).processingOrder[4], kModNoise);
     for (int k = 0; k < Ostrel::kNumRoutingSlots; ++k) {
-        EXPECT_EQ(plug().RoutingSlots[k], plug().ProcessingOrder[k]);
-        ExpectBoth(kRoutingPos0 + k, plug().ProcessingOrder[k]);
+        EXPECT_EQ(OstrelProbe::Settings(plug()).routingSlots[k], OstrelProbe::Dsp(plug()).processingOrder[k]);
+        ExpectBoth(kRoutingPos0 + k, OstrelProbe::Dsp(plug()).processingOrder[k]);
     }
     // The panel of the chosen module comes to the front.
     ExpectBoth(kEQ_DisplayMode, 0);
@@ -264,14 +265,16 @@ TEST_F(ParamChangedTest, GestureChoosingAModuleSwapsItAndSendsEveryPosition)
 TEST_F(ParamChangedTest, HostRoutingCopiesTheSlotsEvenIntoADuplicate)
 {
     Host(kRoutingPos0 + 3, kModEQ1);
-    EXPECT_EQ(plug().ProcessingOrder[3], kModEQ1);
-    EXPECT_EQ(plug().ProcessingOrder[4], kModEQ1);
-    EXPECT_EQ(std::count(plug().ProcessingOrder, plug().ProcessingOrder + 13, int(kModNoise)), 0);
+    EXPECT_EQ(OstrelProbe::Dsp(plug()).processingOrder[3], kModEQ1);
+    EXPECT_EQ(OstrelProbe::Dsp(plug()).processingOrder[4], kModEQ1);
+    EXPECT_EQ(std::count(OstrelProbe::Dsp(plug()).processingOrder,
+                         OstrelProbe::Dsp(plug()).processingOrder + 13, int(kModNoise)),
+              0);
     // A gesture on a duplicate swaps with the higher position.
     User(kRoutingPos0 + 0, kModEQ1);
-    EXPECT_EQ(plug().ProcessingOrder[0], kModEQ1);
-    EXPECT_EQ(plug().ProcessingOrder[4], kModInputMeter);
-    EXPECT_EQ(plug().ProcessingOrder[3], kModEQ1);
+    EXPECT_EQ(OstrelProbe::Dsp(plug()).processingOrder[0], kModEQ1);
+    EXPECT_EQ(OstrelProbe::Dsp(plug()).processingOrder[4], kModInputMeter);
+    EXPECT_EQ(OstrelProbe::Dsp(plug()).processingOrder[3], kModEQ1);
 }
 
 TEST_F(ParamChangedTest, AnySequenceOfGestureAndWheelSwapsKeepsAPermutation)
@@ -285,12 +288,13 @@ TEST_F(ParamChangedTest, AnySequenceOfGestureAndWheelSwapsKeepsAPermutation)
         } else {
             User(kRoutingPos0 + slot, module);
         }
-        std::vector<int> order(plug().ProcessingOrder, plug().ProcessingOrder + 13);
+        std::vector<int> order(OstrelProbe::Dsp(plug()).processingOrder,
+                               OstrelProbe::Dsp(plug()).processingOrder + 13);
         std::sort(order.begin(), order.end());
         for (int k = 0; k < 13; ++k) {
             ASSERT_EQ(order[k], k) << "step " << step;
         }
-        EXPECT_EQ(plug().ProcessingOrder[slot], module);
+        EXPECT_EQ(OstrelProbe::Dsp(plug()).processingOrder[slot], module);
     }
 }
 
@@ -361,7 +365,7 @@ TEST_F(ParamChangedTest, AnalogNoiseSwitchIsStoredWithoutGestureSideEffects)
     User(kGate0_Solo, 1);
     User(kComp0_Solo, 1, kShiftDrag);
     Host(kAnalog_offon, 1);
-    EXPECT_EQ(plug().mModules[Ostrel::kStripNoise].offon, 1);
+    EXPECT_EQ(OstrelProbe::Settings(plug()).modules[Ostrel::kStripNoise].offon, 1);
     plug().mSent.clear();
     User(kAnalog_offon, 0);
     ExpectBoth(kAnalog_offon, 0);
@@ -459,30 +463,30 @@ TEST_F(ParamChangedTest, ResetMetersCommandDropsEveryReadingAndKeepsModeAndRefer
 {
     Host(kMeter_mode, int(MeterMode::Rms));
     Host(kMeter_RMSRef, -20.0);
-    for (LevelMeter& meter : plug().mLevelMeters) {
+    for (LevelMeter& meter : OstrelProbe::Meters(plug()).levels) {
         for (int k = 0; k < 4000; ++k) {
             meter.ProcessSample(0.5 * std::sin(0.05 * k), 0.0, 1);
             meter.Follower().Update(std::fabs(meter.Level() * meter.CalibrationGain()));
         }
     }
     for (const int total : {Ostrel::kGRTotalLeft, Ostrel::kGRTotalRight}) {
-        plug().mGRMeters[total].Update(0.3);
+        OstrelProbe::Meters(plug()).gainReduction[total].Update(0.3);
     }
     MeterDisplaySnapshot shown;
     plug().ComputeMeterSnapshot(shown);
     ASSERT_STRNE(shown.sides[0].peakText, "-INF");
 
     Command(plug(), kCmdResetMeters);
-    for (const LevelMeter& meter : plug().mLevelMeters) {
+    for (const LevelMeter& meter : OstrelProbe::Meters(plug()).levels) {
         EXPECT_EQ(meter.Level(), 0.0);
         EXPECT_EQ(meter.Maximum(), 0.0);
         EXPECT_EQ(meter.Follower().Value(), 0.0);
         EXPECT_EQ(meter.Kind(), MeterKind::Rms);
     }
     for (const int total : {Ostrel::kGRTotalLeft, Ostrel::kGRTotalRight}) {
-        EXPECT_EQ(plug().mGRMeters[total].value, 0.0);
-        EXPECT_EQ(plug().mGRMeters[total].peak, 0.0);
-        EXPECT_EQ(plug().mGRMeters[total].state, GainReductionMeter::kIdle);
+        EXPECT_EQ(OstrelProbe::Meters(plug()).gainReduction[total].value, 0.0);
+        EXPECT_EQ(OstrelProbe::Meters(plug()).gainReduction[total].peak, 0.0);
+        EXPECT_EQ(OstrelProbe::Meters(plug()).gainReduction[total].state, GainReductionMeter::kIdle);
     }
     plug().ComputeMeterSnapshot(shown);
     for (const MeterDisplaySnapshot::Side& side : shown.sides) {
@@ -512,20 +516,20 @@ TEST(OstrelSaveAsDefault, CommandWritesTheDefaultPresetFileThatTheNextInstanceLo
     ASSERT_TRUE(std::filesystem::exists(file));
     auto next = std::make_unique<Ostrel>();
     EXPECT_EQ(next->GetParam(kComp0_thres)->Value(), -17.5);
-    EXPECT_EQ(next->mComp[0].thres, -17.5);
-    EXPECT_EQ(next->mSat.stages, 4);
+    EXPECT_EQ(OstrelProbe::Settings(*next).comp[0].thres, -17.5);
+    EXPECT_EQ(OstrelProbe::Settings(*next).sat.stages, 4);
 }
 
 TEST_F(ParamChangedTest, OversamplingChangeRebuildsAndIgnoresItsCurrentValue)
 {
-    const int latency = plug().mLatencySamples;
+    const int latency = OstrelProbe::LatencySamples(plug());
     Host(kOS_mode, 0);
-    EXPECT_EQ(plug().mOversamplingFactor, 1);
+    EXPECT_EQ(OstrelProbe::Oversampling(plug()).factor, 1);
     Host(kOS_mode, 2);
-    EXPECT_EQ(plug().mOversamplingFactor, 4);
-    EXPECT_GT(plug().mLatencySamples, latency);
+    EXPECT_EQ(OstrelProbe::Oversampling(plug()).factor, 4);
+    EXPECT_GT(OstrelProbe::LatencySamples(plug()), latency);
     Host(kOS_mode, 0);
-    EXPECT_EQ(plug().mLatencySamples, latency);
+    EXPECT_EQ(OstrelProbe::LatencySamples(plug()), latency);
 }
 
 } // namespace
@@ -651,7 +655,7 @@ TEST_F(ParamChangedTest, SwitchingAPairLinkOnCopiesNothingUntilTheNextGesture)
         Host(c.second, c.b);
         plug().mSent.clear();
         User(c.link, 1);
-        EXPECT_EQ(plug().mModules[c.strip].ModLink, 1);
+        EXPECT_EQ(OstrelProbe::Settings(plug()).modules[c.strip].ModLink, 1);
         ExpectBoth(c.first, c.a);
         ExpectBoth(c.second, c.b);
         EXPECT_EQ(plug().mSent, std::vector<int>{c.link});
@@ -666,13 +670,13 @@ TEST_F(ParamChangedTest, SaturationModeSetsBothStagesUpAndSwitchesOnOnlyByGestur
     Host(kSat_driveodd, 50.0);
     Host(kSat_mode, 2);
     ExpectBoth(kSat_offon, 0);
-    for (const SaturationStage& stage : plug().mSatStage) {
+    for (const SaturationStage& stage : OstrelProbe::Dsp(plug()).saturation) {
         EXPECT_EQ(stage.mode, 2);
         EXPECT_EQ(stage.classicDrive, 50.0);
     }
     User(kSat_mode, 3);
     ExpectBoth(kSat_offon, 1);
-    for (const SaturationStage& stage : plug().mSatStage) {
+    for (const SaturationStage& stage : OstrelProbe::Dsp(plug()).saturation) {
         EXPECT_EQ(stage.mode, 3);
     }
     // The same mode again switches nothing on.

@@ -59,7 +59,7 @@ TEST(OstrelProcess, OversampledPathDelaysByTheReportedLatency)
 {
     for (auto [factor, latency] : {std::pair{2, 382}, std::pair{4, 405}}) {
         EngineFixture e(factor);
-        ASSERT_EQ(e.plug->mLatencySamples, latency);
+        ASSERT_EQ(OstrelProbe::LatencySamples(*e.plug), latency);
         const Signal l = Tones(12000, 0.0);
         const Signal r = Tones(12000, 1.0);
         Signal o0, o1;
@@ -77,10 +77,10 @@ TEST(OstrelProcess, ImpulseComesOutAtTheReportedLatency)
 {
     for (int factor : {1, 2, 4}) {
         EngineFixture e(factor);
-        const int chains = e.plug->mLatencySamples;
+        const int chains = OstrelProbe::LatencySamples(*e.plug);
         for (auto [l1, l2] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
-            e.plug->mModules[Ostrel::kStripLimit1].offon = l1;
-            e.plug->mModules[Ostrel::kStripLimit2].offon = l2;
+            OstrelProbe::Settings(*e.plug).modules[Ostrel::kStripLimit1].offon = l1;
+            OstrelProbe::Settings(*e.plug).modules[Ostrel::kStripLimit2].offon = l2;
             e.plug->ReinitDSP();
             // After the limiters' look-ahead has glided to its length (about 0.2 s at 4x).
             const size_t at = 12000;
@@ -91,7 +91,7 @@ TEST(OstrelProcess, ImpulseComesOutAtTheReportedLatency)
             // sample at 2x and 4x; the report truncates each, the impulse lands on the nearest
             // (so at 2x with both limiters the report is one sample short).
             const double exact = chains + (l1 + l2) * (128.0 * factor + 5.0) / factor;
-            const int reported = e.plug->mLatencySamples;
+            const int reported = OstrelProbe::LatencySamples(*e.plug);
             EXPECT_EQ(reported, chains + (l1 + l2) * ((128 * factor + 5) / factor));
             for (const Signal* out : {&o0, &o1}) {
                 const double peak = double(PeakIndex(*out)) - double(at);
@@ -113,13 +113,13 @@ TEST(OstrelProcess, OutputAfterStartUpDoesNotDependOnTheBlockSize)
     Signal ref0, ref1;
     {
         EngineFixture e(2);
-        e.plug->mModules[Ostrel::kStripComp1].offon = 1;
+        OstrelProbe::Settings(*e.plug).modules[Ostrel::kStripComp1].offon = 1;
         e.Run(l, r, {}, 64, &ref0, &ref1);
     }
     // 9000 exceeds the oversampling buffers and runs in pieces.
     for (int block : {1, 333, 9000}) {
         EngineFixture e(2);
-        e.plug->mModules[Ostrel::kStripComp1].offon = 1;
+        OstrelProbe::Settings(*e.plug).modules[Ostrel::kStripComp1].offon = 1;
         Signal o0, o1;
         e.Run(l, r, {}, block, &o0, &o1);
         for (size_t i = 10000; i < l.size(); ++i) {
@@ -146,7 +146,7 @@ TEST(OstrelProcess, ChannelMapTable)
     };
     EngineFixture e;
     Ostrel& p = *e.plug;
-    StripModule& gate = p.mModules[Ostrel::kStripGate1];
+    StripModule& gate = OstrelProbe::Settings(p).modules[Ostrel::kStripGate1];
     const Signal in0(64, 1.0), in1(64, 2.0), in2(64, 3.0);
     for (const MapCase& c : cases) {
         e.Connect(c.inputs, c.outputs);
@@ -172,7 +172,7 @@ TEST(OstrelProcess, MonoOutputCarriesTheRightChannelsResult)
 {
     EngineFixture e;
     e.Connect(1, 1);
-    e.plug->mPhase1Invert = 1;
+    OstrelProbe::Settings(*e.plug).phase1Invert = 1;
     Signal o0, o1;
     e.Run(Signal(16, 0.5), {}, {}, 16, &o0, &o1);
     EXPECT_EQ(o0.back(), -0.5);
@@ -182,14 +182,14 @@ TEST(OstrelProcess, BypassPlaysTheDelayedInputWithoutAGap)
 {
     EngineFixture e;
     Ostrel& p = *e.plug;
-    p.mModules[Ostrel::kStripLimit1].offon = 1;
+    OstrelProbe::Settings(p).modules[Ostrel::kStripLimit1].offon = 1;
     p.ReinitDSP();
-    ASSERT_EQ(p.mDelayRings[Ostrel::kRingBypassLeft].delay, 133);
+    ASSERT_EQ(OstrelProbe::Rings(p).bypass[Ostrel::kRingLeft].delay, 133);
     const Signal l = EngineFixture::Noise(1000, 4, 0.5);
     Signal o0, o1;
     e.Run(l, l, {}, 500, &o0, &o1);
-    p.mBypass = 1;
-    const int counter = p.MeterUpdateCounter;
+    OstrelProbe::Settings(p).bypass = 1;
+    const int counter = OstrelProbe::Meters(p).updateCounter;
     e.Run(l, l, {}, 500, &o0, &o1);
     for (size_t i = 0; i < l.size(); ++i) {
         const double expected = i >= 133 ? l[i - 133] : l[l.size() - 133 + i];
@@ -197,13 +197,13 @@ TEST(OstrelProcess, BypassPlaysTheDelayedInputWithoutAGap)
         ASSERT_EQ(o1[i], expected) << i;
     }
     // The meter display is still called for every bypassed sample.
-    EXPECT_EQ(p.MeterUpdateCounter, (counter + 1000) % p.MeterUpdateSamples);
+    EXPECT_EQ(OstrelProbe::Meters(p).updateCounter, (counter + 1000) % OstrelProbe::Meters(p).updateSamples);
 }
 
 TEST(OstrelProcess, ZeroFramesStillReportsTheLatency)
 {
     EngineFixture e;
-    e.plug->mModules[Ostrel::kStripLimit1].offon = 1;
+    OstrelProbe::Settings(*e.plug).modules[Ostrel::kStripLimit1].offon = 1;
     e.plug->ReinitDSP();
     double* none[3] = {nullptr, nullptr, nullptr};
     e.plug->ProcessBlock(none, none, 0);
@@ -215,12 +215,12 @@ TEST(OstrelProcess, RenderPathAllocatesNothingOnceTheLatencyIsReported)
     for (int factor : {1, 4}) {
         EngineFixture e(factor);
         Ostrel& p = *e.plug;
-        for (StripModule& m : p.mModules) {
+        for (StripModule& m : OstrelProbe::Settings(p).modules) {
             m.offon = 1;
         }
-        p.mModules[Ostrel::kStripComp1].SCMode = 1;
-        p.mModules[Ostrel::kStripNoise].offon = 1;
-        p.mClipOn = 1;
+        OstrelProbe::Settings(p).modules[Ostrel::kStripComp1].SCMode = 1;
+        OstrelProbe::Settings(p).modules[Ostrel::kStripNoise].offon = 1;
+        OstrelProbe::Settings(p).clipOn = 1;
         p.ReinitDSP();
         e.Connect(3, 2);
         Signal in(512, 0.25), o0(512), o1(512);

@@ -14,6 +14,7 @@
 #include "plugin/Ostrel.h"
 #include "plugin/ParamIndex.h"
 #include "tests/engine/ParamChangedFixture.h"
+#include "tests/plugin/OstrelProbe.h"
 
 namespace {
 
@@ -160,12 +161,13 @@ TEST_F(RandomizeTest, SwitchedOnModulesAndBandsMoveByTheirOwnDrawsInTableOrder)
     Host(kGate1_range, -40.0);
 
     const Values before = Snapshot();
-    const VcaCompressor compBefore = plug().mVca[1];
-    const GateState gate0Before = plug().mGateState[0];
+    const VcaCompressor compBefore = OstrelProbe::Dsp(plug()).vca[1];
+    const GateState gate0Before = OstrelProbe::Dsp(plug()).gates[0];
     LinkedParamPair pairsBefore[Ostrel::kNumCompLinks];
-    std::copy(std::begin(plug().mCompLinks), std::end(plug().mCompLinks), pairsBefore);
+    std::copy(std::begin(OstrelProbe::CompLinks(plug())), std::end(OstrelProbe::CompLinks(plug())),
+              pairsBefore);
     plug().mSent.clear();
-    plug().mLatencySamples = -1;
+    OstrelProbe::LatencySamples(plug()) = -1;
 
     // L true, N false, in the randomizer's order: EQ1 HP, HF, LF, MF; both compressors; the second
     // gate; the first de-esser; the second limiter; saturation.
@@ -198,46 +200,46 @@ TEST_F(RandomizeTest, SwitchedOnModulesAndBandsMoveByTheirOwnDrawsInTableOrder)
 
     // The remembered previous values of the linked pairs stay.
     for (int k = 0; k < Ostrel::kNumCompLinks; ++k) {
-        EXPECT_EQ(plug().mCompLinks[k].mPrevDoubleA, pairsBefore[k].mPrevDoubleA) << k;
-        EXPECT_EQ(plug().mCompLinks[k].mPrevDoubleB, pairsBefore[k].mPrevDoubleB) << k;
+        EXPECT_EQ(OstrelProbe::CompLinks(plug())[k].mPrevDoubleA, pairsBefore[k].mPrevDoubleA) << k;
+        EXPECT_EQ(OstrelProbe::CompLinks(plug())[k].mPrevDoubleB, pairsBefore[k].mPrevDoubleB) << k;
     }
 
     // Each module is set up from its moved values.
     const Ostrel& p = plug();
     for (int ch = 0; ch < 2; ++ch) {
-        const auto& bands = p.mEqFilters[0].band;
+        const auto& bands = OstrelProbe::Dsp(p).eqFilters[0].band;
         EXPECT_EQ(bands[EqualiserFilters::kHF][ch].frequency, Copy(kFilter0HF_freq));
         EXPECT_EQ(bands[EqualiserFilters::kHF][ch].q, Copy(kFilter0HF_q));
         EXPECT_EQ(bands[EqualiserFilters::kMF][ch].frequency, Copy(kFilter0MF_freq));
-        EXPECT_EQ(p.mEqFilters[0].highPass[ch].cascade.frequency, Copy(kFilter0HP_freq));
+        EXPECT_EQ(OstrelProbe::Dsp(p).eqFilters[0].highPass[ch].cascade.frequency, Copy(kFilter0HP_freq));
     }
-    const GateState& gate = p.mGateState[1];
+    const GateState& gate = OstrelProbe::Dsp(p).gates[1];
     const double fs = p.ProcessingRate();
     EXPECT_DOUBLE_EQ(gate.threshold, std::pow(10.0, Copy(kGate1_thres) / 20.0));
     EXPECT_DOUBLE_EQ(gate.attackFactor, std::exp(-1.0 / (Copy(kGate1_attack) / 1000.0 * fs)));
     EXPECT_DOUBLE_EQ(gate.holdFactor, std::exp(-1.0 / (Copy(kGate1_hold) / 1000.0 * fs)));
     EXPECT_DOUBLE_EQ(gate.releaseFactor, std::exp(-1.0 / (Copy(kGate1_release) / 1000.0 * fs)));
     EXPECT_DOUBLE_EQ(gate.range, std::pow(10.0, Copy(kGate1_range) / 20.0));
-    EXPECT_EQ(p.mGateState[0].threshold, gate0Before.threshold);
-    for (const SaturationStage& stage : p.mSatStage) {
+    EXPECT_EQ(OstrelProbe::Dsp(p).gates[0].threshold, gate0Before.threshold);
+    for (const SaturationStage& stage : OstrelProbe::Dsp(p).saturation) {
         EXPECT_DOUBLE_EQ(stage.evenAmount, 100.0 * std::pow(Copy(kSat_driveeven) / 100.0, 3.0));
         EXPECT_DOUBLE_EQ(stage.oddAmount, 100.0 * std::pow(Copy(kSat_driveodd) / 100.0, 3.0));
         EXPECT_EQ(stage.fluctuation, Copy(kSat_fluctuation));
         EXPECT_EQ(stage.classicDrive, Copy(kSat_driveodd));
     }
-    const VcaCompressor compAfter = plug().mVca[1];
-    const DeEsser deesAfter = plug().mDeEsser[0];
-    const Limiter limitAfter = plug().mLimiter[1];
+    const VcaCompressor compAfter = OstrelProbe::Dsp(plug()).vca[1];
+    const DeEsser deesAfter = OstrelProbe::Dsp(plug()).deEssers[0];
+    const Limiter limitAfter = OstrelProbe::Dsp(plug()).limiters[1];
     plug().SetupCompressor(1);
     plug().SetupDeEsser(0);
     plug().SetupLimiter(1);
-    EXPECT_TRUE(SoundsAlike(compAfter, plug().mVca[1], kCompStep));
-    EXPECT_FALSE(SoundsAlike(compBefore, plug().mVca[1], kCompStep));
-    EXPECT_TRUE(SoundsAlike(deesAfter, plug().mDeEsser[0], kDeesStep));
-    EXPECT_TRUE(SoundsAlike(limitAfter, plug().mLimiter[1], kLimitStep));
+    EXPECT_TRUE(SoundsAlike(compAfter, OstrelProbe::Dsp(plug()).vca[1], kCompStep));
+    EXPECT_FALSE(SoundsAlike(compBefore, OstrelProbe::Dsp(plug()).vca[1], kCompStep));
+    EXPECT_TRUE(SoundsAlike(deesAfter, OstrelProbe::Dsp(plug()).deEssers[0], kDeesStep));
+    EXPECT_TRUE(SoundsAlike(limitAfter, OstrelProbe::Dsp(plug()).limiters[1], kLimitStep));
 
     // The handler's tail ran after the command.
-    EXPECT_EQ(plug().mLatencySamples, plug().ComputeLatency());
+    EXPECT_EQ(OstrelProbe::LatencySamples(plug()), plug().ComputeLatency());
 }
 
 TEST_F(RandomizeTest, EachBandIsSetUpOnceAfterItsLastSetting)
@@ -259,7 +261,7 @@ TEST_F(RandomizeTest, EachBandIsSetUpOnceAfterItsLastSetting)
     // The LF band's filters carry its own tolerance draws around its moved values.
     const IParam* f = plug().GetParam(kFilter1LF_freq);
     for (int ch = 0; ch < 2; ++ch) {
-        const FilterBand& band = plug().mEqFilters[1].band[EqualiserFilters::kLF][ch];
+        const FilterBand& band = OstrelProbe::Dsp(plug()).eqFilters[1].band[EqualiserFilters::kLF][ch];
         EXPECT_DOUBLE_EQ(band.frequency,
                          Nudged(Copy(kFilter1LF_freq), f->Min(), f->Max(), true, draws[12 + ch]));
     }

@@ -7,6 +7,7 @@
 
 #include "plugin/Ostrel.h"
 #include "plugin/ParamIndex.h"
+#include "tests/plugin/OstrelProbe.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr int kFactors[] = {1, 2, 4};
 void SetUpFor(Ostrel& plug, double hostRate, int factor)
 {
     plug.StoreSampleRate(hostRate);
-    plug.mOversamplingFactor = factor;
+    OstrelProbe::Oversampling(plug).factor = factor;
     plug.ResetProcessing();
     plug.ReinitDSP();
 }
@@ -37,36 +38,45 @@ TEST(OstrelSetupDSP, EveryRateAndFactor)
             SCOPED_TRACE(testing::Message() << host << " Hz x " << factor);
             SetUpFor(*plug, host, factor);
             const double r = host * factor;
-            EXPECT_EQ(plug->mEngineSampleRate, host);
-            EXPECT_EQ(plug->MeterUpdateSamples, int(0.025 * r));
-            EXPECT_EQ(plug->MeterUpdateCounter, 0);
+            EXPECT_EQ(OstrelProbe::EngineSampleRate(*plug), host);
+            EXPECT_EQ(OstrelProbe::Meters(*plug).updateSamples, int(0.025 * r));
+            EXPECT_EQ(OstrelProbe::Meters(*plug).updateCounter, 0);
 
             const int lookahead = 128 * factor + 5;
-            EXPECT_EQ(plug->mLimiter[0].LatencySamples(), lookahead);
-            for (int ring = 0; ring < Ostrel::kNumDelayRings; ++ring) {
-                EXPECT_EQ(plug->mDelayRings[ring].capacity, 2048);
-                EXPECT_EQ(plug->mDelayRings[ring].delay, ring < Ostrel::kRingLimit1 ? 0 : lookahead) << ring;
+            EXPECT_EQ(OstrelProbe::Dsp(*plug).limiters[0].LatencySamples(), lookahead);
+            Ostrel::DelayRings& rings = OstrelProbe::Rings(*plug);
+            for (const DelayRing& ring : rings.bypass) {
+                EXPECT_EQ(ring.capacity, 2048);
+                EXPECT_EQ(ring.delay, 0);
+            }
+            for (const DelayRing(&limiter)[Ostrel::kRingsPerLimiter] : rings.limiter) {
+                for (const DelayRing& ring : limiter) {
+                    EXPECT_EQ(ring.capacity, 2048);
+                    EXPECT_EQ(ring.delay, lookahead);
+                }
             }
 
             // Designs run at the processing rate, marked oversampled above factor 1.
             const FilterBand& bell =
-                plug->mEqFilters[1].band[EqualiserFilters::kMF][EqualiserFilters::kRight];
+                OstrelProbe::Dsp(*plug).eqFilters[1].band[EqualiserFilters::kMF][EqualiserFilters::kRight];
             EXPECT_EQ(bell.sampleRate, r);
             EXPECT_EQ(bell.oversampled, factor > 1);
-            EXPECT_EQ(plug->mEqFilters[0].highPass[0].cascade.sampleRate, r);
-            EXPECT_EQ(plug->mModules[Ostrel::kStripDeesser2].sideChain.highCutSecond.firstOrder.sampleRate,
+            EXPECT_EQ(OstrelProbe::Dsp(*plug).eqFilters[0].highPass[0].cascade.sampleRate, r);
+            EXPECT_EQ(OstrelProbe::Settings(*plug)
+                          .modules[Ostrel::kStripDeesser2]
+                          .sideChain.highCutSecond.firstOrder.sampleRate,
                       r);
-            EXPECT_EQ(plug->mGateState[1].rate, r);
+            EXPECT_EQ(OstrelProbe::Dsp(*plug).gates[1].rate, r);
 
             // Saturation fluctuates at the host rate whatever the factor.
-            for (const SaturationStage& stage : plug->mSatStage) {
+            for (const SaturationStage& stage : OstrelProbe::Dsp(*plug).saturation) {
                 EXPECT_EQ(stage.rate, host);
                 EXPECT_EQ(stage.fluctuationInterval, int(0.2 * host));
             }
 
-            EXPECT_DOUBLE_EQ(plug->mGRMeters[Ostrel::kGRComp1].attackFactor,
+            EXPECT_DOUBLE_EQ(OstrelProbe::Meters(*plug).gainReduction[Ostrel::kGRComp1].attackFactor,
                              std::pow(10.0, -1.0 / (0.01 * r)));
-            EXPECT_EQ(plug->mGRMeters[Ostrel::kGRHeldLeft].hold, int(2.0 * r));
+            EXPECT_EQ(OstrelProbe::Meters(*plug).gainReduction[Ostrel::kGRHeldLeft].hold, int(2.0 * r));
         }
     }
 }
@@ -75,23 +85,23 @@ TEST(OstrelSetupDSP, FourTimes48kHz)
 {
     auto plug = std::make_unique<Ostrel>();
     SetUpFor(*plug, 48000.0, 4);
-    EXPECT_EQ(plug->MeterUpdateSamples, 4800);
-    EXPECT_EQ(plug->mDelayRings[2].delay, 517);
-    EXPECT_EQ(plug->mDelayRings[9].delay, 517);
+    EXPECT_EQ(OstrelProbe::Meters(*plug).updateSamples, 4800);
+    EXPECT_EQ(OstrelProbe::Rings(*plug).limiter[0][Ostrel::kRingLeft].delay, 517);
+    EXPECT_EQ(OstrelProbe::Rings(*plug).limiter[1][Ostrel::kRingSideRight].delay, 517);
 }
 
 TEST(OstrelSetupDSP, ClipperInvertsOnlyItsOwnMeterAndAnalogNoiseSitsAtMinus87)
 {
     auto plug = std::make_unique<Ostrel>();
-    plug->mClipCeiling = 0.0;
+    OstrelProbe::Settings(*plug).clipCeiling = 0.0;
     plug->SetupDSP();
     for (int i = 0; i < Ostrel::kNumGRMeters; ++i) {
-        EXPECT_EQ(plug->mGRMeters[i].invert, i == Ostrel::kGRClipper ? 1 : 0) << i;
+        EXPECT_EQ(OstrelProbe::Meters(*plug).gainReduction[i].invert, i == Ostrel::kGRClipper ? 1 : 0) << i;
     }
-    EXPECT_DOUBLE_EQ(plug->mNoiseLevel[0], 4.466835921509635e-05);
+    EXPECT_DOUBLE_EQ(OstrelProbe::Dsp(*plug).noiseLevel[0], 4.466835921509635e-05);
     // Ceiling 0 dB: the knee sits just below 1 and the curve tops out at 1.
-    EXPECT_DOUBLE_EQ(plug->mClipper[0].knee, std::pow(2.0, -0.01 / 6.0));
-    EXPECT_DOUBLE_EQ(plug->mClipper[0].knee + plug->mClipper[0].range, 1.0);
+    EXPECT_DOUBLE_EQ(OstrelProbe::Dsp(*plug).clipper[0].knee, std::pow(2.0, -0.01 / 6.0));
+    EXPECT_DOUBLE_EQ(OstrelProbe::Dsp(*plug).clipper[0].knee + OstrelProbe::Dsp(*plug).clipper[0].range, 1.0);
 }
 
 // Oversampled, so a bell's stored gain is not moved by the Nyquist correction.
@@ -100,18 +110,18 @@ protected:
     void SetUp() override
     {
         plug = std::make_unique<Ostrel>();
-        plug->mOversamplingFactor = 2;
+        OstrelProbe::Oversampling(*plug).factor = 2;
         plug->SetupDSP();
-        Ostrel::EqBandSettings& hmf = plug->mEq[0].bands[EqualiserFilters::kHMF];
+        Ostrel::EqBandSettings& hmf = OstrelProbe::Settings(*plug).eq[0].bands[EqualiserFilters::kHMF];
         hmf.freq = 1000.0;
         hmf.gain = 6.0;
         hmf.q = 1.0;
-        plug->mEQTolerances = 1;
+        OstrelProbe::Settings(*plug).eqTolerances = 1;
     }
 
     const FilterBand& Hmf(int channel) const
     {
-        return plug->mEqFilters[0].band[EqualiserFilters::kHMF][channel];
+        return OstrelProbe::Dsp(*plug).eqFilters[0].band[EqualiserFilters::kHMF][channel];
     }
 
     std::unique_ptr<Ostrel> plug;
@@ -130,7 +140,7 @@ TEST_F(OstrelTolerances, DrawsStayWithinOnePercentOfTheRange)
             largest[2] = std::max(largest[2], Decades(b.q, 1.0));
         }
         // The solo copies never carry an offset.
-        EXPECT_EQ(plug->mEqFilters[0].solo[EqualiserFilters::kHMF][0].frequency, 1000.0);
+        EXPECT_EQ(OstrelProbe::Dsp(*plug).eqFilters[0].solo[EqualiserFilters::kHMF][0].frequency, 1000.0);
     }
     const double bound[3] = {0.03, 0.36, 0.02};
     for (int k = 0; k < 3; ++k) {
@@ -138,7 +148,7 @@ TEST_F(OstrelTolerances, DrawsStayWithinOnePercentOfTheRange)
         EXPECT_GT(largest[k], 0.9 * bound[k]) << k; // the draws do spread over the range
     }
 
-    plug->mEQTolerances = 0;
+    OstrelProbe::Settings(*plug).eqTolerances = 0;
     plug->SetupEQBand(0, EqualiserFilters::kHMF, -1);
     for (int ch = 0; ch < 2; ++ch) {
         EXPECT_EQ(Hmf(ch).frequency, 1000.0);
@@ -162,7 +172,7 @@ TEST_F(OstrelTolerances, ChangingQRedrawsQAloneAndRestoresTheOthers)
 
 TEST_F(OstrelTolerances, GainAtItsMaximumNeverExceedsIt)
 {
-    plug->mEq[0].bands[EqualiserFilters::kHMF].gain = 18.0;
+    OstrelProbe::Settings(*plug).eq[0].bands[EqualiserFilters::kHMF].gain = 18.0;
     std::srand(99);
     for (int draw = 0; draw < 50; ++draw) {
         plug->SetupEQBand(0, EqualiserFilters::kHMF, kFilter0HMF_gain);
@@ -173,10 +183,10 @@ TEST_F(OstrelTolerances, GainAtItsMaximumNeverExceedsIt)
 
 TEST_F(OstrelTolerances, HighPassDrawsBothChannelsOnEveryCall)
 {
-    plug->mEq[1].HPfreq = 100.0;
+    OstrelProbe::Settings(*plug).eq[1].HPfreq = 100.0;
     std::srand(3);
     plug->SetupEQHighPass(1);
-    const SlopeFilter* hp = plug->mEqFilters[1].highPass;
+    const SlopeFilter* hp = OstrelProbe::Dsp(*plug).eqFilters[1].highPass;
     EXPECT_NE(hp[0].cascade.frequency, hp[1].cascade.frequency);
     EXPECT_LE(Decades(hp[0].cascade.frequency, 100.0), 0.03 + 1e-12);
     EXPECT_EQ(hp[0].cascade.frequency, hp[0].firstOrder.frequency);
@@ -199,27 +209,29 @@ TEST(OstrelSetupEQ, ShelfAndBellChooseTheirDesignsAndSoloCopies)
         {EqualiserFilters::kMF, 0, FilterBandType::Bell, FilterBandType::BandPass},
     };
     for (const Case& c : cases) {
-        plug->mEq[0].bands[c.band].type = c.type;
+        OstrelProbe::Settings(*plug).eq[0].bands[c.band].type = c.type;
         plug->SetupEQBand(0, c.band, -1);
-        EXPECT_EQ(plug->mEqFilters[0].band[c.band][1].type, c.design) << c.band << " " << c.type;
-        EXPECT_EQ(plug->mEqFilters[0].solo[c.band][1].type, c.solo) << c.band << " " << c.type;
+        EXPECT_EQ(OstrelProbe::Dsp(*plug).eqFilters[0].band[c.band][1].type, c.design)
+            << c.band << " " << c.type;
+        EXPECT_EQ(OstrelProbe::Dsp(*plug).eqFilters[0].solo[c.band][1].type, c.solo)
+            << c.band << " " << c.type;
     }
 }
 
 TEST(OstrelSetupCompressor, TypeChoosesTheCoresAndTheWindow)
 {
     auto plug = std::make_unique<Ostrel>();
-    plug->mComp[0].type = 0; // VCA: no mean-square window
+    OstrelProbe::Settings(*plug).comp[0].type = 0; // VCA: no mean-square window
     plug->SetupCompressor(0);
-    EXPECT_EQ(plug->mCompTypeInUse[0], 0);
-    EXPECT_EQ(plug->mVca[0].WindowLength(), 1);
+    EXPECT_EQ(OstrelProbe::Dsp(*plug).compTypeInUse[0], 0);
+    EXPECT_EQ(OstrelProbe::Dsp(*plug).vca[0].WindowLength(), 1);
 
-    plug->mComp[0].type = 2; // OPTO: 8 ms window
+    OstrelProbe::Settings(*plug).comp[0].type = 2; // OPTO: 8 ms window
     plug->SetupCompressor(0);
-    EXPECT_EQ(plug->mCompTypeInUse[0], 2);
-    EXPECT_EQ(plug->mVca[0].WindowLength(), int(0.008 * 44100.0));
+    EXPECT_EQ(OstrelProbe::Dsp(*plug).compTypeInUse[0], 2);
+    EXPECT_EQ(OstrelProbe::Dsp(*plug).vca[0].WindowLength(), int(0.008 * 44100.0));
 
-    plug->mComp[1].type = 7; // beyond the defined characters
+    OstrelProbe::Settings(*plug).comp[1].type = 7; // beyond the defined characters
     plug->SetupCompressor(1);
-    EXPECT_EQ(plug->mCompTypeInUse[1], 3);
+    EXPECT_EQ(OstrelProbe::Dsp(*plug).compTypeInUse[1], 3);
 }

@@ -10,6 +10,7 @@
 #include "plugin/ParamIndex.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "tests/plugin/OstrelProbe.h"
 
 using ostrel::test::ScopedEnv;
 using ostrel::test::TempDir;
@@ -24,19 +25,19 @@ TEST(OstrelConstruction, WithoutADefaultPresetFileEverythingStartsAtTheDefaults)
     EXPECT_TRUE(plug->CurrentPresetName().Equals("Init"));
     EXPECT_EQ(plug->FactoryPresetCount(), 17);
     EXPECT_EQ(plug->NPresets(), 18);
-    EXPECT_EQ(plug->mLatencySamples, 0);
-    EXPECT_EQ(plug->mOversamplingFactor, 1);
+    EXPECT_EQ(OstrelProbe::LatencySamples(*plug), 0);
+    EXPECT_EQ(OstrelProbe::Oversampling(*plug).factor, 1);
     int order[Ostrel::kNumRoutingSlots];
     std::iota(std::begin(order), std::end(order), 0);
     for (int i = 0; i < Ostrel::kNumRoutingSlots; ++i) {
-        EXPECT_EQ(plug->RoutingSlots[i], order[i]);
-        EXPECT_EQ(plug->ProcessingOrder[i], order[i]);
+        EXPECT_EQ(OstrelProbe::Settings(*plug).routingSlots[i], order[i]);
+        EXPECT_EQ(OstrelProbe::Dsp(*plug).processingOrder[i], order[i]);
     }
-    EXPECT_EQ(plug->mUpChains.size(), 3u);
-    EXPECT_EQ(plug->mDownChains.size(), 2u);
-    EXPECT_EQ(plug->MeterUpdateSamples, int(0.025 * 44100.0));
+    EXPECT_EQ(OstrelProbe::Oversampling(*plug).upChains.size(), 3u);
+    EXPECT_EQ(OstrelProbe::Oversampling(*plug).downChains.size(), 2u);
+    EXPECT_EQ(OstrelProbe::Meters(*plug).updateSamples, int(0.025 * 44100.0));
     plug->HostIdle();
-    EXPECT_EQ(plug->mLatencySamples, 0);
+    EXPECT_EQ(OstrelProbe::LatencySamples(*plug), 0);
 }
 
 TEST(OstrelConstruction, DefaultPresetFileReachesParametersEngineAndLatency)
@@ -54,20 +55,20 @@ TEST(OstrelConstruction, DefaultPresetFileReachesParametersEngineAndLatency)
     }
     auto plug = std::make_unique<Ostrel>();
     ASSERT_EQ(plug->GetParam(kSat_offon)->Value(), 1.0);
-    EXPECT_EQ(plug->mModules[Ostrel::kStripSat].offon, 1);
-    EXPECT_EQ(plug->mSat.stages, 3);
-    EXPECT_EQ(plug->mSatStage[0].stages, 3);
+    EXPECT_EQ(OstrelProbe::Settings(*plug).modules[Ostrel::kStripSat].offon, 1);
+    EXPECT_EQ(OstrelProbe::Settings(*plug).sat.stages, 3);
+    EXPECT_EQ(OstrelProbe::Dsp(*plug).saturation[0].stages, 3);
     EXPECT_EQ(plug->GetParam(kOS_mode)->Value(), 1.0);
-    EXPECT_EQ(plug->mOversamplingFactor, 2);
-    EXPECT_EQ(plug->mLimiter[0].Capacity(), 256);
-    EXPECT_EQ(plug->mModules[Ostrel::kStripLimit1].offon, 1);
+    EXPECT_EQ(OstrelProbe::Oversampling(*plug).factor, 2);
+    EXPECT_EQ(OstrelProbe::Dsp(*plug).limiters[0].Capacity(), 256);
+    EXPECT_EQ(OstrelProbe::Settings(*plug).modules[Ostrel::kStripLimit1].offon, 1);
     // 382 for the 2x chains, 130 for Limit1's look-ahead at the host rate.
-    EXPECT_EQ(plug->mLatencySamples, 512);
-    EXPECT_EQ(plug->mDelayRings[Ostrel::kRingBypassLeft].delay, 2 * 130);
-    EXPECT_EQ(plug->mLoudnessMatcherDelay, 2 * 130);
-    EXPECT_EQ(plug->mEqFilters[0].band[0][0].sampleRate, 88200.0);
-    EXPECT_DOUBLE_EQ(plug->mInGainL, std::pow(10.0, -6.0 / 20.0));
-    EXPECT_EQ(plug->mInGainR, 1.0);
+    EXPECT_EQ(OstrelProbe::LatencySamples(*plug), 512);
+    EXPECT_EQ(OstrelProbe::Rings(*plug).bypass[Ostrel::kRingLeft].delay, 2 * 130);
+    EXPECT_EQ(OstrelProbe::Dsp(*plug).loudnessMatcherDelay, 2 * 130);
+    EXPECT_EQ(OstrelProbe::Dsp(*plug).eqFilters[0].band[0][0].sampleRate, 88200.0);
+    EXPECT_DOUBLE_EQ(OstrelProbe::Dsp(*plug).inGainL, std::pow(10.0, -6.0 / 20.0));
+    EXPECT_EQ(OstrelProbe::Dsp(*plug).inGainR, 1.0);
 }
 
 TEST(OstrelConstruction, ConstructAndDestroyRepeatedly)
@@ -84,7 +85,7 @@ TEST(OstrelConstruction, TwoThreadsConstructAtOnce)
         for (int round = 0; round < 2; ++round) {
             std::unique_ptr<PluginRTAS> plug(CreatePluginInstance());
             auto* ostrel = static_cast<Ostrel*>(plug.get());
-            ostrel->mOversamplingFactor = 2;
+            OstrelProbe::Oversampling(*ostrel).factor = 2;
             ostrel->ReinitDSP();
         }
     };

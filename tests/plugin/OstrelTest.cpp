@@ -1,5 +1,6 @@
 // The plug-in object's parameters as constructed: engine copies, preset flags, linked pairs, needle.
 #include "plugin/Ostrel.h"
+#include "tests/plugin/OstrelProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -42,22 +43,27 @@ TEST_F(OstrelFixture, EveryParameterButTheOversamplingModeHasItsOwnEngineCopyAtI
 
 TEST_F(OstrelFixture, EngineCopiesSitInTheirModuleRecords)
 {
-    EXPECT_EQ(plug->ParamMirror(kAllEQ0_offon).i, &plug->mModules[Ostrel::kStripEQ1].offon);
-    EXPECT_EQ(plug->mModules[Ostrel::kStripEQ1].offon, 1);
-    EXPECT_EQ(plug->mModules[Ostrel::kStripEQ2].offon, 0);
-    EXPECT_EQ(plug->ParamMirror(kComp1_SCHCf).d, &plug->mModules[Ostrel::kStripComp2].SCHCf);
-    EXPECT_EQ(plug->ParamMirror(kDees0_SCLCHCLink).i, &plug->mModules[Ostrel::kStripDeesser1].SCLCHCLink);
-    EXPECT_EQ(plug->ParamMirror(kGate0_ModLink).i, &plug->mModules[Ostrel::kStripGate1].ModLink);
-    EXPECT_EQ(plug->ParamMirror(kAnalog_offon).i, &plug->mModules[Ostrel::kStripNoise].offon);
-    EXPECT_EQ(plug->ParamMirror(kSat_Solo).i, &plug->mModules[Ostrel::kStripSat].Solo);
-    EXPECT_EQ(plug->ParamMirror(kFilter1LF_type).i, &plug->mEq[1].bands[4].type);
-    EXPECT_EQ(plug->ParamMirror(kFilter0HMF_q).d, &plug->mEq[0].bands[1].q);
-    EXPECT_EQ(plug->ParamMirror(kLimit1_Ceiling).d, &plug->mLimit[1].Ceiling);
-    EXPECT_EQ(plug->mDees[0].Freq, 8000.0);
-    EXPECT_EQ(plug->mDees[1].Freq, 10000.0);
+    EXPECT_EQ(plug->ParamMirror(kAllEQ0_offon).i,
+              &OstrelProbe::Settings(*plug).modules[Ostrel::kStripEQ1].offon);
+    EXPECT_EQ(OstrelProbe::Settings(*plug).modules[Ostrel::kStripEQ1].offon, 1);
+    EXPECT_EQ(OstrelProbe::Settings(*plug).modules[Ostrel::kStripEQ2].offon, 0);
+    EXPECT_EQ(plug->ParamMirror(kComp1_SCHCf).d,
+              &OstrelProbe::Settings(*plug).modules[Ostrel::kStripComp2].SCHCf);
+    EXPECT_EQ(plug->ParamMirror(kDees0_SCLCHCLink).i,
+              &OstrelProbe::Settings(*plug).modules[Ostrel::kStripDeesser1].SCLCHCLink);
+    EXPECT_EQ(plug->ParamMirror(kGate0_ModLink).i,
+              &OstrelProbe::Settings(*plug).modules[Ostrel::kStripGate1].ModLink);
+    EXPECT_EQ(plug->ParamMirror(kAnalog_offon).i,
+              &OstrelProbe::Settings(*plug).modules[Ostrel::kStripNoise].offon);
+    EXPECT_EQ(plug->ParamMirror(kSat_Solo).i, &OstrelProbe::Settings(*plug).modules[Ostrel::kStripSat].Solo);
+    EXPECT_EQ(plug->ParamMirror(kFilter1LF_type).i, &OstrelProbe::Settings(*plug).eq[1].bands[4].type);
+    EXPECT_EQ(plug->ParamMirror(kFilter0HMF_q).d, &OstrelProbe::Settings(*plug).eq[0].bands[1].q);
+    EXPECT_EQ(plug->ParamMirror(kLimit1_Ceiling).d, &OstrelProbe::Settings(*plug).limit[1].Ceiling);
+    EXPECT_EQ(OstrelProbe::Settings(*plug).dees[0].Freq, 8000.0);
+    EXPECT_EQ(OstrelProbe::Settings(*plug).dees[1].Freq, 10000.0);
     for (int slot = 0; slot < Ostrel::kNumRoutingSlots; ++slot) {
-        EXPECT_EQ(plug->RoutingSlots[slot], slot);
-        EXPECT_EQ(plug->ProcessingOrder[slot], slot);
+        EXPECT_EQ(OstrelProbe::Settings(*plug).routingSlots[slot], slot);
+        EXPECT_EQ(OstrelProbe::Dsp(*plug).processingOrder[slot], slot);
     }
 }
 
@@ -81,10 +87,10 @@ TEST_F(OstrelFixture, FiftyFourLinkedPairsTieTheEngineCopiesOfBothInstances)
         int count;
         int copies;
     };
-    const Group groups[] = {{plug->mCompLinks, Ostrel::kNumCompLinks, 8},
-                            {plug->mGateLinks, Ostrel::kNumGateLinks, 7},
-                            {plug->mDeesLinks, Ostrel::kNumDeesLinks, 9},
-                            {plug->mLimitLinks, Ostrel::kNumLimitLinks, 1}};
+    const Group groups[] = {{OstrelProbe::CompLinks(*plug), Ostrel::kNumCompLinks, 8},
+                            {OstrelProbe::GateLinks(*plug), Ostrel::kNumGateLinks, 7},
+                            {OstrelProbe::DeesLinks(*plug), Ostrel::kNumDeesLinks, 9},
+                            {OstrelProbe::LimitLinks(*plug), Ostrel::kNumLimitLinks, 1}};
     std::set<int> linked;
     for (const Group& group : groups) {
         int copies = 0;
@@ -120,6 +126,6 @@ TEST_F(OstrelFixture, FiftyFourLinkedPairsTieTheEngineCopiesOfBothInstances)
 
 TEST_F(OstrelFixture, MeterNeedleShapeHoldsItsFifteenPoints)
 {
-    EXPECT_EQ(plug->MeterNeedleShape.Count(), 15);
-    EXPECT_NEAR(plug->MeterNeedleShape.ToNormalized(-8.5), 0.2375, 1e-12);
+    EXPECT_EQ(OstrelProbe::MeterNeedleShape(*plug).Count(), 15);
+    EXPECT_NEAR(OstrelProbe::MeterNeedleShape(*plug).ToNormalized(-8.5), 0.2375, 1e-12);
 }
