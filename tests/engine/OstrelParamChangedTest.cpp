@@ -155,7 +155,7 @@ TEST_F(ParamChangedTest, PhaseLinkAndClipperSwitchNeedAGesture)
     ExpectBoth(kClip_offon, 0);
     User(kClip_ceiling, -4.0);
     ExpectBoth(kClip_offon, 1);
-    EXPECT_NEAR(OstrelProbe::Settings(plug()).clipCeiling, -4.0, 1e-9);
+    EXPECT_NEAR(Copy(kClip_ceiling), -4.0, 1e-9);
 }
 
 TEST_F(ParamChangedTest, ClipCeilingSetsBothClippersUpAndClearsTheClipMeterWhenChanged)
@@ -198,7 +198,7 @@ TEST_F(ParamChangedTest, MeterModeSetsUpTheFourMetersAtTheProcessingRateWhenChan
             feed(meter, 100);
         }
         Host(kMeter_mode, mode);
-        EXPECT_EQ(OstrelProbe::Settings(plug()).meterMode, mode);
+        EXPECT_EQ(Copy(kMeter_mode), mode);
         LevelMeter reference;
         reference.SetMode(MeterMode(mode), plug().ProcessingRate());
         for (LevelMeter& meter : OstrelProbe::Meters(plug()).levels) {
@@ -365,7 +365,7 @@ TEST_F(ParamChangedTest, AnalogNoiseSwitchIsStoredWithoutGestureSideEffects)
     User(kGate0_Solo, 1);
     User(kComp0_Solo, 1, kShiftDrag);
     Host(kAnalog_offon, 1);
-    EXPECT_EQ(OstrelProbe::Settings(plug()).modules[Ostrel::kStripNoise].offon, 1);
+    EXPECT_EQ(Copy(kAnalog_offon), 1);
     plug().mSent.clear();
     User(kAnalog_offon, 0);
     ExpectBoth(kAnalog_offon, 0);
@@ -516,8 +516,8 @@ TEST(OstrelSaveAsDefault, CommandWritesTheDefaultPresetFileThatTheNextInstanceLo
     ASSERT_TRUE(std::filesystem::exists(file));
     auto next = std::make_unique<Ostrel>();
     EXPECT_EQ(next->GetParam(kComp0_thres)->Value(), -17.5);
-    EXPECT_EQ(OstrelProbe::Settings(*next).comp[0].thres, -17.5);
-    EXPECT_EQ(OstrelProbe::Settings(*next).sat.stages, 4);
+    EXPECT_EQ(next->ParamMirror(kComp0_thres).Get(), -17.5);
+    EXPECT_EQ(next->ParamMirror(kSat_stages).Get(), 4);
 }
 
 TEST_F(ParamChangedTest, OversamplingChangeRebuildsAndIgnoresItsCurrentValue)
