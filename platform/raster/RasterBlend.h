@@ -6,6 +6,10 @@
 
 #include "platform/raster/RasterPixel.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace raster_detail {
 
 // Coverage is held exactly as a fraction of kDen: the weight in 1/65536 steps times an 8-bit alpha.
@@ -49,14 +53,28 @@ inline int Channel(RasterPixel p, int shift)
     return int((p >> shift) & 0xff);
 }
 
+// (d (Den - c) + s c) / Den rounded, c a fraction of Den.
 template <std::uint64_t Den> inline std::uint32_t Mix(std::uint32_t d, std::uint32_t s, std::uint64_t c)
 {
-    return std::uint32_t((d * (Den - c) + s * c + Den / 2) / Den);
+    if constexpr (Den == kDen) {
+        // Below 2^32 all the way, and dividing by 255 * 65536 is a shift and a division by 255
+        // (y * 32897 >> 23 is y / 255 for every y below 65536): cheap enough to vectorise.
+        const std::uint32_t c32 = std::uint32_t(c);
+        const std::uint32_t x = d * (std::uint32_t(kDen) - c32) + s * c32 + std::uint32_t(kDen / 2);
+        return ((x >> 16) * 32897u) >> 23;
+    } else {
+        return std::uint32_t((d * (Den - c) + s * c + Den / 2) / Den);
+    }
 }
 
 template <std::uint64_t Den> inline std::uint32_t AddScaled(std::uint32_t d, std::uint32_t s, std::uint64_t c)
 {
-    const std::uint32_t v = d + std::uint32_t((s * c + Den / 2) / Den);
+    std::uint32_t v = 0;
+    if constexpr (Den == kDen) {
+        v = d + (((s * std::uint32_t(c) + std::uint32_t(kDen / 2)) >> 16) * 32897u >> 23);
+    } else {
+        v = d + std::uint32_t((s * c + Den / 2) / Den);
+    }
     return v > 255 ? 255 : v;
 }
 
@@ -164,6 +182,69 @@ inline RasterPixel BlendPixelCovered(RasterPixel d, RasterPixel s, std::uint32_t
         return d;
     }
     return BlendWithCoverage<kDenCov>(d, s, b.weight * alpha * coverage, b);
+}
+
+// True when every pixel of the run has alpha 255.
+inline bool AllOpaque(const RasterPixel* p, int n)
+{
+    RasterPixel all = 0xff;
+    for (int i = 0; i < n; ++i) {
+        all &= p[i];
+    }
+    return (all & 0xff) == 0xff;
+}
+
+// Source over a run of opaque destination pixels, by each source pixel's alpha times the weight;
+// the same results as BlendPixel, without a branch per pixel.
+inline void OverOpaqueRun(RasterPixel* d, const RasterPixel* s, int n, std::uint64_t weight)
+{
+    if (weight == kWeightOne) {
+        int i = 0;
+#if defined(__SSE2__)
+        // Four pixels at a time in 16-bit lanes: d * (255 - a) + s * a, divided by 255 with rounding
+        // as Div255 does; the alpha lanes are then set to 255.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i full = _mm_set1_epi16(255);
+        const __m128i half = _mm_set1_epi16(128);
+        const __m128i opaque = _mm_set1_epi32(0xff);
+        for (; i + 4 <= n; i += 4) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            __m128i out[2];
+            for (int h = 0; h < 2; ++h) {
+                const __m128i s16 = h ? _mm_unpackhi_epi8(sv, zero) : _mm_unpacklo_epi8(sv, zero);
+                const __m128i d16 = h ? _mm_unpackhi_epi8(dv, zero) : _mm_unpacklo_epi8(dv, zero);
+                const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0), 0);
+                __m128i x = _mm_add_epi16(
+                    _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(full, a)), _mm_mullo_epi16(s16, a)),
+                    half);
+                x = _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+                out[h] = x;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                             _mm_or_si128(_mm_packus_epi16(out[0], out[1]), opaque));
+        }
+#endif
+        // Two channels at a time in 16-bit lanes (alpha with green, red with blue); a lane never
+        // exceeds 255 * 255 + 128 + 255, so the rounding division by 255 cannot carry across.
+        for (; i < n; ++i) {
+            const std::uint32_t a = s[i] & 0xff;
+            const std::uint32_t inv = 255 - a;
+            std::uint32_t ag = (d[i] & 0x00ff00ffu) * inv + (s[i] & 0x00ff00ffu) * a + 0x00800080u;
+            std::uint32_t rb =
+                ((d[i] >> 8) & 0x00ff00ffu) * inv + ((s[i] >> 8) & 0x00ff00ffu) * a + 0x00800080u;
+            ag = ((ag + ((ag >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+            rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+            d[i] = ag | rb << 8 | 0xff;
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        const std::uint64_t c = weight * (s[i] & 0xff);
+        const RasterPixel p = d[i], q = s[i];
+        d[i] = 0xff | Mix<kDen>((p >> 8) & 0xff, (q >> 8) & 0xff, c) << 8 |
+               Mix<kDen>((p >> 16) & 0xff, (q >> 16) & 0xff, c) << 16 | Mix<kDen>(p >> 24, q >> 24, c) << 24;
+    }
 }
 
 } // namespace raster_detail

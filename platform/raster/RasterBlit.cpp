@@ -28,6 +28,17 @@ bool ClipSpan(long long* pos, long long* other, long long* len, long long limit)
 
 void BlendRow(RasterPixel* d, const RasterPixel* s, int n, const Blend& b)
 {
+    if (b.op == kRasterBlendCopy && b.useAlpha) {
+        // Opaque sources at full weight are copies; over an opaque destination nothing branches.
+        if (b.weight == kWeightOne && AllOpaque(s, n)) {
+            std::memcpy(d, s, sizeof(RasterPixel) * n);
+            return;
+        }
+        if (AllOpaque(d, n)) {
+            OverOpaqueRun(d, s, n, b.weight);
+            return;
+        }
+    }
     for (int i = 0; i < n; ++i) {
         d[i] = BlendPixel(d[i], s[i], b);
     }
