@@ -77,6 +77,14 @@ int RoundPixels(double v)
 
 } // namespace
 
+// fontconfig loses a few hundred bytes for good while it parses its configuration files; a
+// program that uses the font layer under LeakSanitizer would otherwise fail at exit for it. Weak,
+// so that a program with its own list keeps it.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 struct RasterSystemFontFace {
     FT_Face face = nullptr;
     std::string path;
