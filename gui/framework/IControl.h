@@ -72,6 +72,9 @@ public:
     virtual void GreyOut(bool grey);
     virtual void Dim(bool dim);
     virtual bool HitTest(int x, int y) const { return mTargetRECT.Contains(x, y); }
+    // The area the control draws into: the draw rectangle, or more for a control whose drawing
+    // reaches outside it. A dirty control has all of it redrawn.
+    virtual IRECT GetDirtyRECT() const { return mRECT; }
     // Clamps the value, marks the control for drawing and, with push, hands the value to the
     // plug-in (SetParameterFromGUI) when the control is bound, then refreshes its displays.
     virtual void MarkDirty(bool push);

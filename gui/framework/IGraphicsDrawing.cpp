@@ -75,7 +75,7 @@ bool IGraphics::CollectDirtyRect(IRECT* r)
         const IControl* control = mControls.Get(i);
         if (!control->NeedsRedraw() || control->IsDrawingSuppressed() || control->IsHidden())
             continue;
-        const IRECT& c = control->GetRECT();
+        const IRECT c = control->GetDirtyRECT();
         if (c.Empty())
             continue;
         if (r->Empty())
@@ -103,7 +103,7 @@ bool IGraphics::DrawControls(IRECT* r)
     mDrawRECT = *r;
     for (int i = 0; i < mControls.GetSize(); ++i) {
         IControl* control = mControls.Get(i);
-        if (control->IsDrawingSuppressed() || control->IsHidden() || !Meets(*r, control->GetRECT()))
+        if (control->IsDrawingSuppressed() || control->IsHidden() || !Meets(*r, control->GetDirtyRECT()))
             continue;
         control->BeginDraw();
         control->Draw(this);
