@@ -216,27 +216,35 @@ IRECT IFaderControlText1::GetDirtyRECT() const
     return Union(mRECT, mBoxRECT);
 }
 
-bool IFaderControlText1::Draw(IGraphics* graphics)
+bool IFaderControlText1::BoxText(char* out, std::size_t outSize) const
 {
-    DrawHandle(graphics);
-    if (!mHovering)
-        return true;
+    if (!out || outSize == 0)
+        return false;
+    out[0] = '\0';
     const IParam* param = mPlug ? mPlug->GetParam(mParamIdx) : nullptr;
     if (!param)
-        return true;
+        return false;
     char value[64];
     param->FormatValueText(param->Value(), value, true);
     if (value[0] == '\0')
-        return true;
-    char text[128];
+        return false;
     if (mShowMinusInfinity && GetValue() <= 0.0) {
         if (mShowUnit)
-            std::snprintf(text, sizeof text, "%s %s", kMinusInfinity, param->UnitLabel());
+            std::snprintf(out, outSize, "%s %s", kMinusInfinity, param->UnitLabel());
         else
-            std::snprintf(text, sizeof text, "%s", kMinusInfinity);
+            std::snprintf(out, outSize, "%s", kMinusInfinity);
     } else {
-        controls::FormatParamValue(param, mShowUnit, text, sizeof text);
+        controls::FormatParamValue(param, mShowUnit, out, outSize);
     }
+    return true;
+}
+
+bool IFaderControlText1::Draw(IGraphics* graphics)
+{
+    DrawHandle(graphics);
+    char text[128];
+    if (!mHovering || !BoxText(text, sizeof text))
+        return true;
     const IChannelBlend blend = GetBlend();
     graphics->FillRoundedRect(&mBoxColor, &mBoxRECT, &blend, controls::kBoxCornerRadius, true);
     graphics->DrawTextInRect(&mText, text, &mBoxRECT);

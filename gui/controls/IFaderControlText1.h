@@ -2,6 +2,8 @@
 // "-INF" at the bottom, option-click for the default and right-click for the prompt.
 #pragma once
 
+#include <cstddef>
+
 #include "gui/framework/IBitmapRef.h"
 #include "gui/framework/IColor.h"
 #include "gui/framework/IControl.h"
@@ -65,6 +67,9 @@ public:
 
     const IRECT& ValueBox() const { return mBoxRECT; }
     const IRECT& PromptRect() const { return mPromptRECT; }
+    // The value box's text: "-INF" at the bottom of the range when asked for, else the parameter's
+    // display text (with its unit when asked for). false, out empty, when the parameter has no text.
+    bool BoxText(char* out, std::size_t outSize) const;
 
 private:
     IRECT mBoxRECT;

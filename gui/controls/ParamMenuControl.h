@@ -7,6 +7,8 @@
 #include "gui/framework/IControl.h"
 #include "gui/framework/IPopupMenu.h"
 
+class IParam;
+
 class ParamMenuControl : public IControl {
 public:
     void Rescale(double scaleX, double scaleY) override;
