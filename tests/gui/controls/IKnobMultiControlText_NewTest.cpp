@@ -132,7 +132,8 @@ TEST_F(Knob, AKnobOfNoHeightDoesNotMove)
     IText style(12);
     IColor box(255, 0, 0, 0);
     IBitmapRef missing = gui->LoadBitmap(99, "missing.png", 101);
-    auto* knob = Add(new IKnobMultiControlText_New(&plug, 10, 10, kGain, &missing, &style, &box, false, 0, 8.0));
+    auto* knob =
+        Add(new IKnobMultiControlText_New(&plug, 10, 10, kGain, &missing, &style, &box, false, 0, 8.0));
     knob->ApplyParamValue(0.5);
     knob->OnMouseDrag(10, 10, 0, -30, const_cast<IMouseMod*>(&kLeft));
     EXPECT_EQ(knob->GetValue(), 0.5);

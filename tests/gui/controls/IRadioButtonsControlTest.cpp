@@ -13,8 +13,9 @@ protected:
     IRadioButtonsControl_5* AddFive()
     {
         image = Image(kSwitch2, 2); // 20 x 10 design units
-        return Add(new IRadioButtonsControl_5(&plug, IRECT(575, 182, 690, 226), kMonitor, &image, &image, &image,
-                                              &image, &image, IRadioButtonsControlN::kHorizontal, false));
+        return Add(new IRadioButtonsControl_5(&plug, IRECT(575, 182, 690, 226), kMonitor, &image, &image,
+                                              &image, &image, &image, IRadioButtonsControlN::kHorizontal,
+                                              false));
     }
     IRadioButtonsControl_2* AddTwo()
     {
@@ -69,9 +70,9 @@ TEST_F(Radio, TwoButtonsCycleThroughTheirStateTable)
         double to;
     };
     const Case cases[] = {
-        {0.0, 600, 260, kLeft, 0.5},  {0.5, 600, 260, kLeft, 0.0},  {0.5, 600, 292, kLeft, 1.0},
-        {1.0, 600, 292, kLeft, 0.0},  {1.0, 600, 260, kLeft, 0.5},  {0.0, 600, 292, kRight, 1.0},
-        {0.5, 600, 280, kLeft, 0.5},  {1.0, 600, 260, kOption, 0.0},
+        {0.0, 600, 260, kLeft, 0.5}, {0.5, 600, 260, kLeft, 0.0},   {0.5, 600, 292, kLeft, 1.0},
+        {1.0, 600, 292, kLeft, 0.0}, {1.0, 600, 260, kLeft, 0.5},   {0.0, 600, 292, kRight, 1.0},
+        {0.5, 600, 280, kLeft, 0.5}, {1.0, 600, 260, kOption, 0.0},
     };
     for (const Case& c : cases) {
         radio->ApplyParamValue(c.from);

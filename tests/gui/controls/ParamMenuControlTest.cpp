@@ -127,7 +127,8 @@ TEST_F(Popups, RoutingChooserSendsItsCommandFirst)
     ClearEvents();
     gui->OnMouseDown(15, 15, &kLeft);
     gui->OnMouseUp(15, 15, &kLeft);
-    EXPECT_EQ(plug.mEvents, (Events{"begin 1", "changed 270", "send 1 0.200 value 1.000", "changed 1", "end 1"}));
+    EXPECT_EQ(plug.mEvents,
+              (Events{"begin 1", "changed 270", "send 1 0.200 value 1.000", "changed 1", "end 1"}));
     EXPECT_EQ(gui->mMenus, 0);
     ClearEvents();
     gui->OnMouseDown(15, 15, &kRight);

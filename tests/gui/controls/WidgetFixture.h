@@ -20,7 +20,18 @@ using Events = std::vector<std::string>;
 
 enum Param { kGain = 0, kChoice = 1, kSwitch = 2, kOversampling = 3, kMonitor = 4, kVolume = 5, kNParams };
 // Image ids: frames, and frame size in pixels (twice the design size).
-enum Image { kKnob5 = 1, kSwitch2, kSwitch3, kSwitch4, kBar31, kFader, kButton, kRoute13, kChooser6, kKnob40 };
+enum Image {
+    kKnob5 = 1,
+    kSwitch2,
+    kSwitch3,
+    kSwitch4,
+    kBar31,
+    kFader,
+    kButton,
+    kRoute13,
+    kChooser6,
+    kKnob40
+};
 
 class WidgetPlug : public RecordingPlugin {
 public:
@@ -93,8 +104,8 @@ inline const IMouseMod kOption(true, false, false, false, true);
 
 class Widgets : public ::testing::Test {
 protected:
-    static constexpr int kWidth = 840;
-    static constexpr int kHeight = 760;
+    static constexpr int kWidth = 1672;
+    static constexpr int kHeight = 1480;
 
     Widgets()
     {
@@ -127,8 +138,10 @@ protected:
         control->SetBounds(control->GetScaledRect());
         return control;
     }
+    // As the editor rescales: the scaled copies are made anew for the new scale.
     void Scale(double s)
     {
+        gui->ClearScaledBitmapCache();
         gui->SetGUIScale(s, s);
         gui->RescaleControls(0, 0, s, s);
     }
