@@ -167,6 +167,15 @@ TEST_F(Popups, TextControlDrawsItsTextAtTheScaledSize)
     EXPECT_FALSE(text->SetText("-18.0"));
     Scale(1.25);
     EXPECT_EQ(text->GetText().mSize, 15);
+    IRECT measured = text->GetRECT();
+    ASSERT_TRUE(gui->DrawTextInRect(const_cast<IText*>(&text->GetText()), text->Text(), &measured, true));
+    EXPECT_GT(measured.W(), 0);
+    DrawAll();
+    int lit = 0;
+    for (int y = text->GetRECT().T; y < text->GetRECT().B; ++y)
+        for (int x = text->GetRECT().L; x < text->GetRECT().R; ++x)
+            lit += RasterRed(At(x, y)) > 128;
+    EXPECT_GT(lit, 20);
 }
 
 } // namespace
