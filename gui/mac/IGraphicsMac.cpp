@@ -8,10 +8,16 @@
 #include <filesystem>
 #include <strings.h>
 
+#include "core/PluginBase.h"
 #include "core/TraceCall.h"
+#include "gui/framework/IControl.h"
+#include "gui/mac/HostWindow.h"
+#include "gui/mac/IGraphicsCarbon.h"
 #include "gui/mac/UserFolders.h"
 #include "platform/BundleLocation.h"
 #include "platform/raster/RasterPng.h"
+#include "platform/x11/DesktopServices.h"
+#include "platform/x11/ProcessSpawner.h"
 
 namespace {
 
@@ -47,7 +53,15 @@ IGraphicsMac::IGraphicsMac(PluginBase* plug, int width, int height, int fps)
 {
 }
 
-IGraphicsMac::~IGraphicsMac() = default;
+IGraphicsMac::~IGraphicsMac()
+{
+    // The part goes without a last gesture: the plug-in is on its way out.
+    if (IGraphicsCarbon* part = Part()) {
+        mCarbon = nullptr;
+        mView = nullptr;
+        part->Close();
+    }
+}
 
 RasterBitmap* IGraphicsMac::LoadResourcePNG(const std::string& resourceFolder, const char* name)
 {
@@ -123,4 +137,157 @@ bool IGraphicsMac::PluginFolderOf(const std::string& bundleFolder, StrBuf* folde
         parent += '/';
     folder->Set(parent.c_str());
     return true;
+}
+
+// ---- The window part.
+
+IGraphicsCarbon* IGraphicsMac::Part() const
+{
+    return mCarbon ? mCarbon : mView;
+}
+
+void* IGraphicsMac::OpenPart(void* window, int form, short x, short y, bool viewPath)
+{
+    CloseEditorWindow();
+    const auto* host = static_cast<const HostWindow*>(window);
+    if (!host) {
+        return nullptr;
+    }
+    BindGuiThread();
+    IGraphicsCarbon* part = IGraphicsCarbon::Open(this, *host, IGraphicsCarbon::Form(form), x, y);
+    (viewPath ? mView : mCarbon) = part;
+    return part;
+}
+
+void* IGraphicsMac::OpenInCarbonWindow(void* window, void*, short x, short y)
+{
+    return OpenPart(window, int(IGraphicsCarbon::Form::Child), x, y, false);
+}
+
+void* IGraphicsMac::OpenInView(void* parentView)
+{
+    const auto* host = static_cast<const HostWindow*>(parentView);
+    const auto form = host && host->window ? IGraphicsCarbon::Form::Child : IGraphicsCarbon::Form::TopLevel;
+    return OpenPart(parentView, int(form), 0, 0, true);
+}
+
+void IGraphicsMac::OpenAsChildWindow(void* window)
+{
+    OpenPart(window, int(IGraphicsCarbon::Form::Transient), 0, 0, true);
+}
+
+void IGraphicsMac::CloseChildWindow()
+{
+    if (mView && mView->WindowForm() == IGraphicsCarbon::Form::Transient) {
+        CloseEditorWindow();
+    }
+}
+
+void IGraphicsMac::CloseEditorWindow()
+{
+    IGraphicsCarbon* part = Part();
+    if (!part) {
+        return;
+    }
+    mCarbon = nullptr;
+    mView = nullptr;
+    // A drag cut short by the closing still ends its host gesture.
+    IControl* captured = GetControl(MouseCapture());
+    if (captured && captured->ParamIdx() >= 0 && mPlug) {
+        mPlug->EndParamGesture(captured->ParamIdx());
+    }
+    mMouseIsDown.store(false);
+    ResetMouseState();
+    part->Close();
+}
+
+void* IGraphicsMac::GetNativeView()
+{
+    return mView;
+}
+
+const char* IGraphicsMac::GetWindowSystemName()
+{
+    return mCarbon ? "Carbon Composited GUI" : "Cocoa GUI";
+}
+
+bool IGraphicsMac::BlitToScreen(IRECT*)
+{
+    IGraphicsCarbon* part = Part();
+    return part && part->ShowBackBuffer();
+}
+
+void IGraphicsMac::EndTextEntry()
+{
+    if (IGraphicsCarbon* part = Part()) {
+        part->EndTextEntry(false);
+    }
+}
+
+int IGraphicsMac::ShowAlert(const char* text, const char* caption, int type)
+{
+    IGraphicsCarbon* part = Part();
+    return part ? part->ShowAlert(text, caption, type) : 0;
+}
+
+IPopupMenu* IGraphicsMac::CreateIPopupMenu(IPopupMenu* menu, IRECT* area)
+{
+    ResetMouseState();
+    IGraphicsCarbon* part = Part();
+    if (!part || !area) {
+        return nullptr;
+    }
+    IPopupMenu* chosen = part->ShowPopupMenu(menu, area);
+    const IMouseMod none(false);
+    OnMouseUp(area->L, area->T, &none);
+    return chosen;
+}
+
+void IGraphicsMac::CreateTextEntry(IControl* control, IText* text, IRECT* area, const char* str,
+                                   IParam* param)
+{
+    if (IGraphicsCarbon* part = Part()) {
+        part->CreateTextEntry(control, text, area, str, param);
+    }
+}
+
+void IGraphicsMac::ChooseFile(StrBuf* file, int action, StrBuf* folder, const char* extensions)
+{
+    IGraphicsCarbon* part = Part();
+    if (!part || !file || !folder) {
+        if (file) {
+            file->Set("");
+        }
+        return;
+    }
+    FileRequest request;
+    request.save = action == kFileSave;
+    request.name = file->Get();
+    if (folder->GetLength() == 0) {
+        folder->Set("~/Desktop");
+    }
+    request.folder = folder->Get();
+    file->Set("");
+    // Types are separated by single spaces.
+    const std::string types = extensions ? extensions : "";
+    for (std::size_t start = 0; start <= types.size();) {
+        const std::size_t end = std::min(types.find(' ', start), types.size());
+        if (end > start) {
+            request.extensions.push_back(types.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    std::string path;
+    if (!part->ChooseFile(request, &path)) {
+        return;
+    }
+    file->Set(path.c_str());
+    const std::size_t slash = path.rfind('/');
+    folder->Set(slash == std::string::npos ? "" : path.substr(0, slash + 1).c_str());
+}
+
+bool IGraphicsMac::OpenLink(const char* url)
+{
+    // Web addresses and file paths both go to the desktop's opener as they are.
+    return url && OpenLinkWith(DefaultSpawner(), url);
 }

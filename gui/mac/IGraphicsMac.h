@@ -1,12 +1,14 @@
 // The GUI object the plug-in creates: the window engine with the services that need the operating
-// system. Here: the plug-in bundle's identity, images and folders; the window part comes with the
-// window layer.
+// system: the plug-in bundle's identity, images and folders, the window part (IGraphicsCarbon) with
+// its drawing, menus, text entry and alerts, and the desktop's file chooser and link opener.
 #pragma once
 
 #include <string>
 
 #include "core/StrBuf.h"
 #include "gui/framework/IGraphics.h"
+
+class IGraphicsCarbon;
 
 class IGraphicsMac : public IGraphics {
 public:
@@ -43,6 +45,53 @@ public:
     // The same for a given bundle folder: false, folder unchanged, when bundleFolder is empty.
     static bool PluginFolderOf(const std::string& bundleFolder, StrBuf* folder);
 
+    // ---- The window part. Windows are given as HostWindow* (gui/mac/HostWindow.h).
+    // Closes any open part, then opens the GUI inside the host's window at (x, y); answers the part,
+    // or null when none could be made. parentControl is not used.
+    void* OpenInCarbonWindow(void* window, void* parentControl, short x, short y) override;
+    // The view path: inside the given window, or in an own top-level window when it names none.
+    void* OpenInView(void* parentView) override;
+    // The view path in a top-level window kept above the given one.
+    void OpenAsChildWindow(void* window) override;
+    // Closes the view path's window only.
+    void CloseChildWindow() override;
+    // Closes the open part. A gesture the mouse began ends, and the mouse state is reset.
+    void CloseEditorWindow() override;
+    void* GetNativeView() override;
+    bool IsWindowOpen() override { return Part() != nullptr; }
+    // "Carbon Composited GUI" with a part on the Carbon path, else "Cocoa GUI".
+    const char* GetWindowSystemName() override;
+    // Shows the whole back buffer; false without an open part.
+    bool BlitToScreen(IRECT* r) override;
+    void EndTextEntry() override;
+    // Answers 1 (OK, Yes), 7 (No or the alternate Cancel), 2 (the third button, Cancel) or 0; 0
+    // without an open part.
+    int ShowAlert(const char* text, const char* caption, int type) override;
+    // Resets the mouse state, shows the menu below the area, then gives the control at the area's
+    // top left its mouse up (so the gesture the press began ends). Null without a part or choice.
+    IPopupMenu* CreateIPopupMenu(IPopupMenu* menu, IRECT* area) override;
+    void CreateTextEntry(IControl* control, IText* text, IRECT* area, const char* str,
+                         IParam* param) override;
+    // With an open part: the folder defaults to "~/Desktop" (written back), the chosen file's path
+    // goes to file and its folder with a "/" to folder; a cancel leaves file empty.
+    void ChooseFile(StrBuf* file, int action, StrBuf* folder, const char* extensions) override;
+    // Opens the text with the desktop's opener; false for an empty text, one starting with "-", or
+    // when the opener cannot start.
+    bool OpenLink(const char* url) override;
+    void HideCursor() override { mCursorHidden = true; }
+    void ShowCursor() override { mCursorHidden = false; }
+
+    // The open part (either path), or null.
+    IGraphicsCarbon* Part() const;
+    // The GUI object's last mouse position, or the given fallback where it has none.
+    int LastMouseX(int fallback) const { return mMouseX >= 0 ? mMouseX : fallback; }
+    int LastMouseY(int fallback) const { return mMouseY >= 0 ? mMouseY : fallback; }
+
 private:
+    void* OpenPart(void* window, int form, short x, short y, bool viewPath);
+
     StrBuf mBundleID;
+    IGraphicsCarbon* mCarbon = nullptr; // the Carbon path's part
+    IGraphicsCarbon* mView = nullptr;   // the view path's part
+    bool mCursorHidden = false;
 };

@@ -68,6 +68,40 @@ int GuiKeyOf(std::uint32_t keysym)
     return -1;
 }
 
+NamedKey NamedKeyOf(std::uint32_t keysym)
+{
+    switch (keysym) {
+    case XK_Return:
+    case XK_KP_Enter:
+        return NamedKey::Return;
+    case XK_Escape:
+        return NamedKey::Escape;
+    case XK_Left:
+    case XK_KP_Left:
+        return NamedKey::Left;
+    case XK_Right:
+    case XK_KP_Right:
+        return NamedKey::Right;
+    case XK_Up:
+    case XK_KP_Up:
+        return NamedKey::Up;
+    case XK_Down:
+    case XK_KP_Down:
+        return NamedKey::Down;
+    case XK_Home:
+        return NamedKey::Home;
+    case XK_End:
+        return NamedKey::End;
+    case XK_BackSpace:
+        return NamedKey::BackSpace;
+    case XK_Delete:
+    case XK_KP_Delete:
+        return NamedKey::Delete;
+    default:
+        return NamedKey::Other;
+    }
+}
+
 int ClickCounter::Press(unsigned button, std::uint32_t timeMs, int x, int y)
 {
     const bool near = std::abs(x - mX) <= kMaxDistance && std::abs(y - mY) <= kMaxDistance;

@@ -32,6 +32,9 @@ int WheelStep(unsigned button);
 // digits, 15 to 40 the letters in either case; -1 for every other key.
 int GuiKeyOf(std::uint32_t keysym);
 
+// The name of a key symbol, Other for the rest.
+NamedKey NamedKeyOf(std::uint32_t keysym);
+
 // Counts clicks: a press of the same button within the double-click time and the distance of a
 // previous press counts one more, any other press starts again at 1.
 class ClickCounter {

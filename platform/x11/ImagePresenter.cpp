@@ -34,12 +34,19 @@ void ConvertArgbRow(const std::uint8_t* argb, int width, std::uint32_t* out, int
                     std::uint32_t redMask, std::uint32_t greenMask, std::uint32_t blueMask)
 {
     if (IsStandardMasks(redMask, greenMask, blueMask)) {
-        // The common visual: one byte per channel, the alpha byte ignored.
-        for (int x = 0; x < width; ++x, argb += 4) {
-            const std::uint32_t pixel =
-                (std::uint32_t(argb[1]) << 16) | (std::uint32_t(argb[2]) << 8) | argb[3];
-            for (int i = 0; i < factor; ++i) {
-                *out++ = pixel;
+        // The common visual: the byte-swapped pixel is X, R, G, B from the top byte down, and the
+        // server ignores the top byte. A loop the compiler turns into byte shuffles.
+        if (factor == 1) {
+            for (int x = 0; x < width; ++x) {
+                std::uint32_t pixel;
+                std::memcpy(&pixel, argb + 4 * x, 4);
+                out[x] = __builtin_bswap32(pixel);
+            }
+        } else {
+            for (int x = 0; x < width; ++x) {
+                std::uint32_t pixel;
+                std::memcpy(&pixel, argb + 4 * x, 4);
+                out[2 * x] = out[2 * x + 1] = __builtin_bswap32(pixel);
             }
         }
         return;

@@ -13,6 +13,9 @@ struct WindowMods {
     bool command = false;
 };
 
+// Keys that editing and menus act on by name.
+enum class NamedKey { Other, Return, Escape, Left, Right, Up, Down, Home, End, BackSpace, Delete };
+
 struct WindowEvent {
     enum class Kind {
         Nothing,
@@ -40,6 +43,7 @@ struct WindowEvent {
     // Key: the key symbol, the GUI's key code (-1 when the GUI has none for it) and the UTF-8 text
     // the key types (empty when none).
     std::uint32_t keysym = 0;
+    NamedKey named = NamedKey::Other;
     int guiKey = -1;
     char text[8] = {};
     // Exposed and Resized: the area or the new size in GUI pixels.

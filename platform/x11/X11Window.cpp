@@ -43,7 +43,7 @@ std::unique_ptr<X11Window> X11Window::Create(X11Connection& connection, Form for
         XSetTransientForHint(d, window, other);
     }
     std::unique_ptr<X11Window> result(
-        new X11Window(connection, form, window, width, height, std::move(handler)));
+        new X11Window(connection, form, window, other, width, height, std::move(handler)));
     if (form != Form::Child) {
         Atom deleteAtom = XInternAtom(d, "WM_DELETE_WINDOW", False);
         XSetWMProtocols(d, window, &deleteAtom, 1);
@@ -52,9 +52,9 @@ std::unique_ptr<X11Window> X11Window::Create(X11Connection& connection, Form for
     return result;
 }
 
-X11Window::X11Window(X11Connection& connection, Form form, unsigned long window, int width, int height,
-                     Handler handler)
-    : mConnection(connection), mForm(form), mWindow(window), mWidth(width), mHeight(height),
+X11Window::X11Window(X11Connection& connection, Form form, unsigned long window, unsigned long other,
+                     int width, int height, Handler handler)
+    : mConnection(connection), mForm(form), mWindow(window), mOther(other), mWidth(width), mHeight(height),
       mFactor(connection.PixelFactor()), mHandler(std::move(handler)), mPresenter(connection),
       mClicks(connection.DoubleClickMs())
 {
@@ -135,6 +135,32 @@ void X11Window::Focus()
     mConnection.Flush();
 }
 
+bool X11Window::ForwardLastPress()
+{
+    if (!mLastPress.valid || mForm == Form::TopLevel || !mOther || mConnection.Broken()) {
+        return false;
+    }
+    Display* d = static_cast<Display*>(mConnection.XDisplay());
+    XEvent event{};
+    event.xbutton.type = ButtonPress;
+    event.xbutton.display = d;
+    event.xbutton.window = mOther;
+    event.xbutton.root = mConnection.Root();
+    event.xbutton.subwindow = mWindow;
+    event.xbutton.time = mLastPress.time;
+    Window child = 0;
+    XTranslateCoordinates(d, mWindow, mOther, mLastPress.x, mLastPress.y, &event.xbutton.x, &event.xbutton.y,
+                          &child);
+    event.xbutton.x_root = mLastPress.rootX;
+    event.xbutton.y_root = mLastPress.rootY;
+    event.xbutton.state = mLastPress.state;
+    event.xbutton.button = mLastPress.button;
+    event.xbutton.same_screen = True;
+    const Status sent = XSendEvent(d, mOther, False, ButtonPressMask, &event);
+    mConnection.Flush();
+    return sent != 0;
+}
+
 void X11Window::OnXEvent(const XEvent& xe)
 {
     WindowEvent e;
@@ -154,6 +180,9 @@ void X11Window::OnXEvent(const XEvent& xe)
         } else if (button >= 1 && button <= 3) {
             e.kind = xe.type == ButtonPress ? WindowEvent::Kind::MouseDown : WindowEvent::Kind::MouseUp;
             if (xe.type == ButtonPress) {
+                mLastPress =
+                    Press{true,   xe.xbutton.x,     xe.xbutton.y,   xe.xbutton.x_root, xe.xbutton.y_root,
+                          button, xe.xbutton.state, xe.xbutton.time};
                 e.clicks = mClicks.Press(button, std::uint32_t(xe.xbutton.time), xe.xbutton.x, xe.xbutton.y);
             }
         } else {
@@ -177,6 +206,7 @@ void X11Window::OnXEvent(const XEvent& xe)
         e.kind = WindowEvent::Kind::Key;
         e.keysym = std::uint32_t(sym);
         e.guiKey = x11rules::GuiKeyOf(e.keysym);
+        e.named = x11rules::NamedKeyOf(e.keysym);
         std::memcpy(e.text, text, std::size_t(n > 0 ? n : 0));
         e.x = key.x / mFactor;
         e.y = key.y / mFactor;
@@ -191,7 +221,11 @@ void X11Window::OnXEvent(const XEvent& xe)
         e.kind = WindowEvent::Kind::Exposed;
         break;
     case FocusOut:
-        if (xe.xfocus.mode != NotifyNormal || xe.xfocus.detail == NotifyInferior) {
+        // Only a real loss counts: not a grab, not the focus moving into a child window, not the
+        // pointer-root bookkeeping that comes with taking the focus.
+        if (xe.xfocus.mode != NotifyNormal || xe.xfocus.detail == NotifyInferior ||
+            xe.xfocus.detail == NotifyPointer || xe.xfocus.detail == NotifyPointerRoot ||
+            xe.xfocus.detail == NotifyDetailNone) {
             return;
         }
         e.kind = WindowEvent::Kind::FocusLost;

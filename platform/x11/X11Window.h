@@ -45,16 +45,28 @@ public:
     void ToScreen(int x, int y, int* screenX, int* screenY);
     // Takes the keyboard focus (for text entry).
     void Focus();
+    // Sends the last button press on to the window this one lives in (or stays above), as if it had
+    // been made there: the host's own handling of it runs. False without a press or such a window.
+    bool ForwardLastPress();
 
     void OnXEvent(const _XEvent& event) override;
 
 private:
-    X11Window(X11Connection& connection, Form form, unsigned long window, int width, int height,
-              Handler handler);
+    X11Window(X11Connection& connection, Form form, unsigned long window, unsigned long other, int width,
+              int height, Handler handler);
+
+    struct Press {
+        bool valid = false;
+        int x = 0, y = 0, rootX = 0, rootY = 0;
+        unsigned button = 0, state = 0;
+        unsigned long time = 0;
+    };
 
     X11Connection& mConnection;
     Form mForm;
     unsigned long mWindow;
+    unsigned long mOther;
+    Press mLastPress;
     int mWidth;
     int mHeight;
     int mFactor;

@@ -1,0 +1,455 @@
+// The editor's window part on X: events into the GUI's dispatch, the GUI timer and tick, tooltips,
+// popup menus and text entry.
+#include "gui/mac/IGraphicsCarbon.h"
+
+#include <cstring>
+
+#include "core/IParam.h"
+#include "gui/framework/IControl.h"
+#include "gui/framework/IPopupMenu.h"
+#include "gui/framework/IText.h"
+#include "gui/mac/IGraphicsMac.h"
+#include "platform/raster/RasterBitmap.h"
+#include "platform/x11/AlertDialog.h"
+#include "platform/x11/DesktopServices.h"
+#include "platform/x11/HostLoop.h"
+#include "platform/x11/PopupMenuWindow.h"
+#include "platform/x11/ProcessSpawner.h"
+#include "platform/x11/TextField.h"
+#include "platform/x11/TooltipWindow.h"
+
+namespace {
+
+// The tag appears this far below the pointer.
+constexpr int kTagOffsetY = 23;
+// The menu opens this far below the rectangle.
+constexpr int kMenuOffsetY = 5;
+// Committed texts longer than this are refused (the entry is cancelled).
+constexpr std::size_t kEntryBufferBytes = 512;
+
+IMouseMod ToMouseMod(const WindowMods& mods)
+{
+    return IMouseMod(mods.left, mods.right, mods.shift, mods.control, mods.option, false);
+}
+
+void Describe(const IPopupMenu& menu, MenuModel* model)
+{
+    model->owner = const_cast<IPopupMenu*>(&menu);
+    for (int i = 0; i < menu.GetNItems(); ++i) {
+        const IPopupMenuItem* item = menu.GetItem(i);
+        MenuModel::Item entry;
+        if (item->IsSeparator()) {
+            entry.separator = true;
+        } else {
+            char prefix[16] = {};
+            menu.PrefixText(i, prefix, sizeof prefix);
+            entry.text = std::string(prefix) + (item->GetText() ? item->GetText() : "");
+            entry.disabled = !item->GetEnabled();
+            entry.title = item->IsTitle();
+            entry.checked = item->GetChecked();
+            if (item->GetSubmenu()) {
+                entry.submenu = std::make_unique<MenuModel>();
+                Describe(*item->GetSubmenu(), entry.submenu.get());
+            }
+        }
+        model->items.push_back(std::move(entry));
+    }
+}
+
+bool PassesFilter(int paramType, char c)
+{
+    const bool digit = c >= '0' && c <= '9';
+    if (paramType == IParam::kTypeDouble) {
+        return digit || c == '+' || c == '-' || c == '.';
+    }
+    if (paramType >= IParam::kTypeBool && paramType <= IParam::kTypeEnum) {
+        return digit || c == '+' || c == '-';
+    }
+    return true;
+}
+
+} // namespace
+
+long IGraphicsCarbon::TimerPeriodUs(int fps)
+{
+    return 1000000L / (fps > 0 ? fps : 60);
+}
+
+IGraphicsCarbon* IGraphicsCarbon::Open(IGraphicsMac* gui, const HostWindow& host, Form form, short x, short y)
+{
+    if (!gui || !host.loop || (form != Form::TopLevel && host.window == 0)) {
+        return nullptr;
+    }
+    std::unique_ptr<IGraphicsCarbon> part(new IGraphicsCarbon(gui, host));
+    part->mConnection = X11Connection::Open(host.display.c_str());
+    if (!part->mConnection) {
+        return nullptr;
+    }
+    IGraphicsCarbon* self = part.get();
+    part->mWindow = X11Window::Create(*part->mConnection, form, host.window, x, y, gui->Width(),
+                                      gui->Height(), [self](const WindowEvent& e) { self->HandleEvent(e); });
+    if (!part->mWindow) {
+        return nullptr;
+    }
+    part->mTag = std::make_unique<TooltipWindow>(*part->mConnection);
+    part->mWatch = host.loop->WatchFd(part->mConnection->Fd(), [self] { self->OnReadable(); });
+    part->mTimer = host.loop->AddTimer(TimerPeriodUs(gui->FPS()), [self] { self->OnTimerTick(); });
+    part->mWindow->Map();
+    return part.release();
+}
+
+IGraphicsCarbon::IGraphicsCarbon(IGraphicsMac* gui, const HostWindow& host) : mGui(gui), mHost(host) {}
+
+IGraphicsCarbon::~IGraphicsCarbon()
+{
+    // Nothing here reaches the GUI object: a part closed by the GUI object's destructor outlives it.
+    if (mTimer >= 0) {
+        mHost.loop->RemoveTimer(mTimer);
+    }
+    if (mWatch >= 0) {
+        mHost.loop->UnwatchFd(mWatch);
+    }
+    mTextField.reset();
+    mTag.reset();
+    mWindow.reset();
+    if (mConnection) {
+        mConnection->Sync();
+    }
+}
+
+void IGraphicsCarbon::Close()
+{
+    if (mClosing) {
+        return;
+    }
+    mClosing = true;
+    // The entry is dropped, not committed; the tag goes with the window.
+    mTextField.reset();
+    mEdControl = nullptr;
+    mEdParam = nullptr;
+    if (mDepth == 0) {
+        delete this;
+    }
+}
+
+void IGraphicsCarbon::Leave()
+{
+    if (--mDepth == 0 && mClosing) {
+        delete this;
+    }
+}
+
+void IGraphicsCarbon::OnReadable()
+{
+    Enter();
+    mConnection->DispatchPending();
+    Leave();
+}
+
+template <typename Fn> auto IGraphicsCarbon::Modal(Fn fn)
+{
+    ++mModalDepth;
+    auto result = fn();
+    --mModalDepth;
+    return result;
+}
+
+void IGraphicsCarbon::OnTimerTick()
+{
+    Enter();
+    // Nested modal loops run the host's timers, not the plug-in's idle work.
+    if (mModalDepth == 0 && !mClosing) {
+        mGui->CallPluginGUITick();
+    }
+    if (!mClosing) {
+        IRECT dirty;
+        if (mGui->CollectDirtyRect(&dirty)) {
+            mGui->DrawControls(&dirty);
+        }
+    }
+    if (!mClosing) {
+        TooltipTick();
+        // Round trips of this tick may have queued events that no readable descriptor announces.
+        mConnection->DispatchPending();
+        DefaultSpawner().ReapFinished();
+    }
+    Leave();
+}
+
+bool IGraphicsCarbon::Resize(int width, int height)
+{
+    return !mClosing && mWindow->Resize(width, height);
+}
+
+bool IGraphicsCarbon::ShowBackBuffer()
+{
+    const RasterSysBitmap* buffer = mGui->GetBackBuffer();
+    if (mClosing || !buffer || !buffer->GetBits()) {
+        return false;
+    }
+    return mWindow->Show(reinterpret_cast<const std::uint8_t*>(buffer->GetBits()), buffer->GetWidth(),
+                         buffer->GetHeight(), std::size_t(buffer->GetRowSpan()) * sizeof(RasterPixel));
+}
+
+void IGraphicsCarbon::HandleEvent(const WindowEvent& e)
+{
+    if (mClosing) {
+        return;
+    }
+    IMouseMod mod = ToMouseMod(e.mods);
+    switch (e.kind) {
+    case WindowEvent::Kind::Exposed: {
+        IRECT all(0, 0, mGui->Width(), mGui->Height());
+        mGui->DrawControls(&all);
+        break;
+    }
+    case WindowEvent::Kind::MouseDown:
+        HandleMouseDown(e);
+        break;
+    case WindowEvent::Kind::MouseUp:
+        // The release of a press the host took is the host's too.
+        if (mPressForwarded) {
+            mPressForwarded = false;
+        } else {
+            mGui->OnMouseUp(e.x, e.y, &mod);
+        }
+        break;
+    case WindowEvent::Kind::MouseMove:
+        mMouseMovedX = e.x;
+        mMouseMovedY = e.y;
+        mGui->OnMouseHover(e.x, e.y, &mod);
+        TooltipStep();
+        break;
+    case WindowEvent::Kind::MouseDrag:
+        if (!mTextField) {
+            mGui->OnMouseDrag(e.x, e.y, &mod);
+        }
+        break;
+    case WindowEvent::Kind::Wheel:
+        if (mTextField) {
+            EndTextEntry(false);
+        }
+        mGui->OnMouseWheel(e.x, e.y, &mod, e.wheel);
+        break;
+    case WindowEvent::Kind::Key:
+        if (mTextField) {
+            HandleTextFieldKey(e);
+        } else if (e.guiKey >= 0) {
+            mGui->OnKeyDown(mMouseMovedX, mMouseMovedY, e.guiKey);
+        }
+        break;
+    case WindowEvent::Kind::FocusLost:
+        if (mTextField) {
+            EndTextEntry(false);
+        }
+        break;
+    case WindowEvent::Kind::Close:
+        mGui->CloseEditorWindow();
+        break;
+    default:
+        break;
+    }
+}
+
+void IGraphicsCarbon::HandleMouseDown(const WindowEvent& e)
+{
+    mTooltipCountdown = 0;
+    HideTag();
+    // The field's own window takes clicks inside it; any other click commits the entry.
+    if (mTextField) {
+        EndTextEntry(true);
+        if (mClosing) {
+            return;
+        }
+    }
+    IMouseMod mod = ToMouseMod(e.mods);
+    if (e.mods.right && e.mods.control && mGui->FindParamForAutomationClick(e.x, e.y) >= 0) {
+        // The host's automation click: the press goes on to the host's window, not to the control.
+        mPressForwarded = mWindow->ForwardLastPress();
+        return;
+    }
+    if (e.clicks < 2) {
+        mGui->OnMouseDown(e.x, e.y, &mod);
+    } else {
+        mGui->OnMouseDoubleClick(e.x, e.y, &mod);
+    }
+}
+
+void IGraphicsCarbon::TooltipStep()
+{
+    if (!mGui->TooltipsOn()) {
+        return;
+    }
+    const int over = mGui->MouseOverIndex();
+    if (over == mTooltipControl) {
+        return;
+    }
+    mTooltipControl = over;
+    mTooltipCountdown = 0;
+    HideTag();
+    const IControl* control = mGui->GetControl(over);
+    if (control && control->GetTooltip() && control->GetTooltip()[0]) {
+        mTooltipCountdown = mGui->FPS() * 3 / 2;
+    }
+}
+
+void IGraphicsCarbon::TooltipTick()
+{
+    if (!mGui->TooltipsOn()) {
+        HideTag();
+        return;
+    }
+    if (mTooltipCountdown == 0 || --mTooltipCountdown > 0) {
+        return;
+    }
+    if (mTag->Shown()) {
+        HideTag(); // stays hidden until the pointer moves onto another control
+        return;
+    }
+    // The text is read now: the control may have changed it since the pointer arrived.
+    const IControl* control = mGui->GetControl(mTooltipControl);
+    const char* text = control ? control->GetTooltip() : nullptr;
+    if (!text || !text[0]) {
+        return;
+    }
+    int sx = 0, sy = 0;
+    mWindow->ToScreen(mGui->LastMouseX(mMouseMovedX), mGui->LastMouseY(mMouseMovedY) + kTagOffsetY, &sx, &sy);
+    mTag->Show(sx, sy, text);
+    mTooltipCountdown = mGui->FPS() * 10;
+}
+
+void IGraphicsCarbon::HideTag()
+{
+    if (mTag && mTag->Shown()) {
+        mTag->Hide();
+    }
+}
+
+bool IGraphicsCarbon::TagShown() const
+{
+    return mTag && mTag->Shown();
+}
+
+std::string IGraphicsCarbon::TagText() const
+{
+    return mTag ? mTag->Text() : std::string();
+}
+
+IPopupMenu* IGraphicsCarbon::ShowPopupMenu(IPopupMenu* menu, const IRECT* rect)
+{
+    if (mClosing || !menu || !rect || menu->GetNItems() == 0) {
+        return nullptr;
+    }
+    MenuModel model;
+    Describe(*menu, &model);
+    int sx = 0, sy = 0;
+    mWindow->ToScreen(rect->L, rect->B + kMenuOffsetY, &sx, &sy);
+    HideTag();
+    Enter();
+    const MenuChoice choice = Modal([&] { return RunPopupMenu(*mConnection, *mHost.loop, model, sx, sy); });
+    IPopupMenu* chosen = nullptr;
+    if (choice.menu) {
+        chosen = static_cast<IPopupMenu*>(choice.menu->owner);
+        chosen->SetChosenItemIdx(choice.index);
+    }
+    // The part may have been closed meanwhile; the caller's GUI object still holds the menu.
+    Leave();
+    return chosen;
+}
+
+void IGraphicsCarbon::CreateTextEntry(IControl* control, const IText* text, const IRECT* rect,
+                                      const char* str, IParam* param)
+{
+    if (mClosing || !control || !rect || mTextField) {
+        return;
+    }
+    TextField::Align align = TextField::Align::Left;
+    if (text && text->mAlign == IText::kAlignCenter) {
+        align = TextField::Align::Center;
+    } else if (text && text->mAlign == IText::kAlignFar) {
+        align = TextField::Align::Right;
+    }
+    const int f = mWindow->PixelFactor();
+    mTextField = TextField::Open(*mConnection, mWindow->Id(), rect->L * f, rect->T * f, rect->W() * f,
+                                 rect->H() * f, str ? str : "", align);
+    if (!mTextField) {
+        return;
+    }
+    mWindow->Focus();
+    mEdControl = control;
+    mEdParam = param;
+}
+
+void IGraphicsCarbon::HandleTextFieldKey(const WindowEvent& e)
+{
+    if (e.named == NamedKey::Return) {
+        EndTextEntry(true);
+        return;
+    }
+    if (mTextField->Edit(e.keysym) || e.text[0] == '\0' || static_cast<unsigned char>(e.text[0]) < 0x20) {
+        return;
+    }
+    if (mEdParam && !PassesFilter(mEdParam->Type(), e.text[0])) {
+        return;
+    }
+    if (mTextField->Text().size() >= std::size_t(mEdControl->TextEntryLength())) {
+        return;
+    }
+    mTextField->Insert(e.text);
+}
+
+void IGraphicsCarbon::EndTextEntry(bool commit)
+{
+    if (!mTextField) {
+        return;
+    }
+    const std::string text = mTextField->Text();
+    IControl* control = mEdControl;
+    IParam* param = mEdParam;
+    mTextField.reset();
+    mEdControl = nullptr;
+    mEdParam = nullptr;
+    if (commit && text.size() < kEntryBufferBytes) {
+        if (param) {
+            mGui->ApplyEnteredText(control, param, text.c_str());
+        } else {
+            control->OnTextEntryDone(text.c_str());
+        }
+    }
+    if (!mClosing) {
+        mGui->MarkAllControlsDirty(false);
+    }
+}
+
+int IGraphicsCarbon::ShowAlert(const char* text, const char* caption, int type)
+{
+    if (mClosing) {
+        return kAlertNone;
+    }
+    Enter();
+    const int result = Modal([&] {
+        return RunAlert(*mConnection, *mHost.loop, mHost.window, text ? text : "", caption ? caption : "",
+                        type);
+    });
+    Leave();
+    return result;
+}
+
+bool IGraphicsCarbon::ChooseFile(const FileRequest& request, std::string* path)
+{
+    path->clear();
+    if (mClosing) {
+        return false;
+    }
+    Enter();
+    const bool chosen = Modal([&] {
+        if (mHost.chooser) {
+            return mHost.chooser->Choose(request, path);
+        }
+        ZenityFileChooser zenity(*mHost.loop, DefaultSpawner(),
+                                 [this](const std::string& why) { ShowAlert(why.c_str(), "File", 0); });
+        return zenity.Choose(request, path);
+    });
+    Leave();
+    return chosen;
+}

@@ -1,0 +1,348 @@
+// The editor's window part under a private Xvfb: events from the real X path into the dispatch,
+// automation clicks left to the host, double clicks, text entry, tooltips on the manual clock,
+// popup menus, and a part closed inside its own tick.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gui/framework/IPopupMenu.h"
+#include "gui/mac/IGraphicsCarbon.h"
+#include "gui/mac/IGraphicsMac.h"
+#include "platform/raster/RasterBitmap.h"
+#include "platform/raster/RasterPixel.h"
+#include "platform/x11/PopupMenuWindow.h"
+#include "platform/x11/ScreenCapture.h"
+#include "platform/x11/X11Painter.h"
+#include "tests/core/RecordingPlugin.h"
+#include "tests/gui/framework/TestControl.h"
+#include "tests/platform/x11/X11Fixture.h"
+
+namespace {
+
+class Plug : public RecordingPlugin {
+public:
+    Plug() : RecordingPlugin(2)
+    {
+        GetParam(0)->DefineDouble("Gain", 0.0, -100.0, 1.0e7, 0.01);
+        GetParam(1)->DefineInt("Count", 0, 0, 8);
+    }
+    ~Plug() override { StopGraphicsThread(); }
+    void EditorIdle() override
+    {
+        ++idles;
+        if (onIdle) {
+            onIdle();
+        }
+    }
+    int idles = 0;
+    std::function<void()> onIdle;
+};
+
+// Records the modifiers of presses besides what TestControl records.
+class ModControl : public TestControl {
+public:
+    using TestControl::TestControl;
+    void OnMouseDown(int x, int y, IMouseMod* mod) override
+    {
+        lastMod = *mod;
+        TestControl::OnMouseDown(x, y, mod);
+    }
+    IMouseMod lastMod;
+};
+
+class IGraphicsCarbonTest : public X11Fixture {
+protected:
+    static constexpr int kW = 300;
+    static constexpr int kH = 200;
+
+    void SetUp() override
+    {
+        X11Fixture::SetUp();
+        hostWindow = MakeHostWindow(kW, kH, [this](const WindowEvent& e) {
+            if (e.kind == WindowEvent::Kind::MouseDown) {
+                hostEvents.push_back(e);
+            }
+        });
+        ASSERT_TRUE(hostWindow);
+        gui = new IGraphicsMac(&plug, kW, kH, 60);
+        plug.ConnectGraphics(gui);
+        gui->CreateDrawSurfaces();
+        background = Add(-1, IRECT(0, 0, kW, kH));
+        knob = Add(0, IRECT(20, 20, 80, 80));
+        counter = Add(1, IRECT(100, 20, 160, 80));
+        host.display = ostrel::test::SharedXvfb().Display();
+        host.window = hostWindow->Id();
+        host.loop = &loop;
+    }
+
+    ModControl* Add(int param, IRECT rect)
+    {
+        auto* control = new ModControl(&plug, param, rect);
+        gui->AddControl(control);
+        return control;
+    }
+
+    void Open()
+    {
+        ASSERT_NE(gui->OpenInCarbonWindow(&host, nullptr, 0, 0), nullptr);
+        Settle();
+    }
+
+    void Ticks(int n) { loop.Advance(IGraphicsCarbon::TimerPeriodUs(60) * n); }
+
+    // Screen point of a GUI point.
+    int SX(int x) const { return kHostX + x; }
+    int SY(int y) const { return kHostY + y; }
+
+    Plug plug;
+    IGraphicsMac* gui = nullptr;
+    HostWindow host;
+    std::unique_ptr<X11Window> hostWindow;
+    std::vector<WindowEvent> hostEvents;
+    ModControl* background = nullptr;
+    ModControl* knob = nullptr;
+    ModControl* counter = nullptr;
+};
+
+TEST_F(IGraphicsCarbonTest, ControlRightClickOnABoundControlGoesToTheHost)
+{
+    Open();
+    XTestInput::Mods control;
+    control.control = true;
+    input->Click(SX(50), SY(50), 3, control);
+    Settle();
+    EXPECT_TRUE(knob->mCalls.empty());
+    ASSERT_EQ(hostEvents.size(), 1u);
+    EXPECT_EQ(hostEvents[0].kind, WindowEvent::Kind::MouseDown);
+    EXPECT_EQ(hostEvents[0].x, 50);
+    EXPECT_EQ(gui->TakeAutomationClickParam(), 0);
+    // Over the background the click is the GUI's own.
+    input->Click(SX(250), SY(150), 3, control);
+    Settle();
+    ASSERT_FALSE(background->mCalls.empty());
+    EXPECT_EQ(background->mCalls[0], "down 250,150");
+    EXPECT_TRUE(background->lastMod.R);
+    EXPECT_TRUE(background->lastMod.C);
+}
+
+TEST_F(IGraphicsCarbonTest, SuperWithLeftCountsAsRightWithLeftAlsoSet)
+{
+    Open();
+    XTestInput::Mods super;
+    super.super = true;
+    input->Click(SX(30), SY(30), 1, super);
+    Settle();
+    ASSERT_FALSE(knob->mCalls.empty());
+    EXPECT_TRUE(knob->lastMod.L);
+    EXPECT_TRUE(knob->lastMod.R);
+    EXPECT_FALSE(knob->lastMod.C);
+}
+
+TEST_F(IGraphicsCarbonTest, ADoubleClickArrivesAsDownThenDoubleClick)
+{
+    Open();
+    input->Click(SX(120), SY(40), 1, {});
+    input->Click(SX(120), SY(40), 1, {});
+    Settle();
+    EXPECT_EQ(counter->mCalls,
+              (std::vector<std::string>{"down 120,40", "up 120,40", "dblclick 120,40", "up 120,40"}));
+}
+
+TEST_F(IGraphicsCarbonTest, TypingIntoAFieldKeepsItsLengthAndTheParameterFilter)
+{
+    Open();
+    IRECT area(20, 20, 80, 40);
+    gui->CreateTextEntry(knob, nullptr, &area, "", plug.GetParam(0));
+    ASSERT_TRUE(gui->Part()->TextEntryRunning());
+    input->MoveTo(SX(50), SY(30));
+    ASSERT_TRUE(input->Type("12k345678"));
+    input->Key("Return", {});
+    Settle();
+    EXPECT_FALSE(gui->Part()->TextEntryRunning());
+    EXPECT_DOUBLE_EQ(plug.GetParam(0)->Value(), 1234567.0);
+    EXPECT_TRUE(knob->mCalls.empty() || knob->mCalls[0].rfind("key", 0) != 0);
+}
+
+TEST_F(IGraphicsCarbonTest, KeysWhileTheFieldIsOpenNeverReachTheControls)
+{
+    Open();
+    IRECT area(100, 20, 160, 40);
+    gui->CreateTextEntry(counter, nullptr, &area, "3", plug.GetParam(1));
+    input->MoveTo(SX(130), SY(60));
+    ASSERT_TRUE(input->Type("a5"));
+    input->Key("Up", {});
+    Settle();
+    for (auto* c : {background, knob, counter}) {
+        for (const auto& call : c->mCalls) {
+            EXPECT_NE(call.rfind("key", 0), 0u) << call;
+        }
+    }
+    // A wheel turn cancels the entry.
+    input->Click(SX(130), SY(60), 4, {});
+    Settle();
+    EXPECT_FALSE(gui->Part()->TextEntryRunning());
+    EXPECT_DOUBLE_EQ(plug.GetParam(1)->Value(), 0.0);
+}
+
+TEST_F(IGraphicsCarbonTest, TooltipShowsAfter90TicksFor600AndHidesOnAControlWithout)
+{
+    knob->SetTooltip("Gain %s of the input");
+    gui->SetTooltips(true);
+    gui->SetMouseOverHandling(true);
+    Open();
+    input->MoveTo(SX(40), SY(40));
+    Settle();
+    Ticks(89);
+    EXPECT_FALSE(gui->Part()->TagShown());
+    Ticks(1);
+    ASSERT_TRUE(gui->Part()->TagShown());
+    EXPECT_EQ(gui->Part()->TagText(), "Gain %s of the input");
+    const auto tags = WindowsWithProperty(*hostConnection, "_OSTREL_TOOLTIP");
+    ASSERT_EQ(tags.size(), 1u);
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(WindowScreenRect(*hostConnection, tags[0], &x, &y, &w, &h));
+    EXPECT_EQ(x, SX(40));
+    EXPECT_EQ(y, SY(40 + 23));
+    Ticks(599);
+    EXPECT_TRUE(gui->Part()->TagShown());
+    Ticks(1);
+    EXPECT_FALSE(gui->Part()->TagShown());
+    // Onto a control without a tooltip and back: the wait starts again, and a shown tag goes at once.
+    input->MoveTo(SX(120), SY(40));
+    input->MoveTo(SX(40), SY(40));
+    Settle();
+    Ticks(90);
+    EXPECT_TRUE(gui->Part()->TagShown());
+    input->MoveTo(SX(120), SY(40));
+    Settle();
+    EXPECT_FALSE(gui->Part()->TagShown());
+}
+
+TEST_F(IGraphicsCarbonTest, AfterAClickTheTooltipStaysAwayWhileThePointerStays)
+{
+    knob->SetTooltip("Gain");
+    gui->SetTooltips(true);
+    gui->SetMouseOverHandling(true);
+    Open();
+    input->MoveTo(SX(40), SY(40));
+    Settle();
+    Ticks(10);
+    input->Click(SX(41), SY(40), 1, {});
+    Settle();
+    Ticks(200);
+    EXPECT_FALSE(gui->Part()->TagShown());
+    gui->SetTooltips(false);
+    input->MoveTo(SX(120), SY(40));
+    input->MoveTo(SX(40), SY(40));
+    Settle();
+    Ticks(100);
+    EXPECT_FALSE(gui->Part()->TagShown());
+}
+
+TEST_F(IGraphicsCarbonTest, APopupOpensBelowTheAreaAndReturnsTheSubmenuChoice)
+{
+    Open();
+    IPopupMenu sub;
+    sub.AddItem("100%");
+    sub.AddItem("150%");
+    IPopupMenu menu;
+    menu.AddItem("Title", -1, IPopupMenuItem::kTitle);
+    menu.AddSubmenu("GUI Scale", &sub);
+    std::vector<std::vector<MenuWindowItem>> seen;
+    auto click = [&](const std::string& text) {
+        return [&, text] {
+            const auto menus = OpenMenuWindows(*hostConnection);
+            if (menus.empty()) {
+                return false;
+            }
+            seen = menus;
+            for (const auto& item : menus.back()) {
+                if (item.text == text) {
+                    input->Click((item.left + item.right) / 2, (item.top + item.bottom) / 2, 1, {});
+                    return true;
+                }
+            }
+            return false;
+        };
+    };
+    Script({click("GUI Scale"), click("150%")});
+    // The press that opens a menu began the control's gesture; the mouse-up after the menu ends it.
+    IMouseMod left(true);
+    gui->OnMouseDown(30, 30, &left);
+    IRECT area(20, 20, 80, 80);
+    IPopupMenu* chosen = gui->CreateIPopupMenu(&menu, &area);
+    EXPECT_EQ(chosen, &sub);
+    EXPECT_EQ(sub.GetChosenItemIdx(), 1);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0][0].left, SX(20));
+    EXPECT_EQ(seen[0][0].top, SY(80 + 5) + 1);
+    EXPECT_EQ(plug.mEvents.back(), "end 0");
+    EXPECT_FALSE(gui->mMouseIsDown.load());
+}
+
+TEST_F(IGraphicsCarbonTest, APartClosedInItsOwnTickGoesAfterTheTick)
+{
+    Open();
+    plug.onIdle = [&] { gui->CloseEditorWindow(); };
+    Ticks(1);
+    EXPECT_EQ(plug.idles, 1);
+    EXPECT_FALSE(gui->IsWindowOpen());
+    Ticks(5);
+    EXPECT_EQ(plug.idles, 1);
+    // Reopening works, and the window draws again.
+    plug.onIdle = nullptr;
+    Open();
+    Ticks(2);
+    EXPECT_EQ(plug.idles, 3);
+}
+
+TEST_F(IGraphicsCarbonTest, ClosingMidDragEndsTheGesture)
+{
+    Open();
+    input->MoveTo(SX(40), SY(40));
+    input->Press(1, {});
+    input->MoveTo(SX(45), SY(50));
+    Settle();
+    ASSERT_TRUE(gui->mMouseIsDown.load());
+    gui->CloseEditorWindow();
+    EXPECT_FALSE(gui->mMouseIsDown.load());
+    EXPECT_EQ(gui->MouseCapture(), -1);
+    EXPECT_EQ(plug.mEvents.back(), "end 0");
+    input->Release(1, {});
+}
+
+TEST_F(IGraphicsCarbonTest, WithoutAHostWindowOrDisplayNoPartIsMade)
+{
+    HostWindow none;
+    none.loop = &loop;
+    EXPECT_EQ(gui->OpenInCarbonWindow(&none, nullptr, 0, 0), nullptr);
+    HostWindow badDisplay = host;
+    badDisplay.display = ":999";
+    EXPECT_EQ(gui->OpenInCarbonWindow(&badDisplay, nullptr, 0, 0), nullptr);
+    EXPECT_FALSE(gui->IsWindowOpen());
+    EXPECT_STREQ(gui->GetWindowSystemName(), "Cocoa GUI");
+    StrBuf file, folder;
+    file.Set("x.vlp");
+    gui->ChooseFile(&file, 0, &folder, "vlp");
+    EXPECT_STREQ(file.Get(), "");
+}
+
+TEST_F(IGraphicsCarbonTest, TheBackBufferIsShownInTheWindow)
+{
+    Open();
+    EXPECT_STREQ(gui->GetWindowSystemName(), "Carbon Composited GUI");
+    RasterSysBitmap* buffer = gui->GetBackBuffer();
+    ASSERT_NE(buffer, nullptr);
+    buffer->Row(10)[10] = RasterColor(255, 12, 34, 56);
+    IRECT all(0, 0, kW, kH);
+    ASSERT_TRUE(gui->BlitToScreen(&all));
+    std::vector<std::uint8_t> argb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(CaptureScreen(*hostConnection, SX(10), SY(10), 1, 1, &argb, &w, &h));
+    EXPECT_EQ(argb[1], 12);
+    EXPECT_EQ(argb[2], 34);
+    EXPECT_EQ(argb[3], 56);
+}
+
+} // namespace
