@@ -170,6 +170,38 @@ int CEffectProcess::LoadPresetFile(const char*, std::string*)
     return kStatusFailed;
 }
 
+void CEffectProcess::AttachViewPort(void* port)
+{
+    mPort = port;
+    if (!mHostView) {
+        return;
+    }
+    for (const auto& child : mHostView->Children()) {
+        if (port) {
+            child->SetFlag(CView::kFlagShown);
+        } else {
+            child->ClearFlag(CView::kFlagShown);
+        }
+    }
+}
+
+int CEffectProcess::LibraryCreateView()
+{
+    CView* view = CreateHostView();
+    if (!view) {
+        return kStatusFailed;
+    }
+    mHostView.reset(view);
+    return kStatusOK;
+}
+
+void CEffectProcess::LibraryDrawView(const HostRect& area)
+{
+    if (mHostView) {
+        mHostView->Draw(area);
+    }
+}
+
 int CEffectProcess::QueryEditorRect(HostRect* rect)
 {
     *rect = HostRect();

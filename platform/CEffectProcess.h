@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/CProcess.h"
@@ -82,8 +83,21 @@ public:
     virtual int SelectPreset(int index);
     virtual int LoadPresetFile(const char* path, std::string* name);
     virtual int QueryEditorRect(HostRect* rect);
+    // The process's host view, which the library then owns; null for none.
     virtual CView* CreateHostView() { return nullptr; }
-    virtual void AttachViewPort(void* /*port*/) {}
+    // The library's port handling: the port is kept and the host view's children are marked shown
+    // (a port) or hidden (null). Overrides run it first.
+    virtual void AttachViewPort(void* port);
+    // The editor's controls as JSON into the file; kStatusFailed without an editor or a writable file.
+    virtual int DumpEditor(const char* /*path*/) { return kStatusFailed; }
+
+    // --- The library's side of the editor calls. ---
+    // Makes the host view (replacing an older one): kStatusOK, or kStatusFailed when none is made.
+    int LibraryCreateView();
+    // The host asks its view to draw; nothing without a view.
+    void LibraryDrawView(const HostRect& area);
+    CView* HostView() const { return mHostView.get(); }
+    void* Port() const { return mPort; }
     virtual int IgnoreControlHighlight(int /*index*/, int /*isHighlighted*/, int /*color*/)
     {
         return kStatusOK;
@@ -94,5 +108,7 @@ private:
     void NotifyTouched(int index, bool touched);
 
     Environment mEnvironment;
+    std::unique_ptr<CView> mHostView;
+    void* mPort = nullptr;
     std::atomic<bool> mSideChain{false};
 };

@@ -305,6 +305,49 @@ int Preset(OstrelPreset& request)
     return status;
 }
 
+int EditorRect(OstrelEditorRect& request)
+{
+    HostRect rect;
+    const int status = ProcessOfRecord(request).QueryEditorRect(&rect);
+    if (status == kStatusOK) {
+        request.top = rect.top;
+        request.left = rect.left;
+        request.bottom = rect.bottom;
+        request.right = rect.right;
+    }
+    return status;
+}
+
+int EditorView(OstrelProcessRef& ref)
+{
+    return ProcessOfRecord(ref).LibraryCreateView();
+}
+
+int EditorPort(OstrelEditorAttach& request)
+{
+    ProcessOfRecord(request).AttachViewPort(const_cast<OstrelEditorPort*>(request.port));
+    return kStatusOK;
+}
+
+int EditorDraw(OstrelEditorRect& request)
+{
+    HostRect rect;
+    rect.top = request.top;
+    rect.left = request.left;
+    rect.bottom = request.bottom;
+    rect.right = request.right;
+    ProcessOfRecord(request).LibraryDrawView(rect);
+    return kStatusOK;
+}
+
+int EditorDump(OstrelEditorDump& request)
+{
+    if (!request.path) {
+        return kStatusBadArgument;
+    }
+    return ProcessOfRecord(request).DumpEditor(request.path);
+}
+
 int Idle(OstrelProcessRef& ref)
 {
     ProcessOfRecord(ref).IdleTick();
@@ -370,6 +413,16 @@ int HostDispatcher::Dispatch(std::int32_t selector, void* record)
         return Idle(RecordOf<OstrelProcessRef>(record));
     case kOstrelPreset:
         return Preset(RecordOf<OstrelPreset>(record));
+    case kOstrelEditorRect:
+        return EditorRect(RecordOf<OstrelEditorRect>(record));
+    case kOstrelEditorView:
+        return EditorView(RecordOf<OstrelProcessRef>(record));
+    case kOstrelEditorPort:
+        return EditorPort(RecordOf<OstrelEditorAttach>(record));
+    case kOstrelEditorDraw:
+        return EditorDraw(RecordOf<OstrelEditorRect>(record));
+    case kOstrelEditorDump:
+        return EditorDump(RecordOf<OstrelEditorDump>(record));
     default:
         return kStatusBadArgument;
     }

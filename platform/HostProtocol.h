@@ -7,7 +7,7 @@
 extern "C" {
 #endif
 
-#define OSTREL_HOST_PROTOCOL_VERSION 2
+#define OSTREL_HOST_PROTOCOL_VERSION 3
 #define OSTREL_HOST_TEXT 128
 
 /* Selectors of Dispatcher (selector, record). Each answers a status: 0 success, negative failure. */
@@ -25,7 +25,12 @@ enum OstrelHostSelector {
     kOstrelRender,        /* OstrelRender */
     kOstrelChunk,         /* OstrelChunk */
     kOstrelIdle,          /* OstrelProcessRef */
-    kOstrelPreset         /* OstrelPreset (protocol version 2) */
+    kOstrelPreset,        /* OstrelPreset (protocol version 2) */
+    kOstrelEditorRect,    /* OstrelEditorRect (3): the editor's rectangle out */
+    kOstrelEditorView,    /* OstrelProcessRef (3): makes the process's host view */
+    kOstrelEditorPort,    /* OstrelEditorAttach (3): hands the view a port; a null port detaches */
+    kOstrelEditorDraw,    /* OstrelEditorRect (3): the host asks the view to draw the rectangle */
+    kOstrelEditorDump     /* OstrelEditorDump (3): the editor's controls as JSON into a file */
 };
 
 enum OstrelPresetOp {
@@ -154,6 +159,45 @@ typedef struct OstrelPreset {
     int32_t count;               /* out */
     char name[OSTREL_HOST_TEXT]; /* out */
 } OstrelPreset;
+
+/* A rectangle in the host's order: top, left, bottom, right (window pixels). */
+typedef struct OstrelEditorRect {
+    void* process;
+    int16_t top, left, bottom, right;
+} OstrelEditorRect;
+
+/* The services of the host's main loop, which the editor runs on (the host's main thread only).
+   watchFd and addTimer answer an id, or -1; the callbacks may remove their own watch or timer.
+   runModal runs loop turns until done answers non-zero. chooseFile may be null (the plug-in then
+   runs its own chooser); otherwise it answers 1 with the chosen path in path, 0 for a cancel. */
+typedef struct OstrelHostLoop {
+    void* context;
+    int32_t (*watchFd)(void* context, int32_t fd, void (*callback)(void* data), void* data);
+    void (*unwatchFd)(void* context, int32_t id);
+    int32_t (*addTimer)(void* context, int32_t periodUs, void (*callback)(void* data), void* data);
+    void (*removeTimer)(void* context, int32_t id);
+    void (*runModal)(void* context, int32_t (*done)(void* data), void* data);
+    int32_t (*chooseFile)(void* context, int32_t save, const char* folder, const char* name,
+                          const char* extensions, char* path, int32_t capacity);
+} OstrelHostLoop;
+
+/* What the host hands the editor's view: the X display (name; null or empty: $DISPLAY), the
+   host's window to open in, and its loop. The host keeps it valid until the next port call. */
+typedef struct OstrelEditorPort {
+    const char* display;
+    uint64_t window;
+    OstrelHostLoop loop;
+} OstrelEditorPort;
+
+typedef struct OstrelEditorAttach {
+    void* process;
+    const OstrelEditorPort* port;
+} OstrelEditorAttach;
+
+typedef struct OstrelEditorDump {
+    void* process;
+    const char* path;
+} OstrelEditorDump;
 
 typedef int32_t (*OstrelDispatcherProc)(int32_t selector, void* record);
 

@@ -87,6 +87,10 @@ public:
     virtual void ApplyAuxParamValue(int auxIndex, double normalized);
     // A text control replaces its text and answers whether it changed; others show no text (false).
     virtual bool SetText(const char* /*text*/) { return false; }
+    // What the control shows, for descriptions of the editor: the image frame (from 1; 0 for a
+    // control without one) and the text (null for a control without one).
+    virtual int DisplayedFrame() const { return 0; }
+    virtual const char* DisplayedText() const { return nullptr; }
 
     // ---- Prompts: a menu of the display texts or a text entry, for a bound control with prompting
     // enabled. Without an area: the draw rectangle for a parameter with display texts, else a

@@ -154,6 +154,9 @@ void* IGraphicsMac::OpenPart(void* window, int form, short x, short y, bool view
         return nullptr;
     }
     BindGuiThread();
+    if (!GetBackBuffer()) {
+        CreateDrawSurfaces();
+    }
     IGraphicsCarbon* part = IGraphicsCarbon::Open(this, *host, IGraphicsCarbon::Form(form), x, y);
     (viewPath ? mView : mCarbon) = part;
     return part;

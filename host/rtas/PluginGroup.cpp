@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 
+#include "host/rtas/PluginDigiView.h"
 #include "host/rtas/PluginProcessRTAS.h"
 
 namespace {
@@ -35,6 +36,7 @@ PluginGroup::PluginGroup()
     DefineManufacturerNamesAndID(kMakerName, kMakerCode);
     DefinePlugInNamesAndVersion(kProductName, kProductVersion);
     AddGestalt(kGroupFeature);
+    RegisterViewClass(PluginDigiView::kClassName, &CreatePluginDigiView);
 }
 
 void PluginGroup::RegisterEffectTypes()

@@ -1,6 +1,21 @@
 // Process object: host controls, control values, state chunk and the process services of the plug-in.
 #include "host/rtas/PluginProcess.h"
 
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <typeinfo>
+
+#include "core/ReplaceFile.h"
+#include "gui/framework/IControl.h"
+#include "host/rtas/HostPort.h"
+#include "host/rtas/PluginCustomUI.h"
+#include "host/rtas/PluginDigiView.h"
+#include "platform/CNoResourceView.h"
+#include "platform/LocaleFreeNumber.h"
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -50,7 +65,161 @@ PluginProcess::PluginProcess(FourCC plugInId, PluginFactory factory)
 {
 }
 
-PluginProcess::~PluginProcess() = default;
+PluginProcess::~PluginProcess()
+{
+    if (mEmbeddedView) {
+        mEmbeddedView->SetCustomUI(nullptr);
+        mEmbeddedView->SetGoneCallback(nullptr, nullptr);
+    }
+    if (mCustomUI) {
+        mCustomUI->CloseEditor();
+        delete mCustomUI;
+    }
+}
+
+namespace {
+
+void ForgetView(void* context, PluginDigiView* view)
+{
+    auto* process = static_cast<PluginProcess*>(context);
+    process->ViewGone(view);
+}
+
+// A JSON string: quotes, backslashes and control characters escaped.
+std::string JsonText(const char* text)
+{
+    std::string out = "\"";
+    for (const char* p = text ? text : ""; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += char(c);
+        }
+    }
+    return out + "\"";
+}
+
+} // namespace
+
+void PluginProcess::ViewGone(PluginDigiView* view)
+{
+    if (mEmbeddedView == view) {
+        mEmbeddedView = nullptr;
+    }
+}
+
+int PluginProcess::QueryEditorRect(HostRect* rect)
+{
+    if (!mPlugIn) {
+        return kStatusOK;
+    }
+    if (!mCustomUI) {
+        mCustomUI = CreateCustomUI(this);
+    }
+    mCustomUI->EditorBounds(&mEditorRect.left, &mEditorRect.top, &mEditorRect.right, &mEditorRect.bottom);
+    *rect = mEditorRect;
+    return kStatusOK;
+}
+
+CView* PluginProcess::CreateHostView()
+{
+    if (!mPlugIn) {
+        return nullptr;
+    }
+    std::unique_ptr<CNoResourceView> container;
+    try {
+        if (!mCustomUI) {
+            mCustomUI = CreateCustomUI(this);
+            mCustomUI->EditorBounds(&mEditorRect.left, &mEditorRect.top, &mEditorRect.right,
+                                    &mEditorRect.bottom);
+        }
+        container = std::make_unique<CNoResourceView>();
+        container->SetSize(mEditorRect.right, mEditorRect.bottom);
+        HostRect rect;
+        rect.bottom = mEditorRect.bottom;
+        rect.right = mEditorRect.right;
+        auto* view = dynamic_cast<PluginDigiView*>(
+            container->AddChildFromDescription("!PluginDigiView[('NoID')]", rect));
+        if (mEmbeddedView) {
+            mEmbeddedView->SetGoneCallback(nullptr, nullptr);
+        }
+        mEmbeddedView = view;
+        if (view) {
+            view->SetCustomUI(mCustomUI);
+            view->SetGoneCallback(&ForgetView, this);
+        }
+        return container.release();
+    } catch (...) {
+        delete mCustomUI;
+        mCustomUI = nullptr;
+        if (mEmbeddedView) {
+            mEmbeddedView->SetCustomUI(nullptr);
+        }
+        return nullptr;
+    }
+}
+
+void PluginProcess::AttachViewPort(void* port)
+{
+    CEffectProcess::AttachViewPort(port);
+    if (port && mCustomUI) {
+        // A window still open from an earlier port closes first.
+        mCustomUI->CloseEditor();
+        mPorts.push_back(std::make_unique<HostPort>(*static_cast<const OstrelEditorPort*>(port)));
+        mCustomUI->OpenEditor(mPorts.back()->Window(), 0, 0);
+    } else if (!port) {
+        if (mCustomUI) {
+            mCustomUI->CloseEditor();
+        }
+        if (mEmbeddedView) {
+            mEmbeddedView->ClearFlag(CView::kFlagShown);
+        }
+    }
+}
+
+int PluginProcess::DumpEditor(const char* path)
+{
+    IGraphics* gui = GetPlugInGraphics();
+    if (!gui || !path) {
+        return kStatusFailed;
+    }
+    std::string json = "[\n";
+    for (int i = 0; i < gui->NControls(); ++i) {
+        const IControl* c = gui->GetControl(i);
+        const IRECT& r = c->GetRECT();
+        int status = 0;
+        char* demangled = abi::__cxa_demangle(typeid(*c).name(), nullptr, nullptr, &status);
+        const std::string className = status == 0 && demangled ? demangled : typeid(*c).name();
+        std::free(demangled);
+        char head[256];
+        std::snprintf(head, sizeof head, "  {\"index\": %d, \"class\": ", i);
+        json += head + JsonText(className.c_str());
+        std::snprintf(
+            head, sizeof head,
+            ", \"rect\": [%d, %d, %d, %d], \"param\": %d, \"hidden\": %s, \"greyed\": %s, \"value\": %s", r.L,
+            r.T, r.R, r.B, c->ParamIdx(), c->IsHidden() ? "true" : "false", c->IsGreyed() ? "true" : "false",
+            LocaleFreeNumber(c->GetValue(), 6).c_str());
+        json += head;
+        const int frame = c->DisplayedFrame();
+        if (frame > 0) {
+            json += ", \"frame\": " + std::to_string(frame);
+        }
+        const char* text = c->DisplayedText();
+        if (text) {
+            json += ", \"text\": " + JsonText(text);
+        }
+        json += ", \"tooltip\": " + JsonText(c->GetTooltip());
+        json += i + 1 < gui->NControls() ? "},\n" : "}\n";
+    }
+    json += "]\n";
+    return ReplaceFileContents(path, json) ? kStatusOK : kStatusFailed;
+}
 
 IGraphics* PluginProcess::GetPlugInGraphics() const
 {
@@ -176,6 +345,10 @@ int PluginProcess::HostVersion()
 
 void PluginProcess::ResizeEditor(int, int, int mode)
 {
+    // The window closes before the editor is laid out again.
+    if (mCustomUI) {
+        mCustomUI->CloseEditor();
+    }
     if (mPlugIn) {
         mPlugIn->RebuildEditor(mode);
     }

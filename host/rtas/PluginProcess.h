@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "host/rtas/PluginRTAS.h"
 #include "host/rtas/ProcessInterface.h"
 #include "platform/CEffectProcess.h"
 
+class HostPort;
 class IGraphics;
+class PluginDigiView;
 
 // Made by the plug-in class: the new plug-in object (never null; failures are exceptions).
 PluginRTAS* CreatePluginInstance();
@@ -82,6 +85,22 @@ public:
     // Rebuilds the editor in the mode and asks the host to resize its view (the message carries
     // no size: the host asks for the editor rectangle again).
     void ResizeEditor(int width, int height, int mode) override;
+
+    // --- The editor's embedding. ---
+    // The editor's rectangle: the glue is made when missing and its bounds are stored and answered.
+    // Without a plug-in nothing happens.
+    int QueryEditorRect(HostRect* rect) override;
+    // A container of the stored rectangle's size holding one PluginDigiView with the glue; null,
+    // with the glue forgotten, when anything fails.
+    CView* CreateHostView() override;
+    // A port opens the editor in the port's window, an empty port closes it.
+    void AttachViewPort(void* port) override;
+    int DumpEditor(const char* path) override;
+    PluginCustomUI* CustomUI() const { return mCustomUI; }
+    PluginDigiView* EmbeddedView() const { return mEmbeddedView; }
+    const HostRect& EditorRect() const { return mEditorRect; }
+    // The embedded view tells its process when it goes.
+    void ViewGone(PluginDigiView* view);
     void BumpControlChangeCounter() override { BumpStateChangeCounter(); }
 
     // The window-resize message's length in bytes.
@@ -97,6 +116,11 @@ private:
     void SendAllParamsAfterRestore();
 
     std::unique_ptr<PluginRTAS> mPlugIn;
-    PluginCustomUI* mCustomUI = nullptr; // the editor glue, when the editor made one
+    PluginCustomUI* mCustomUI = nullptr; // the editor glue (owned), once the host asked for the editor
+    PluginDigiView* mEmbeddedView = nullptr;
+    HostRect mEditorRect;
+    // Every port handed over stays until the process goes: a window part closing late still
+    // reaches the loop of the port it was opened with.
+    std::vector<std::unique_ptr<HostPort>> mPorts;
     FourCC mPlugInId;
 };

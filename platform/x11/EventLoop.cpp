@@ -113,6 +113,7 @@ bool EventLoop::Turn(int timeoutMs)
     if (mClock == Clock::Real) {
         RunDueTimers(Now());
     }
+    mTurnBusy = ran;
     if (mTurnHook) {
         Callback hook = mTurnHook;
         hook();

@@ -35,6 +35,8 @@ public:
     void Quit() { mQuit = true; }
     bool Quitting() const { return mQuit; }
     int ModalDepth() const { return mModalDepth; }
+    // Whether watchers ran in the turn now ending (read by the turn hook: events still arriving).
+    bool TurnBusy() const { return mTurnBusy; }
     // The loop's time in microseconds.
     std::int64_t Now() const;
 
@@ -59,4 +61,5 @@ private:
     Callback mTurnHook;
     bool mQuit = false;
     int mModalDepth = 0;
+    bool mTurnBusy = false;
 };

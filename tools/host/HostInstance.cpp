@@ -21,6 +21,13 @@ bool HostInstance::Create(int typeIndex, int sampleRate, int maxBlock, std::stri
     request.sampleRate = sampleRate;
     request.maxBlock = maxBlock;
     request.engineVersion = 0x0A00;
+    request.callbacks.context = this;
+    request.callbacks.message = [](void* context, const void* bytes, int32_t length) {
+        auto* self = static_cast<HostInstance*>(context);
+        if (self->onMessage) {
+            self->onMessage(bytes, length);
+        }
+    };
     const int status = mBundle.Call(kOstrelNewProcess, &request);
     if (status != 0) {
         *error = "the plug-in could not be made (status " + std::to_string(status) + ")";

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,11 @@ public:
     // Loads a preset file of the plug-in's own format; answers the bundle's status (0 success,
     // nothing changed otherwise) and the preset's name.
     int LoadPresetFile(const std::string& path, std::string* name);
+
+    // The plug-in's messages to the host (its resize message among them); set before Create.
+    std::function<void(const void* bytes, int length)> onMessage;
+    void* Process() const { return mProcess; }
+    const HostBundle& Bundle() const { return mBundle; }
 
 private:
     const HostBundle& mBundle;

@@ -35,7 +35,9 @@ constexpr TextOption kTextOptions[] = {
     {"--preset", &HostOptions::preset},       {"--preset-file", &HostOptions::presetFile},
     {"--sidechain", &HostOptions::sideChain}, {"--state-in", &HostOptions::stateIn},
     {"--state-out", &HostOptions::stateOut},  {"--save", &HostOptions::saveAgain},
-    {"--bundle", &HostOptions::bundle},
+    {"--bundle", &HostOptions::bundle},       {"--input", &HostOptions::input},
+    {"--script", &HostOptions::script},       {"--screenshot", &HostOptions::screenshot},
+    {"--dump", &HostOptions::dump},
 };
 
 const TextOption* FindTextOption(const std::string& arg)
@@ -70,6 +72,16 @@ bool HostOptions::Parse(int argc, char** argv, std::string* error)
             json = true;
         } else if (arg == "--bypass") {
             bypass = true;
+        } else if (arg == "--own-window") {
+            ownWindow = true;
+        } else if (arg == "--scale") {
+            if (!value(&text)) {
+                return false;
+            }
+            if (!ParseInt(text, 1, &scale)) {
+                *error = "--scale needs a percentage, not " + text;
+                return false;
+            }
         } else if (arg == "--type") {
             if (!value(&type)) {
                 return false;

@@ -20,6 +20,10 @@ struct HostOptions {
     bool bypass = false;
     std::string stateIn, stateOut, saveAgain;
     std::string bundle;
+    // editor
+    int scale = 0; // --scale PERCENT; 0: the plug-in's own
+    bool ownWindow = false;
+    std::string input, script, screenshot, dump;
 
     // Reads argv; false with a message for an unknown option, a missing value or a bad number.
     bool Parse(int argc, char** argv, std::string* error);

@@ -15,6 +15,7 @@
 #include "platform/LocaleFreeNumber.h"
 #include "tools/host/AudioFile.h"
 #include "tools/host/AudioFileWriter.h"
+#include "tools/host/EditorSession.h"
 #include "tools/host/HostInstance.h"
 #include "tools/host/HostOptions.h"
 
@@ -37,6 +38,9 @@ const char* kUsage =
     "                   [--state-in F] [--state-out F]\n"
     "       ostrel-host state save F [--preset NAME] [--preset-file P] [--set NAME=VALUE]...\n"
     "       ostrel-host state load F [--save G]\n"
+    "       ostrel-host editor [--preset NAME] [--preset-file F] [--set NAME=VALUE]... [--state-in F]\n"
+    "                   [--scale PERCENT] [--own-window] [--input IN.wav] [--script FILE]\n"
+    "                   [--screenshot OUT.png] [--dump OUT.json]\n"
     "       (every command also takes --bundle PATH/Ostrel.so)\n"
     "       The instance takes --state-in first, then the factory preset NAME, then the preset file P\n"
     "       (one the plug-in saved), then each --set in the order given.\n";
@@ -528,6 +532,56 @@ int Render(const HostBundle& bundle, const HostOptions& options)
     return 0;
 }
 
+// The GUI-scale parameter set to the entry "PERCENT%".
+bool ApplyScale(HostInstance& instance, int percent)
+{
+    const std::string entry = std::to_string(percent) + "%";
+    for (const HostControl& control : instance.Controls()) {
+        if (control.display.find("Scale") == std::string::npos) {
+            continue;
+        }
+        for (std::size_t i = 0; i < control.entries.size(); ++i) {
+            if (control.entries[i] == entry) {
+                return instance.SetPlain(control.index, double(i));
+            }
+        }
+    }
+    std::fprintf(stderr, "the plug-in has no GUI scale of %s\n", entry.c_str());
+    return false;
+}
+
+int Editor(const HostBundle& bundle, const HostOptions& options)
+{
+    if (!options.files.empty()) {
+        return Fail(kExitBadInput, std::string("editor takes no files\n") + kUsage);
+    }
+    std::string typeName, error;
+    HostInstance instance(bundle);
+    if (!instance.Create(TypeFor(bundle, 2, &typeName), kDefaultRate, options.block, &error)) {
+        return Fail(kExitFailure, error);
+    }
+    if (!options.stateIn.empty()) {
+        if (const int code = LoadState(instance, options.stateIn)) {
+            return code;
+        }
+    }
+    std::string preset;
+    if (const int code = ApplyPresets(instance, options, &preset)) {
+        return code;
+    }
+    if (!ApplySettings(instance, options) || (options.scale && !ApplyScale(instance, options.scale))) {
+        return kExitBadInput;
+    }
+    EditorOptions editor;
+    editor.ownWindow = options.ownWindow;
+    editor.input = options.input;
+    editor.script = options.script;
+    editor.screenshot = options.screenshot;
+    editor.dump = options.dump;
+    EditorSession session(bundle, instance, editor);
+    return session.Run();
+}
+
 int State(const HostBundle& bundle, const HostOptions& options)
 {
     if ((options.subcommand != "save" && options.subcommand != "load") || options.files.size() != 1) {
@@ -583,8 +637,8 @@ int main(int argc, char** argv)
     const std::string library = !options.bundle.empty()
                                     ? options.bundle
                                     : (fromEnvironment ? fromEnvironment : OSTREL_DEFAULT_BUNDLE);
-    const bool saving =
-        options.command == "render" || (options.command == "state" && options.subcommand == "save");
+    const bool saving = options.command == "render" || options.command == "editor" ||
+                        (options.command == "state" && options.subcommand == "save");
     if (!saving && (!options.preset.empty() || !options.presetFile.empty())) {
         return Fail(kExitBadInput,
                     "--preset and --preset-file go with render and state save\n" + std::string(kUsage));
@@ -598,6 +652,9 @@ int main(int argc, char** argv)
     }
     if (options.command == "state") {
         return State(bundle, options);
+    }
+    if (options.command == "editor") {
+        return Editor(bundle, options);
     }
     if (options.command != "info" && options.command != "controls") {
         return Fail(kExitBadInput, "unknown command " + options.command + "\n" + kUsage);

@@ -1,17 +1,51 @@
 // The plug-in of the tests' bundle: a gain and a fixed delay that it reports as its latency, so that
 // a host's latency compensation shows as output equal to input.
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
+#include "gui/framework/IColor.h"
+#include "gui/framework/IControl.h"
+#include "gui/mac/IGraphicsMac.h"
 #include "host/rtas/PluginRTAS.h"
 
 namespace {
 constexpr int kLatency = 37;
+constexpr int kGuiWidth = 300;
+constexpr int kGuiHeight = 200;
+
+// A square whose shade shows its value: the wheel moves it, a click on a two-state one flips it.
+class TestKnob : public IControl {
+public:
+    TestKnob(PluginBase* plug, IRECT rect, int param, bool toggle = false)
+        : IControl(plug, IRECTResize::Scaled(rect), param), mToggle(toggle)
+    {
+    }
+    bool Draw(IGraphics* graphics) override
+    {
+        const IColor color(255, int(255 * GetValue()), 80, 160);
+        return graphics->FillRect(&color, &mRECT, nullptr);
+    }
+    void OnMouseDown(int, int, IMouseMod*) override
+    {
+        if (mToggle) {
+            ApplyUserValue(GetValue() > 0.5 ? 0.0 : 1.0);
+        }
+    }
+    void OnMouseWheel(int, int, IMouseMod*, int delta) override
+    {
+        ApplyUserValue(std::clamp(GetValue() + 0.1 * delta, 0.0, 1.0));
+    }
+
+private:
+    bool mToggle;
+};
 
 class TestBundlePlugin : public PluginRTAS {
 public:
-    enum { kMode, kGain, kStages, kNumParams };
+    enum { kMode, kGain, kStages, kScale, kNumParams };
 
     TestBundlePlugin()
         : PluginRTAS(kNumParams, kNumParams, "2-1 3-2", 1, "Ostrel", "Ostrel", "Velmorande", 1, 0, 0, 0,
@@ -25,6 +59,15 @@ public:
         mode->AddDisplayText(2, "c");
         GetParam(kGain)->DefineDouble("Gain", 0.0, -24.0, 24.0, 0.1, "dB");
         GetParam(kStages)->DefineInt("Stages", 1, 1, 5);
+        IParam* scale = GetParam(kScale);
+        scale->DefineEnum("GUI Scale", 0, 2);
+        scale->AddDisplayText(0, "100%");
+        scale->AddDisplayText(1, "150%");
+        auto* gui = new IGraphicsMac(this, kGuiWidth, kGuiHeight, 60);
+        ConnectGraphics(gui);
+        gui->AddControl(new TestKnob(this, IRECT(0, 0, kGuiWidth, kGuiHeight), -1));
+        gui->AddControl(new TestKnob(this, IRECT(20, 20, 80, 80), kGain));
+        gui->AddControl(new TestKnob(this, IRECT(100, 20, 160, 80), kScale, true));
         for (auto& ring : mRings) {
             ring.assign(kLatency, 0.0);
         }
@@ -46,7 +89,38 @@ public:
         }
     }
 
+    // The first opening sizes the editor by the GUI scale (one close, message and reopen); a scale
+    // change while it is open resizes on the next tick.
+    void EditorOpened() override
+    {
+        if (!mSized) {
+            mSized = true;
+            ResizeToScale();
+        }
+    }
+    void EditorIdle() override
+    {
+        if (mSized && mScaleChanged.exchange(false)) {
+            ResizeToScale();
+        }
+    }
+    void ParamChanged(int index) override
+    {
+        PluginRTAS::ParamChanged(index);
+        if (index == kScale) {
+            mScaleChanged.store(true);
+        }
+    }
+
 private:
+    void ResizeToScale()
+    {
+        const double scale = GetParam(kScale)->Value() > 0.5 ? 1.5 : 1.0;
+        GetGUI()->ResizeGUI(int(kGuiWidth * scale), int(kGuiHeight * scale), true);
+    }
+
+    bool mSized = false;
+    std::atomic<bool> mScaleChanged{false};
     std::array<std::vector<double>, 2> mRings;
     std::array<int, 2> mPosition{};
 };

@@ -1,0 +1,111 @@
+// ostrel-host editor over the tests' bundle under a private Xvfb: the host's side of the editor
+// (rectangle, view, port, the resize message answered on the next turn) and the script language.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/ReadWholeFile.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+#include "support/XvfbServer.h"
+#include "tests/tools/HostRun.h"
+
+namespace {
+
+class OstrelHostEditor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto& server = ostrel::test::SharedXvfb();
+        ASSERT_TRUE(server.Running()) << "Xvfb: " << server.Error();
+        display = std::make_unique<ostrel::test::ScopedEnv>("DISPLAY", server.Display().c_str());
+    }
+
+    // Runs the script's lines in the editor.
+    ostrel::test::HostRun Editor(const std::string& script, const std::string& options = "")
+    {
+        const std::string path = dir.File("script.txt");
+        std::ofstream(path) << script;
+        return ostrel::test::RunHost(OSTREL_TEST_BUNDLE, "editor --script " + path + " " + options);
+    }
+
+    static int Count(const std::string& text, const std::string& what)
+    {
+        int n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+            ++n;
+        }
+        return n;
+    }
+
+    ostrel::test::TempDir dir{"editor"};
+    std::unique_ptr<ostrel::test::ScopedEnv> display;
+};
+
+TEST_F(OstrelHostEditor, TheFirstOpeningGoesThroughExactlyOneResize)
+{
+    const auto run = Editor("ticks 3\nexpect-size 300 200\nticks 30\n");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(Count(run.out, "editor resized to 300 x 200"), 1) << run.out;
+}
+
+TEST_F(OstrelHostEditor, WheelInputReachesTheParameterThroughTheRealXPath)
+{
+    const auto run = Editor("ticks 2\nwheel 50 50 3\nticks 2\nexpect \"Gain\" -9.6\n"
+                            "expect \"Mode\" \"a\"\n");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+}
+
+TEST_F(OstrelHostEditor, AGuiScaleChangeWithTheWindowOpenResizesOnTheNextTick)
+{
+    const auto run = Editor("ticks 2\nclick 130 50\nticks 1\nticks 1\nexpect-size 450 300\n"
+                            "expect \"GUI Scale\" \"150%\"\nclick 130 50\nticks 2\nexpect-size 300 200\n");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(Count(run.out, "editor resized to 450 x 300"), 1) << run.out;
+}
+
+TEST_F(OstrelHostEditor, StartsAtTheScaleGiven)
+{
+    const auto run = Editor("ticks 2\nexpect-size 450 300\n", "--scale 150");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(Editor("", "--scale 175").exitCode, 0);
+}
+
+TEST_F(OstrelHostEditor, AFailedLineEndsTheScriptWithItsNumber)
+{
+    const struct {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"ticks 1\n# comment\nexpect \"Gain\" 3\n", "line 3: \"Gain\" is"},
+        {"expect-size 1 2\n", "line 1: the window is 300 x 200"},
+        {"jump 1 2\n", "line 1: unknown command jump"},
+        {"expect \"Nope\" 1\n", "line 1: no parameter named \"Nope\""},
+        {"click 1\n", "line 1: click needs X Y"},
+    };
+    for (const auto& c : cases) {
+        const auto run = Editor(c.script);
+        EXPECT_EQ(run.exitCode, 2) << c.script;
+        EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
+    }
+}
+
+TEST_F(OstrelHostEditor, ScreenshotAndDumpDescribeTheWindow)
+{
+    const std::string shot = dir.File("shot.png"), dump = dir.File("controls.json");
+    const auto run = Editor("ticks 3\nscreenshot " + shot + "\n", "--dump " + dump);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const std::string png = ostrel::test::ReadWholeFile(shot);
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    const std::string json = ostrel::test::ReadWholeFile(dump);
+    EXPECT_NE(
+        json.find("{\"index\": 1, \"class\": \"(anonymous namespace)::TestKnob\", \"rect\": [20, 20, 80, "
+                  "80], \"param\": 1, \"hidden\": false, \"greyed\": false, \"value\": 0.000000"),
+        std::string::npos)
+        << json;
+    EXPECT_EQ(Count(json, "\"index\""), 3);
+}
+
+} // namespace

@@ -1,0 +1,327 @@
+// The offline host's editor: window, loop, port, resize handling, screenshots and dumps.
+#include "tools/host/EditorSession.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/x11/ScreenCapture.h"
+#include "tools/host/EditorScript.h"
+
+namespace {
+
+constexpr int kRenderBlock = 512;
+constexpr int kQuietTurnMs = 20;
+
+// Trampolines from the port's C services into the session's loop and chooser.
+EditorSession& SessionOf(void* context)
+{
+    return *static_cast<EditorSession*>(context);
+}
+
+int32_t WatchFd(void* context, int32_t fd, void (*callback)(void*), void* data)
+{
+    return SessionOf(context).Loop().WatchFd(fd, [callback, data] { callback(data); });
+}
+
+void UnwatchFd(void* context, int32_t id)
+{
+    SessionOf(context).Loop().UnwatchFd(id);
+}
+
+int32_t AddTimer(void* context, int32_t periodUs, void (*callback)(void*), void* data)
+{
+    return SessionOf(context).Loop().AddTimer(periodUs, [callback, data] { callback(data); });
+}
+
+void RemoveTimer(void* context, int32_t id)
+{
+    SessionOf(context).Loop().RemoveTimer(id);
+}
+
+void RunModal(void* context, int32_t (*done)(void*), void* data)
+{
+    SessionOf(context).Loop().RunModal([done, data] { return done(data) != 0; });
+}
+
+// The script's answers stand in for the file dialog.
+int32_t ChooseThroughScript(void* context, int32_t save, const char* folder, const char* name,
+                            const char* extensions, char* path, int32_t capacity)
+{
+    FileRequest request;
+    request.save = save != 0;
+    request.folder = folder ? folder : "";
+    request.name = name ? name : "";
+    if (extensions && *extensions) {
+        request.extensions.push_back(extensions);
+    }
+    std::string chosen;
+    if (!SessionOf(context).Chooser().Choose(request, &chosen) || chosen.size() + 1 > std::size_t(capacity)) {
+        return 0;
+    }
+    std::copy(chosen.begin(), chosen.end(), path);
+    path[chosen.size()] = '\0';
+    return 1;
+}
+
+} // namespace
+
+EditorSession::EditorSession(const HostBundle& bundle, HostInstance& instance, const EditorOptions& options)
+    : mBundle(bundle), mInstance(instance), mOptions(options)
+{
+    mInstance.onMessage = [this](const void* bytes, int length) { OnMessage(bytes, length); };
+}
+
+EditorSession::~EditorSession()
+{
+    Attach(false);
+    mInstance.onMessage = nullptr;
+}
+
+void EditorSession::OnMessage(const void* bytes, int length)
+{
+    // The window-resize message: "SETV" "WNRS" after the message id. Handled on the next turn.
+    if (length >= 12) {
+        const auto* b = static_cast<const unsigned char*>(bytes);
+        const bool setv = b[4] == 'S' || b[7] == 'S';
+        if (setv) {
+            mResizePending.store(true);
+        }
+    }
+}
+
+void EditorSession::WindowOrigin(int* x, int* y)
+{
+    int w = 0, h = 0;
+    if (!WindowScreenRect(*mConnection, mWindow->Id(), x, y, &w, &h)) {
+        *x = *y = 0;
+    }
+}
+
+void EditorSession::WindowSize(int* width, int* height)
+{
+    *width = mWindow->Width();
+    *height = mWindow->Height();
+}
+
+void EditorSession::Attach(bool attach)
+{
+    if (!mInstance.Process()) {
+        return;
+    }
+    OstrelEditorAttach request{};
+    request.process = mInstance.Process();
+    request.port = attach ? &mPort : nullptr;
+    mBundle.Call(kOstrelEditorPort, &request);
+}
+
+void EditorSession::Resize()
+{
+    OstrelEditorRect rect{};
+    rect.process = mInstance.Process();
+    if (mBundle.Call(kOstrelEditorRect, &rect) != 0) {
+        return;
+    }
+    mWidth = rect.right - rect.left;
+    mHeight = rect.bottom - rect.top;
+    std::fprintf(stderr, "editor resized to %d x %d\n", mWidth, mHeight);
+    if (mWidth > 0 && mHeight > 0) {
+        mWindow->Resize(mWidth, mHeight);
+        mConnection->Sync();
+    }
+    Attach(true);
+}
+
+bool EditorSession::OpenEditor(std::string* error)
+{
+    const char* display = std::getenv("DISPLAY");
+    mDisplayName = display ? display : "";
+    mConnection = X11Connection::Open(mDisplayName.c_str());
+    if (!mConnection) {
+        *error = "no X display (DISPLAY=" + mDisplayName + ")";
+        return false;
+    }
+    mInput = std::make_unique<XTestInput>(*mConnection);
+    const bool scripted = !mOptions.script.empty();
+    mLoop = std::make_unique<EventLoop>(scripted ? EventLoop::Clock::Manual : EventLoop::Clock::Real);
+    mChooser = std::make_unique<ScriptedFileChooser>(*mLoop);
+    OstrelEditorRect rect{};
+    rect.process = mInstance.Process();
+    if (mBundle.Call(kOstrelEditorRect, &rect) != 0 || rect.right <= rect.left || rect.bottom <= rect.top) {
+        *error = "the plug-in has no editor";
+        return false;
+    }
+    mWidth = rect.right - rect.left;
+    mHeight = rect.bottom - rect.top;
+    mWindow = X11Window::Create(*mConnection, X11Window::Form::TopLevel, 0, 0, 0, mWidth, mHeight,
+                                [this](const WindowEvent& e) {
+                                    if (e.kind == WindowEvent::Kind::Close) {
+                                        mClosed = true;
+                                    }
+                                });
+    if (!mWindow) {
+        *error = "no window";
+        return false;
+    }
+    mWindow->SetTitle("Ostrel");
+    mWindow->Map();
+    mConnection->Sync();
+    mLoop->WatchFd(mConnection->Fd(), [this] { mConnection->DispatchPending(); });
+    OstrelProcessRef ref{mInstance.Process()};
+    if (mBundle.Call(kOstrelEditorView, &ref) != 0) {
+        *error = "the plug-in made no editor view";
+        return false;
+    }
+    mPort.display = mDisplayName.c_str();
+    mPort.window = mOptions.ownWindow ? 0 : mWindow->Id();
+    mPort.loop.context = this;
+    mPort.loop.watchFd = &WatchFd;
+    mPort.loop.unwatchFd = &UnwatchFd;
+    mPort.loop.addTimer = &AddTimer;
+    mPort.loop.removeTimer = &RemoveTimer;
+    mPort.loop.runModal = &RunModal;
+    // Under a script the file dialog answers from the script; otherwise the plug-in runs its own.
+    mPort.loop.chooseFile = scripted ? &ChooseThroughScript : nullptr;
+    Attach(true);
+    return true;
+}
+
+void EditorSession::RenderBlock(int frames)
+{
+    const int channels = 2;
+    std::vector<std::vector<float>> in(channels, std::vector<float>(std::size_t(frames), 0.0f));
+    std::vector<std::vector<float>> out(channels, std::vector<float>(std::size_t(frames), 0.0f));
+    if (mAudio.Frames() > 0) {
+        for (int i = 0; i < frames; ++i) {
+            for (int c = 0; c < channels; ++c) {
+                const auto& source = mAudio.channels[std::min<std::size_t>(c, mAudio.channels.size() - 1)];
+                in[c][i] = source[mAudioPos];
+            }
+            mAudioPos = (mAudioPos + 1) % std::size_t(mAudio.Frames());
+        }
+    }
+    std::vector<float*> inputs, outputs;
+    for (int c = 0; c < channels; ++c) {
+        inputs.push_back(in[c].data());
+        outputs.push_back(out[c].data());
+    }
+    mInstance.Render(inputs.data(), outputs.data(), frames);
+}
+
+void EditorSession::RenderSeconds(double seconds)
+{
+    const int rate = mAudio.sampleRate > 0 ? mAudio.sampleRate : 48000;
+    long frames = long(seconds * rate);
+    while (frames > 0) {
+        const int block = int(std::min<long>(frames, kRenderBlock));
+        RenderBlock(block);
+        frames -= block;
+    }
+}
+
+bool EditorSession::ControlValue(const std::string& name, double* plain, std::string* text)
+{
+    const HostControl* control = mInstance.FindControl(name);
+    std::int32_t value = 0;
+    return control && mInstance.Get(control->index, &value, plain, text);
+}
+
+bool EditorSession::Screenshot(const std::string& path, std::string* error)
+{
+    int x = 0, y = 0, w = 0, h = 0;
+    if (!WindowScreenRect(*mConnection, mWindow->Id(), &x, &y, &w, &h)) {
+        *error = "no window to photograph";
+        return false;
+    }
+    std::vector<std::uint8_t> argb;
+    int outW = 0, outH = 0;
+    if (!CaptureScreen(*mConnection, x, y, w, h, &argb, &outW, &outH)) {
+        *error = "the screen could not be read";
+        return false;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(outW);
+    image.height = png_uint_32(outH);
+    image.format = PNG_FORMAT_ARGB;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, argb.data(), 0, nullptr)) {
+        *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+bool EditorSession::Dump(const std::string& path, std::string* error)
+{
+    OstrelEditorDump request{};
+    request.process = mInstance.Process();
+    request.path = path.c_str();
+    if (mBundle.Call(kOstrelEditorDump, &request) != 0) {
+        *error = "cannot write the dump " + path;
+        return false;
+    }
+    return true;
+}
+
+void EditorSession::TurnHook()
+{
+    if (mInHook) {
+        return;
+    }
+    mInHook = true;
+    // The plug-in's resize message is answered here, never inside the call that sent it.
+    if (mResizePending.exchange(false)) {
+        Resize();
+    }
+    if (mScript && !mScript->Done() && !mScript->Failed()) {
+        mScript->Step(*this);
+    }
+    mInHook = false;
+}
+
+int EditorSession::Run()
+{
+    std::string error;
+    if (!mOptions.input.empty() && !mAudio.Read(mOptions.input, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    if (!mOptions.script.empty()) {
+        mScript = std::make_unique<EditorScript>();
+        if (!mScript->Load(mOptions.script, &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+    }
+    if (!OpenEditor(&error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    mLoop->SetTurnHook([this] { TurnHook(); });
+    if (!mOptions.input.empty() && !mScript) {
+        const int rate = mAudio.sampleRate > 0 ? mAudio.sampleRate : 48000;
+        mLoop->AddTimer(long(1e6 * kRenderBlock / rate), [this] { RenderBlock(kRenderBlock); });
+    }
+    while (!mClosed && !mLoop->Quitting()) {
+        mLoop->Turn(mScript ? kQuietTurnMs : -1);
+        if (mScript && (mScript->Done() || mScript->Failed())) {
+            break;
+        }
+    }
+    int code = 0;
+    if (mScript && mScript->Failed()) {
+        std::fprintf(stderr, "%s\n", mScript->Error().c_str());
+        code = 2;
+    }
+    if (code == 0 && !mOptions.screenshot.empty() && !Screenshot(mOptions.screenshot, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        code = 1;
+    }
+    if (code == 0 && !mOptions.dump.empty() && !Dump(mOptions.dump, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        code = 1;
+    }
+    return code;
+}

@@ -1,0 +1,85 @@
+// "ostrel-host editor": asks the plug-in for its editor the way a host does (rectangle, view,
+// port), owns the top-level window and the loop, follows the plug-in's resize message on the next
+// loop turn, and gives scripts their input, answers, checks, screenshots and dumps.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/HostProtocol.h"
+#include "platform/x11/DesktopServices.h"
+#include "platform/x11/EventLoop.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Window.h"
+#include "platform/x11/XTestInput.h"
+#include "tools/host/AudioFile.h"
+#include "tools/host/HostBundle.h"
+#include "tools/host/HostInstance.h"
+
+class EditorScript;
+
+struct EditorOptions {
+    bool ownWindow = false;
+    std::string input;  // audio rendered in a loop while the editor runs
+    std::string script; // run, then exit
+    std::string screenshot;
+    std::string dump;
+};
+
+class EditorSession {
+public:
+    static constexpr int kGuiFps = 60;
+
+    EditorSession(const HostBundle& bundle, HostInstance& instance, const EditorOptions& options);
+    ~EditorSession();
+
+    // Runs the editor until its window closes, or the script; answers the exit code (0; 2 with a
+    // message on stderr for a failed script line; 1 when the editor cannot open).
+    int Run();
+
+    // --- What script lines use.
+    X11Connection& Connection() { return *mConnection; }
+    XTestInput& Input() { return *mInput; }
+    EventLoop& Loop() { return *mLoop; }
+    // Screen position of the window's top left.
+    void WindowOrigin(int* x, int* y);
+    void WindowSize(int* width, int* height);
+    ScriptedFileChooser& Chooser() { return *mChooser; }
+    bool Screenshot(const std::string& path, std::string* error);
+    bool Dump(const std::string& path, std::string* error);
+    // Renders that much of the input (silence without one) through the instance.
+    void RenderSeconds(double seconds);
+    // Finds a control by its display name; plain value and text.
+    bool ControlValue(const std::string& name, double* plain, std::string* text);
+
+    // Handles the plug-in's messages (the resize message among them).
+    void OnMessage(const void* bytes, int length);
+
+private:
+    bool OpenEditor(std::string* error);
+    void Resize();
+    void Attach(bool attach);
+    void TurnHook();
+    void RenderBlock(int frames);
+
+    const HostBundle& mBundle;
+    HostInstance& mInstance;
+    EditorOptions mOptions;
+    std::unique_ptr<X11Connection> mConnection;
+    std::unique_ptr<X11Window> mWindow;
+    std::unique_ptr<XTestInput> mInput;
+    std::unique_ptr<EventLoop> mLoop;
+    std::unique_ptr<ScriptedFileChooser> mChooser;
+    std::unique_ptr<EditorScript> mScript;
+    std::string mDisplayName;
+    OstrelEditorPort mPort{};
+    std::atomic<bool> mResizePending{false};
+    bool mInHook = false;
+    bool mClosed = false;
+    int mWidth = 0;
+    int mHeight = 0;
+    AudioFile mAudio;
+    std::size_t mAudioPos = 0;
+};
