@@ -188,18 +188,34 @@ bool EditorSession::OpenEditor(std::string* error)
     return true;
 }
 
+bool EditorSession::ReadInput(std::string* error)
+{
+    AudioFile file;
+    if (!file.Open(mOptions.input, error)) {
+        return false;
+    }
+    mAudioChannels = file.Channels();
+    mAudioRate = file.SampleRate();
+    std::vector<float> block(std::size_t(kRenderBlock) * std::size_t(mAudioChannels));
+    for (int n = file.Read(block.data(), kRenderBlock); n > 0; n = file.Read(block.data(), kRenderBlock)) {
+        mAudio.insert(mAudio.end(), block.begin(), block.begin() + std::ptrdiff_t(n) * mAudioChannels);
+    }
+    return true;
+}
+
 void EditorSession::RenderBlock(int frames)
 {
     const int channels = 2;
     std::vector<std::vector<float>> in(channels, std::vector<float>(std::size_t(frames), 0.0f));
     std::vector<std::vector<float>> out(channels, std::vector<float>(std::size_t(frames), 0.0f));
-    if (mAudio.Frames() > 0) {
+    const std::size_t total = mAudioChannels > 0 ? mAudio.size() / std::size_t(mAudioChannels) : 0;
+    if (total > 0) {
         for (int i = 0; i < frames; ++i) {
             for (int c = 0; c < channels; ++c) {
-                const auto& source = mAudio.channels[std::min<std::size_t>(c, mAudio.channels.size() - 1)];
-                in[c][i] = source[mAudioPos];
+                in[c][i] = mAudio[mAudioPos * std::size_t(mAudioChannels) +
+                                  std::size_t(std::min(c, mAudioChannels - 1))];
             }
-            mAudioPos = (mAudioPos + 1) % std::size_t(mAudio.Frames());
+            mAudioPos = (mAudioPos + 1) % total;
         }
     }
     std::vector<float*> inputs, outputs;
@@ -212,7 +228,7 @@ void EditorSession::RenderBlock(int frames)
 
 void EditorSession::RenderSeconds(double seconds)
 {
-    const int rate = mAudio.sampleRate > 0 ? mAudio.sampleRate : 48000;
+    const int rate = mAudioRate > 0 ? mAudioRate : 48000;
     long frames = long(seconds * rate);
     while (frames > 0) {
         const int block = int(std::min<long>(frames, kRenderBlock));
@@ -284,7 +300,7 @@ void EditorSession::TurnHook()
 int EditorSession::Run()
 {
     std::string error;
-    if (!mOptions.input.empty() && !mAudio.Read(mOptions.input, &error)) {
+    if (!mOptions.input.empty() && !ReadInput(&error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
@@ -301,7 +317,7 @@ int EditorSession::Run()
     }
     mLoop->SetTurnHook([this] { TurnHook(); });
     if (!mOptions.input.empty() && !mScript) {
-        const int rate = mAudio.sampleRate > 0 ? mAudio.sampleRate : 48000;
+        const int rate = mAudioRate > 0 ? mAudioRate : 48000;
         mLoop->AddTimer(long(1e6 * kRenderBlock / rate), [this] { RenderBlock(kRenderBlock); });
     }
     while (!mClosed && !mLoop->Quitting()) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/HostProtocol.h"
 #include "platform/x11/DesktopServices.h"
@@ -63,6 +64,7 @@ private:
     void Attach(bool attach);
     void TurnHook();
     void RenderBlock(int frames);
+    bool ReadInput(std::string* error);
 
     const HostBundle& mBundle;
     HostInstance& mInstance;
@@ -80,6 +82,9 @@ private:
     bool mClosed = false;
     int mWidth = 0;
     int mHeight = 0;
-    AudioFile mAudio;
+    // The input, interleaved, played in a loop.
+    std::vector<float> mAudio;
+    int mAudioChannels = 0;
+    int mAudioRate = 0;
     std::size_t mAudioPos = 0;
 };
