@@ -23,10 +23,12 @@ void DynamicEqBand::Design(int bandKind, double frequency, double q)
     mAlpha = std::sin(w0) / (2.0 * std::max(q, kMinQ));
     mCosW0 = std::cos(w0);
     mKind = bandKind;
+    mCoefficientsCurrent = false;
 }
 
 void DynamicEqBand::SetGain(double gain)
 {
+    mCoefficientsCurrent = false;
     const double A = std::sqrt(gain);
     const double c = mCosW0;
     if (mKind == 1) {

@@ -1,6 +1,9 @@
 // The de-esser's dynamic band: one cookbook shelf or bell whose coefficients follow a gain every sample.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 class DynamicEqBand {
 public:
     // Filter history of one channel; the band keeps the left channel's, the de-esser the right's.
@@ -21,10 +24,16 @@ public:
     void SetGain(double gain);
     // One step of a channel's history with the current coefficients.
     double Filter(double x, History& h) const;
-    // SetGain, then one step of the band's own (left) history.
+    // SetGain, then one step of the band's own (left) history. The coefficients of the same gain,
+    // bit for bit, as the last sample's are still in place and are not computed again.
     double ProcessSample(double x, double gain)
     {
-        SetGain(gain);
+        const auto bits = std::bit_cast<std::uint64_t>(gain);
+        if (!mCoefficientsCurrent || bits != mCoefficientGainBits) {
+            SetGain(gain);
+            mCoefficientGainBits = bits;
+            mCoefficientsCurrent = true;
+        }
         return Filter(x, mHistory);
     }
     // Clears the band's own history.
@@ -36,5 +45,8 @@ private:
     double mCosW0 = 1.0;
     int mKind = 2;
     double mB0 = 1.0, mB1 = 0.0, mB2 = 0.0, mA0 = 1.0, mA1 = 0.0, mA2 = 0.0;
+    // Whether the coefficients stand for the gain whose bits ProcessSample last saw.
+    bool mCoefficientsCurrent = false;
+    std::uint64_t mCoefficientGainBits = 0;
     History mHistory;
 };

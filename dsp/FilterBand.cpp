@@ -123,6 +123,19 @@ void FilterBand::Design(FilterBandType bandType, double frequencyHz, double gain
     }
 }
 
+int FilterBand::RunSections(BiquadSection** out)
+{
+    int count = 0;
+    out[count++] = &cascade[0];
+    if (correctionOn) {
+        out[count++] = &correction;
+    }
+    for (int i = 1; i <= activeExtraStages; ++i) {
+        out[count++] = &cascade[i];
+    }
+    return count;
+}
+
 void FilterBand::Reset()
 {
     for (BiquadSection& s : cascade) {

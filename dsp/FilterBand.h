@@ -52,6 +52,12 @@ public:
         return y;
     }
 
+    // The most sections ProcessSample runs: the cascade and the correction.
+    static constexpr int kMaxRunSections = kMaxSections + 1;
+    // The sections ProcessSample runs, in its order, into out (room for kMaxRunSections); answers
+    // how many.
+    int RunSections(BiquadSection** out);
+
     // Clears the history of all nine sections; coefficients and settings stay.
     void Reset();
 

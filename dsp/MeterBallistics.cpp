@@ -24,31 +24,3 @@ void MeterBallistics::Clear(Phase startPhase)
     mHoldCounter = 0;
     mPhase = startPhase;
 }
-
-void MeterBallistics::Step(double target)
-{
-    if (target > mValue) {
-        mValue = target + (mValue - target) * mAttackFactor;
-        mPhase = Phase::Rising;
-        return;
-    }
-    switch (mPhase) {
-    case Phase::Rising:
-        mHoldCounter = 0;
-        mPhase = Phase::Holding;
-        [[fallthrough]];
-    case Phase::Holding:
-        if (mHoldCounter < mHoldSamples) {
-            ++mHoldCounter;
-            return;
-        }
-        // The hold ends with a falling step in this same sample.
-        mPhase = Phase::Falling;
-        [[fallthrough]];
-    case Phase::Falling:
-        mValue = target + (mValue - target) * mReleaseFactor;
-        return;
-    case Phase::Idle:
-        return;
-    }
-}

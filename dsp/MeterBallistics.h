@@ -29,3 +29,32 @@ private:
     Phase mPhase = Phase::Idle;
     double mValue = 0.0;
 };
+
+// Inline: the meters step it several times per sample.
+inline void MeterBallistics::Step(double target)
+{
+    if (target > mValue) {
+        mValue = target + (mValue - target) * mAttackFactor;
+        mPhase = Phase::Rising;
+        return;
+    }
+    switch (mPhase) {
+    case Phase::Rising:
+        mHoldCounter = 0;
+        mPhase = Phase::Holding;
+        [[fallthrough]];
+    case Phase::Holding:
+        if (mHoldCounter < mHoldSamples) {
+            ++mHoldCounter;
+            return;
+        }
+        // The hold ends with a falling step in this same sample.
+        mPhase = Phase::Falling;
+        [[fallthrough]];
+    case Phase::Falling:
+        mValue = target + (mValue - target) * mReleaseFactor;
+        return;
+    case Phase::Idle:
+        return;
+    }
+}

@@ -51,6 +51,22 @@ public:
         return x;
     }
 
+    // The most sections ProcessSample runs.
+    static constexpr int kMaxRunSections = 2 * FilterBand::kMaxRunSections;
+    // The sections ProcessSample runs, in its order, into out (room for kMaxRunSections); answers
+    // how many.
+    int RunSections(BiquadSection** out)
+    {
+        int count = 0;
+        if (firstOn) {
+            count += firstOrder.RunSections(out);
+        }
+        if (secondOn) {
+            count += cascade.RunSections(out + count);
+        }
+        return count;
+    }
+
     // Clears the history of both bands; designs and flags stay.
     void Reset()
     {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "dsp/DspMath.h"
 
@@ -55,6 +56,23 @@ public:
         }
         if (state == kReleasing) {
             value = u + (value - u) * releaseFactor;
+        }
+    }
+
+    // frames updates with the same reduction u. Stops once an update leaves every field as it was,
+    // bit for bit: the rest would change nothing either.
+    void UpdateRepeated(double u, int frames)
+    {
+        for (int n = 0; n < frames; ++n) {
+            const double before[2] = {value, peak};
+            const int counterBefore = counter;
+            const int stateBefore = state;
+            Update(u);
+            const double after[2] = {value, peak};
+            if (std::memcmp(before, after, sizeof before) == 0 && counter == counterBefore &&
+                state == stateBefore) {
+                return;
+            }
         }
     }
 

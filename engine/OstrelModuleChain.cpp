@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "dsp/CompressorType.h"
 #include "engine/ModuleId.h"
@@ -47,19 +48,31 @@ double DeEsserReduction(double held)
     return GainReductionMeter::ReductionOf(held > 1.0 ? 1.0 / held : held);
 }
 
-// Runs a module's body on the two channels its stereo placement splits the pair into; the second
-// channel is the body's to process only when stereo is true.
-template <class Body> void Placed(int mode, double* left, double* right, Body body)
-{
-    double x, y;
-    StereoPlacement::Split(mode, *left, *right, &x, &y);
-    body(x, y, StereoPlacement::IsStereo(mode));
-    StereoPlacement::Join(mode, x, y, left, right);
-}
-
 } // namespace
 
-void Ostrel::ProcessModuleChain(double* left, double* right, double sideLeft, double sideRight)
+int Ostrel::ChainChunkLength(int frames) const
+{
+    // A module that runs twice per sample, or noise and saturation drawing from the one shared
+    // generator, must see the samples in their per-sample order.
+    bool seen[kNumRoutingSlots] = {};
+    for (int id : mDsp.processingOrder) {
+        if (id >= 0 && id < kNumRoutingSlots) {
+            if (seen[id]) {
+                return 1;
+            }
+            seen[id] = true;
+        }
+    }
+    if (mSettings.modules[kStripNoise].offon != 0 && mSettings.modules[kStripSat].offon == 1) {
+        return 1;
+    }
+    // The meter display reads every meter at the sample its interval ends with.
+    const int toDisplay = std::max(1, mMeters.updateSamples - mMeters.updateCounter);
+    return std::min({frames, kChainChunk, toDisplay});
+}
+
+void Ostrel::ProcessModuleChain(double* left, double* right, const double* sideLeft, const double* sideRight,
+                                int frames)
 {
     bool anySolo = false;
     for (int m = 0; m < kNumSoloModules; ++m) {
@@ -70,8 +83,11 @@ void Ostrel::ProcessModuleChain(double* left, double* right, double sideLeft, do
             mSettings.modules[m].offon == 1 && (!anySolo || mSettings.modules[m].Solo == 1);
     }
 
-    double L = *left;
-    double R = *right;
+    ChainScratch& s = mChain;
+    double* L = left;
+    double* R = right;
+    std::copy(sideLeft, sideLeft + frames, s.sideLeft);
+    std::copy(sideRight, sideRight + frames, s.sideRight);
     if (anySolo) {
         // A limiter muted by a solo still delays by its look-ahead: the host's latency stays true.
         const int strips[] = {kStripLimit1, kStripLimit2};
@@ -79,51 +95,67 @@ void Ostrel::ProcessModuleChain(double* left, double* right, double sideLeft, do
             const StripModule& m = mSettings.modules[strips[i]];
             if (m.offon != 0 && m.Solo == 0) {
                 DelayRing* ring = mRings.limiter[i];
-                L = ring[kRingLeft].Step(L);
-                R = ring[kRingRight].Step(R);
-                sideLeft = ring[kRingSideLeft].Step(sideLeft);
-                sideRight = ring[kRingSideRight].Step(sideRight);
+                for (int n = 0; n < frames; ++n) {
+                    L[n] = ring[kRingLeft].Step(L[n]);
+                    R[n] = ring[kRingRight].Step(R[n]);
+                    s.sideLeft[n] = ring[kRingSideLeft].Step(s.sideLeft[n]);
+                    s.sideRight[n] = ring[kRingSideRight].Step(s.sideRight[n]);
+                }
             }
         }
     }
 
-    L *= mDsp.inGainL;
-    R *= mDsp.inGainR;
-    if (mSettings.phase0Invert != 0) {
-        L = -L;
+    for (int n = 0; n < frames; ++n) {
+        L[n] *= mDsp.inGainL;
+        R[n] *= mDsp.inGainR;
+        if (mSettings.phase0Invert != 0) {
+            L[n] = -L[n];
+        }
+        if (mSettings.phase1Invert != 0) {
+            R[n] = -R[n];
+        }
+        s.inLeft[n] = L[n];
+        s.inRight[n] = R[n];
     }
-    if (mSettings.phase1Invert != 0) {
-        R = -R;
-    }
-    const double inL = L;
-    const double inR = R;
 
-    bool monitoring = false;
-    double monitorL = 0.0;
-    double monitorR = 0.0;
+    s.monitoring = false;
+    s.inputMetered = false;
+    for (bool& written : s.gainWritten) {
+        written = false;
+    }
     for (int slot = 0; slot < kNumRoutingSlots; ++slot) {
         const int id = mDsp.processingOrder[slot];
         switch (id) {
         case kModInputMeter:
-            MeterInputs(L, R);
+            // Metered in the output stage's loop, beside the output meters: nothing reads a meter
+            // before the chunk ends, and the four recursions then overlap. A second position of the
+            // input meter first meters what the first one saw.
+            if (s.inputMetered) {
+                for (int n = 0; n < frames; ++n) {
+                    MeterInputs(s.meteredLeft[n], s.meteredRight[n]);
+                }
+            }
+            std::copy(L, L + frames, s.meteredLeft);
+            std::copy(R, R + frames, s.meteredRight);
+            s.inputMetered = true;
             break;
         case kModNoise:
-            AddNoise(&L, &R);
+            AddNoise(L, R, frames);
             break;
         case kModEQ1:
-            ProcessEqualiser(0, &L, &R);
+            ProcessEqualiser(0, L, R, frames);
             break;
         case kModEQ2:
-            ProcessEqualiser(1, &L, &R);
+            ProcessEqualiser(1, L, R, frames);
             break;
         case kModSat:
-            ProcessSaturation(&L, &R);
+            ProcessSaturation(L, R, frames);
             break;
         case kModLimit1:
-            ProcessLimiter(0, &L, &R);
+            ProcessLimiter(0, L, R, frames);
             break;
         case kModLimit2:
-            ProcessLimiter(1, &L, &R);
+            ProcessLimiter(1, L, R, frames);
             break;
         case kModGate1:
         case kModGate2:
@@ -131,104 +163,156 @@ void Ostrel::ProcessModuleChain(double* left, double* right, double sideLeft, do
         case kModDeesser2:
         case kModComp1:
         case kModComp2:
-            ProcessDynamics(id, &L, &R, sideLeft, sideRight, &monitoring, &monitorL, &monitorR);
+            ProcessDynamics(id, L, R, frames);
             break;
         default:
             break; // a stored position outside the known modules is skipped
         }
     }
-    if (monitoring) {
-        L = monitorL;
-        R = monitorR;
+    if (s.monitoring) {
+        std::copy(s.monitorLeft, s.monitorLeft + frames, L);
+        std::copy(s.monitorRight, s.monitorRight + frames, R);
     }
-    ProcessOutputStage(&L, &R, inL, inR);
-    *left = L;
-    *right = R;
+    ProcessOutputStage(L, R, frames);
 }
 
-void Ostrel::AddNoise(double* left, double* right)
+void Ostrel::AddNoise(double* left, double* right, int frames)
 {
     if (mSettings.modules[kStripNoise].offon == 0) {
         return;
     }
-    const double a = std::rand();
-    const double b = std::rand();
-    *left += (a / kRandMax * 2.0 - 1.0) * mDsp.noiseLevel[0];
-    *right += (b / kRandMax * 2.0 - 1.0) * mDsp.noiseLevel[1];
+    for (int n = 0; n < frames; ++n) {
+        const double a = std::rand();
+        const double b = std::rand();
+        left[n] += (a / kRandMax * 2.0 - 1.0) * mDsp.noiseLevel[0];
+        right[n] += (b / kRandMax * 2.0 - 1.0) * mDsp.noiseLevel[1];
+    }
 }
 
-void Ostrel::ProcessEqualiser(int eq, double* left, double* right)
+void Ostrel::ProcessEqualiser(int eq, double* left, double* right, int frames)
 {
     const StripModule& m = mSettings.modules[eq == 0 ? kStripEQ1 : kStripEQ2];
     if (m.active) {
-        Placed(m.ProcMode, left, right,
-               [&](double& x, double& y, bool stereo) { ProcessEQ(eq, &x, &y, stereo); });
+        const ModulePair p = SplitChunk(m.ProcMode, left, right, frames);
+        ProcessEQ(eq, p.x, p.y, frames, StereoPlacement::IsStereo(m.ProcMode));
+        JoinChunk(m.ProcMode, left, right, frames);
     }
 }
 
-void Ostrel::ProcessSaturation(double* left, double* right)
+void Ostrel::ProcessSaturation(double* left, double* right, int frames)
 {
     const StripModule& m = mSettings.modules[kStripSat];
-    if (m.active) {
-        Placed(m.ProcMode, left, right, [&](double& x, double& y, bool stereo) {
-            x = mDsp.saturation[0].ProcessSample(x);
-            if (stereo) {
-                y = mDsp.saturation[1].ProcessSample(y);
-            }
-        });
+    if (!m.active) {
+        return;
     }
+    const ModulePair p = SplitChunk(m.ProcMode, left, right, frames);
+    const bool stereo = StereoPlacement::IsStereo(m.ProcMode);
+    // Both stages per sample: with fluctuation they draw from the shared generator in turn.
+    for (int n = 0; n < frames; ++n) {
+        p.x[n] = mDsp.saturation[0].ProcessSample(p.x[n]);
+        if (stereo) {
+            p.y[n] = mDsp.saturation[1].ProcessSample(p.y[n]);
+        }
+    }
+    JoinChunk(m.ProcMode, left, right, frames);
 }
 
-void Ostrel::ProcessLimiter(int i, double* left, double* right)
+void Ostrel::ProcessLimiter(int i, double* left, double* right, int frames)
 {
     const StripModule& m = mSettings.modules[i == 0 ? kStripLimit1 : kStripLimit2];
     Limiter& limiter = mDsp.limiters[i];
-    double reduction = 0.0;
-    if (m.active) {
-        Placed(m.ProcMode, left, right, [&](double& x, double& y, bool stereo) {
-            limiter.ProcessSample(x, stereo ? y : x);
-            x = limiter.OutputLeft();
-            if (stereo) {
-                y = limiter.OutputRight();
-            }
-        });
-        reduction =
-            GainReductionMeter::ReductionOf(std::min(limiter.DisplayGainLeft(), limiter.DisplayGainRight()));
+    GainReductionMeter& meter = mMeters.gainReduction[i == 0 ? kGRLimit1 : kGRLimit2];
+    if (!m.active) {
+        meter.UpdateRepeated(0.0, frames);
+        return;
     }
-    mMeters.gainReduction[i == 0 ? kGRLimit1 : kGRLimit2].Update(reduction);
+    ChainScratch& s = mChain;
+    const ModulePair p = SplitChunk(m.ProcMode, left, right, frames);
+    const bool stereo = StereoPlacement::IsStereo(m.ProcMode);
+    double* gains = s.gains[kTotalLimit1 + i];
+    for (int n = 0; n < frames; ++n) {
+        limiter.ProcessSample(p.x[n], stereo ? p.y[n] : p.x[n]);
+        p.x[n] = limiter.OutputLeft();
+        if (stereo) {
+            p.y[n] = limiter.OutputRight();
+        }
+        gains[n] = std::min(limiter.DisplayGainLeft(), limiter.DisplayGainRight());
+        meter.Update(GainReductionMeter::ReductionOf(gains[n]));
+    }
+    s.gainWritten[kTotalLimit1 + i] = true;
+    JoinChunk(m.ProcMode, left, right, frames);
 }
 
-void Ostrel::ProcessDynamics(int id, double* left, double* right, double sideLeft, double sideRight,
-                             bool* monitoring, double* monitorLeft, double* monitorRight)
+Ostrel::ModulePair Ostrel::SplitChunk(int mode, double* left, double* right, int frames)
+{
+    // Placements that only pick channels work in place; mid and side are computed.
+    switch (mode) {
+    case StereoPlacement::kRight:
+        return {right, left};
+    case StereoPlacement::kMid:
+    case StereoPlacement::kSide:
+        for (int n = 0; n < frames; ++n) {
+            StereoPlacement::Split(mode, left[n], right[n], &mChain.x[n], &mChain.y[n]);
+        }
+        return {mChain.x, mChain.y};
+    default:
+        return {left, right};
+    }
+}
+
+void Ostrel::JoinChunk(int mode, double* left, double* right, int frames)
+{
+    if (mode == StereoPlacement::kMid || mode == StereoPlacement::kSide) {
+        for (int n = 0; n < frames; ++n) {
+            StereoPlacement::Join(mode, mChain.x[n], mChain.y[n], &left[n], &right[n]);
+        }
+    }
+}
+
+void Ostrel::ProcessDynamics(int id, double* left, double* right, int frames)
 {
     const DynamicsSlot slot = DynamicsOf(id);
     StripModule& m = mSettings.modules[slot.strip];
     GainReductionMeter& meter = mMeters.gainReduction[slot.meter];
     if (!m.active) {
-        meter.Update(0.0);
+        meter.UpdateRepeated(0.0, frames);
         return;
     }
-    double scL = m.SCMode == 1 ? sideLeft : *left;
-    double scR = m.SCMode == 1 ? sideRight : *right;
-    m.ProcessSideChainFilter(&scL, &scR);
+    ChainScratch& s = mChain;
+    const bool external = m.SCMode == 1;
+    for (int n = 0; n < frames; ++n) {
+        double scL = external ? s.sideLeft[n] : left[n];
+        double scR = external ? s.sideRight[n] : right[n];
+        m.ProcessSideChainFilter(&scL, &scR);
+        s.scx[n] = scL;
+        s.scy[n] = scR;
+    }
     if (m.SCMonitor != 0) {
-        *monitoring = true;
-        *monitorLeft = scL;
-        *monitorRight = scR;
+        s.monitoring = true;
+        std::copy(s.scx, s.scx + frames, s.monitorLeft);
+        std::copy(s.scy, s.scy + frames, s.monitorRight);
     }
     const int mode = m.ProcMode;
     const bool stereo = StereoPlacement::IsStereo(mode);
-    double x, y, scx, scy;
-    StereoPlacement::Split(mode, *left, *right, &x, &y);
-    StereoPlacement::Split(mode, scL, scR, &scx, &scy);
+    const ModulePair p = SplitChunk(mode, left, right, frames);
+    double* scx = s.scx;
+    double* scy = s.scy;
+    if (mode == StereoPlacement::kRight) {
+        std::swap(scx, scy);
+    } else if (mode == StereoPlacement::kMid || mode == StereoPlacement::kSide) {
+        for (int n = 0; n < frames; ++n) {
+            StereoPlacement::Split(mode, scx[n], scy[n], &scx[n], &scy[n]);
+        }
+    }
 
-    double reduction = 0.0;
     switch (id) {
     case kModGate1:
     case kModGate2: {
         const int gate = id == kModGate1 ? 0 : 1;
-        ProcessGate(gate, &x, &y, scx, scy, stereo);
-        reduction = GainReductionMeter::ReductionOf(mDsp.gates[gate].gain);
+        for (int n = 0; n < frames; ++n) {
+            ProcessGate(gate, &p.x[n], &p.y[n], scx[n], scy[n], stereo);
+            meter.Update(GainReductionMeter::ReductionOf(mDsp.gates[gate].gain));
+        }
         break;
     }
     case kModDeesser1:
@@ -236,38 +320,49 @@ void Ostrel::ProcessDynamics(int id, double* left, double* right, double sideLef
         const int d = id == kModDeesser1 ? 0 : 1;
         DeEsser& dees = mDsp.deEssers[d];
         const bool bandDetection = mSettings.dees[d].Wideband == 0;
-        if (stereo) {
-            dees.ProcessSample(x, y, scx, scy, 0, mSettings.dees[d].Listen, bandDetection);
-            x = dees.OutputLeft();
-            y = dees.OutputRight();
-        } else {
-            dees.ProcessSample(x, x, scx, scx, 1, mSettings.dees[d].Listen, bandDetection);
-            x = dees.OutputLeft();
+        const int listen = mSettings.dees[d].Listen;
+        double* gains = s.gains[kTotalDeesser1 + d];
+        for (int n = 0; n < frames; ++n) {
+            if (stereo) {
+                dees.ProcessSample(p.x[n], p.y[n], scx[n], scy[n], 0, listen, bandDetection);
+                p.x[n] = dees.OutputLeft();
+                p.y[n] = dees.OutputRight();
+            } else {
+                dees.ProcessSample(p.x[n], p.x[n], scx[n], scx[n], 1, listen, bandDetection);
+                p.x[n] = dees.OutputLeft();
+            }
+            gains[n] = dees.HeldGain();
+            meter.Update(DeEsserReduction(gains[n]));
         }
-        reduction = DeEsserReduction(dees.HeldGain());
+        s.gainWritten[kTotalDeesser1 + d] = true;
         break;
     }
     default: {
         const int c = id == kModComp1 ? 0 : 1;
+        double* gains = s.gains[kTotalComp1 + c];
+        const double mix = mSettings.comp[c].mix;
         // Both cores share one interface; the set-up chose which one this compressor runs.
         auto run = [&](auto& comp) {
-            comp.ProcessSample(x, y, scx, scy, mSettings.comp[c].mix);
-            x = comp.OutputLeft();
-            if (stereo) {
-                y = comp.OutputRight();
+            for (int n = 0; n < frames; ++n) {
+                comp.ProcessSample(p.x[n], p.y[n], scx[n], scy[n], mix);
+                p.x[n] = comp.OutputLeft();
+                if (stereo) {
+                    p.y[n] = comp.OutputRight();
+                }
+                gains[n] = comp.CurrentGain();
+                meter.Update(GainReductionMeter::ReductionOf(gains[n]));
             }
-            reduction = GainReductionMeter::ReductionOf(comp.CurrentGain());
         };
         if (mDsp.compTypeInUse[c] == int(CompressorType::Fet)) {
             run(mDsp.fet[c]);
         } else {
             run(mDsp.vca[c]);
         }
+        s.gainWritten[kTotalComp1 + c] = true;
         break;
     }
     }
-    StereoPlacement::Join(mode, x, y, left, right);
-    meter.Update(reduction);
+    JoinChunk(mode, left, right, frames);
 }
 
 void Ostrel::ProcessGate(int gate, double* x, double* y, double sideX, double sideY, bool bothChannels)
@@ -282,6 +377,11 @@ void Ostrel::ProcessGate(int gate, double* x, double* y, double sideX, double si
 
 void Ostrel::ProcessEQ(int eq, double* x, double* y, bool bothChannels)
 {
+    ProcessEQ(eq, x, y, 1, bothChannels);
+}
+
+void Ostrel::ProcessEQ(int eq, double* x, double* y, int frames, bool bothChannels)
+{
     const EqualiserSettings& s = mSettings.eq[eq];
     EqualiserFilters& f = mDsp.eqFilters[eq];
     bool anyBandSolo = false;
@@ -289,11 +389,30 @@ void Ostrel::ProcessEQ(int eq, double* x, double* y, bool bothChannels)
         anyBandSolo = anyBandSolo || band.solo == 1;
     }
     using F = EqualiserFilters;
-    if (!anyBandSolo && s.HPoffon == 1) {
-        *x = f.highPass[F::kLeft].ProcessSample(*x);
+    // Each filter is a causal system of its own: it runs over the whole chunk before the next. With
+    // both channels, the filters' sections join one two-lane series where left and right match.
+    BiquadPairCascade& series = mChain.eqSeries;
+    series.Clear();
+    auto run = [&](auto& left, auto& right) {
         if (bothChannels) {
-            *y = f.highPass[F::kRight].ProcessSample(*y);
+            BiquadSection* ls[SlopeFilter::kMaxRunSections];
+            BiquadSection* rs[SlopeFilter::kMaxRunSections];
+            const int count = left.RunSections(ls);
+            if (count == right.RunSections(rs) && series.Append(ls, rs, count)) {
+                return;
+            }
+            series.Run(x, y, frames);
+            series.Clear();
         }
+        for (int n = 0; n < frames; ++n) {
+            x[n] = left.ProcessSample(x[n]);
+            if (bothChannels) {
+                y[n] = right.ProcessSample(y[n]);
+            }
+        }
+    };
+    if (!anyBandSolo && s.HPoffon == 1) {
+        run(f.highPass[F::kLeft], f.highPass[F::kRight]);
     }
     // Band order HF, HMF, MF, LMF, LF is the order of the band records.
     for (int b = 0; b < F::kNumBands; ++b) {
@@ -302,17 +421,12 @@ void Ostrel::ProcessEQ(int eq, double* x, double* y, bool bothChannels)
             continue;
         }
         FilterBand* filters = band.solo != 0 ? f.solo[b] : f.band[b];
-        *x = filters[F::kLeft].ProcessSample(*x);
-        if (bothChannels) {
-            *y = filters[F::kRight].ProcessSample(*y);
-        }
+        run(filters[F::kLeft], filters[F::kRight]);
     }
     if (!anyBandSolo && s.LPoffon == 1) {
-        *x = f.lowPass[F::kLeft].ProcessSample(*x);
-        if (bothChannels) {
-            *y = f.lowPass[F::kRight].ProcessSample(*y);
-        }
+        run(f.lowPass[F::kLeft], f.lowPass[F::kRight]);
     }
+    series.Run(x, y, frames);
 }
 
 void Ostrel::MeterInputs(double left, double right)

@@ -13,78 +13,90 @@ constexpr int kMonitorInPlace = 1;
 
 } // namespace
 
-void Ostrel::ProcessOutputStage(double* left, double* right, double inLeft, double inRight)
+void Ostrel::ProcessOutputStage(double* left, double* right, int frames)
 {
-    double L = *left;
-    double R = *right;
-    const double g = mDsp.loudnessMatcher.ComputeGain(inLeft, inRight, L, R);
-    L = L * g * mDsp.outGainL;
-    R = R * g * mDsp.outGainR;
-
-    double clipGainL, clipGainR;
-    const double clippedL = mDsp.clipper[0].Process(L, &clipGainL);
-    const double clippedR = mDsp.clipper[1].Process(R, &clipGainR);
-    if (mSettings.clipOn == 1) {
-        L = clippedL;
-        R = clippedR;
-    }
-    // Fed whether the clipper is on or not: the display shows what it would do.
-    mMeters.gainReduction[kGRClipper].Update(std::min(clipGainL, clipGainR));
-    MeterOutputs(L, R);
-
-    const bool inPlace = mSettings.monitorMode1 == kMonitorInPlace;
-    const double mid = (L + R) * 0.5;
-    const double side = (L - R) * 0.5;
-    switch (mSettings.monitorMode0) {
-    case kMonitorLeft:
-        R = inPlace ? L : 0.0;
-        break;
-    case kMonitorRight:
-        L = inPlace ? R : 0.0;
-        break;
-    case kMonitorMid:
-        L = R = mid;
-        break;
-    case kMonitorSide:
-        L = side;
-        R = inPlace ? side : -side;
-        break;
-    default:
-        break;
-    }
-    *left = L;
-    *right = R;
-
-    double totalL = 1.0;
-    double totalR = 1.0;
-    auto count = [&](int strip, double gain) {
-        const StripModule& m = mSettings.modules[strip];
-        if (!m.active) {
-            return;
-        }
-        if (m.ProcMode != StereoPlacement::kRight) {
-            totalL *= gain;
-        }
-        if (m.ProcMode != StereoPlacement::kLeft) {
-            totalR *= gain;
-        }
-    };
+    const ChainScratch& s = mChain;
+    // The totals take each counted module's gain of the same sample; a module the chunk did not run
+    // keeps the gain it holds.
+    const double* gainOf[kNumTotalGains] = {};
+    double held[kNumTotalGains] = {};
     for (int c = 0; c < 2; ++c) {
-        count(c == 0 ? kStripComp1 : kStripComp2, mDsp.compTypeInUse[c] == int(CompressorType::Fet)
-                                                      ? mDsp.fet[c].CurrentGain()
-                                                      : mDsp.vca[c].CurrentGain());
+        held[kTotalComp1 + c] = mDsp.compTypeInUse[c] == int(CompressorType::Fet) ? mDsp.fet[c].CurrentGain()
+                                                                                  : mDsp.vca[c].CurrentGain();
+        held[kTotalLimit1 + c] =
+            std::min(mDsp.limiters[c].DisplayGainLeft(), mDsp.limiters[c].DisplayGainRight());
+        held[kTotalDeesser1 + c] = mDsp.deEssers[c].HeldGain();
     }
-    for (int i = 0; i < 2; ++i) {
-        count(i == 0 ? kStripLimit1 : kStripLimit2,
-              std::min(mDsp.limiters[i].DisplayGainLeft(), mDsp.limiters[i].DisplayGainRight()));
+    constexpr int kStripOfTotal[kNumTotalGains] = {kStripComp1,  kStripComp2,    kStripLimit1,
+                                                   kStripLimit2, kStripDeesser1, kStripDeesser2};
+    for (int k = 0; k < kNumTotalGains; ++k) {
+        gainOf[k] = s.gainWritten[k] ? s.gains[k] : nullptr;
     }
-    for (int d = 0; d < 2; ++d) {
-        count(d == 0 ? kStripDeesser1 : kStripDeesser2, mDsp.deEssers[d].HeldGain());
+    const bool inPlace = mSettings.monitorMode1 == kMonitorInPlace;
+
+    for (int n = 0; n < frames; ++n) {
+        double L = left[n];
+        double R = right[n];
+        const double g = mDsp.loudnessMatcher.ComputeGain(s.inLeft[n], s.inRight[n], L, R);
+        L = L * g * mDsp.outGainL;
+        R = R * g * mDsp.outGainR;
+
+        double clipGainL, clipGainR;
+        const double clippedL = mDsp.clipper[0].Process(L, &clipGainL);
+        const double clippedR = mDsp.clipper[1].Process(R, &clipGainR);
+        if (mSettings.clipOn == 1) {
+            L = clippedL;
+            R = clippedR;
+        }
+        // Fed whether the clipper is on or not: the display shows what it would do.
+        mMeters.gainReduction[kGRClipper].Update(std::min(clipGainL, clipGainR));
+        if (s.inputMetered) {
+            MeterInputs(s.meteredLeft[n], s.meteredRight[n]);
+        }
+        MeterOutputs(L, R);
+
+        const double mid = (L + R) * 0.5;
+        const double side = (L - R) * 0.5;
+        switch (mSettings.monitorMode0) {
+        case kMonitorLeft:
+            R = inPlace ? L : 0.0;
+            break;
+        case kMonitorRight:
+            L = inPlace ? R : 0.0;
+            break;
+        case kMonitorMid:
+            L = R = mid;
+            break;
+        case kMonitorSide:
+            L = side;
+            R = inPlace ? side : -side;
+            break;
+        default:
+            break;
+        }
+        left[n] = L;
+        right[n] = R;
+
+        double totalL = 1.0;
+        double totalR = 1.0;
+        for (int k = 0; k < kNumTotalGains; ++k) {
+            const StripModule& m = mSettings.modules[kStripOfTotal[k]];
+            if (!m.active) {
+                continue;
+            }
+            const double gain = gainOf[k] != nullptr ? gainOf[k][n] : held[k];
+            if (m.ProcMode != StereoPlacement::kRight) {
+                totalL *= gain;
+            }
+            if (m.ProcMode != StereoPlacement::kLeft) {
+                totalR *= gain;
+            }
+        }
+        mMeters.gainReduction[kGRTotalLeft].Update(GainReductionMeter::ReductionOf(totalL));
+        mMeters.gainReduction[kGRTotalRight].Update(GainReductionMeter::ReductionOf(totalR));
+        mMeters.gainReduction[kGRHeldLeft].Update(mMeters.gainReduction[kGRTotalLeft].Reading());
+        mMeters.gainReduction[kGRHeldRight].Update(mMeters.gainReduction[kGRTotalRight].Reading());
     }
-    mMeters.gainReduction[kGRTotalLeft].Update(GainReductionMeter::ReductionOf(totalL));
-    mMeters.gainReduction[kGRTotalRight].Update(GainReductionMeter::ReductionOf(totalR));
-    mMeters.gainReduction[kGRHeldLeft].Update(mMeters.gainReduction[kGRTotalLeft].Reading());
-    mMeters.gainReduction[kGRHeldRight].Update(mMeters.gainReduction[kGRTotalRight].Reading());
 }
 
 double Ostrel::GainReductionDb()

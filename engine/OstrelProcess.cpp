@@ -133,20 +133,33 @@ void Ostrel::ProcessSamples(double** inputs, double** outputs, int frames, int i
 
     DelayRing& ringL = mRings.bypass[kRingLeft];
     DelayRing& ringR = mRings.bypass[kRingRight];
-    for (int i = 0; i < frames; ++i) {
-        double L = inL[i];
-        double R = inR[i];
-        if (mSettings.bypass == 1) {
-            L = ringL.Step(L);
-            R = ringR.Step(R);
-        } else {
-            ringL.Feed(L);
-            ringR.Feed(R);
-            ProcessModuleChain(&L, &R, scL[i], scR[i]);
+    if (mSettings.bypass == 1) {
+        for (int i = 0; i < frames; ++i) {
+            const double L = ringL.Step(inL[i]);
+            const double R = ringR.Step(inR[i]);
+            // With one output both names point at it, so it carries the right channel's result.
+            outL[i] = L;
+            outR[i] = R;
+            UpdateMeterDisplay();
         }
-        // With one output both names point at it, so it carries the right channel's result.
-        outL[i] = L;
-        outR[i] = R;
-        UpdateMeterDisplay();
+        return;
+    }
+    double L[kChainChunk];
+    double R[kChainChunk];
+    for (int at = 0; at < frames;) {
+        const int n = ChainChunkLength(frames - at);
+        for (int i = 0; i < n; ++i) {
+            L[i] = inL[at + i];
+            R[i] = inR[at + i];
+            ringL.Feed(L[i]);
+            ringR.Feed(R[i]);
+        }
+        ProcessModuleChain(L, R, scL + at, scR + at, n);
+        for (int i = 0; i < n; ++i) {
+            outL[at + i] = L[i];
+            outR[at + i] = R[i];
+            UpdateMeterDisplay();
+        }
+        at += n;
     }
 }

@@ -8,6 +8,7 @@
 
 #include "core/ICustomShape.h"
 #include "core/StrBuf.h"
+#include "dsp/BiquadPairCascade.h"
 #include "dsp/DeEsser.h"
 #include "dsp/FetCompressor.h"
 #include "dsp/LevelMeter.h"
@@ -343,9 +344,17 @@ public:
     void ApplyLimiterDelays();
 
     // ---- The audio engine's operations.
-    void ProcessModuleChain(double* left, double* right, double sideLeft, double sideRight);
+    // The longest run of samples, at most frames, that the chain may take module by module with the
+    // same result as sample by sample.
+    static constexpr int kChainChunk = 64;
+    int ChainChunkLength(int frames) const;
+    // The chain over frames (1..ChainChunkLength) samples in place, each module over all of them in
+    // turn; the side-chain inputs are only read.
+    void ProcessModuleChain(double* left, double* right, const double* sideLeft, const double* sideRight,
+                            int frames);
     void ProcessGate(int gate, double* x, double* y, double sideX, double sideY, bool bothChannels);
     void ProcessEQ(int eq, double* x, double* y, bool bothChannels);
+    void ProcessEQ(int eq, double* x, double* y, int frames, bool bothChannels);
     void MeterInputs(double left, double right);
     void MeterOutputs(double left, double right);
     // One block on the render thread: latency report, channel map, oversampling and the strip.
@@ -407,17 +416,61 @@ private:
                         int inputsAvailable);
     void ProcessOversampledPiece(double** inputs, double** outputs, int offset, int frames, int inputsUsed,
                                  int connectedInputs, int connectedOutputs);
-    // The noise, equaliser (0, 1), saturation and limiter (0, 1) positions of the module chain.
-    void AddNoise(double* left, double* right);
-    void ProcessEqualiser(int eq, double* left, double* right);
-    void ProcessSaturation(double* left, double* right);
-    void ProcessLimiter(int limiter, double* left, double* right);
-    // A gate, de-esser or compressor position (ModuleId); the last monitoring module's side-chain
-    // pair is left in the monitor pair.
-    void ProcessDynamics(int id, double* left, double* right, double sideLeft, double sideRight,
-                         bool* monitoring, double* monitorLeft, double* monitorRight);
+    // The noise, equaliser (0, 1), saturation and limiter (0, 1) positions of the module chain, each
+    // over a chunk.
+    void AddNoise(double* left, double* right, int frames);
+    void ProcessEqualiser(int eq, double* left, double* right, int frames);
+    void ProcessSaturation(double* left, double* right, int frames);
+    void ProcessLimiter(int limiter, double* left, double* right, int frames);
+    // A gate, de-esser or compressor position (ModuleId) over a chunk; the last monitoring module's
+    // side-chain pair is left in the chunk's monitor pair.
+    void ProcessDynamics(int id, double* left, double* right, int frames);
     // Matching, output gain, clipper, output meters, monitor mode and the gain-reduction totals.
-    void ProcessOutputStage(double* left, double* right, double inLeft, double inRight);
+    void ProcessOutputStage(double* left, double* right, int frames);
+    // A module's pair of channels (x, y) over a chunk.
+    struct ModulePair {
+        double* x;
+        double* y;
+    };
+    // The chunk's channel pair as the module pair of a stereo placement, and back: placements that
+    // pick channels answer the chunk's own arrays, mid and side go through the chain's x and y.
+    ModulePair SplitChunk(int mode, double* left, double* right, int frames);
+    void JoinChunk(int mode, double* left, double* right, int frames);
+
+    // The gains the gain-reduction totals multiply, in their order.
+    enum TotalGain {
+        kTotalComp1,
+        kTotalComp2,
+        kTotalLimit1,
+        kTotalLimit2,
+        kTotalDeesser1,
+        kTotalDeesser2,
+        kNumTotalGains
+    };
+    // What the chain hands from module to module within one chunk.
+    struct ChainScratch {
+        double sideLeft[kChainChunk];
+        double sideRight[kChainChunk];
+        // The chain's input after gain and phase, for the loudness matcher.
+        double inLeft[kChainChunk];
+        double inRight[kChainChunk];
+        // One module's pair and its side-chain pair.
+        double x[kChainChunk];
+        double y[kChainChunk];
+        double scx[kChainChunk];
+        double scy[kChainChunk];
+        // The pair the input meter position saw, when the chunk passed it.
+        bool inputMetered = false;
+        double meteredLeft[kChainChunk];
+        double meteredRight[kChainChunk];
+        bool monitoring = false;
+        double monitorLeft[kChainChunk];
+        double monitorRight[kChainChunk];
+        bool gainWritten[kNumTotalGains] = {};
+        double gains[kNumTotalGains][kChainChunk];
+        BiquadPairCascade eqSeries;
+    };
+    ChainScratch mChain;
     void FeedLevelMeter(LevelMeter& meter, double value, int select);
     void SetUpLinkedPairs();
     void SetupEQ(int eq);
