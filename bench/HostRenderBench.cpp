@@ -1,6 +1,7 @@
 // One host render call of 512 stereo frames at 48 kHz through the shipped bundle, loaded and driven
 // through its entry points as ostrel-host drives it, with the demo preset and settings (the "Lead Vocal"
-// factory preset, then 2x oversampling and the first limiter on, as scripts/demo renders). items/s count stereo frames; "realtime" is seconds of audio per second.
+// factory preset, then 2x oversampling and the first limiter on, as scripts/demo renders). items/s count
+// stereo frames; "realtime" is seconds of audio per second.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 #include "tools/host/HostBundle.h"
 #include "tools/host/HostInstance.h"
 
-#ifdef OSTREL_BENCH_BUNDLE
 namespace {
 
 constexpr int kRate = 48000;
@@ -90,4 +90,3 @@ void BM_HostRenderBlockDemoPreset(benchmark::State& state)
 BENCHMARK(BM_HostRenderBlockDemoPreset)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-#endif

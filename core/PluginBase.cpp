@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/IEditorLink.h"
 #include "core/TraceCall.h"
-#include "gui/framework/IGraphics.h"
 
 namespace {
 
@@ -175,7 +175,8 @@ PluginBase::PluginBase(int nParams, const char* channelIOStr, int nPresets, cons
 
 PluginBase::~PluginBase()
 {
-    delete mGraphics; // stops and joins the background thread first
+    delete mEditor; // stops and joins the background thread first
+    mEditor = nullptr;
     mGraphics = nullptr;
     mParams.DeleteAll();
     mPresets.DeleteAll();
@@ -187,8 +188,8 @@ PluginBase::~PluginBase()
 
 void PluginBase::StopGraphicsThread()
 {
-    if (mGraphics)
-        mGraphics->StopIdleThread();
+    if (mEditor)
+        mEditor->StopIdleThread();
 }
 
 void PluginBase::AdoptLatencyDelayLine(LatencyDelayLine* line)
@@ -281,13 +282,13 @@ void PluginBase::SendAllParamsToHost()
 
 void PluginBase::PushParamsToEditor()
 {
-    if (!mGraphics)
+    if (!mEditor)
         return;
     for (int i = 0; i < NParams(); ++i)
-        mGraphics->UpdateParamControls(i, GetParam(i)->Value(), false);
+        mEditor->UpdateParamControls(i, GetParam(i)->Value(), false);
 }
 
-void PluginBase::ConnectGraphics(IGraphics* graphics)
+void PluginBase::ConnectGraphics(IEditorLink* graphics)
 {
     if (!graphics)
         return;
@@ -295,7 +296,8 @@ void PluginBase::ConnectGraphics(IGraphics* graphics)
     graphics->CreateDrawSurfaces();
     for (int i = 0; i < NParams(); ++i)
         graphics->UpdateParamControls(i, GetParam(i)->CurrentNormalized(), true);
-    if (mGraphics != graphics)
-        delete mGraphics;
-    mGraphics = graphics;
+    if (mEditor != graphics)
+        delete mEditor;
+    mEditor = graphics;
+    mGraphics = graphics->Graphics();
 }

@@ -20,6 +20,7 @@
 #include "core/StrBuf.h"
 #include "core/TypedBuf.h"
 
+class IEditorLink;
 class IGraphics;
 
 class PluginBase {
@@ -66,7 +67,7 @@ public:
     // Every current value to the controls (no lock, no host, no handler); nothing without a GUI.
     virtual void PushParamsToEditor();
     // Takes ownership of the GUI object and hands it the current values; null does nothing.
-    virtual void ConnectGraphics(IGraphics* graphics);
+    virtual void ConnectGraphics(IEditorLink* graphics);
 
     // ---- What the host binding provides.
     virtual void BeginParamGesture(int index) = 0;
@@ -265,6 +266,8 @@ protected:
     int mBlockSize = 0;
     std::atomic<int> mLatency;
     LatencyDelayLine* mDelayLine = nullptr;
+    IEditorLink* mEditor = nullptr;
+    // The same object as mEditor, as its own type.
     IGraphics* mGraphics = nullptr;
     PtrList<IParam> mParams;
     PtrList<IPresetSlot> mPresets;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/ChannelArrays.h"
-#include "platform/DenormalGuard.h"
+#include "platform/rtas/DenormalGuard.h"
 #include "plugin/Ostrel.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "core/IParam.h"
 #include "gui/mac/IGraphicsMac.h"
-#include "platform/FourCharCode.h"
+#include "platform/rtas/FourCharCode.h"
 #include "plugin/FactoryPresetTable.h"
 #include "plugin/ParamIndex.h"
 #include "plugin/ParamKeyTable.h"

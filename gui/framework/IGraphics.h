@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/IEditorLink.h"
 #include "core/PtrList.h"
 #include "gui/framework/BitmapStorage.h"
 #include "gui/framework/FontStorage.h"
@@ -29,7 +30,7 @@ class RasterMemBitmap;
 class RasterSysBitmap;
 class StrBuf;
 
-class IGraphics {
+class IGraphics : public IEditorLink {
 public:
     // Period of the background thread's calls to PluginBase::BackgroundTick.
     static constexpr int kIdleThreadPeriodMs = 10;
@@ -44,12 +45,12 @@ public:
     IGraphics(PluginBase* plug, int width, int height, int fps);
     // Stops and joins the background thread, deletes the controls last first, then the surfaces
     // and the caches.
-    virtual ~IGraphics();
+    ~IGraphics() override;
     IGraphics(const IGraphics&) = delete;
     IGraphics& operator=(const IGraphics&) = delete;
 
     // A new back buffer of the current size and an empty scratch bitmap, replacing the old ones.
-    void CreateDrawSurfaces();
+    void CreateDrawSurfaces() override;
     // Null until CreateDrawSurfaces has run (or when the size could not be had).
     RasterSysBitmap* GetBackBuffer() const { return mDrawBitmap; }
 
@@ -69,7 +70,7 @@ public:
     // A value the plug-in side already holds (plain values converted with the parameter): bound
     // controls and auxiliary bindings take it; nothing goes back to the plug-in. A plain value for
     // an index outside the parameter list is ignored.
-    void UpdateParamControls(int paramIdx, double value, bool normalized);
+    void UpdateParamControls(int paramIdx, double value, bool normalized) override;
     // A value set as if the user had set it: bound controls pass it on to SetParameterFromGUI. A
     // parameter that no control is bound to is set with SetParameterFromGUI once, so parameter,
     // host and state follow all the same.
@@ -187,7 +188,7 @@ public:
     // ---- Background thread: BackgroundTick every kIdleThreadPeriodMs until stopped. Stop is
     // idempotent and returns once the thread has ended.
     bool StartIdleThread();
-    void StopIdleThread();
+    void StopIdleThread() override;
     bool IdleThreadRunning() const { return mIdleRunning.load(); }
 
     // ---- Operations of the window layer. The bases answer as if no window were open.
@@ -239,6 +240,7 @@ public:
     // A new raster of the named image, or null; the caller owns it.
     virtual RasterBitmap* LoadBundleImage(int /*id*/, const char* /*name*/) { return nullptr; }
 
+    IGraphics* Graphics() override { return this; }
     PluginBase* GetPlug() const { return mPlug; }
     int Width() const { return mWidth; }
     int Height() const { return mHeight; }

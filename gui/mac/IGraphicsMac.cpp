@@ -14,7 +14,7 @@
 #include "gui/mac/HostWindow.h"
 #include "gui/mac/IGraphicsCarbon.h"
 #include "gui/mac/UserFolders.h"
-#include "platform/BundleLocation.h"
+#include "platform/bundle/BundleLocation.h"
 #include "platform/raster/RasterPng.h"
 #include "platform/x11/DesktopServices.h"
 #include "platform/x11/ProcessSpawner.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "gui/mac/HostWindow.h"
-#include "platform/HostProtocol.h"
+#include "platform/bundle/HostProtocol.h"
 #include "platform/x11/DesktopServices.h"
 #include "platform/x11/HostLoop.h"
 

@@ -2,7 +2,7 @@
 // its process when it goes, so that no draw reaches it afterwards.
 #pragma once
 
-#include "platform/CCustomView.h"
+#include "platform/rtas/CCustomView.h"
 
 class EditorInterface;
 

@@ -2,8 +2,8 @@
 // per channel configuration.
 #pragma once
 
-#include "platform/CEffectGroup.h"
-#include "platform/HostDispatcher.h"
+#include "platform/bundle/HostDispatcher.h"
+#include "platform/rtas/CEffectGroup.h"
 
 class PluginGroup : public CEffectGroup {
 public:

@@ -13,8 +13,8 @@
 #include "host/rtas/HostPort.h"
 #include "host/rtas/PluginCustomUI.h"
 #include "host/rtas/PluginDigiView.h"
-#include "platform/CNoResourceView.h"
-#include "platform/LocaleFreeNumber.h"
+#include "platform/rtas/CNoResourceView.h"
+#include "platform/rtas/LocaleFreeNumber.h"
 
 #include <cmath>
 #include <cstring>
@@ -22,8 +22,8 @@
 
 #include "core/IParam.h"
 #include "gui/framework/IGraphics.h"
-#include "platform/CPluginControl_Linear.h"
-#include "platform/CPluginControl_OnOff.h"
+#include "platform/rtas/CPluginControl_Linear.h"
+#include "platform/rtas/CPluginControl_OnOff.h"
 
 namespace {
 // A parameter's host control, by the parameter's type.

@@ -8,7 +8,7 @@
 
 #include "host/rtas/PluginRTAS.h"
 #include "host/rtas/ProcessInterface.h"
-#include "platform/CEffectProcess.h"
+#include "platform/rtas/CEffectProcess.h"
 
 class HostPort;
 class IGraphics;

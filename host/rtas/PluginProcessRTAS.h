@@ -2,7 +2,7 @@
 #pragma once
 
 #include "host/rtas/PluginProcess.h"
-#include "platform/CEffectProcessRTAS.h"
+#include "platform/rtas/CEffectProcessRTAS.h"
 
 class PluginProcessRTAS : public PluginProcess, public CEffectProcessRTAS {
 public:

@@ -12,8 +12,8 @@
 
 #include "host/rtas/PluginProcess.h"
 #include "host/rtas/PluginProcessRTAS.h"
-#include "platform/FourCharCode.h"
-#include "platform/HostStateChunk.h"
+#include "platform/rtas/FourCharCode.h"
+#include "platform/rtas/HostStateChunk.h"
 
 namespace {
 

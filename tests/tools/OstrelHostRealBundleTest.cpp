@@ -15,7 +15,7 @@
 
 #include "core/PresetDocument.h"
 #include "host/rtas/PluginProcessRTAS.h"
-#include "platform/HostStateChunk.h"
+#include "platform/rtas/HostStateChunk.h"
 #include "plugin/FactoryPresetTable.h"
 #include "plugin/PresetFileIdentity.h"
 #include "support/HostileDocuments.h"

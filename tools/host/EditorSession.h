@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/HostProtocol.h"
+#include "platform/bundle/HostProtocol.h"
 #include "platform/x11/DesktopServices.h"
 #include "platform/x11/EventLoop.h"
 #include "platform/x11/X11Connection.h"

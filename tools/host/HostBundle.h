@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/HostProtocol.h"
+#include "platform/bundle/HostProtocol.h"
 
 class HostBundle {
 public:

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "platform/FourCharCode.h"
-#include "platform/HostStateChunk.h"
+#include "platform/rtas/FourCharCode.h"
+#include "platform/rtas/HostStateChunk.h"
 
 HostInstance::~HostInstance()
 {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/FourCharCode.h"
+#include "platform/rtas/FourCharCode.h"
 #include "tools/host/HostBundle.h"
 
 struct HostControl {

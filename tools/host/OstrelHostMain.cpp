@@ -10,9 +10,9 @@
 
 #include "core/OutsideDocument.h"
 #include "core/ReplaceFile.h"
-#include "platform/FourCharCode.h"
-#include "platform/HostStateChunk.h"
-#include "platform/LocaleFreeNumber.h"
+#include "platform/rtas/FourCharCode.h"
+#include "platform/rtas/HostStateChunk.h"
+#include "platform/rtas/LocaleFreeNumber.h"
 #include "tools/host/AudioFile.h"
 #include "tools/host/AudioFileWriter.h"
 #include "tools/host/EditorSession.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/CPluginControl_Linear.h"
-#include "platform/CPluginControl_OnOff.h"
+#include "platform/rtas/CPluginControl_Linear.h"
+#include "platform/rtas/CPluginControl_OnOff.h"
 #include "tests/host/rtas/HostedProcess.h"
 
 namespace {

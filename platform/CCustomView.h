@@ -1,9 +1,0 @@
-// A view whose drawing the plug-in provides; made by a creator registered under a class name.
-#pragma once
-
-#include "platform/CView.h"
-
-class CCustomView : public CView {
-public:
-    using Creator = CCustomView* (*)();
-};

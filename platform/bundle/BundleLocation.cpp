@@ -1,0 +1,34 @@
+// Bundle folder from the loaded library's own path (dladdr).
+#include "platform/bundle/BundleLocation.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+
+std::string BundleLocation::BundleFolderOf(const std::string& libraryPath)
+{
+    namespace fs = std::filesystem;
+    const fs::path archFolder = fs::path(libraryPath).parent_path();
+    const fs::path contents = archFolder.parent_path();
+    if (libraryPath.empty() || contents.filename() != "Contents") {
+        return {};
+    }
+    return contents.parent_path().string();
+}
+
+std::string BundleLocation::BundleFolder()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&BundleLocation::BundleFolder), &info) || !info.dli_fname) {
+        return {};
+    }
+    std::error_code error;
+    const auto path = std::filesystem::canonical(info.dli_fname, error);
+    return BundleFolderOf(error ? std::string(info.dli_fname) : path.string());
+}
+
+std::string BundleLocation::ResourceFolder()
+{
+    const std::string bundle = BundleFolder();
+    return bundle.empty() ? std::string() : bundle + "/Contents/Resources";
+}

@@ -1,0 +1,205 @@
+/* The calls a host makes through the bundle's Dispatcher entry point: plain C records, one per selector. */
+#pragma once
+
+#include <stdint.h>
+
+#include "platform/rtas/HostCallbacks.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define OSTREL_HOST_PROTOCOL_VERSION 3
+#define OSTREL_HOST_TEXT 128
+
+/* Selectors of Dispatcher (selector, record). Each answers a status: 0 success, negative failure. */
+enum OstrelHostSelector {
+    kOstrelGroupInfo = 1, /* OstrelGroupInfo */
+    kOstrelTypeInfo,      /* OstrelTypeInfo */
+    kOstrelNewProcess,    /* OstrelNewProcess */
+    kOstrelDeleteProcess, /* OstrelProcessRef */
+    kOstrelProcessInfo,   /* OstrelProcessInfo */
+    kOstrelControlInfo,   /* OstrelControlInfo */
+    kOstrelControlEntry,  /* OstrelControlEntry */
+    kOstrelGetControl,    /* OstrelControlValue */
+    kOstrelSetControl,    /* OstrelControlValue */
+    kOstrelSideChain,     /* OstrelSideChain */
+    kOstrelRender,        /* OstrelRender */
+    kOstrelChunk,         /* OstrelChunk */
+    kOstrelIdle,          /* OstrelProcessRef */
+    kOstrelPreset,        /* OstrelPreset (protocol version 2) */
+    kOstrelEditorRect,    /* OstrelEditorRect (3): the editor's rectangle out */
+    kOstrelEditorView,    /* OstrelProcessRef (3): makes the process's host view */
+    kOstrelEditorPort,    /* OstrelEditorAttach (3): hands the view a port; a null port detaches */
+    kOstrelEditorDraw,    /* OstrelEditorRect (3): the host asks the view to draw the rectangle */
+    kOstrelEditorDump     /* OstrelEditorDump (3): the editor's controls as JSON into a file */
+};
+
+enum OstrelPresetOp {
+    kOstrelPresetCount = 0,
+    kOstrelPresetName = 1,
+    kOstrelPresetSelect = 2,
+    kOstrelPresetLoadFile = 3
+};
+enum OstrelControlKind { kOstrelOnOff = 0, kOstrelList = 1, kOstrelDiscrete = 2, kOstrelLinear = 3 };
+enum OstrelChunkOp {
+    kOstrelChunkSize = 0,
+    kOstrelChunkGet = 1,
+    kOstrelChunkSet = 2,
+    kOstrelChunkCompare = 3
+};
+
+typedef struct OstrelGroupInfo {
+    char makerName[OSTREL_HOST_TEXT];
+    uint32_t makerCode;
+    char productName[OSTREL_HOST_TEXT];
+    int32_t productVersion;
+    int32_t typeCount;
+} OstrelGroupInfo;
+
+typedef struct OstrelTypeInfo {
+    int32_t index; /* in: 0 .. typeCount - 1 */
+    uint32_t typeCode;
+    uint32_t pluginCode;
+    int32_t category;
+    char name[OSTREL_HOST_TEXT];
+    int32_t inputs; /* main inputs */
+    int32_t outputs;
+    int32_t sideChain; /* 1 when the type takes a side-chain input */
+} OstrelTypeInfo;
+
+typedef struct OstrelNewProcess {
+    int32_t typeIndex;
+    int32_t sampleRate;
+    int32_t maxBlock;      /* 0: the host reports none */
+    int32_t engineVersion; /* 16-bit version word of the host's engine */
+    OstrelHostCallbacks callbacks;
+    void* process; /* out */
+} OstrelNewProcess;
+
+typedef struct OstrelProcessRef {
+    void* process;
+} OstrelProcessRef;
+
+typedef struct OstrelProcessInfo {
+    void* process;
+    int32_t controlCount;
+    int32_t masterBypassIndex;
+    int32_t latency;
+    int32_t maxBlock;
+    uint32_t stateChangeCounter;
+} OstrelProcessInfo;
+
+typedef struct OstrelControlInfo {
+    void* process;
+    int32_t index; /* in: 1 .. controlCount */
+    uint32_t code;
+    char name[OSTREL_HOST_TEXT];
+    int32_t kind;
+    double min, max, step, defaultValue;
+    int32_t entryCount;
+    int32_t automatable;
+} OstrelControlInfo;
+
+typedef struct OstrelControlEntry {
+    void* process;
+    int32_t index;
+    int32_t entry;
+    char text[OSTREL_HOST_TEXT];
+} OstrelControlEntry;
+
+/* Get: value, plain and text out. Set: usePlain selects plain (converted by the control) or value. */
+typedef struct OstrelControlValue {
+    void* process;
+    int32_t index;
+    int32_t usePlain;
+    int32_t value;
+    double plain;
+    char text[OSTREL_HOST_TEXT];
+} OstrelControlValue;
+
+typedef struct OstrelSideChain {
+    void* process;
+    int32_t connected;
+} OstrelSideChain;
+
+/* inputs: the main inputs, then the side-chain when connected; frames may exceed maxBlock. */
+typedef struct OstrelRender {
+    void* process;
+    float** inputs;
+    float** outputs;
+    int32_t frames;
+} OstrelRender;
+
+/* Size: size out. Get: buffer of capacity bytes filled. Set and compare: buffer holds a chunk. */
+typedef struct OstrelChunk {
+    void* process;
+    int32_t op;
+    uint32_t chunkId;
+    unsigned char* buffer;
+    int32_t capacity;
+    int32_t size;  /* out */
+    int32_t equal; /* out */
+} OstrelChunk;
+
+/* The plug-in's own presets, numbered from 0. Count: count out. Name: name of index out. Select:
+   index in. Load file: path of a regular file in the plug-in's own preset format in, the preset's
+   name out; a refused file changes nothing. Controls follow a select or load as after a chunk set. */
+typedef struct OstrelPreset {
+    void* process;
+    int32_t op;
+    int32_t index;
+    const char* path;
+    int32_t count;               /* out */
+    char name[OSTREL_HOST_TEXT]; /* out */
+} OstrelPreset;
+
+/* A rectangle in the host's order: top, left, bottom, right (window pixels). */
+typedef struct OstrelEditorRect {
+    void* process;
+    int16_t top, left, bottom, right;
+} OstrelEditorRect;
+
+/* The services of the host's main loop, which the editor runs on (the host's main thread only).
+   watchFd and addTimer answer an id, or -1; the callbacks may remove their own watch or timer.
+   runModal runs loop turns until done answers non-zero. chooseFile may be null (the plug-in then
+   runs its own chooser); otherwise it answers 1 with the chosen path in path, 0 for a cancel. */
+typedef struct OstrelHostLoop {
+    void* context;
+    int32_t (*watchFd)(void* context, int32_t fd, void (*callback)(void* data), void* data);
+    void (*unwatchFd)(void* context, int32_t id);
+    int32_t (*addTimer)(void* context, int32_t periodUs, void (*callback)(void* data), void* data);
+    void (*removeTimer)(void* context, int32_t id);
+    void (*runModal)(void* context, int32_t (*done)(void* data), void* data);
+    int32_t (*chooseFile)(void* context, int32_t save, const char* folder, const char* name,
+                          const char* extensions, char* path, int32_t capacity);
+} OstrelHostLoop;
+
+/* What the host hands the editor's view: the X display (name; null or empty: $DISPLAY), the
+   host's window to open in, and its loop. The host keeps it valid until the next port call. */
+typedef struct OstrelEditorPort {
+    const char* display;
+    uint64_t window;
+    OstrelHostLoop loop;
+} OstrelEditorPort;
+
+typedef struct OstrelEditorAttach {
+    void* process;
+    const OstrelEditorPort* port;
+} OstrelEditorAttach;
+
+typedef struct OstrelEditorDump {
+    void* process;
+    const char* path;
+} OstrelEditorDump;
+
+typedef int32_t (*OstrelDispatcherProc)(int32_t selector, void* record);
+
+typedef struct OstrelRoutineDescriptor {
+    int32_t protocolVersion;
+    OstrelDispatcherProc dispatcher;
+} OstrelRoutineDescriptor;
+
+#ifdef __cplusplus
+}
+#endif
