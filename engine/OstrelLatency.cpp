@@ -38,7 +38,7 @@ int Ostrel::LimiterLatency() const
     const int strips[] = {kStripLimit1, kStripLimit2};
     for (int i = 0; i < 2; ++i) {
         if (mSettings.modules[strips[i]].offon != 0) {
-            latency += mDsp.limiters[i].LatencySamples() / mOs.factor;
+            latency += mDsp.limiters[i].LatencySamples();
         }
     }
     return latency;
@@ -46,20 +46,22 @@ int Ostrel::LimiterLatency() const
 
 int Ostrel::ComputeLatency() const
 {
-    return OversamplingLatency() + LimiterLatency();
+    // The limiters' delays are added before the conversion to host samples, so their fractions of a
+    // host sample add up as they do in the signal.
+    return OversamplingLatency() + LimiterLatency() / mOs.factor;
 }
 
 void Ostrel::SetupLoudnessMatcher()
 {
     // The output the matcher compares lags the chain input by the limiters' look-ahead at the
     // processing rate; the oversampling chains lie outside both of its inputs.
-    mDsp.loudnessMatcherDelay = mOs.factor * LimiterLatency();
+    mDsp.loudnessMatcherDelay = LimiterLatency();
     mDsp.loudnessMatcher.Setup(mSettings.loudnessMatchMode, mDsp.loudnessMatcherDelay, ProcessingRate());
 }
 
 void Ostrel::ApplyLimiterDelays()
 {
-    const int delay = mOs.factor * LimiterLatency();
+    const int delay = LimiterLatency();
     if (mDsp.loudnessMatcherDelay != delay) {
         SetupLoudnessMatcher();
     }

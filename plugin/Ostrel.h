@@ -334,13 +334,13 @@ public:
     // ---- Latency, in host-rate samples.
     int ComputeLatency() const;
     int OversamplingLatency() const;
-    // The switched-on limiters' look-ahead.
+    // The switched-on limiters' delays added up, in samples at the processing rate.
     int LimiterLatency() const;
     // The handler's tail: mLatencySamples recomputed, the bypass rings and the loudness matcher
     // delayed by the limiter part, and the immediate report for the hosts that take it.
     void ApplyLatencyTail();
-    // Bypass rings 0 and 1 and the loudness matcher take factor x the limiter part where they
-    // hold another delay.
+    // Bypass rings 0 and 1 and the loudness matcher take the limiters' delay where they hold
+    // another one.
     void ApplyLimiterDelays();
 
     // ---- The audio engine's operations.

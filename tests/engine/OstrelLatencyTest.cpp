@@ -16,10 +16,11 @@ struct LatencyCase {
     int latency;
 };
 
-// Look-ahead per limiter: 128 x factor + 5 samples at the processing rate, truncated to host samples.
+// Look-ahead per limiter: 128 x factor + 5 samples at the processing rate; their sum is truncated to
+// host samples.
 constexpr LatencyCase kLatencyCases[] = {
-    {1, 0, 0, 0},   {1, 1, 0, 133}, {1, 1, 1, 266}, {2, 0, 0, 382},
-    {2, 1, 0, 512}, {4, 0, 0, 405}, {4, 0, 1, 534}, {4, 1, 1, 663},
+    {1, 0, 0, 0},   {1, 1, 0, 133}, {1, 1, 1, 266}, {2, 0, 0, 382}, {2, 1, 0, 512},
+    {2, 1, 1, 643}, {4, 0, 0, 405}, {4, 0, 1, 534}, {4, 1, 1, 663},
 };
 
 void Configure(Ostrel& plug, int factor, int limit1, int limit2)
@@ -50,9 +51,10 @@ TEST(OstrelLatency, TailDelaysBypassAndMatcherByTheLimiterPartOnly)
     OstrelProbe::Settings(*plug).modules[Ostrel::kStripLimit1].offon = 1;
     plug->ApplyLatencyTail();
     EXPECT_EQ(OstrelProbe::LatencySamples(*plug), 405 + 129);
-    EXPECT_EQ(OstrelProbe::Rings(*plug).bypass[Ostrel::kRingLeft].delay, 4 * 129);
-    EXPECT_EQ(OstrelProbe::Rings(*plug).bypass[Ostrel::kRingRight].delay, 4 * 129);
-    EXPECT_EQ(OstrelProbe::Dsp(*plug).loudnessMatcherDelay, 4 * 129);
+    // The limiter's own delay at the processing rate, not 4 x its truncated share.
+    EXPECT_EQ(OstrelProbe::Rings(*plug).bypass[Ostrel::kRingLeft].delay, 4 * 128 + 5);
+    EXPECT_EQ(OstrelProbe::Rings(*plug).bypass[Ostrel::kRingRight].delay, 4 * 128 + 5);
+    EXPECT_EQ(OstrelProbe::Dsp(*plug).loudnessMatcherDelay, 4 * 128 + 5);
 }
 
 TEST(OstrelLatency, LimiterSwitchedOffAgainBeforeABlockLeavesNoDelay)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "plugin/ParamIndex.h"
 #include "tests/engine/OstrelEngineFixture.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -88,17 +89,18 @@ TEST(OstrelProcess, ImpulseComesOutAtTheReportedLatency)
             const Signal in = Impulse(13000, at);
             e.Run(in, in, {}, 700, &o0, &o1);
             // Each limiter delays by 128 x factor + 5 processing samples, a fraction of a host
-            // sample at 2x and 4x; the report truncates each, the impulse lands on the nearest
-            // (so at 2x with both limiters the report is one sample short).
+            // sample at 2x and 4x; the report truncates their sum, the impulse lands on the nearest
+            // sample, and exactly on the report wherever the sum is whole host samples (at 1x, and
+            // at 2x with both limiters: 2 x 261 processing samples).
             const double exact = chains + (l1 + l2) * (128.0 * factor + 5.0) / factor;
             const int reported = OstrelProbe::LatencySamples(*e.plug);
-            EXPECT_EQ(reported, chains + (l1 + l2) * ((128 * factor + 5) / factor));
+            EXPECT_EQ(reported, chains + (l1 + l2) * (128 * factor + 5) / factor);
             for (const Signal* out : {&o0, &o1}) {
                 const double peak = double(PeakIndex(*out)) - double(at);
                 EXPECT_LE(std::fabs(peak - exact), 0.5) << factor << " " << l1 << l2;
                 EXPECT_LE(std::fabs(peak - reported), 1.0) << factor << " " << l1 << l2;
-                if (factor == 1) {
-                    EXPECT_EQ(peak, reported) << l1 << l2;
+                if (exact == double(reported)) {
+                    EXPECT_EQ(peak, reported) << factor << " " << l1 << l2;
                 }
             }
             EXPECT_EQ(e.plug->Latency(), reported);
@@ -198,6 +200,48 @@ TEST(OstrelProcess, BypassPlaysTheDelayedInputWithoutAGap)
     }
     // The meter display is still called for every bypassed sample.
     EXPECT_EQ(OstrelProbe::Meters(p).updateCounter, (counter + 1000) % OstrelProbe::Meters(p).updateSamples);
+}
+
+// The bypass path is delayed at the processing rate, so at 2x it must match a limiter's odd delay
+// (261 samples) to the sample: switched on in mid-stream it continues a steady tone without a jump,
+// and once the limiter has refilled after switching off, both paths give the same output.
+TEST(OstrelProcess, BypassAtTwiceTheRateStaysAlignedWithALimiterOn)
+{
+    const Signal tone = Tones(28000, 0.7);
+    // After the limiter's look-ahead has glided to its length.
+    const size_t bypassOn = 12000;
+    const size_t bypassOff = 16000;
+    // The limiter's look-ahead and the down chain, with margin, after switching off.
+    const size_t refill = 1000;
+    auto run = [&](bool toggle) {
+        EngineFixture e(2);
+        Ostrel& p = *e.plug;
+        p.GetParam(kLimit0_offon)->SetValue(1.0);
+        p.ParamChanged(kLimit0_offon);
+        Signal o0, o1, part0, part1;
+        const size_t cuts[] = {0, bypassOn, bypassOff, tone.size()};
+        for (int k = 0; k < 3; ++k) {
+            if (toggle) {
+                p.GetParam(kBypass_offon)->SetValue(k == 1 ? 1.0 : 0.0);
+                p.ParamChanged(kBypass_offon);
+            }
+            const Signal piece(tone.begin() + long(cuts[k]), tone.begin() + long(cuts[k + 1]));
+            e.Run(piece, piece, {}, 256, &part0, &part1);
+            o0.insert(o0.end(), part0.begin(), part0.end());
+        }
+        return o0;
+    };
+    const Signal processed = run(false);
+    const Signal toggled = run(true);
+    double worst = 0.0;
+    for (size_t i = 10000; i < tone.size(); ++i) {
+        if (i >= bypassOff && i < bypassOff + refill) {
+            continue;
+        }
+        worst = std::max(worst, std::fabs(toggled[i] - processed[i]));
+    }
+    // One processing sample out (half a host sample) leaves about 0.08 at these tones.
+    EXPECT_LT(worst, 1e-9);
 }
 
 TEST(OstrelProcess, ZeroFramesStillReportsTheLatency)

@@ -64,8 +64,8 @@ TEST(OstrelConstruction, DefaultPresetFileReachesParametersEngineAndLatency)
     EXPECT_EQ(OstrelProbe::Settings(*plug).modules[Ostrel::kStripLimit1].offon, 1);
     // 382 for the 2x chains, 130 for Limit1's look-ahead at the host rate.
     EXPECT_EQ(OstrelProbe::LatencySamples(*plug), 512);
-    EXPECT_EQ(OstrelProbe::Rings(*plug).bypass[Ostrel::kRingLeft].delay, 2 * 130);
-    EXPECT_EQ(OstrelProbe::Dsp(*plug).loudnessMatcherDelay, 2 * 130);
+    EXPECT_EQ(OstrelProbe::Rings(*plug).bypass[Ostrel::kRingLeft].delay, 2 * 128 + 5);
+    EXPECT_EQ(OstrelProbe::Dsp(*plug).loudnessMatcherDelay, 2 * 128 + 5);
     EXPECT_EQ(OstrelProbe::Dsp(*plug).eqFilters[0].band[0][0].sampleRate, 88200.0);
     EXPECT_DOUBLE_EQ(OstrelProbe::Dsp(*plug).inGainL, std::pow(10.0, -6.0 / 20.0));
     EXPECT_EQ(OstrelProbe::Dsp(*plug).inGainR, 1.0);
