@@ -12,13 +12,13 @@
 namespace ostrel::test {
 struct HostRun {
     int exitCode = -1;
-    std::string out; // standard output and standard error together
+    std::string out; // standard output, and standard error unless dropped
 };
 
-inline HostRun RunHost(const std::string& bundle, const std::string& arguments)
+inline HostRun RunHost(const std::string& bundle, const std::string& arguments, bool withErrors = true)
 {
-    const std::string command =
-        std::string(OSTREL_HOST_PROGRAM) + " --bundle " + bundle + " " + arguments + " 2>&1";
+    const std::string command = std::string(OSTREL_HOST_PROGRAM) + " --bundle " + bundle + " " + arguments +
+                                (withErrors ? " 2>&1" : " 2>/dev/null");
     HostRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {

@@ -72,6 +72,15 @@ TEST(OstrelHost, InfoDescribesGroupTypesAndLatency)
     }
 }
 
+TEST(OstrelHost, HelpPrintsTheUsageOnStandardOutput)
+{
+    for (const char* flag : {"--help", "-h", "render --help"}) {
+        const HostRun run = ostrel::test::RunHost(OSTREL_TEST_BUNDLE, flag, false);
+        EXPECT_EQ(run.exitCode, 0) << flag;
+        EXPECT_EQ(run.out.rfind("usage: ostrel-host info\n", 0), 0u) << flag << "\n" << run.out;
+    }
+}
+
 TEST(OstrelHost, ControlsAsJsonInIndexOrder)
 {
     const HostRun run = Host("controls --json");

@@ -63,6 +63,10 @@ bool HostOptions::Parse(int argc, char** argv, std::string* error)
             *out = argv[++i];
             return true;
         };
+        if (arg == "--help" || arg == "-h") {
+            help = true;
+            return true;
+        }
         std::string text;
         if (const TextOption* option = FindTextOption(arg)) {
             if (!value(&(this->*option->target))) {

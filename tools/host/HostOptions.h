@@ -18,6 +18,7 @@ struct HostOptions {
     int block = 512;
     int rate = 0; // 0: the input's, or 48000 for the built-in signal
     bool bypass = false;
+    bool help = false; // --help or -h: the usage, nothing else
     std::string stateIn, stateOut, saveAgain;
     std::string bundle;
     // editor
@@ -25,7 +26,8 @@ struct HostOptions {
     bool ownWindow = false;
     std::string input, script, screenshot, dump;
 
-    // Reads argv; false with a message for an unknown option, a missing value or a bad number.
+    // Reads argv; false with a message for an unknown option, a missing value or a bad number. A
+    // request for help ends the reading with success, whatever else the line holds.
     bool Parse(int argc, char** argv, std::string* error);
 };
 

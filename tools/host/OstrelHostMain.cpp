@@ -633,6 +633,10 @@ int main(int argc, char** argv)
     if (!options.Parse(argc, argv, &error)) {
         return Fail(kExitBadInput, error + "\n" + kUsage);
     }
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     const char* fromEnvironment = std::getenv("OSTREL_BUNDLE");
     const std::string library = !options.bundle.empty()
                                     ? options.bundle
