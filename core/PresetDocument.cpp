@@ -87,6 +87,10 @@ std::string PresetDocument::Print() const
         param->SetAttribute("name", p.name);
         char val[400]; // "%f" of the largest double: 309 digits, sign, point, six decimals
         FormatCLocale(val, sizeof val, "%f", p.value);
+        // Zero has one text: a negative zero, or a value that rounds to zero from below, is written
+        // "0.000000" like any other zero.
+        if (std::strcmp(val, "-0.000000") == 0)
+            std::memmove(val, val + 1, std::strlen(val));
         param->SetAttribute("val", val);
         list->LinkEndChild(param);
     }

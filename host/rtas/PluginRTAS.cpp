@@ -53,9 +53,15 @@ void PluginRTAS::ApplyHostControlValue(int controlIndex)
         return;
     int encoded = 0;
     mProcess->ReadControlValue(controlIndex, &encoded);
-    const double value = param->Type() == IParam::kTypeDouble
-                             ? mProcess->DecodeContinuousValue(controlIndex, encoded)
-                             : static_cast<double>(mProcess->DecodeDiscreteValue(controlIndex, encoded));
+    // A control value holds less than a double: decoding the echo of the value the plug-in sent would
+    // move the parameter off its exact value (30 to 30.000003), so the echo keeps it.
+    int current = 0;
+    const bool echo = EncodeParamValue(controlIndex, *param, &current) && current == encoded;
+    const double value =
+        echo ? param->Value()
+             : (param->Type() == IParam::kTypeDouble
+                    ? mProcess->DecodeContinuousValue(controlIndex, encoded)
+                    : static_cast<double>(mProcess->DecodeDiscreteValue(controlIndex, encoded)));
     if (std::isnan(value))
         return;
     RecMutex::Guard lock(mMutex);
@@ -79,26 +85,30 @@ void PluginRTAS::EndParamGesture(int index)
         mProcess->EndControlGesture(control);
 }
 
+bool PluginRTAS::EncodeParamValue(int control, const IParam& param, int* encoded) const
+{
+    const double value = param.Value();
+    switch (param.Type()) {
+    case IParam::kTypeBool:
+    case IParam::kTypeInt:
+    case IParam::kTypeEnum:
+        *encoded = mProcess->EncodeDiscreteValue(control, static_cast<int>(value));
+        return true;
+    case IParam::kTypeDouble:
+        *encoded = mProcess->EncodeContinuousValue(control, value);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void PluginRTAS::SendParamToHost(int index, double)
 {
     const int control = ParamControl(index);
     const IParam* param = GetParam(index);
-    if (control < 0 || !param)
-        return;
-    const double value = param->Value();
     int encoded = 0;
-    switch (param->Type()) {
-    case IParam::kTypeBool:
-    case IParam::kTypeInt:
-    case IParam::kTypeEnum:
-        encoded = mProcess->EncodeDiscreteValue(control, static_cast<int>(value));
-        break;
-    case IParam::kTypeDouble:
-        encoded = mProcess->EncodeContinuousValue(control, value);
-        break;
-    default:
+    if (control < 0 || !param || !EncodeParamValue(control, *param, &encoded))
         return;
-    }
     mProcess->SendControlValueToHost(control, encoded);
 }
 

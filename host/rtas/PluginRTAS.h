@@ -34,7 +34,9 @@ public:
 
     // The host set control controlIndex: under the plug-in lock the bound controls see the host's
     // value, the parameter stores it clamped and the change handler runs. Nothing is sent back.
-    // Indices without a parameter, a missing process and NaN values change nothing.
+    // A host value that encodes the parameter's current value (the echo of what the plug-in sent)
+    // leaves the parameter's exact value in place. Indices without a parameter, a missing process
+    // and NaN values change nothing.
     void ApplyHostControlValue(int controlIndex);
 
     void BeginParamGesture(int index) override;
@@ -81,6 +83,9 @@ public:
 protected:
     // The process's control for a parameter when there is one; -1 otherwise.
     int ParamControl(int index) const;
+    // The control value that stands for the parameter's current value; false for a parameter type
+    // that has no control value (nothing is written then).
+    bool EncodeParamValue(int control, const IParam& param, int* encoded) const;
 
     ProcessInterface* mProcess = nullptr;
     int mParamCountKept;

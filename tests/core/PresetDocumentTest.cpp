@@ -54,6 +54,17 @@ TEST(PresetDocument, PrintedTextIsWellFormedForXmllint)
     EXPECT_EQ(std::system(("xmllint --noout '" + path + "' 2>/dev/null").c_str()), 0);
 }
 
+TEST(PresetDocument, ZeroIsWrittenWithoutASign)
+{
+    PresetDocument doc = GoldenDocument();
+    doc.params = {{"Negative zero", -0.0}, {"Below zero", -4e-7}, {"Above zero", 4e-7}, {"Small", -6e-7}};
+    const std::string text = doc.Print();
+    EXPECT_EQ(text.find("-0.000000"), std::string::npos) << text;
+    EXPECT_NE(text.find("name=\"Negative zero\" val=\"0.000000\""), std::string::npos) << text;
+    EXPECT_NE(text.find("name=\"Below zero\" val=\"0.000000\""), std::string::npos) << text;
+    EXPECT_NE(text.find("name=\"Small\" val=\"-0.000001\""), std::string::npos) << text;
+}
+
 TEST(PresetDocument, IdentityIsComparedExactly)
 {
     const std::string text = ReadFixture("PresetDocumentGolden.xml");

@@ -10,10 +10,12 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/PresetDocument.h"
+#include "host/rtas/PluginGroup.h"
 #include "host/rtas/PluginProcessRTAS.h"
 #include "platform/rtas/HostStateChunk.h"
 #include "plugin/FactoryPresetTable.h"
@@ -119,6 +121,64 @@ TEST_F(OstrelHostRealBundle, FactoryPresetsArriveWithTheirTableValues)
             ++compared;
         }
         EXPECT_GT(compared, 10) << names[preset];
+    }
+}
+
+// Get, set, get: a state the bundle wrote, loaded into a fresh instance and written again, comes back
+// byte for byte, for the defaults and every factory preset. Loading sends every value to its host
+// control and the host hands it back, so this is where a value could drift by its control's encoding.
+TEST_F(OstrelHostRealBundle, StatesSurviveARoundTripByteForByte)
+{
+    TempDir dir("roundtrip");
+    const auto names = FactoryPresetTable::Names();
+    for (int preset = -1; preset < FactoryPresetTable::kNumPresets; ++preset) {
+        const std::string label = preset < 0 ? "defaults" : names[preset];
+        const std::string first = dir.File("first.vstate");
+        const std::string again = dir.File("again.vstate");
+        const std::string choice = preset < 0 ? "" : " --preset '" + label + "'";
+        ASSERT_EQ(Host("state save " + first + choice).exitCode, 0) << label;
+        ASSERT_EQ(Host("state load " + first + " --save " + again).exitCode, 0) << label;
+        const std::string written = ReadWholeFile(first);
+        EXPECT_EQ(ReadWholeFile(again), written) << label;
+        EXPECT_EQ(written.find("-0.000000"), std::string::npos) << label;
+        if (label == "Kick Drum") {
+            EXPECT_NE(written.find("name=\"Filter0 HF F\" val=\"5572.600000\""), std::string::npos)
+                << written;
+        }
+    }
+}
+
+// The same with values no control can hold exactly: random values within each range, written by an
+// instance in this process, read by the bundle and written again unchanged.
+TEST_F(OstrelHostRealBundle, RandomValuesSurviveARoundTripByteForByte)
+{
+    TempDir dir("roundtrip");
+    std::mt19937 random(20260416);
+    for (int round = 0; round < 3; ++round) {
+        auto process = MakeProcess();
+        PluginRTAS& plug = *process->GetPlugIn();
+        for (int i = 0; i < plug.NParams(); ++i) {
+            IParam& param = *plug.GetParam(i);
+            if (!param.IsPresetParam()) {
+                continue;
+            }
+            std::uniform_real_distribution<double> within(param.Min(), param.Max());
+            const double value = within(random);
+            param.SetValue(param.Type() == IParam::kTypeDouble ? value : std::round(value));
+            plug.ParamChanged(i);
+        }
+        int size = 0;
+        ASSERT_EQ(process->StateChunkSize(PluginGroup::kPluginCode, &size), 0);
+        std::string bytes(std::size_t(size), '\0');
+        HostStateChunk chunk(reinterpret_cast<unsigned char*>(bytes.data()), size);
+        chunk.SetChunkId(PluginGroup::kPluginCode);
+        ASSERT_EQ(process->WriteStateChunk(PluginGroup::kPluginCode, &chunk), 0);
+        const std::string first = dir.File("random.vstate");
+        const std::string again = dir.File("again.vstate");
+        std::ofstream(first, std::ios::binary) << bytes;
+        ASSERT_EQ(Host("state load " + first + " --save " + again).exitCode, 0) << round;
+        const std::size_t document = HostStateChunk::kHeaderSize;
+        EXPECT_EQ(ReadWholeFile(again).substr(document), bytes.substr(document)) << round;
     }
 }
 
