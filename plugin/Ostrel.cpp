@@ -88,7 +88,8 @@ int Ostrel::OversamplingFactorOf(int mode)
 void Ostrel::ApplyParamsToEngine()
 {
     const bool changed = CaptureEngineCopies(0, NParams() - 1);
-    std::copy(std::begin(mSettings.routingSlots), std::end(mSettings.routingSlots), std::begin(mDsp.processingOrder));
+    std::copy(std::begin(mSettings.routingSlots), std::end(mSettings.routingSlots),
+              std::begin(mDsp.processingOrder));
     UpdateVolumeGains();
 
     const int factor = OversamplingFactorOf(int(GetParam(kOS_mode)->Value()));
@@ -112,7 +113,8 @@ void Ostrel::InitParameterMirrors()
             ParamMirror(row.index[n]).Store(row.defaultValue[n]);
         }
     }
-    std::copy(std::begin(mSettings.routingSlots), std::end(mSettings.routingSlots), std::begin(mDsp.processingOrder));
+    std::copy(std::begin(mSettings.routingSlots), std::end(mSettings.routingSlots),
+              std::begin(mDsp.processingOrder));
 }
 
 void Ostrel::DefineParameters()

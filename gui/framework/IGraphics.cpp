@@ -43,11 +43,10 @@ RasterSystemFont* CreateFontOfHeight(const IText& text, int height)
     char face[IText::kFaceLength + 1] = {};
     std::memcpy(face, text.mFont, IText::kFaceLength);
     const int angle = text.mOrientation * kTenthsPerDegree;
-    return RasterCreateSystemFont(height, 0, angle, angle,
-                                  text.mStyle == IText::kStyleBold ? kRasterFontWeightBold
-                                                                   : kRasterFontWeightNormal,
-                                  text.mStyle == IText::kStyleItalic, false, false, 0, 0, 0,
-                                  FontQualityOf(text.mQuality), 0, face);
+    return RasterCreateSystemFont(
+        height, 0, angle, angle,
+        text.mStyle == IText::kStyleBold ? kRasterFontWeightBold : kRasterFontWeightNormal,
+        text.mStyle == IText::kStyleItalic, false, false, 0, 0, 0, FontQualityOf(text.mQuality), 0, face);
 }
 
 } // namespace
