@@ -2,45 +2,32 @@
 #include "gui/framework/BitmapStorage.h"
 
 #include "platform/raster/RasterBitmap.h"
-#include "platform/raster/RasterPixel.h"
 
-namespace {
-
-bool IsOpaque(const RasterBitmap* bitmap)
-{
-    if (!bitmap || !bitmap->GetBits())
-        return false;
-    for (int y = 0; y < bitmap->GetHeight(); ++y) {
-        const RasterPixel* row = bitmap->Row(y);
-        for (int x = 0; x < bitmap->GetWidth(); ++x)
-            if (RasterAlpha(row[x]) != 255)
-                return false;
-    }
-    return true;
-}
-
-} // namespace
-
-RasterBitmap* BitmapStorage::Find(int id, bool* opaque)
+bool BitmapStorage::Find(int id, BitmapKey* found)
 {
     RecMutex::Guard lock(mMutex);
     for (int i = 0; i < mKeys.GetSize(); ++i) {
         const BitmapKey* key = mKeys.Get(i);
-        if (key->id == id && key->bitmap) {
-            if (opaque)
-                *opaque = key->opaque;
-            return key->bitmap;
+        if (key->id == id && (key->bitmap || key->image)) {
+            *found = *key;
+            return true;
         }
     }
-    return nullptr;
+    return false;
 }
 
 bool BitmapStorage::Add(int id, RasterBitmap* bitmap)
 {
-    const bool opaque = IsOpaque(bitmap);
+    const bool opaque = bitmap && bitmap->IsOpaque();
     RecMutex::Guard lock(mMutex);
-    mKeys.Add(new BitmapKey{id, bitmap, opaque});
+    mKeys.Add(new BitmapKey{id, bitmap, nullptr, opaque});
     return opaque;
+}
+
+void BitmapStorage::Add(int id, SharedImage* image)
+{
+    RecMutex::Guard lock(mMutex);
+    mKeys.Add(new BitmapKey{id, nullptr, image, false});
 }
 
 void BitmapStorage::Clear()

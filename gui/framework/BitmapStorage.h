@@ -1,17 +1,20 @@
-// The GUI's image caches: rasters by resource id, each behind its own recursive lock.
+// The GUI's image caches: images by resource id, each cache behind its own recursive lock.
 #pragma once
 
 #include "core/PtrList.h"
 #include "core/RecMutex.h"
 
 class RasterBitmap;
+class SharedImage;
 
 class BitmapStorage {
 public:
+    // An id's image: a raster the storage owns, or a shared image file it only refers to.
     struct BitmapKey {
         int id = 0;
         RasterBitmap* bitmap = nullptr;
-        // Every pixel has alpha 255: an alpha copy of it is a plain copy.
+        SharedImage* image = nullptr;
+        // Every pixel of the raster has alpha 255: an alpha copy of it is a plain copy.
         bool opaque = false;
     };
 
@@ -21,12 +24,14 @@ public:
     BitmapStorage(const BitmapStorage&) = delete;
     BitmapStorage& operator=(const BitmapStorage&) = delete;
 
-    // The first key's raster for the id, under the lock; null when none has one. opaque, when
-    // given, receives whether the raster is opaque.
-    RasterBitmap* Find(int id, bool* opaque = nullptr);
+    // Copies the first key for the id that has a raster or an image into *found, under the lock.
+    // False, *found unchanged, when there is none.
+    bool Find(int id, BitmapKey* found);
     // Appends a key under the lock; the storage owns the bitmap from now on. Answers whether the
     // raster is opaque (found outside the lock).
     bool Add(int id, RasterBitmap* bitmap);
+    // Appends a key for a shared image, which the storage does not own.
+    void Add(int id, SharedImage* image);
     // Deletes every bitmap, then every key. Takes the lock, so it never frees under a search.
     void Clear();
     int Count();

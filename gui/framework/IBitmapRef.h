@@ -1,22 +1,28 @@
-// A loaded image as the GUI's caches hand it out: its pixel size, the cache's raster, its frames and
-// the image scale it was loaded at.
+// A loaded image as the GUI's caches hand it out: its pixel size, where its pixels are, its frames
+// and the image scale it was loaded at.
 #pragma once
 
 class RasterBitmap;
+class SharedImage;
 
 struct IBitmapRef {
     int W = 0;
     int H = 0;
-    // Owned by the GUI's cache, never by a reference; null for an image that could not be loaded,
-    // which then has size 0 x 0 and draws nothing.
+    // The pixels when the image has them at hand (scaled copies, images made in memory): owned by
+    // the GUI's cache, never by a reference.
     RasterBitmap* mData = nullptr;
+    // Otherwise the image file, sized from its header, whose pixels are decoded when it is first
+    // drawn or scaled (IGraphics does that); owned by the process's SharedImageCache. With neither,
+    // the image could not be loaded: it has size 0 x 0 and draws nothing.
+    SharedImage* mImage = nullptr;
     int N = 1;
     bool mFramesAreHorizontal = false;
     int ID = 0;
     // Pixels per design unit at loading (2.0 for this editor's images).
     double mScaleX = 1.0;
     double mScaleY = 1.0;
-    // Set by the caches when every pixel has alpha 255, so that drawing can copy it plainly.
+    // Set by the caches when every pixel of mData has alpha 255, so that drawing can copy it plainly
+    // (a shared image knows it once decoded).
     bool mOpaque = false;
 
     IBitmapRef() = default;
@@ -27,7 +33,7 @@ struct IBitmapRef {
     {
     }
 
-    bool Empty() const { return mData == nullptr || W <= 0 || H <= 0; }
+    bool Empty() const { return (mData == nullptr && mImage == nullptr) || W <= 0 || H <= 0; }
     // A frame count below 1 counts as 1.
     int Frames() const { return N < 1 ? 1 : N; }
     // One frame's size in design units: pixels over the image scale, then divided by the frame

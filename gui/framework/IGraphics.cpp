@@ -12,6 +12,7 @@
 #include "core/StrBuf.h"
 #include "core/TraceCall.h"
 #include "gui/framework/IPanelControl.h"
+#include "gui/framework/SharedImageCache.h"
 #include "platform/raster/RasterBitmap.h"
 #include "platform/raster/RasterBlit.h"
 #include "platform/raster/RasterCachedFont.h"
@@ -209,24 +210,49 @@ RasterFont* IGraphics::GetCachedFont(IText* text)
 
 IBitmapRef IGraphics::LoadBitmap(int id, const char* name, int nFrames, bool framesAreHorizontal)
 {
-    bool opaque = false;
-    RasterBitmap* raster = mBitmapCache.Find(id, &opaque);
-    if (!raster) {
-        raster = LoadBundleImage(id, name);
-        if (raster && raster->GetWidth() > 0 && raster->GetHeight() > 0) {
-            opaque = mBitmapCache.Add(id, raster);
+    BitmapStorage::BitmapKey key;
+    if (!mBitmapCache.Find(id, &key)) {
+        const std::string file = FindBundleImageFile(id, name);
+        if (!file.empty()) {
+            key.image = SharedImageCache::Process().Open(file);
+            if (key.image)
+                mBitmapCache.Add(id, key.image);
         } else {
-            delete raster;
-            raster = nullptr;
-            TraceCall("LoadBitmap", __LINE__, "image %d \"%s\" not loaded", id, name ? name : "");
+            key.bitmap = LoadBundleImage(id, name);
+            if (key.bitmap && key.bitmap->GetWidth() > 0 && key.bitmap->GetHeight() > 0) {
+                key.opaque = mBitmapCache.Add(id, key.bitmap);
+            } else {
+                delete key.bitmap;
+                key.bitmap = nullptr;
+            }
         }
+        if (!key.bitmap && !key.image)
+            TraceCall("LoadBitmap", __LINE__, "image %d \"%s\" not loaded", id, name ? name : "");
     }
-    if (!raster)
-        return IBitmapRef(nullptr, 0, 0, nFrames, framesAreHorizontal, id, mImageScaleX, mImageScaleY);
-    IBitmapRef bitmap(raster, raster->GetWidth(), raster->GetHeight(), nFrames, framesAreHorizontal, id,
-                      mImageScaleX, mImageScaleY);
-    bitmap.mOpaque = opaque;
+    IBitmapRef bitmap(key.bitmap, 0, 0, nFrames, framesAreHorizontal, id, mImageScaleX, mImageScaleY);
+    if (key.bitmap) {
+        bitmap.W = key.bitmap->GetWidth();
+        bitmap.H = key.bitmap->GetHeight();
+        bitmap.mOpaque = key.opaque;
+    } else if (key.image) {
+        bitmap.mImage = key.image;
+        bitmap.W = key.image->Width();
+        bitmap.H = key.image->Height();
+    }
     return bitmap;
+}
+
+const RasterBitmap* IGraphics::PixelsOf(const IBitmapRef& bitmap, bool* opaque)
+{
+    if (bitmap.mData) {
+        *opaque = bitmap.mOpaque;
+        return bitmap.mData;
+    }
+    if (!bitmap.mImage)
+        return nullptr;
+    const RasterBitmap* pixels = bitmap.mImage->Pixels();
+    *opaque = bitmap.mImage->Opaque();
+    return pixels;
 }
 
 IBitmapRef IGraphics::GetScaledBitmap(const IBitmapRef* source, int w, int h)
@@ -237,21 +263,26 @@ IBitmapRef IGraphics::GetScaledBitmap(const IBitmapRef* source, int w, int h)
                       mImageScaleY);
     if (w <= 0 || h <= 0 || source->Empty())
         return scaled;
-    RasterBitmap* raster = mScaledBitmapCache.Find(source->ID, &scaled.mOpaque);
-    if (!raster) {
+    BitmapStorage::BitmapKey key;
+    if (!mScaledBitmapCache.Find(source->ID, &key)) {
+        bool sourceOpaque = false;
+        const RasterBitmap* pixels = PixelsOf(*source, &sourceOpaque);
+        if (!pixels)
+            return scaled;
         RasterMemBitmap* copy = new RasterMemBitmap(w, h, kMemRowAlignment);
         if (copy->GetWidth() != w || copy->GetHeight() != h) {
             delete copy;
             return scaled;
         }
-        RasterScaledBlit(copy, source->mData, 0, 0, w, h, 0.0f, 0.0f, static_cast<float>(source->W),
+        RasterScaledBlit(copy, pixels, 0, 0, w, h, 0.0f, 0.0f, static_cast<float>(source->W),
                          static_cast<float>(source->H), 1.0f, kRasterBlendCopy | kRasterBlendFilterBilinear);
-        scaled.mOpaque = mScaledBitmapCache.Add(source->ID, copy);
-        raster = copy;
+        key.opaque = mScaledBitmapCache.Add(source->ID, copy);
+        key.bitmap = copy;
     }
-    scaled.mData = raster;
-    scaled.W = raster->GetWidth();
-    scaled.H = raster->GetHeight();
+    scaled.mData = key.bitmap;
+    scaled.mOpaque = key.opaque;
+    scaled.W = key.bitmap->GetWidth();
+    scaled.H = key.bitmap->GetHeight();
     return scaled;
 }
 

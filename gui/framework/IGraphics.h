@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "core/IEditorLink.h"
@@ -110,12 +111,17 @@ public:
     // ---- Caches (the returned pointers are owned by the caches).
     // The font for the style, made on first use and kept; null when none can be made.
     RasterFont* GetCachedFont(IText* text);
-    // The image of the resource id, loaded on first use (LoadBundleImage) and kept. An image that
-    // cannot be loaded gives an empty reference (0 x 0, no raster) and is tried again next time.
+    // The image of the resource id, found on first use and kept. An image file
+    // (FindBundleImageFile) is taken from the process's SharedImageCache with the size of its PNG
+    // header and no pixels decoded: they are decoded once per process when an image of the file is
+    // first drawn or scaled, and a file that cannot be decoded then draws nothing. Without a file,
+    // LoadBundleImage makes the raster at once. An image that cannot be found or has no valid
+    // header gives an empty reference (0 x 0, no pixels) and is tried again next time.
     IBitmapRef LoadBitmap(int id, const char* name, int nFrames = 1, bool framesAreHorizontal = false);
     // A w x h copy of the source, bilinear, kept under the source's id: a later request for the id
     // answers the kept copy whatever size it asks for, until ClearScaledBitmapCache. A size of 0 or
-    // less, or an empty source, gives an empty reference.
+    // less, an empty source or one whose file cannot be decoded gives an empty reference. Decodes
+    // the source's file if nothing has yet (GUI thread).
     IBitmapRef GetScaledBitmap(const IBitmapRef* source, int w, int h);
     // The copy of an unscaled image that a control shows at GUI scale factors (sx, sy).
     IBitmapRef GetRescaledBitmap(const IBitmapRef* unscaled, double sx, double sy);
@@ -239,6 +245,9 @@ public:
     virtual void RefreshTooltipRects() {}
     // A new raster of the named image, or null; the caller owns it.
     virtual RasterBitmap* LoadBundleImage(int /*id*/, const char* /*name*/) { return nullptr; }
+    // The path of the named image's PNG file, for LoadBitmap to share and decode lazily; empty when
+    // it is not a file this layer finds (LoadBitmap then asks LoadBundleImage).
+    virtual std::string FindBundleImageFile(int /*id*/, const char* /*name*/) { return {}; }
 
     IGraphics* Graphics() override { return this; }
     PluginBase* GetPlug() const { return mPlug; }
@@ -270,6 +279,9 @@ protected:
     IControl* EventTarget(int index) const;
     void DeleteAllControls();
     void DeleteDrawSurfaces();
+    // The image's pixels and whether they are opaque: its raster, or its shared file's pixels,
+    // decoded here if that has not been done yet. Null when it has none.
+    static const RasterBitmap* PixelsOf(const IBitmapRef& bitmap, bool* opaque);
     // BlitBitmap with the source area ending at (srcR, srcB): the image, or one frame of it.
     bool BlitBitmapArea(const IBitmapRef* bitmap, const IRECT* dest, int srcX, int srcY, int srcR, int srcB,
                         const IChannelBlend* blend);

@@ -136,12 +136,16 @@ bool IGraphics::BlitBitmapArea(const IBitmapRef* bitmap, const IRECT* dest, int 
     const int h = std::min(bottom - top, srcB - sy);
     if (w <= 0 || h <= 0)
         return true;
+    bool opaque = false;
+    const RasterBitmap* pixels = PixelsOf(*bitmap, &opaque);
+    if (!pixels)
+        return true;
     int mode = RasterModeOf(blend);
     const float weight = WeightOf(blend);
     // At full weight an alpha copy of an opaque image is a plain copy, which the kit does row by row.
-    if (bitmap->mOpaque && weight == 1.0f && mode == (kRasterBlendCopy | kRasterBlendUseSourceAlpha))
+    if (opaque && weight == 1.0f && mode == (kRasterBlendCopy | kRasterBlendUseSourceAlpha))
         mode = kRasterBlendCopy;
-    RasterBlit(mDrawBitmap, bitmap->mData, left, top, sx, sy, w, h, weight, mode);
+    RasterBlit(mDrawBitmap, pixels, left, top, sx, sy, w, h, weight, mode);
     return true;
 }
 

@@ -63,18 +63,24 @@ IGraphicsMac::~IGraphicsMac()
     }
 }
 
-RasterBitmap* IGraphicsMac::LoadResourcePNG(const std::string& resourceFolder, const char* name)
+std::string IGraphicsMac::FindResourcePNG(const std::string& resourceFolder, const char* name)
 {
     std::string component;
     if (resourceFolder.empty() || !ResourceNameOf(name, &component))
-        return nullptr;
+        return {};
     const std::filesystem::path folder(resourceFolder);
     for (const std::filesystem::path& candidate : {folder / component, folder / "img" / component}) {
         if (IsFile(candidate))
-            return RasterLoadPNG(candidate.c_str());
+            return candidate.string();
     }
-    TraceCall("LoadResourcePNG", __LINE__, "%s not found", component.c_str());
-    return nullptr;
+    TraceCall("FindResourcePNG", __LINE__, "%s not found", component.c_str());
+    return {};
+}
+
+RasterBitmap* IGraphicsMac::LoadResourcePNG(const std::string& resourceFolder, const char* name)
+{
+    const std::string path = FindResourcePNG(resourceFolder, name);
+    return path.empty() ? nullptr : RasterLoadPNG(path.c_str());
 }
 
 RasterBitmap* IGraphicsMac::LoadBundlePNG(const char* bundleIdentifier, const char* name)
@@ -87,6 +93,13 @@ RasterBitmap* IGraphicsMac::LoadBundlePNG(const char* bundleIdentifier, const ch
 RasterBitmap* IGraphicsMac::LoadBundleImage(int, const char* name)
 {
     return LoadBundlePNG(mBundleID.Get(), name);
+}
+
+std::string IGraphicsMac::FindBundleImageFile(int, const char* name)
+{
+    if (mBundleID.Empty())
+        return {};
+    return FindResourcePNG(BundleLocation::ResourceFolder(), name);
 }
 
 void IGraphicsMac::GetExecutablePath(StrBuf* path)

@@ -29,9 +29,15 @@ public:
     static RasterBitmap* LoadBundlePNG(const char* bundleIdentifier, const char* name);
     // The same lookup in a given resource folder.
     static RasterBitmap* LoadResourcePNG(const std::string& resourceFolder, const char* name);
+    // The path that lookup finds in the resource folder (not decoded, not even opened); empty when
+    // it finds none.
+    static std::string FindResourcePNG(const std::string& resourceFolder, const char* name);
 
     // LoadBundlePNG with this object's bundle identifier; the id is not used.
     RasterBitmap* LoadBundleImage(int id, const char* name) override;
+    // The file LoadBundleImage would decode, so that LoadBitmap shares it across the process and
+    // decodes it only when it is drawn; empty without a bundle or a file. The id is not used.
+    std::string FindBundleImageFile(int id, const char* name) override;
     // The bundle's executable (the loaded library); unchanged without a bundle.
     void GetExecutablePath(StrBuf* path) override;
     // The folder that holds the loaded plug-in bundle, followed by "/". Without a bundle identifier,

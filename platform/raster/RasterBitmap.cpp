@@ -30,6 +30,22 @@ bool RasterBitmap::Resize(int width, int height)
     return true;
 }
 
+bool RasterBitmap::IsOpaque() const
+{
+    if (!GetBits()) {
+        return false;
+    }
+    for (int y = 0; y < mHeight; ++y) {
+        const RasterPixel* row = Row(y);
+        for (int x = 0; x < mWidth; ++x) {
+            if (RasterAlpha(row[x]) != 255) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 RasterMemBitmap::RasterMemBitmap(int width, int height, int rowAlignment) : RasterBitmap(rowAlignment)
 {
     Resize(width, height);

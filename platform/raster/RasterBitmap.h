@@ -30,6 +30,9 @@ public:
     // False for a negative size, a side above kMaxSide or memory that cannot be had; the bitmap is
     // then unchanged. Resizing to the current size keeps the pixels.
     bool Resize(int width, int height);
+    // Whether every pixel has alpha 255 (an alpha copy of it is then a plain copy); false for an
+    // empty bitmap.
+    bool IsOpaque() const;
 
 protected:
     static constexpr int kMaxRowAlignment = 1024;

@@ -2,8 +2,10 @@
 #include "platform/raster/RasterPng.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -41,6 +43,55 @@ RasterBitmap* RasterLoadPNG(const char* path)
         return nullptr;
     }
     return bitmap.release();
+}
+
+namespace {
+
+// The signature, then the IHDR chunk: length 13, type, width, height, five one-byte fields, CRC.
+constexpr std::size_t kSignatureBytes = 8;
+constexpr std::size_t kHeaderDataBytes = 13;
+constexpr std::size_t kHeaderChunkBytes = 4 + 4 + kHeaderDataBytes + 4;
+
+std::uint32_t BigEndian32(const unsigned char* bytes)
+{
+    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 |
+           std::uint32_t(bytes[3]);
+}
+
+} // namespace
+
+bool RasterReadPNGSize(const char* path, int* width, int* height)
+{
+    if (!path || !*path || !width || !height) {
+        return false;
+    }
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) {
+        return false;
+    }
+    unsigned char bytes[kSignatureBytes + kHeaderChunkBytes];
+    const bool read = std::fread(bytes, 1, sizeof bytes, file) == sizeof bytes;
+    std::fclose(file);
+    if (!read || png_sig_cmp(bytes, 0, kSignatureBytes) != 0) {
+        return false;
+    }
+    const unsigned char* chunk = bytes + kSignatureBytes;
+    if (BigEndian32(chunk) != kHeaderDataBytes || std::memcmp(chunk + 4, "IHDR", 4) != 0) {
+        return false;
+    }
+    // The CRC covers the chunk type and its data.
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), chunk + 4, uInt(4 + kHeaderDataBytes));
+    if (crc != BigEndian32(chunk + 8 + kHeaderDataBytes)) {
+        return false;
+    }
+    const std::uint32_t w = BigEndian32(chunk + 8);
+    const std::uint32_t h = BigEndian32(chunk + 12);
+    if (w == 0 || h == 0 || w > std::uint32_t(kRasterMaxPngSide) || h > std::uint32_t(kRasterMaxPngSide)) {
+        return false;
+    }
+    *width = int(w);
+    *height = int(h);
+    return true;
 }
 
 bool RasterWritePNG(const RasterBitmap* bitmap, const char* path)

@@ -14,6 +14,13 @@ constexpr int kRasterMaxPngSide = RasterBitmap::kMaxSide;
 // no memory; nothing is kept or leaked then. The caller owns the bitmap.
 RasterBitmap* RasterLoadPNG(const char* path);
 
+// The image size of a PNG file from its signature and header chunk alone, without decoding: true
+// with *width and *height set when the file starts with the PNG signature and an intact IHDR chunk
+// (its CRC matching) whose sides lie in 1 … kRasterMaxPngSide. False otherwise (no path, no such
+// file, not a PNG, a damaged or truncated header), the outputs unchanged. RasterLoadPNG of a file
+// that passes may still fail: the image data is not looked at.
+bool RasterReadPNGSize(const char* path, int* width, int* height);
+
 // Writes the bitmap as an 8-bit RGBA PNG (byte-identical for identical pixels). False when the
 // bitmap is null or empty, or the file cannot be written (a partly written file is removed). For
 // test output and generated artwork: it replaces the file in place, without a safe swap.

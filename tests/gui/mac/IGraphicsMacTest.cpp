@@ -70,6 +70,7 @@ TEST(IGraphicsMac, BundleImagesNeedAPngNameAndABundle)
     IGraphicsMac gui(nullptr, 836, 740, 60);
     gui.SetBundleID(IGraphicsMac::kBundleIdentifier);
     EXPECT_TRUE(gui.LoadBitmap(1, "resources/img/knob.png").Empty());
+    EXPECT_EQ(gui.FindBundleImageFile(1, "resources/img/knob.png"), "");
 }
 
 TEST(IGraphicsMac, BundleImagesAreFoundByTheirLastPathComponent)
@@ -85,11 +86,17 @@ TEST(IGraphicsMac, BundleImagesAreFoundByTheirLastPathComponent)
     struct Case {
         const char* name;
         int width; // 0: not found
+        const char* file;
     };
-    const Case cases[] = {{"resources/img/bg.png", 4},   {"bg.PNG", 4},
-                          {"../../elsewhere/bg.Png", 4}, {"knob.png", 2},
-                          {"img/knob.png", 2},           {"missing.png", 0}};
+    const Case cases[] = {{"resources/img/bg.png", 4, "img/bg.png"},
+                          {"bg.PNG", 4, "img/bg.png"},
+                          {"../../elsewhere/bg.Png", 4, "img/bg.png"},
+                          {"knob.png", 2, "knob.png"},
+                          {"img/knob.png", 2, "knob.png"},
+                          {"missing.png", 0, ""}};
     for (const Case& c : cases) {
+        EXPECT_EQ(IGraphicsMac::FindResourcePNG(dir.Path(), c.name), c.width ? dir.File(c.file) : "")
+            << c.name;
         std::unique_ptr<RasterBitmap> loaded(IGraphicsMac::LoadResourcePNG(dir.Path(), c.name));
         if (c.width == 0) {
             EXPECT_EQ(loaded, nullptr) << c.name;

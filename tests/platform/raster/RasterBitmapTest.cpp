@@ -54,3 +54,16 @@ TEST(RasterBitmap, EmptyBitmapsHaveNoPixels)
     EXPECT_EQ(bm.GetBits(), nullptr);
     EXPECT_EQ(bm.GetHeight(), 0);
 }
+
+TEST(RasterBitmap, OpaqueOnlyWhenEveryPixelHasFullAlpha)
+{
+    RasterMemBitmap bitmap(3, 2, 4);
+    EXPECT_FALSE(bitmap.IsOpaque()) << "new bitmaps are transparent";
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            bitmap.Row(y)[x] = RasterColor(255, x, y, 7);
+    EXPECT_TRUE(bitmap.IsOpaque()) << "the row padding is not looked at";
+    bitmap.Row(1)[2] = RasterColor(254, 1, 1, 1);
+    EXPECT_FALSE(bitmap.IsOpaque());
+    EXPECT_FALSE(RasterMemBitmap().IsOpaque());
+}

@@ -353,6 +353,49 @@ TEST(RasterPng, DamagedFilesGiveNothing)
     EXPECT_EQ(RasterLoadPNG(""), nullptr);
 }
 
+TEST(RasterPng, TheSizeComesFromTheHeaderAlone)
+{
+    TempDir dir("rasterpng");
+    const std::string whole = ValidFile(dir);
+    int width = -1, height = -1;
+    ASSERT_TRUE(RasterReadPNGSize(dir.File("valid.png").c_str(), &width, &height));
+    EXPECT_EQ(width, 40);
+    EXPECT_EQ(height, 30);
+    // Intact signature and header: the size, whatever follows (the decoder refuses these files).
+    const std::size_t idat = whole.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    std::string damagedData = whole;
+    damagedData[idat + 10] = char(damagedData[idat + 10] ^ 0x5a);
+    const std::string path = dir.File("file.png");
+    for (const std::string& bytes : {whole.substr(0, 33), whole.substr(0, idat + 20), damagedData}) {
+        WriteBytes(path, bytes);
+        width = height = -1;
+        EXPECT_TRUE(RasterReadPNGSize(path.c_str(), &width, &height)) << bytes.size();
+        EXPECT_EQ(width, 40);
+        EXPECT_EQ(height, 30);
+        EXPECT_EQ(Load(path), nullptr) << bytes.size();
+    }
+    // A header cut short, a width byte that no longer matches the CRC, a damaged signature, a
+    // chunk other than IHDR first.
+    std::string otherChunk = whole;
+    otherChunk.replace(12, 4, "IHDX");
+    std::vector<std::string> refused = {whole.substr(0, 32), whole.substr(0, 8), otherChunk};
+    for (std::size_t at : {std::size_t(18), std::size_t(1)}) {
+        refused.push_back(whole);
+        refused.back()[at] = char(refused.back()[at] ^ 0x5a);
+    }
+    for (const std::string& bytes : refused) {
+        WriteBytes(path, bytes);
+        width = height = -1;
+        EXPECT_FALSE(RasterReadPNGSize(path.c_str(), &width, &height));
+        EXPECT_EQ(width, -1) << "outputs unchanged";
+    }
+    EXPECT_FALSE(RasterReadPNGSize(dir.File("missing.png").c_str(), &width, &height));
+    EXPECT_FALSE(RasterReadPNGSize(dir.Path().c_str(), &width, &height)) << "a folder";
+    EXPECT_FALSE(RasterReadPNGSize(nullptr, &width, &height));
+    EXPECT_FALSE(RasterReadPNGSize("", &width, &height));
+}
+
 TEST(RasterPng, OversizedImagesAreRefusedBeforeDecoding)
 {
     TempDir dir("rasterpng");
@@ -360,6 +403,8 @@ TEST(RasterPng, OversizedImagesAreRefusedBeforeDecoding)
     wide.samples.assign(kRasterMaxPngSide + 1, 0);
     ASSERT_TRUE(WriteFixture(wide, dir.File("wide.png")));
     EXPECT_EQ(Load(dir.File("wide.png")), nullptr);
+    int width = -1, height = -1;
+    EXPECT_FALSE(RasterReadPNGSize(dir.File("wide.png").c_str(), &width, &height));
 }
 
 TEST(RasterPng, WrittenFilesLoadBackExactlyAndRepeatByteForByte)

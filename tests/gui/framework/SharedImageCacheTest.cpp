@@ -1,0 +1,236 @@
+// Image files shared by the process: loading reads headers only, pixels are decoded once per file on
+// the first draw or rescale of any GUI object, and a file that cannot be decoded draws nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gui/framework/IPanelControl.h"
+#include "gui/framework/SharedImageCache.h"
+#include "platform/raster/RasterPng.h"
+#include "tests/core/RecordingPlugin.h"
+#include "tests/gui/framework/BackBufferDump.h"
+#include "tests/gui/framework/StripImages.h"
+#include "tests/support/ReadWholeFile.h"
+#include "tests/support/TempDir.h"
+
+using ostrel::test::TempDir;
+
+namespace {
+
+constexpr int kKnobId = 1;
+constexpr int kFrames = 5;
+constexpr int kFramePixels = 40; // 20 x 20 design units at image scale 2
+const IColor kBlack(255, 0, 0, 0);
+
+// A GUI object whose bundle images are the PNG files of a folder.
+class FileGui : public IGraphics {
+public:
+    FileGui(PluginBase* plug, std::string folder) : IGraphics(plug, 200, 100, 60), mFolder(std::move(folder))
+    {
+    }
+    std::string FindBundleImageFile(int, const char* name) override { return mFolder + "/" + name; }
+
+private:
+    std::string mFolder;
+};
+
+// One plug-in with its file-backed GUI: a black panel and, once added, a knob at (10, 10).
+struct Editor {
+    explicit Editor(const std::string& folder) : gui(new FileGui(&plug, folder))
+    {
+        plug.ConnectGraphics(gui);
+        gui->CreateDrawSurfaces();
+        gui->SetImageScale(2.0, 2.0);
+        gui->AddBackgroundPanel(&kBlack);
+    }
+    ~Editor() { DumpBackBufferOnFailure(*gui); }
+    StripControl* AddKnob(double value)
+    {
+        knob = new StripControl(&plug, 10, 10, gui->LoadBitmap(kKnobId, "knob.png", kFrames));
+        knob->SetFrameValue(value);
+        gui->AddControl(knob);
+        return knob;
+    }
+    void DrawAll()
+    {
+        IRECT all(0, 0, gui->Width(), gui->Height());
+        gui->DrawControls(&all);
+    }
+    RasterPixel At(int x, int y) const { return gui->GetBackBuffer()->Row(y)[x]; }
+
+    RecordingPlugin plug{1};
+    FileGui* gui;
+    StripControl* knob = nullptr;
+};
+
+class SharedImages : public ::testing::Test {
+protected:
+    SharedImages()
+    {
+        std::unique_ptr<RasterMemBitmap> strip(MakeStrip(kFrames, kFramePixels, kFramePixels));
+        EXPECT_TRUE(RasterWritePNG(strip.get(), dir.File("knob.png").c_str()));
+    }
+    // Decodes made in the process since the test began.
+    int Decodes() const { return SharedImageCache::Process().Decodes() - mDecodesBefore; }
+
+    // Every test has its own folder, so its files are new to the process's cache.
+    TempDir dir{"sharedimages"};
+
+private:
+    int mDecodesBefore = SharedImageCache::Process().Decodes();
+};
+
+} // namespace
+
+TEST_F(SharedImages, ALoadedImageHasItsHeaderSizeAndNoPixelsUntilDrawn)
+{
+    Editor editor(dir.Path());
+    const IBitmapRef knob = editor.gui->LoadBitmap(kKnobId, "knob.png", kFrames);
+    EXPECT_EQ(knob.W, kFramePixels);
+    EXPECT_EQ(knob.H, kFramePixels * kFrames);
+    EXPECT_EQ(knob.N, kFrames);
+    EXPECT_EQ(knob.FrameWidth(), 20);
+    EXPECT_EQ(knob.FrameHeight(), 20);
+    EXPECT_FALSE(knob.Empty());
+    EXPECT_EQ(knob.mData, nullptr);
+    ASSERT_NE(knob.mImage, nullptr);
+    EXPECT_FALSE(knob.mImage->Decoded());
+    EXPECT_EQ(editor.gui->LoadBitmap(kKnobId, "knob.png", kFrames).mImage, knob.mImage);
+    EXPECT_EQ(Decodes(), 0);
+}
+
+TEST_F(SharedImages, TwoGuiObjectsDecodeTheFileOnceAndKeepTheirOwnScaledCopies)
+{
+    Editor first(dir.Path()), second(dir.Path());
+    first.AddKnob(0.0);
+    second.AddKnob(1.0);
+    EXPECT_EQ(first.knob->mUnscaled.mImage, second.knob->mUnscaled.mImage);
+    first.gui->RescaleControls(836, 740, 1.5, 1.5);
+    EXPECT_EQ(Decodes(), 1);
+    second.gui->RescaleControls(836, 740, 1.5, 1.5);
+    EXPECT_EQ(Decodes(), 1) << "the second GUI object scales the pixels the first one decoded";
+    ASSERT_NE(first.knob->mBitmap.mData, nullptr);
+    EXPECT_NE(first.knob->mBitmap.mData, second.knob->mBitmap.mData);
+    EXPECT_EQ(first.knob->mBitmap.W, 30);
+    first.DrawAll();
+    second.DrawAll();
+    EXPECT_EQ(Decodes(), 1);
+    EXPECT_EQ(first.At(30, 30), FrameColor(1));
+    EXPECT_EQ(second.At(30, 30), FrameColor(kFrames));
+}
+
+TEST_F(SharedImages, DrawingOrRescalingDecodesOnDemand)
+{
+    // A control never rescaled draws its unscaled image; a rescaled one its copy.
+    for (const bool rescale : {false, true}) {
+        TempDir own("sharedimages");
+        std::unique_ptr<RasterMemBitmap> strip(MakeStrip(kFrames, kFramePixels, kFramePixels));
+        ASSERT_TRUE(RasterWritePNG(strip.get(), own.File("knob.png").c_str()));
+        Editor editor(own.Path());
+        const int before = Decodes();
+        editor.AddKnob(0.5);
+        EXPECT_EQ(Decodes(), before) << "rescale " << rescale;
+        if (rescale) {
+            editor.gui->RescaleControls(836, 740, 1.0, 1.0);
+            EXPECT_EQ(Decodes(), before + 1) << "rescale " << rescale;
+        }
+        editor.DrawAll();
+        EXPECT_EQ(Decodes(), before + 1) << "rescale " << rescale;
+        EXPECT_TRUE(editor.knob->mUnscaled.mImage->Decoded());
+        EXPECT_EQ(editor.At(15, 15), FrameColor(3)) << "rescale " << rescale;
+    }
+}
+
+TEST_F(SharedImages, AFileThatCannotBeDecodedDrawsNothingAndIsDecodedOnce)
+{
+    const std::string whole = ostrel::test::ReadWholeFile(dir.File("knob.png"));
+    const std::size_t idat = whole.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {{"cut after the header", whole.substr(0, idat + 6)},
+                          {"no image data at all", whole.substr(0, idat - 4)}};
+    for (const Case& c : cases) {
+        TempDir own("sharedimages");
+        const std::string path = own.File("knob.png");
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        ASSERT_EQ(std::unique_ptr<RasterBitmap>(RasterLoadPNG(path.c_str())), nullptr) << c.what;
+        Editor editor(own.Path());
+        const int before = Decodes();
+        StripControl* knob = editor.AddKnob(0.0);
+        EXPECT_EQ(knob->mUnscaled.W, kFramePixels) << c.what;
+        EXPECT_EQ(knob->mUnscaled.H, kFramePixels * kFrames) << c.what;
+        editor.DrawAll();
+        EXPECT_EQ(editor.At(15, 15), kBlack.ToPixel()) << c.what;
+        editor.gui->RescaleControls(836, 740, 1.5, 1.5);
+        EXPECT_TRUE(knob->mBitmap.Empty()) << c.what;
+        editor.DrawAll();
+        EXPECT_EQ(editor.At(15, 15), kBlack.ToPixel()) << c.what;
+        EXPECT_EQ(Decodes(), before + 1) << c.what << ": a failed decode is kept";
+        EXPECT_FALSE(knob->mUnscaled.mImage->Opaque());
+    }
+}
+
+TEST_F(SharedImages, AFileWithoutAValidHeaderIsAMissingImage)
+{
+    std::ofstream(dir.File("text.png"), std::ios::binary) << "not a picture at all, just some text";
+    Editor editor(dir.Path());
+    const int images = SharedImageCache::Process().Count();
+    for (const char* name : {"text.png", "missing.png"}) {
+        const IBitmapRef bitmap = editor.gui->LoadBitmap(2, name, 3);
+        EXPECT_TRUE(bitmap.Empty()) << name;
+        EXPECT_EQ(bitmap.W, 0) << name;
+        EXPECT_EQ(bitmap.mImage, nullptr) << name;
+    }
+    EXPECT_EQ(SharedImageCache::Process().Count(), images);
+}
+
+TEST(SharedImageCache, OneImagePerFileWhateverThePath)
+{
+    TempDir dir("sharedimages");
+    std::unique_ptr<RasterMemBitmap> strip(MakeStrip(2, 3, 4));
+    ASSERT_TRUE(RasterWritePNG(strip.get(), dir.File("a.png").c_str()));
+    SharedImageCache cache;
+    SharedImage* image = cache.Open(dir.File("a.png"));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->Width(), 3);
+    EXPECT_EQ(image->Height(), 8);
+    EXPECT_EQ(cache.Open(dir.Path() + "/./a.png"), image);
+    EXPECT_EQ(
+        cache.Open(dir.Path() + "/../" + std::filesystem::path(dir.Path()).filename().string() + "/a.png"),
+        image);
+    EXPECT_EQ(cache.Open(dir.File("missing.png")), nullptr);
+    EXPECT_EQ(cache.Open(""), nullptr);
+    EXPECT_EQ(cache.Count(), 1);
+    EXPECT_EQ(cache.Decodes(), 0);
+}
+
+TEST(SharedImageCache, ThreadsAskingAtOnceShareOneDecode)
+{
+    TempDir dir("sharedimages");
+    std::unique_ptr<RasterMemBitmap> strip(MakeStrip(kFrames, kFramePixels, kFramePixels));
+    ASSERT_TRUE(RasterWritePNG(strip.get(), dir.File("knob.png").c_str()));
+    SharedImageCache cache;
+    SharedImage* image = cache.Open(dir.File("knob.png"));
+    ASSERT_NE(image, nullptr);
+    constexpr int kThreads = 8;
+    std::vector<const RasterBitmap*> seen(kThreads, nullptr);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] { seen[t] = image->Pixels(); });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(cache.Decodes(), 1);
+    ASSERT_NE(seen[0], nullptr);
+    for (const RasterBitmap* pixels : seen)
+        EXPECT_EQ(pixels, seen[0]);
+    EXPECT_EQ(seen[0]->Row(kFramePixels * 2)[0], FrameColor(3));
+    EXPECT_TRUE(image->Opaque());
+}
