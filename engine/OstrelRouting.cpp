@@ -4,6 +4,7 @@
 
 #include "core/IParam.h"
 #include "engine/ModuleId.h"
+#include "gui/framework/IControl.h"
 #include "gui/framework/IGraphics.h"
 #include "plugin/Ostrel.h"
 #include "plugin/ParamIndex.h"
@@ -204,4 +205,42 @@ void Ostrel::ToggleSlotSolo(int slot, const Gesture& g)
         WriteThrough(row.displayParam, row.displayValue);
     }
     UpdateControlVisibility();
+}
+
+void Ostrel::RefreshRoutingIndicators()
+{
+    IGraphics* gui = GetGUI();
+    if (!gui) {
+        return;
+    }
+    const EditorControlMap& map = mEditorControlMap;
+    // Each button's final state is worked out before it is written, so drawing never sees a button
+    // switched off on the way to being lit.
+    for (int k = 0; k < map.RoutingOnOffButtons.GetSize() && k < kNumRoutingSlots; ++k) {
+        const int m = mDsp.processingOrder[k];
+        IControl* button = gui->GetControl(map.RoutingOnOffButtons[k]);
+        if (!button || m < 0 || m > 12) {
+            // A module the order cannot hold leaves its button as it is.
+            continue;
+        }
+        button->ApplyParamValue(
+            m == kModInputMeter || mSettings.modules[kModuleRows[m].strip].offon != 0 ? 1.0 : 0.0);
+    }
+    for (int k = 0; k < map.RoutingSoloButtons.GetSize() && k < kNumRoutingSlots; ++k) {
+        IControl* button = gui->GetControl(map.RoutingSoloButtons[k]);
+        const int m = mDsp.processingOrder[k];
+        if (!button || m < 0 || m > 12) {
+            continue;
+        }
+        const bool soloable = m != kModInputMeter && m != kModNoise;
+        button->ApplyParamValue(soloable && mSettings.modules[kModuleRows[m].strip].Solo != 0 ? 1.0 : 0.0);
+        if (button->IsGreyed() == soloable) {
+            button->GreyOut(!soloable);
+        }
+    }
+    for (const int index : map.ModuleLinkSwitches) {
+        if (IControl* link = gui->GetControl(index)) {
+            link->SyncValueWithParam();
+        }
+    }
 }

@@ -19,6 +19,7 @@
 #include "dsp/VcaCompressor.h"
 #include "dsp/resampler/Resampler.h"
 #include "editor/EditorControlMap.h"
+#include "editor/EditorVisibility.h"
 #include "engine/ClipperState.h"
 #include "engine/DelayRing.h"
 #include "engine/EqualiserFilters.h"
@@ -371,7 +372,19 @@ public:
     // ---- The editor's operations.
     // Builds every control on the GUI object (mode 0 the first build).
     void LayoutEditor(IGraphics* graphics, int mode);
+    // Applies the display rules to the recorded controls; only changed states are written.
     void UpdateControlVisibility();
+    // Lights the routing column's buttons by the modules' states; the link switches re-read.
+    void RefreshRoutingIndicators();
+    // Mode 1 after a resize of the GUI: rescale, then the display rules.
+    void RebuildEditor(int mode) override;
+    // The GUI tick: a pending scale change resizes the window.
+    void EditorIdle() override;
+    // The first opening sizes the window to the current scale.
+    void EditorOpened() override;
+    void EditorClosed() override;
+    // Resizes the GUI to the design size at the current scale, keeping the controls.
+    void ResizeToScale();
     void UpdateMeterDisplay();
 
     // The engine copy of parameter index; an empty mirror for an index without one or out of range.
@@ -538,6 +551,9 @@ private:
     // The handler's re-entry guard.
     bool mParamChangeBusy = false;
     EditorControlMap mEditorControlMap;
+    EditorVisibility mVisibility;
+    // Set by the first rescale; until then the controls show design-size images.
+    std::atomic<bool> mEditorRescaled{false};
     StrBuf mVersionLabel;
     ICustomShape MeterNeedleShape;
     LinkedParamPair mCompLinks[kNumCompLinks];

@@ -1,17 +1,20 @@
 // The editor's size and scale: design size, scale limits and the "GUI Scale" choice.
 #pragma once
 
+#include <atomic>
+
 struct PluginGUIScale {
     static constexpr int kDefaultScaleIndex = 2;
 
+    // Host threads write these and the GUI tick reads them.
     // Set when the editor window opens for the first time.
-    bool mEditorOpened = false;
+    std::atomic<bool> mEditorOpened{false};
     // A new scale waits for the next GUI tick.
-    bool mRescalePending = false;
+    std::atomic<bool> mRescalePending{false};
     double mBaseWidth = 836.0;
     double mBaseHeight = 740.0;
-    double mScaleX = 1.0;
-    double mScaleY = 1.0;
+    std::atomic<double> mScaleX{1.0};
+    std::atomic<double> mScaleY{1.0};
     double mDefaultScale = 1.0;
     double mMinScale = 0.5;
     double mMaxScale = 2.0;

@@ -38,7 +38,8 @@ protected:
         if (sPlug->GetGUI() == nullptr) {
             sPlug->ConnectGraphics(new IGraphics(sPlug, 836, 740, 60));
         }
-        // Writing through reaches a parameter only through a bound control.
+        // Writing through reaches a parameter only through a bound control; the editor's own come first.
+        sFirstTestControl = sPlug->GetGUI()->NControls();
         for (int index = 0; index < kNumParams; ++index) {
             sPlug->GetGUI()->AddControl(new TestControl(sPlug, index));
         }
@@ -59,6 +60,11 @@ protected:
     }
 
     static HostedOstrel& plug() { return *sPlug; }
+    // The test control bound to the parameter.
+    static IControl* TestControlOf(int index)
+    {
+        return sPlug->GetGUI()->GetControl(sFirstTestControl + index);
+    }
     static IGraphics& gui() { return *sPlug->GetGUI(); }
     static double Value(int index) { return sPlug->GetParam(index)->Value(); }
     static double Copy(int index) { return sPlug->ParamMirror(index).Get(); }
@@ -97,4 +103,5 @@ protected:
     }
 
     inline static HostedOstrel* sPlug = nullptr;
+    inline static int sFirstTestControl = 0;
 };
