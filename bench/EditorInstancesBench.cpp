@@ -1,0 +1,175 @@
+// Plug-in instances as a host makes them, through the shipped bundle: a second instance with its
+// editor built and nothing drawn, and sixteen instances whose editors are open on a private Xvfb and
+// drawn once at the default GUI scale (100 %), with the process's resident memory as counters.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/bundle/HostProtocol.h"
+#include "platform/x11/EventLoop.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+#include "support/XvfbServer.h"
+#include "tools/host/HostBundle.h"
+#include "tools/host/HostInstance.h"
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kBlock = 512;
+constexpr int kStereoType = 1;
+constexpr int kInstances = 16;
+constexpr double kMegabyte = 1024.0 * 1024.0;
+// A little more than one GUI timer period at 60 frames per second.
+constexpr long kOneTickUs = 1000000 / 60 + 1000;
+
+// Resident memory of this process in bytes.
+double ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE));
+}
+
+// The bundle loaded with a fresh user folder, so that no default preset file of the machine changes
+// the GUI scale or anything else.
+struct LoadedBundle {
+    ostrel::test::TempDir data{"bench-appsupport"};
+    ostrel::test::ScopedEnv env{"XDG_DATA_HOME", data.Path().c_str()};
+    HostBundle bundle;
+};
+
+void* NewProcess(const HostBundle& bundle)
+{
+    OstrelNewProcess request{};
+    request.typeIndex = kStereoType;
+    request.sampleRate = kRate;
+    request.maxBlock = kBlock;
+    request.engineVersion = 0x0A00;
+    return bundle.Call(kOstrelNewProcess, &request) == 0 ? request.process : nullptr;
+}
+
+void DeleteProcess(const HostBundle& bundle, void* process)
+{
+    OstrelProcessRef ref{process};
+    bundle.Call(kOstrelDeleteProcess, &ref);
+}
+
+// The first instance reads what every later one shares (image headers, fonts, tables); the time is
+// that of the host's call that makes one more, its editor built.
+void BM_SecondInstance(benchmark::State& state)
+{
+    LoadedBundle loaded;
+    if (!loaded.bundle.Load(OSTREL_BENCH_BUNDLE)) {
+        state.SkipWithError(loaded.bundle.Error().c_str());
+        return;
+    }
+    void* first = NewProcess(loaded.bundle);
+    if (!first) {
+        state.SkipWithError("the plug-in could not be made");
+        return;
+    }
+    for (auto _ : state) {
+        void* second = NewProcess(loaded.bundle);
+        state.PauseTiming();
+        if (!second) {
+            state.SkipWithError("the second instance could not be made");
+            break;
+        }
+        DeleteProcess(loaded.bundle, second);
+        state.ResumeTiming();
+    }
+    state.counters["rss_MB"] = ResidentBytes() / kMegabyte;
+    DeleteProcess(loaded.bundle, first);
+}
+BENCHMARK(BM_SecondInstance)->Unit(benchmark::kMillisecond);
+
+// The host's loop services over an EventLoop on a manual clock.
+EventLoop& LoopOf(void* context)
+{
+    return *static_cast<EventLoop*>(context);
+}
+
+OstrelHostLoop LoopServices(EventLoop* loop)
+{
+    OstrelHostLoop services{};
+    services.context = loop;
+    services.watchFd = [](void* context, int32_t fd, void (*callback)(void*), void* data) -> int32_t {
+        return LoopOf(context).WatchFd(fd, [callback, data] { callback(data); });
+    };
+    services.unwatchFd = [](void* context, int32_t id) { LoopOf(context).UnwatchFd(id); };
+    services.addTimer = [](void* context, int32_t periodUs, void (*callback)(void*), void* data) -> int32_t {
+        return LoopOf(context).AddTimer(periodUs, [callback, data] { callback(data); });
+    };
+    services.removeTimer = [](void* context, int32_t id) { LoopOf(context).RemoveTimer(id); };
+    services.runModal = [](void* context, int32_t (*done)(void*), void* data) {
+        LoopOf(context).RunModal([done, data] { return done(data) != 0; });
+    };
+    return services;
+}
+
+// Sixteen instances made, their editors opened in their own windows and drawn by one GUI tick each;
+// rss_MB is the whole process then, added_MB what the sixteen added to it.
+void BM_SixteenEditorsDrawn(benchmark::State& state)
+{
+    auto& server = ostrel::test::SharedXvfb();
+    if (!server.Running()) {
+        state.SkipWithError(("Xvfb: " + server.Error()).c_str());
+        return;
+    }
+    LoadedBundle loaded;
+    if (!loaded.bundle.Load(OSTREL_BENCH_BUNDLE)) {
+        state.SkipWithError(loaded.bundle.Error().c_str());
+        return;
+    }
+    EventLoop loop(EventLoop::Clock::Manual);
+    OstrelEditorPort port{};
+    port.display = server.Display().c_str();
+    port.window = 0;
+    port.loop = LoopServices(&loop);
+    double resident = 0, added = 0;
+    for (auto _ : state) {
+        const double before = ResidentBytes();
+        std::vector<std::unique_ptr<HostInstance>> instances;
+        for (int i = 0; i < kInstances; ++i) {
+            auto instance = std::make_unique<HostInstance>(loaded.bundle);
+            std::string error;
+            if (!instance->Create(kStereoType, kRate, kBlock, &error)) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            OstrelProcessRef view{instance->Process()};
+            OstrelEditorAttach attach{instance->Process(), &port};
+            if (loaded.bundle.Call(kOstrelEditorView, &view) != 0 ||
+                loaded.bundle.Call(kOstrelEditorPort, &attach) != 0) {
+                state.SkipWithError("the editor could not be opened");
+                return;
+            }
+            instances.push_back(std::move(instance));
+        }
+        loop.Settle();
+        loop.Advance(kOneTickUs);
+        loop.Settle();
+        state.PauseTiming();
+        resident = ResidentBytes();
+        added = resident - before;
+        for (auto& instance : instances) {
+            OstrelEditorAttach detach{instance->Process(), nullptr};
+            loaded.bundle.Call(kOstrelEditorPort, &detach);
+        }
+        instances.clear();
+        loop.Settle();
+        state.ResumeTiming();
+    }
+    state.counters["rss_MB"] = resident / kMegabyte;
+    state.counters["added_MB"] = added / kMegabyte;
+}
+BENCHMARK(BM_SixteenEditorsDrawn)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+} // namespace
