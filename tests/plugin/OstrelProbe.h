@@ -21,6 +21,8 @@ struct OstrelProbe {
     template <class P> static auto& GateLinks(P& plug) { return Check(plug).mGateLinks; }
     template <class P> static auto& DeesLinks(P& plug) { return Check(plug).mDeesLinks; }
     template <class P> static auto& LimitLinks(P& plug) { return Check(plug).mLimitLinks; }
+    template <class P> static auto& ControlMap(P& plug) { return Check(plug).mEditorControlMap; }
+    template <class P> static auto& VersionLabel(P& plug) { return Check(plug).mVersionLabel; }
 
 private:
     template <class P> static std::conditional_t<std::is_const_v<P>, const Ostrel&, Ostrel&> Check(P& plug)

@@ -1,0 +1,63 @@
+// The editor build as a whole: the list it makes, the images it loads, the version label, rescaling
+// and the window hooks.
+#include <set>
+
+#include "editor/EditorImageTable.h"
+#include "gui/controls/ITextControlExt.h"
+#include "tests/editor/EditorFixture.h"
+
+namespace editortest {
+namespace {
+
+TEST_F(EditorTest, BuildMakesThePanelAndEveryControlAndRecordsTheirIndices)
+{
+    EXPECT_EQ(ClassOf(0), "IPanelControl");
+    const EditorControlMap& map = Map();
+    EXPECT_EQ(map.RoutingOnOffButtons.GetSize(), 13);
+    EXPECT_EQ(map.RoutingSoloButtons.GetSize(), 13);
+    EXPECT_EQ(map.ThemeBackgrounds[0], 1);
+    EXPECT_EQ(map.ThemeBackgrounds[3], 4);
+    EXPECT_EQ(map.RoutingOnOffButtons[0], 33);
+    EXPECT_EQ(map.RoutingSoloButtons[12], 58);
+}
+
+TEST_F(EditorTest, VersionLabelIsTheLastControlAndReadsTheFixedBuild)
+{
+    const auto* label = dynamic_cast<const ITextControlExt*>(Control(gui->NControls() - 1));
+    ASSERT_NE(label, nullptr);
+    EXPECT_STREQ(label->Text(), "V1.4.13 Build: Dec 28 2020 RTASx32");
+    EXPECT_STREQ(OstrelProbe::VersionLabel(*plug).Get(), "V1.4.13 Build: Dec 28 2020 RTASx32");
+    EXPECT_EQ(label->GetRECT(), IRECT(571, 726, 831, 740));
+}
+
+TEST_F(EditorTest, SecondBuildDoesNotDoubleTheListsOrTheLabel)
+{
+    plug->LayoutEditor(gui, 0);
+    EXPECT_EQ(Map().RoutingOnOffButtons.GetSize(), 13);
+    EXPECT_STREQ(OstrelProbe::VersionLabel(*plug).Get(), "V1.4.13 Build: Dec 28 2020 RTASx32");
+}
+
+TEST_F(EditorTest, RescaleMovesEachCoordinateTruncatedAndTwiceEqualsOnce)
+{
+    // The first routing chooser at (740, 167).
+    ASSERT_EQ(Control(20)->GetRECT().L, 740);
+    ASSERT_EQ(Control(20)->GetRECT().T, 167);
+    plug->RebuildEditor(1);
+    const IRECT at100 = Control(20)->GetRECT();
+    EXPECT_EQ(at100.L, 740);
+
+    plug->GetParam(kGUI_scale)->SetValue(4); // "150%"
+    plug->ParamChanged(kGUI_scale);
+    plug->RebuildEditor(1);
+    std::vector<IRECT> once;
+    for (int i = 0; i < gui->NControls(); ++i)
+        once.push_back(Control(i)->GetRECT());
+    EXPECT_EQ(Control(20)->GetRECT().L, 1110);
+    EXPECT_EQ(Control(20)->GetRECT().T, 250);
+    plug->RebuildEditor(1);
+    for (int i = 0; i < gui->NControls(); ++i)
+        EXPECT_EQ(Control(i)->GetRECT(), once[i]) << i;
+}
+
+} // namespace
+} // namespace editortest
