@@ -41,10 +41,15 @@ void IBitmapControlExt::Rescale(double scaleX, double scaleY)
         mImage = gui->GetRescaledBitmap(&mUnscaledImage, scaleX, scaleY);
 }
 
+int IBitmapControlExt::DisplayedFrame() const
+{
+    return FrameForValue(GetValue(), mImage.N);
+}
+
 bool IBitmapControlExt::Draw(IGraphics* graphics)
 {
     const IChannelBlend blend = GetBlend();
-    graphics->BlitBitmapFrame(&mImage, &mRECT, FrameForValue(GetValue(), mImage.N), &blend);
+    graphics->BlitBitmapFrame(&mImage, &mRECT, DisplayedFrame(), &blend);
     return true;
 }
 

@@ -16,6 +16,8 @@ public:
 
     void Rescale(double scaleX, double scaleY) override;
     bool Draw(IGraphics* graphics) override;
+    int DisplayedFrame() const override;
+    int DisplayedImageId() const override { return mUnscaledImage.ID; }
 
     const IBitmapRef& CurrentImage() const { return mImage; }
 

@@ -34,6 +34,7 @@ public:
     void OnMouseDown(int x, int y, IMouseMod*) override { HandleClick(x, y); }
     void OnMouseUp(int x, int y, IMouseMod* mod) override;
     bool Draw(IGraphics* graphics) override;
+    int DisplayedImageId() const override { return mUnscaledBitmaps[0].ID; }
 
     void HandleClick(int x, int y);
     // Builds the menu anew, shows it and performs the choice.

@@ -20,6 +20,7 @@ public:
     // than the handle moves nothing.
     void OnMouseDrag(int x, int y, int dX, int dY, IMouseMod* mod) override;
     bool Draw(IGraphics* graphics) override;
+    int DisplayedImageId() const override { return mUnscaledHandleImage.ID; }
     bool HitTest(int x, int y) const override;
 
     virtual bool IsInHandle(int x, int y) const;

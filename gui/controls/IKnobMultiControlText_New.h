@@ -2,6 +2,7 @@
 // typed into through a prompt, reset by a double-click, with a value box while the mouse is over it.
 #pragma once
 
+#include "gui/framework/FrameForValue.h"
 #include "gui/framework/IBitmapRef.h"
 #include "gui/framework/IColor.h"
 #include "gui/framework/IControl.h"
@@ -42,6 +43,8 @@ public:
     void OnMouseHover(int x, int y, IMouseMod* mod) override;
     void OnMouseLeave() override;
     bool Draw(IGraphics* graphics) override;
+    int DisplayedFrame() const override { return FrameForValue(GetValue(), mImage.N); }
+    int DisplayedImageId() const override { return mUnscaledImage.ID; }
 
     const IRECT& ValueBox() const { return mBoxRECT; }
     const IRECT& ImageRect() const { return mImageRECT; }

@@ -17,6 +17,7 @@ public:
     // otherwise the button under the point is chosen. The value is pushed in every case.
     void OnMouseDown(int x, int y, IMouseMod* mod) override;
     bool Draw(IGraphics* graphics) override;
+    int DisplayedImageId() const override { return mUnscaledImages[0].ID; }
 
     // Fills the button rectangles from the draw rectangle and the first button's image.
     void LayoutButtons();
@@ -62,6 +63,7 @@ public:
     void Rescale(double scaleX, double scaleY) override;
     void OnMouseDown(int x, int y, IMouseMod* mod) override;
     bool Draw(IGraphics* graphics) override;
+    int DisplayedImageId() const override { return mUnscaledImages[0].ID; }
 
     const IRECT* ButtonRect(int i) const { return i >= 0 && i < mRects.GetSize() ? &mRects[i] : nullptr; }
 

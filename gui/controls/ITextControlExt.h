@@ -18,6 +18,7 @@ public:
     // Replaces the text; answers whether it changed.
     bool SetText(const char* text) override;
     const char* Text() const { return mStr.Get(); }
+    const char* DisplayedText() const override { return mStr.Get(); }
 
 private:
     StrBuf mStr;

@@ -95,9 +95,14 @@ bool ParamMenuControl::Draw(IGraphics* graphics)
 {
     if (!mDrawImage)
         return true;
-    const int frame =
-        mTwoState ? (mMenuOpen ? kOpenFrame : kClosedFrame) : FrameForValue(GetValue(), mImage.N);
     const IChannelBlend blend = GetBlend();
-    graphics->BlitBitmapFrame(&mImage, &mRECT, frame, &blend);
+    graphics->BlitBitmapFrame(&mImage, &mRECT, DisplayedFrame(), &blend);
     return true;
+}
+
+int ParamMenuControl::DisplayedFrame() const
+{
+    if (!mDrawImage)
+        return 0;
+    return mTwoState ? (mMenuOpen ? kOpenFrame : kClosedFrame) : FrameForValue(GetValue(), mImage.N);
 }

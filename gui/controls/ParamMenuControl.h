@@ -18,6 +18,9 @@ public:
     void OnMouseWheel(int x, int y, IMouseMod* mod, int delta) override;
     // Nothing without an image; else the frame of the choice, or of the menu's state when two-state.
     bool Draw(IGraphics* graphics) override;
+    // 0 for a popup that draws no image.
+    int DisplayedFrame() const override;
+    int DisplayedImageId() const override { return mDrawImage ? mUnscaledImage.ID : 0; }
 
     const IPopupMenu& Menu() const { return mMenu; }
     int ItemCount() const { return mItemCount; }

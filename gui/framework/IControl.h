@@ -91,6 +91,8 @@ public:
     // control without one) and the text (null for a control without one).
     virtual int DisplayedFrame() const { return 0; }
     virtual const char* DisplayedText() const { return nullptr; }
+    // The resource id of the image the control shows (its first for several); 0 for none.
+    virtual int DisplayedImageId() const { return 0; }
 
     // ---- Prompts: a menu of the display texts or a text entry, for a bound control with prompting
     // enabled. Without an area: the draw rectangle for a parameter with display texts, else a

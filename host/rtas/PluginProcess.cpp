@@ -206,6 +206,10 @@ int PluginProcess::DumpEditor(const char* path)
             r.T, r.R, r.B, c->ParamIdx(), c->IsHidden() ? "true" : "false", c->IsGreyed() ? "true" : "false",
             LocaleFreeNumber(c->GetValue(), 6).c_str());
         json += head;
+        const int image = c->DisplayedImageId();
+        if (image > 0) {
+            json += ", \"image\": " + std::to_string(image);
+        }
         const int frame = c->DisplayedFrame();
         if (frame > 0) {
             json += ", \"frame\": " + std::to_string(frame);

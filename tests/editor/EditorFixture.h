@@ -8,7 +8,6 @@
 #include <typeinfo>
 
 #include "core/IParam.h"
-#include "gui/controls/IBitmapControlExt.h"
 #include "gui/framework/IControl.h"
 #include "gui/framework/IGraphics.h"
 #include "gui/mac/IGraphicsMac.h"
@@ -64,11 +63,7 @@ protected:
     IControl* Control(int index) const { return gui->GetControl(index); }
     const EditorControlMap& Map() const { return OstrelProbe::ControlMap(*plug); }
     // The resource id of the image a control shows; 0 for a control without one.
-    int ImageId(int index) const
-    {
-        const auto* image = dynamic_cast<const IBitmapControlExt*>(Control(index));
-        return image ? image->CurrentImage().ID : 0;
-    }
+    int ImageId(int index) const { return Control(index)->DisplayedImageId(); }
     // The control's class name without namespace or length prefix.
     std::string ClassOf(int index) const { return ClassName(typeid(*Control(index)).name()); }
     static std::string ClassName(const char* mangled)
