@@ -1,0 +1,112 @@
+// The shipped plug-in's editor in ostrel-host under a private Xvfb: a user's session through the real
+// X input path, checked by parameters, window size and the control dump; screenshots are kept in the
+// build's test-artifacts folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "support/ReadWholeFile.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+#include "support/XvfbServer.h"
+#include "tests/tools/HostRun.h"
+
+namespace {
+
+class OstrelHostRealEditor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto& server = ostrel::test::SharedXvfb();
+        ASSERT_TRUE(server.Running()) << "Xvfb: " << server.Error();
+        display = std::make_unique<ostrel::test::ScopedEnv>("DISPLAY", server.Display().c_str());
+        std::filesystem::create_directories(kArtifacts);
+    }
+
+    ostrel::test::HostRun Editor(const std::string& script, const std::string& options = "")
+    {
+        const std::string path = dir.File("script.txt");
+        std::ofstream(path) << script;
+        return ostrel::test::RunHost(OSTREL_REAL_BUNDLE, "editor --script " + path + " " + options);
+    }
+    // The dump's entry of the control bound to the parameter, as text.
+    static std::string EntryOfParam(const std::string& dump, int param)
+    {
+        std::smatch m;
+        const std::regex entry("\\{[^{}]*\"param\": " + std::to_string(param) + ",[^{}]*\\}");
+        return std::regex_search(dump, m, entry) ? m.str() : std::string();
+    }
+
+    static inline const std::string kArtifacts = std::string(OSTREL_BINARY_DIR) + "/test-artifacts";
+    ostrel::test::TempDir dir{"real-editor"};
+    std::unique_ptr<ostrel::test::ScopedEnv> display;
+};
+
+TEST_F(OstrelHostRealEditor, AUserSessionThroughTheWindow)
+{
+    const std::string a = kArtifacts + "/";
+    const std::string script =
+        "ticks 10\n"
+        "expect-size 836 740\n"
+        "screenshot " +
+        a +
+        "editor-100.png\n"
+        // Comp1 holds routing position 9 and starts off: its on/off button switches it on and shows it.
+        "click 800 503\n"
+        "ticks 2\n"
+        "expect \"Comp0 Off/On\" 1\n"
+        "expect \"Module Display Mode\" \"Comp1\"\n"
+        // The theme chooser.
+        "click 186 15\n"
+        "menu Red\n"
+        "ticks 4\n"
+        "expect \"Theme\" \"Red\"\n"
+        "screenshot " +
+        a +
+        "editor-red.png\n"
+        // Elsewhere on the chooser, so the second click is no double-click.
+        "click 170 12\n"
+        "menu Default\n"
+        // A factory preset from the preset browser.
+        "click 300 15\n"
+        "menu Factory/Kick Drum\n"
+        "ticks 2\n"
+        "expect \"Filter0 HF F\" 5572.6\n"
+        // The clip ceiling knob (at its top by default), dragged down.
+        "drag 532 297 532 337\n"
+        "ticks 2\n"
+        // The GUI scale from the Info menu: the window follows on the next ticks (the menu does not tell
+        // the host, whose control keeps showing the old scale).
+        "click 40 15\n"
+        "menu GUI Scale/150%\n"
+        "ticks 3\n"
+        "expect-size 1254 1110\n"
+        "ticks 5\n"
+        "screenshot " +
+        a +
+        "editor-150.png\n"
+        "dump " +
+        dir.File("dump.json") + "\n";
+    const auto run = Editor(script);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const std::string dump = ostrel::test::ReadWholeFile(dir.File("dump.json"));
+    // The routing chooser of the first position at 150 %: (740, 167) scaled, each coordinate truncated.
+    EXPECT_NE(EntryOfParam(dump, 25).find("\"rect\": [1110, 250, "), std::string::npos)
+        << EntryOfParam(dump, 25);
+    // The knob moved off the preset's value: its control no longer shows the default frame.
+    const std::string ceiling = EntryOfParam(dump, 15);
+    EXPECT_NE(ceiling, "");
+    EXPECT_EQ(ceiling.find("\"value\": 1.000000"), std::string::npos) << ceiling;
+    for (const char* shot : {"editor-100.png", "editor-red.png", "editor-150.png"})
+        EXPECT_GT(std::filesystem::file_size(a + shot), 10000u) << shot;
+}
+
+TEST_F(OstrelHostRealEditor, TheFirstOpeningAtAStoredScaleSizesTheWindow)
+{
+    const auto run = Editor("ticks 3\nexpect-size 627 555\nticks 3\n", "--scale 75");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+}
+
+} // namespace
