@@ -1,10 +1,12 @@
-// Every image the editor names loads from the built bundle, at the size its table gives.
+// Every image the editor names loads from the built bundle, at the size its table gives, and its
+// header alone tells that size.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "editor/EditorImageTable.h"
+#include "gui/framework/SharedImageCache.h"
 #include "gui/mac/IGraphicsMac.h"
 #include "platform/raster/RasterBitmap.h"
 
@@ -19,5 +21,19 @@ TEST(BundleImages, EveryEditorImageLoadsAtItsTableSize)
         EXPECT_EQ(image->GetWidth(), entry.PixelWidth()) << name;
         EXPECT_EQ(image->GetHeight(), entry.PixelHeight()) << name;
     }
+}
+
+TEST(BundleImages, EveryEditorImageSizeComesFromItsHeaderWithoutDecoding)
+{
+    SharedImageCache cache;
+    for (const EditorImageTable::Entry& entry : EditorImageTable::kEntries) {
+        const std::string name = std::string(EditorImageTable::kLoadPrefix) + entry.file;
+        const SharedImage* image =
+            cache.Open(IGraphicsMac::FindResourcePNG(OSTREL_BUNDLE_RESOURCES, name.c_str()));
+        ASSERT_NE(image, nullptr) << name;
+        EXPECT_EQ(image->Width(), entry.PixelWidth()) << name;
+        EXPECT_EQ(image->Height(), entry.PixelHeight()) << name;
+    }
+    EXPECT_EQ(cache.Decodes(), 0);
 }
 #endif
