@@ -2,6 +2,7 @@
 #include "gui/mac/IGraphicsMac.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -16,10 +17,14 @@
 #include "gui/mac/UserFolders.h"
 #include "platform/bundle/BundleLocation.h"
 #include "platform/raster/RasterPng.h"
+#include "platform/x11/AlertDialog.h"
 #include "platform/x11/DesktopServices.h"
 #include "platform/x11/ProcessSpawner.h"
 
 namespace {
+
+// The alert with the buttons "Yes" and "No".
+constexpr int kAlertYesNo = 4;
 
 // The resource name of an image: its last path component, when its extension is "png" in any case.
 bool ResourceNameOf(const char* name, std::string* out)
@@ -296,6 +301,21 @@ void IGraphicsMac::ChooseFile(StrBuf* file, int action, StrBuf* folder, const ch
     std::string path;
     if (!part->ChooseFile(request, &path)) {
         return;
+    }
+    if (request.save && !request.extensions.empty()) {
+        // The file is saved under the extension, so the overwrite question is about that name.
+        const std::string dotted = "." + request.extensions.front();
+        if (path.size() < dotted.size() ||
+            path.compare(path.size() - dotted.size(), dotted.size(), dotted) != 0) {
+            path += dotted;
+        }
+        struct stat info;
+        if (stat(path.c_str(), &info) == 0) {
+            const std::string question = "\"" + path + "\" already exists. Do you want to replace it?";
+            if (part->ShowAlert(question.c_str(), "Save", kAlertYesNo) != kAlertDefault) {
+                return;
+            }
+        }
     }
     file->Set(path.c_str());
     const std::size_t slash = path.rfind('/');

@@ -37,7 +37,10 @@ std::vector<std::string> ZenityFileChooser::Arguments(const FileRequest& request
     std::vector<std::string> args = {"zenity", "--file-selection"};
     if (request.save) {
         args.push_back("--save");
-        args.push_back("--confirm-overwrite");
+        // With an extension the caller adds it and asks about the name it will write.
+        if (request.extensions.empty()) {
+            args.push_back("--confirm-overwrite");
+        }
     }
     std::string start = ExpandHome(request.folder);
     if (!start.empty() && start.back() != '/') {

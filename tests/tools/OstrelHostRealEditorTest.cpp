@@ -103,6 +103,68 @@ TEST_F(OstrelHostRealEditor, AUserSessionThroughTheWindow)
         EXPECT_GT(std::filesystem::file_size(a + shot), 10000u) << shot;
 }
 
+TEST_F(OstrelHostRealEditor, PresetFilesAndDialogsThroughTheWindow)
+{
+    const std::string file = dir.File("mine");
+    const std::string script =
+        "ticks 10\n"
+        "click 300 15\n"
+        "menu Save Preset...\n"
+        "answer-file " +
+        file +
+        "\n"
+        "ticks 2\n"
+        // Comp1 on, then the saved preset back: it is off again.
+        "click 800 503\n"
+        "ticks 2\n"
+        "expect \"Comp0 Off/On\" 1\n"
+        "click 296 10\n"
+        "menu Load Preset...\n"
+        "answer-file " +
+        file +
+        ".vlp\n"
+        "ticks 2\n"
+        "expect \"Comp0 Off/On\" 0\n"
+        // Saving under the same name without the extension asks first; "No" keeps the file.
+        "click 800 503\n"
+        "ticks 2\n"
+        "click 300 15\n"
+        "menu Save Preset...\n"
+        "answer-file " +
+        file +
+        "\n"
+        "answer-alert 7\n"
+        "ticks 2\n"
+        "click 296 10\n"
+        "menu Load Preset...\n"
+        "answer-file " +
+        file +
+        ".vlp\n"
+        "ticks 2\n"
+        "expect \"Comp0 Off/On\" 0\n"
+        // The About box answers its one button.
+        "click 40 15\n"
+        "menu About ...\n"
+        "answer-alert 1\n"
+        "ticks 2\n";
+    const auto run = Editor(script);
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_TRUE(std::filesystem::exists(file + ".vlp"));
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(OstrelHostRealEditor, OwnWindowAndInputRun)
+{
+    const std::string in = dir.File("in.wav");
+    std::vector<float> tone(2 * 4800);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.25f * float(i % 96 < 48 ? 1 : -1);
+    ostrel::test::WriteWav(in, 48000, 2, tone);
+    const auto run =
+        Editor("ticks 5\nrender 0.1\nticks 5\nexpect-size 836 740\n", "--own-window --input " + in);
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+}
+
 TEST_F(OstrelHostRealEditor, TheFirstOpeningAtAStoredScaleSizesTheWindow)
 {
     const auto run = Editor("ticks 3\nexpect-size 627 555\nticks 3\n", "--scale 75");

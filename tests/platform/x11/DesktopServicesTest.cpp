@@ -71,7 +71,7 @@ TEST(DesktopServicesTest, ZenityArgumentsForOpeningAndSaving)
     save.name = "-odd name.vlp";
     save.extensions = {"vlp"};
     EXPECT_EQ(ZenityFileChooser::Arguments(save),
-              (std::vector<std::string>{"zenity", "--file-selection", "--save", "--confirm-overwrite",
+              (std::vector<std::string>{"zenity", "--file-selection", "--save",
                                         "--filename=/data/-odd name.vlp", "--file-filter=*.vlp"}));
 }
 
