@@ -3,6 +3,7 @@
 #include <set>
 
 #include "editor/EditorImageTable.h"
+#include "gui/controls/IBitmapControlExt.h"
 #include "gui/controls/ITextControlExt.h"
 #include "tests/editor/EditorFixture.h"
 
@@ -57,6 +58,23 @@ TEST_F(EditorTest, RescaleMovesEachCoordinateTruncatedAndTwiceEqualsOnce)
     plug->RebuildEditor(1);
     for (int i = 0; i < gui->NControls(); ++i)
         EXPECT_EQ(Control(i)->GetRECT(), once[i]) << i;
+}
+
+} // namespace
+} // namespace editortest
+
+namespace editortest {
+namespace {
+
+TEST_F(EditorTest, TheFirstOpeningRescalesAGuiThatNoHostEverResized)
+{
+    // The default background: 1672 pixels wide as built, one pixel per unit once rescaled at 100 %.
+    const auto* background = dynamic_cast<const IBitmapControlExt*>(Control(Map().ThemeBackgrounds[0]));
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background->CurrentImage().W, 1672);
+    plug->EditorOpened();
+    EXPECT_EQ(background->CurrentImage().W, 836);
+    EXPECT_EQ(gui->Width(), 836);
 }
 
 } // namespace
