@@ -76,6 +76,16 @@ void Limiter::Reset()
     mRight.Clear();
 }
 
+void Limiter::Restart()
+{
+    mLeft.Restart();
+    mRight.Restart();
+    mAlignLeft.RestartAtTarget();
+    mAlignRight.RestartAtTarget();
+    mOutLeft = mOutRight = 0.0;
+    mDisplayGain = 1.0;
+}
+
 void Limiter::UpdateTiming()
 {
     mAlignmentLength = kAlignment;

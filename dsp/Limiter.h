@@ -39,11 +39,15 @@ public:
     {
         mLeft.Process(std::max(std::fabs(inLeft), std::fabs(inRight)));
         const double gain = mLeft.GainOutput();
+        // The input gain goes on before the look-ahead, as it did for the detector: audio already
+        // in the delay keeps the gain its reduction was computed for.
+        const double inputGain = mLeft.InputGain();
 
         // Left and right lines are prepared, targeted and passed together: each pair shares one
         // computation of its glide, period and crossfade.
         double lookRight = 0.0;
-        const double lookLeft = mLeft.PassLookaheadPair(mRight, inLeft, inRight, lookRight);
+        const double lookLeft =
+            mLeft.PassLookaheadPair(mRight, inLeft * inputGain, inRight * inputGain, lookRight);
         double alignedRight = 0.0;
         const double alignedLeft = mAlignLeft.ProcessPair(mAlignRight, lookLeft, lookRight, alignedRight);
 
@@ -62,6 +66,10 @@ public:
 
     // Clears the gain computer of both stages; the delay lines keep their state.
     void Reset();
+    // Forgets all audio and starts again with every delay line at its full length at once, so
+    // that the reduction is in place before the first sample passes: for a limiter that starts
+    // running mid-stream (switched on, a solo lifted) or recovers from output that was not finite.
+    void Restart();
     // Sets the alignment delay: 5 samples.
     void UpdateTiming();
 

@@ -140,7 +140,7 @@ void LimiterGainStage::UpdateCoefficients()
     const double outputCeiling = dspmath::DbToGain(mOutputCeilingDb);
     // A silent ceiling would make this 0 / 0; the reduction then already silences the output.
     const double ceilingRatio = mCeiling > 0.0 ? outputCeiling / mCeiling : 1.0;
-    mGainFactor = ceilingRatio * mInputGain;
+    mGainFactor = ceilingRatio;
     mNeedMax = std::numeric_limits<double>::quiet_NaN();
 
     mReleaseMs = std::max(mReleaseMs, kMinReleaseMs);

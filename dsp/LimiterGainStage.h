@@ -30,6 +30,13 @@ public:
 
     // Window, averages, reduction, maximum and countdown to 0, gain output to 1. Delays untouched.
     void Clear();
+    // Clear, and both delays zeroed at their target lengths (LookaheadDelay::RestartAtTarget).
+    void Restart()
+    {
+        Clear();
+        mLookahead.RestartAtTarget();
+        mOutput.RestartAtTarget();
+    }
 
     // One detector value per sample (after a successful Init); then GainOutput() and
     // LimitingGain() hold this sample's gains.
@@ -53,13 +60,16 @@ public:
         return mOutput.ProcessPair(twin.mOutput, value, twinValue, twinOut);
     }
 
-    // Input gain times limiting gain: the factor for the delayed signal.
+    // The input gain, which the caller applies to the audio before the look-ahead delay.
+    double InputGain() const { return mInputGain; }
+    // Limiting gain times the output-ceiling ratio: the factor for the delayed signal.
     double GainOutput() const { return mGainOutput; }
     // 1 minus the smoothed reduction, never above 1.
     double LimitingGain() const { return mLimitingGain; }
     int Capacity() const { return mCapacity; }
     int WindowLength() const { return mWindowLength; }
-    // Only for tests: the held window maximum and the raw reduction.
+    // Only for tests: the held window maximum (of the levels with the input gain) and the raw
+    // reduction.
     double WindowMaximum() const { return mWindowMax; }
     double RawReduction() const { return mReduction; }
     // Only for tests: the countdown of the held maximum, and a switch that makes every rescan scan
@@ -111,7 +121,7 @@ private:
     double mReleaseCoeff;
     double mReleaseFactor;
     double mCeiling;
-    // Output ceiling / ceiling * input gain, 2 / W and W / 2: the per-sample factors and bound.
+    // Output ceiling / ceiling, 2 / W and W / 2: the per-sample factors and bound.
     double mGainFactor;
     double mTwiceInvWindow;
     int mHalfWindow;
@@ -165,8 +175,11 @@ inline double LimiterGainStage::AutoReleaseTime(double magnitude)
 
 inline void LimiterGainStage::Process(double level)
 {
-    const double m = std::fabs(level);
-    mReleaseFactor = AutoReleaseTime(m);
+    const double raw = std::fabs(level);
+    mReleaseFactor = AutoReleaseTime(raw);
+    // The window holds each level with the input gain it enters the look-ahead with, so a gain
+    // change reaches the reduction exactly when it reaches the delayed audio.
+    const double m = mInputGain * raw;
 
     if (m >= mWindowMax) {
         mWindowMax = m;
@@ -181,7 +194,7 @@ inline void LimiterGainStage::Process(double level)
         }
     }
     const int slot = mWriteIndex;
-    mWindow[static_cast<size_t>(slot)] = level;
+    mWindow[static_cast<size_t>(slot)] = m;
     // The head block's maximum; NaN never wins, as in a scan.
     if (m > mHeadMax) {
         mHeadMax = m;
@@ -198,7 +211,7 @@ inline void LimiterGainStage::Process(double level)
     // The reduction that holds the window maximum at the ceiling changes only with the maximum.
     if (mWindowMax != mNeedMax) {
         mNeedMax = mWindowMax;
-        const double peak = mInputGain * mWindowMax;
+        const double peak = mWindowMax;
         mNeed = peak > mCeiling ? (peak - mCeiling) / peak : -1.0;
     }
     mReduction *= mReleaseFactor;

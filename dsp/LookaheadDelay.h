@@ -27,6 +27,30 @@ public:
         mTargetLengthValue = length;
     }
     int TargetLength() const { return mTargetLength; }
+
+    // Zeroes the held samples and puts the delay at its target length at once, as if it had
+    // glided there long ago: for a line that restarts while audio runs, whose first output must
+    // already lie the full length behind its input. Allocates nothing.
+    void RestartAtTarget()
+    {
+        std::fill(mBuffer.begin(), mBuffer.end(), 0.0);
+        mLastValue = 0.0;
+        State& s = mState;
+        s.smoothedLength = mTargetLengthValue;
+        s.glideSettled = true;
+        const int length = GlidedLength();
+        s.latchedLength = length;
+        s.tapA = s.tapB = length;
+        s.taps = InRange(length) ? kSameTaps : kTapOutside;
+        s.stepLength = std::max(std::min(mBaseCrossfade, length), 1);
+        s.step = 1.0 / s.stepLength;
+        // The next period only turns the crossfade's direction between two equal taps.
+        s.toggle = 0;
+        s.weightA = 0.0;
+        s.weightB = 1.0;
+        s.stepA = s.stepB = 0.0;
+        s.counter = 0;
+    }
     int Capacity() const { return mCapacity; }
 
     // One passage (after a successful Prepare): glide, read, then write `value`. Returns the value written

@@ -25,6 +25,7 @@ public:
 
     int32_t offon = 0;
     bool active = false; // rewritten by the module chain every sample
+    bool ran = false;    // whether the module ran in the previous chunk (the limiters keep it)
     int32_t Solo = 0;
     int32_t ProcMode = 0;
     int32_t SCMode = 0;

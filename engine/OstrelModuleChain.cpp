@@ -219,12 +219,19 @@ void Ostrel::ProcessSaturation(double* left, double* right, int frames)
 
 void Ostrel::ProcessLimiter(int i, double* left, double* right, int frames)
 {
-    const StripModule& m = mSettings.modules[i == 0 ? kStripLimit1 : kStripLimit2];
+    StripModule& m = mSettings.modules[i == 0 ? kStripLimit1 : kStripLimit2];
     Limiter& limiter = mDsp.limiters[i];
     GainReductionMeter& meter = mMeters.gainReduction[i == 0 ? kGRLimit1 : kGRLimit2];
+    // Its lines hold nothing current after a pause: a limiter that starts running mid-stream
+    // restarts with its look-ahead full, so no sample passes before its reduction.
+    const bool starts = m.active && !m.ran;
+    m.ran = m.active;
     if (!m.active) {
         meter.UpdateRepeated(0.0, frames);
         return;
+    }
+    if (starts) {
+        limiter.Restart();
     }
     ChainScratch& s = mChain;
     const ModulePair p = SplitChunk(m.ProcMode, left, right, frames);

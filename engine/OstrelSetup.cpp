@@ -384,8 +384,7 @@ void Ostrel::ClearProcessingHistory()
         SetupGate(k);
         mDsp.deEssers[k].Prepare(rate);
         SetupDeEsser(k);
-        mDsp.limiters[k].Prepare(rate, kLimiterBlock, mOs.factor, mOs.factor);
-        SetupLimiter(k);
+        mDsp.limiters[k].Restart();
         mDsp.saturation[k].ClearState();
     }
     mRings.Clear();

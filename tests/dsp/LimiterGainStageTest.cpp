@@ -322,7 +322,7 @@ TEST(LimiterGainStage, BlockWindowMaximumEqualsTheFullRescan)
                 }
                 fast.Process(x);
                 full.Process(x);
-                model.Process(x);
+                model.Process(fast.InputGain() * x); // the window holds levels with the input gain
                 const std::string where = "capacity " + std::to_string(capacity) + " kind " +
                                           std::to_string(kind) + " sample " + std::to_string(i);
                 ASSERT_PRED2(SameResult, fast.WindowMaximum(), model.maximum) << where;
