@@ -114,7 +114,11 @@ public:
     void ClearChannelBuffers();
 
     // ---- Identity.
-    void StoreSampleRate(double rate) { mSampleRate = rate; }
+    // The host's rate, limited to the 8 kHz-768 kHz the processing is built for (a host that
+    // hands 2 Hz would otherwise get NaN back); a rate that is not a number keeps the previous one.
+    void StoreSampleRate(double rate);
+    static constexpr double kMinSampleRate = 8000.0;
+    static constexpr double kMaxSampleRate = 768000.0;
     void SetHost(const char* hostName, int hostVersion);
     // Host id by the ordered substring table (case-insensitive); 0 when nothing matches.
     static int HostIdFromName(const char* hostName);

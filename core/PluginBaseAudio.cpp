@@ -206,6 +206,12 @@ void PluginBase::ProcessBlock(double** inputs, double** outputs, int frames)
     PassThrough(inputs, NInChannels(), outputs, NOutChannels(), frames);
 }
 
+void PluginBase::StoreSampleRate(double rate)
+{
+    if (!std::isnan(rate))
+        mSampleRate = std::clamp(rate, kMinSampleRate, kMaxSampleRate);
+}
+
 void PluginBase::UpdateLatency(int samples)
 {
     mLatency.store(std::max(samples, 0), std::memory_order_relaxed);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "plugin/Ostrel.h"
 #include "plugin/ParamIndex.h"
@@ -234,4 +235,33 @@ TEST(OstrelSetupCompressor, TypeChoosesTheCoresAndTheWindow)
     OstrelProbe::Settings(*plug).comp[1].type = 7; // beyond the defined characters
     plug->SetupCompressor(1);
     EXPECT_EQ(OstrelProbe::Dsp(*plug).compTypeInUse[1], 3);
+}
+
+TEST(OstrelSetupDSP, HostRatesOutsideTheBuiltRangeAreLimitedAndProcessFinite)
+{
+    const struct {
+        double host;
+        double used;
+    } cases[] = {{2.0, 8000.0}, {1e9, 768000.0}, {-48000.0, 8000.0}, {std::nan(""), 44100.0}};
+    for (const auto& c : cases) {
+        for (int factor : kFactors) {
+            SCOPED_TRACE(testing::Message() << c.host << " Hz x " << factor);
+            auto plug = std::make_unique<Ostrel>();
+            plug->GetParam(kFilter0HF_offon)->SetValue(1.0);
+            plug->ParamChanged(kFilter0HF_offon);
+            plug->GetParam(kComp0_offon)->SetValue(1.0);
+            plug->ParamChanged(kComp0_offon);
+            SetUpFor(*plug, c.host, factor);
+            EXPECT_EQ(plug->SampleRate(), c.used);
+            std::vector<double> in(2048), out0(2048), out1(2048);
+            for (size_t i = 0; i < in.size(); ++i)
+                in[i] = 0.5 * std::sin(0.05 * double(i));
+            double* inputs[3] = {in.data(), in.data(), in.data()};
+            double* outputs[2] = {out0.data(), out1.data()};
+            for (int block = 0; block < 4; ++block)
+                plug->ProcessBlock(inputs, outputs, int(in.size()));
+            for (size_t i = 0; i < in.size(); ++i)
+                ASSERT_TRUE(std::isfinite(out0[i]) && std::isfinite(out1[i])) << "sample " << i;
+        }
+    }
 }
