@@ -334,6 +334,10 @@ void Ostrel::SetupDSP()
     for (int limiter = 0; limiter < 2; ++limiter) {
         mDsp.limiters[limiter].Prepare(rate, kLimiterBlock, factor, factor);
         SetupLimiter(limiter);
+        // A set-up in mid-stream (a new rate or factor) must not let audio through a look-ahead that
+        // glides up from nothing while the reduction builds: the lines start full, as when a
+        // limiter is switched on.
+        mDsp.limiters[limiter].Restart();
     }
     SetupSaturation();
 

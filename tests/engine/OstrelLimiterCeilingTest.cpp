@@ -68,3 +68,23 @@ TEST(OstrelLimiterCeiling, GainStepsAndSwitchOnKeepTheCeiling)
         }
     }
 }
+
+// A new factor in mid-stream prepares the limiter anew at the new rate: its look-ahead starts full,
+// so the audio that follows (after the silent block of the new chains) is reduced from its first
+// sample.
+TEST(OstrelLimiterCeiling, ANewFactorInMidStreamKeepsTheCeiling)
+{
+    const double ceiling = std::pow(10.0, kCeilingDb / 20.0);
+    const EngineFixture::Signal noise = EngineFixture::Noise(24000, 11, 0.5);
+    for (const auto& [from, to] : {std::pair{1, 2}, std::pair{2, 4}, std::pair{4, 1}}) {
+        EngineFixture f(from);
+        SetLimiter(*f.plug, 1, 48.0);
+        EngineFixture::Signal l, r;
+        f.Run(noise, noise, {}, 64, &l, &r);
+        f.plug->GetParam(kOS_mode)->SetValue(to == 1 ? 0.0 : to == 2 ? 1.0 : 2.0);
+        f.plug->ParamChanged(kOS_mode);
+        f.Run(noise, noise, {}, 64, &l, &r);
+        const double peak = PeakOf(l, r, 0);
+        EXPECT_LT(peak, ceiling * 1.06) << from << "x to " << to << "x: " << 20 * std::log10(peak) << " dBFS";
+    }
+}
