@@ -174,17 +174,25 @@ void EditorBuilder::RecordIndex(const ControlRow& row, int instance, int meter, 
     }
 }
 
+void EditorBuilder::AddRow(const ControlTable& table, const ControlRow& row, int instance, int dx, int meter)
+{
+    const char* tooltip = row.tooltip[instance] ? row.tooltip[instance] : row.tooltip[0];
+    const int index = Add(Make(row, instance, dx), tooltip);
+    if (table.group[instance] >= 0 && table.group[instance] < EditorControlMap::kNumPanels)
+        mMap->ModuleControlGroup[table.group[instance]].Add(index);
+    RecordIndex(row, instance, meter, index);
+}
+
 void EditorBuilder::AddTable(const ControlTable& table, int dx, int meter)
 {
     const int instances = table.twins ? 2 : 1;
-    for (int r = 0; r < table.count; ++r) {
-        const ControlRow& row = table.rows[r];
-        for (int instance = 0; instance < instances; ++instance) {
-            const char* tooltip = row.tooltip[instance] ? row.tooltip[instance] : row.tooltip[0];
-            const int index = Add(Make(row, instance, dx), tooltip);
-            if (table.group[instance] >= 0 && table.group[instance] < EditorControlMap::kNumPanels)
-                mMap->ModuleControlGroup[table.group[instance]].Add(index);
-            RecordIndex(row, instance, meter, index);
-        }
+    if (table.blocks) {
+        for (int instance = 0; instance < instances; ++instance)
+            for (int r = 0; r < table.count; ++r)
+                AddRow(table, table.rows[r], instance, dx, meter);
+        return;
     }
+    for (int r = 0; r < table.count; ++r)
+        for (int instance = 0; instance < instances; ++instance)
+            AddRow(table, table.rows[r], instance, dx, meter);
 }

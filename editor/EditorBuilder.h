@@ -18,7 +18,8 @@ public:
     // the build records. Prepares the text styles; builds nothing yet.
     EditorBuilder(IGraphics* gui, PluginBase* plug, EditorControlMap* map, StripModule* modules);
 
-    // Builds every row of the table in order (both instances of a twin row before the next row).
+    // Builds every row of the table in order (both instances of a twin row before the next row, or,
+    // for blocks, every row of the first instance before the second's).
     // Indices join the table's groups and the rows' records. dx shifts every row; meter is the
     // MeterDisplayControls that Record::MeterControl rows fill.
     void AddTable(const ControlTable& table, int dx = 0, int meter = 0);
@@ -36,6 +37,7 @@ public:
 
 private:
     IControl* Make(const ControlRow& row, int instance, int dx);
+    void AddRow(const ControlTable& table, const ControlRow& row, int instance, int dx, int meter);
     void RecordIndex(const ControlRow& row, int instance, int meter, int index);
 
     IGraphics* mGui;

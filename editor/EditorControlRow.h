@@ -89,6 +89,9 @@ struct ControlTable {
     int count;
     int group[2] = {-1, -1};
     bool twins = false;
+    // Twins built instance by instance (every row of the first, then every row of the second) rather
+    // than row by row.
+    bool blocks = false;
 };
 
 // A table of single controls; group: the panel group they join (-1: none).
@@ -100,4 +103,9 @@ template <int N> constexpr ControlTable Table(const ControlRow (&rows)[N], int g
 template <int N> constexpr ControlTable TwinTable(const ControlRow (&rows)[N], int first, int second)
 {
     return ControlTable{rows, N, {first, second}, true};
+}
+// Twin rows built as one block per instance: the first instance's whole table, then the second's.
+template <int N> constexpr ControlTable TwinBlocks(const ControlRow (&rows)[N], int first, int second)
+{
+    return ControlTable{rows, N, {first, second}, true, true};
 }

@@ -13,6 +13,8 @@ class IKnobControlExt : public IControl {
 public:
     enum Direction { kVertical = 0, kHorizontal = 1 };
 
+    double Gearing() const { return mGearing; }
+
 protected:
     IKnobControlExt(PluginBase* plug, const IRECTResize& layout, int paramIdx, int direction, double gearing)
         : IControl(plug, layout, paramIdx), mDirection(direction), mGearing(gearing)
