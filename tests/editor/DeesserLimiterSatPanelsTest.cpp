@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/controls/IKnobMultiControlText_New.h"
 #include "tests/editor/EditorFixture.h"
 
 namespace editortest {

@@ -110,7 +110,7 @@ protected:
             EXPECT_GE(Copy(d.index), p->Min());
             EXPECT_LE(Copy(d.index), p->Max());
             // The bound control shows the value and passed it on to the host.
-            EXPECT_DOUBLE_EQ(TestControlOf(d.index)->GetValue(), p->ToNormalized(Value(d.index)));
+            EXPECT_DOUBLE_EQ(BoundControlOf(d.index)->GetValue(), p->ToNormalized(Value(d.index)));
             if (p->ToNormalized(want) != p->ToNormalized(was)) {
                 sent.push_back(d.index);
             }

@@ -1,5 +1,5 @@
-// A plug-in with one test control bound to every parameter and a recording host, driven by host
-// changes, mouse gestures and wheel turns the way the editor and the host drive the handler.
+// A plug-in with a control bound to every parameter (the editor's or a test one) and a recording host, driven
+// by host changes, mouse gestures and wheel turns the way the editor and the host drive the handler.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -38,10 +38,12 @@ protected:
         if (sPlug->GetGUI() == nullptr) {
             sPlug->ConnectGraphics(new IGraphics(sPlug, 836, 740, 60));
         }
-        // Writing through reaches a parameter only through a bound control; the editor's own come first.
-        sFirstTestControl = sPlug->GetGUI()->NControls();
+        // Writing through reaches a parameter only through a bound control: a test control stands in
+        // for each parameter the editor binds none to, so that one push reaches the host per change.
         for (int index = 0; index < kNumParams; ++index) {
-            sPlug->GetGUI()->AddControl(new TestControl(sPlug, index));
+            if (BoundControlOf(index) == nullptr) {
+                sPlug->GetGUI()->AddControl(new TestControl(sPlug, index));
+            }
         }
     }
     static void TearDownTestSuite()
@@ -60,10 +62,15 @@ protected:
     }
 
     static HostedOstrel& plug() { return *sPlug; }
-    // The test control bound to the parameter.
-    static IControl* TestControlOf(int index)
+    // The first control bound to the parameter: the editor's, else the test's; null for none.
+    static IControl* BoundControlOf(int index)
     {
-        return sPlug->GetGUI()->GetControl(sFirstTestControl + index);
+        for (int i = 0; i < sPlug->GetGUI()->NControls(); ++i) {
+            if (sPlug->GetGUI()->GetControl(i)->ParamIdx() == index) {
+                return sPlug->GetGUI()->GetControl(i);
+            }
+        }
+        return nullptr;
     }
     static IGraphics& gui() { return *sPlug->GetGUI(); }
     static double Value(int index) { return sPlug->GetParam(index)->Value(); }
@@ -103,5 +110,4 @@ protected:
     }
 
     inline static HostedOstrel* sPlug = nullptr;
-    inline static int sFirstTestControl = 0;
 };
