@@ -89,20 +89,24 @@ bool Ostrel::DynamicsParamChanged(int index, const Gesture& g)
                 return true;
             }
             SetupPairModule(kind, n);
-            if (!g.mouseDown) {
-                return true;
+            // Used with the mouse, the module switches on and a linked partner follows.
+            const auto followGesture = [&] {
+                SwitchOnByUse(pair.strip[n], pair.onParam[n]);
+                if (mSettings.modules[pair.strip[0]].ModLink == 0) {
+                    return;
+                }
+                if (!link->Follow(index)) {
+                    // The changed side went back to its previous value; its DSP must too.
+                    SetupPairModule(kind, n);
+                    return;
+                }
+                SetupPairModule(kind, 1 - n);
+                SwitchOnByUse(pair.strip[1 - n], pair.onParam[1 - n]);
+            };
+            if (g.mouseDown) {
+                followGesture();
             }
-            SwitchOnByUse(pair.strip[n], pair.onParam[n]);
-            if (mSettings.modules[pair.strip[0]].ModLink == 0) {
-                return true;
-            }
-            if (!link->Follow(index)) {
-                // The changed side went back to its previous value; its DSP must too.
-                SetupPairModule(kind, n);
-                return true;
-            }
-            SetupPairModule(kind, 1 - n);
-            SwitchOnByUse(pair.strip[1 - n], pair.onParam[1 - n]);
+            RefreshRoutingIndicators();
             return true;
         }
     }
@@ -130,8 +134,11 @@ bool Ostrel::SaturationParamChanged(int index, const Gesture& g)
     if (g.mouseDown) {
         SwitchOnByUse(kStripSat, kSat_offon);
     }
+    // The mode also decides which of the panel's controls are active.
     if (index == kSat_mode) {
         UpdateControlVisibility();
+    } else {
+        RefreshRoutingIndicators();
     }
     return true;
 }

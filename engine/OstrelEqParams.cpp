@@ -64,6 +64,7 @@ void Ostrel::EqSetupChanged(int eq, int band, int onParam, int firstSetup, int l
     if (g.mouseDown) {
         SwitchEqOnByUse(eq, onParam);
     }
+    RefreshRoutingIndicators();
 }
 
 void Ostrel::SwitchEqOnByUse(int eq, int bandOnParam)
@@ -79,15 +80,18 @@ void Ostrel::SwitchEqOnByUse(int eq, int bandOnParam)
 
 void Ostrel::EqBandSoloChanged(int eq, int base, int index, int bandOnParam, const Gesture& g)
 {
-    if (!ParamMirror(index).Store(PlainValue(index)) || !g.mouseDown) {
+    if (!ParamMirror(index).Store(PlainValue(index))) {
         return;
     }
-    if (!g.shift) {
-        for (const EqGroup& group : kEqGroups) {
-            if (group.solo >= 0 && base + group.solo != index) {
-                WriteThrough(base + group.solo, 0);
+    if (g.mouseDown) {
+        if (!g.shift) {
+            for (const EqGroup& group : kEqGroups) {
+                if (group.solo >= 0 && base + group.solo != index) {
+                    WriteThrough(base + group.solo, 0);
+                }
             }
         }
+        SwitchEqOnByUse(eq, bandOnParam);
     }
-    SwitchEqOnByUse(eq, bandOnParam);
+    RefreshRoutingIndicators();
 }

@@ -16,6 +16,7 @@ void Ostrel::RunGuiCommand(int command, const Gesture& g)
         if (g.mouseDown) {
             ToggleSlotModule(command - kCmdToggleSlotModule, g.shift);
             UpdateControlVisibility();
+            RefreshRoutingIndicators();
         }
     } else if (command >= kCmdToggleSlotSolo && command < kCmdToggleSlotSolo + kNumSlotCommands) {
         if (g.mouseDown) {

@@ -71,6 +71,8 @@ void Ostrel::RoutingParamChanged(int index, const Gesture& g)
             mDsp.processingOrder[k] = mSettings.routingSlots[k];
         }
     }
+    // The routing column shows the new order.
+    UpdateControlVisibility();
 }
 
 void Ostrel::SwapRoutingSlots(int slot, int m)
@@ -115,6 +117,7 @@ bool Ostrel::ModuleSwitchChanged(int index, const Gesture& g)
             module.Solo = 0;
             SetModuleSolo(kModuleRows[m].soloParam, 0, g.shift);
         }
+        RefreshRoutingIndicators();
         return true;
     }
     m = ModuleOfSwitch(index, &ModuleRow::soloParam);
@@ -130,6 +133,7 @@ bool Ostrel::ModuleSwitchChanged(int index, const Gesture& g)
                 WriteThrough(kModuleRows[m].onParam, 1);
             }
         }
+        RefreshRoutingIndicators();
         return true;
     }
     m = ModuleOfSwitch(index, &ModuleRow::placementParam);
@@ -205,6 +209,7 @@ void Ostrel::ToggleSlotSolo(int slot, const Gesture& g)
         WriteThrough(row.displayParam, row.displayValue);
     }
     UpdateControlVisibility();
+    RefreshRoutingIndicators();
 }
 
 void Ostrel::RefreshRoutingIndicators()
