@@ -177,6 +177,7 @@ void Ostrel::EditorIdle()
         ResizeToScale();
         mRescalePending.store(false);
     }
+    ApplyMeterSnapshot();
 }
 
 void Ostrel::EditorOpened()

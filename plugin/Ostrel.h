@@ -378,8 +378,11 @@ public:
     void RefreshRoutingIndicators();
     // Mode 1 after a resize of the GUI: rescale, then the display rules.
     void RebuildEditor(int mode) override;
-    // The GUI tick: a pending scale change resizes the window.
+    // The GUI tick: a pending scale change resizes the window and the newest meter snapshot is shown.
     void EditorIdle() override;
+    // Main thread: the newest meter snapshot the render thread published, if any, into the recorded
+    // meter controls. Indices not recorded (or no longer in the list) are skipped.
+    void ApplyMeterSnapshot();
     // The first opening sizes the window to the current scale.
     void EditorOpened() override;
     void EditorClosed() override;

@@ -132,6 +132,8 @@ public:
     bool IsGreyed() const { return mGreyed.load(std::memory_order_relaxed); }
     bool IsDrawingSuppressed() const { return mDrawingSuppressed.load(std::memory_order_relaxed); }
     bool WantsRedraw() const { return mRedraw.load(); }
+    // Keeps the control dirty for one more drawing pass after the next pass that draws it.
+    void SetRedraw() { mRedraw.store(true); }
     bool PromptDisabled() const { return mDisablePrompt; }
     void DisablePrompt(bool disable) { mDisablePrompt = disable; }
     bool DblAsSingleClick() const { return mDblAsSingleClick; }
@@ -147,7 +149,6 @@ public:
 
 protected:
     void SetValue(double normalized) { mValue.store(normalized); }
-    void SetRedraw() { mRedraw.store(true); }
 
     int mTextEntryLength = kDefaultTextEntryLength;
     IText mText;

@@ -6,6 +6,8 @@
 
 #include <string>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "core/IParam.h"
 #include "gui/framework/IControl.h"
@@ -29,6 +31,13 @@ public:
     {
         return IGraphicsMac::FindResourcePNG(OSTREL_BUNDLE_RESOURCES, name);
     }
+    // Every size the plug-in asked the window for, in order.
+    bool ResizeGUI(int width, int height, bool keepControls) override
+    {
+        resizes.emplace_back(width, height);
+        return IGraphics::ResizeGUI(width, height, keepControls);
+    }
+    std::vector<std::pair<int, int>> resizes;
 };
 
 // The plug-in with its editor built (mode 0), every value pushed and the display rules applied, as
