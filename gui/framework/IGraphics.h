@@ -97,6 +97,7 @@ public:
     // Frames count from 1; frame 1, 0, a frame above the count or a single-frame image select the
     // first frame's offset for frames below 2, and the source is clipped to the image.
     bool BlitBitmapFrame(const IBitmapRef* bitmap, const IRECT* dest, int frame, const IChannelBlend* blend);
+    // Fills clip to the region being redrawn while DrawControls runs, else to the back buffer.
     bool FillRect(const IColor* color, const IRECT* rect, const IChannelBlend* blend);
     // A rectangle with corners of the radius; every pixel is covered once, so a translucent colour
     // comes out even.
@@ -302,6 +303,8 @@ protected:
     PtrList<IControl> mControls;
     PluginBase* mPlug;
     IRECT mDrawRECT;
+    // Set while DrawControls draws: fills then clip to mDrawRECT as blits do.
+    bool mDrawingControls = false;
     RasterSysBitmap* mDrawBitmap = nullptr;
     RasterMemBitmap* mTmpBitmap = nullptr;
     int mWidth;
@@ -319,6 +322,8 @@ protected:
 
 private:
     void IdleThreadMain();
+    // The rectangle fills are clipped to (FillRect).
+    IRECT FillClip() const;
 
     std::atomic<std::thread::id> mGuiThread;
     std::thread mIdleThread;

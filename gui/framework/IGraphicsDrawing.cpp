@@ -101,6 +101,7 @@ bool IGraphics::DrawControls(IRECT* r)
     if (mControls.GetSize() == 0 || !r)
         return true;
     mDrawRECT = *r;
+    mDrawingControls = true;
     for (int i = 0; i < mControls.GetSize(); ++i) {
         IControl* control = mControls.Get(i);
         if (control->IsDrawingSuppressed() || control->IsHidden() || !Meets(*r, control->GetDirtyRECT()))
@@ -109,6 +110,7 @@ bool IGraphics::DrawControls(IRECT* r)
         control->Draw(this);
         control->ClearDirty();
     }
+    mDrawingControls = false;
     return BlitToScreen(r);
 }
 
@@ -166,11 +168,24 @@ bool IGraphics::BlitBitmapFrame(const IBitmapRef* bitmap, const IRECT* dest, int
     return BlitBitmapArea(bitmap, dest, 0, start, bitmap->W, end, blend);
 }
 
+IRECT IGraphics::FillClip() const
+{
+    // While controls are redrawn, what lies outside the region is not drawn again over a fill.
+    if (mDrawingControls)
+        return mDrawRECT;
+    return IRECT(0, 0, mDrawBitmap->GetWidth(), mDrawBitmap->GetHeight());
+}
+
 bool IGraphics::FillRect(const IColor* color, const IRECT* rect, const IChannelBlend* blend)
 {
     if (!mDrawBitmap || !color || !rect)
         return true;
-    RasterFillRect(mDrawBitmap, rect->L, rect->T, rect->W(), rect->H(), color->ToPixel(), WeightOf(blend),
+    const IRECT clip = FillClip();
+    const int left = std::max(rect->L, clip.L), top = std::max(rect->T, clip.T);
+    const int right = std::min(rect->R, clip.R), bottom = std::min(rect->B, clip.B);
+    if (right <= left || bottom <= top)
+        return true;
+    RasterFillRect(mDrawBitmap, left, top, right - left, bottom - top, color->ToPixel(), WeightOf(blend),
                    RasterModeOf(blend));
     return true;
 }
@@ -199,10 +214,11 @@ bool IGraphics::FillRoundedRect(const IColor* color, const IRECT* rect, const IC
                          DiscCoverage(x, y, right, top, radius, antialias),
                          DiscCoverage(x, y, left, bottom, radius, antialias)});
     };
-    const int x0 = std::max(std::min(L, R - 2 * c - 1), 0);
-    const int x1 = std::min(std::max(R, L + 2 * c + 1), mDrawBitmap->GetWidth());
-    const int y0 = std::max(std::min(T, B - 2 * c - 1), 0);
-    const int y1 = std::min(std::max(B, T + 2 * c + 1), mDrawBitmap->GetHeight());
+    const IRECT clip = FillClip();
+    const int x0 = std::max({std::min(L, R - 2 * c - 1), 0, clip.L});
+    const int x1 = std::min({std::max(R, L + 2 * c + 1), mDrawBitmap->GetWidth(), clip.R});
+    const int y0 = std::max({std::min(T, B - 2 * c - 1), 0, clip.T});
+    const int y1 = std::min({std::max(B, T + 2 * c + 1), mDrawBitmap->GetHeight(), clip.B});
     const float weight = WeightOf(blend);
     const int mode = RasterModeOf(blend);
     const uint32_t pixel = color->ToPixel();

@@ -12,6 +12,8 @@ bool IGraphics::ResizeGUI(int width, int height, bool keepControls)
         DeleteAllControls();
     }
     CreateDrawSurfaces();
+    // The new back buffer holds nothing yet: the next redraw covers every control.
+    MarkAllControlsDirty(false);
     return mPlug ? mPlug->RequestEditorResize(width, height, keepControls) : false;
 }
 

@@ -155,7 +155,8 @@ void RoutingLabels(const Sheet& sheet, const Palette::Theme& theme)
         sheet.Text(731, y + 16, std::to_string(slot + 1).c_str(), kLabelSize, Canvas::Align::Centre,
                    theme.accent);
     }
-    sheet.Label(789, 71, "LOUDNESS MATCH");
+    // Right-aligned: centred under the chooser it would reach past the window.
+    sheet.Label(830, 71, "LOUDNESS MATCH", Canvas::Align::Right);
 }
 
 void HeaderArt(const Sheet& sheet, const Palette::Theme& theme)

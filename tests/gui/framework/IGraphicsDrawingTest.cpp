@@ -181,3 +181,29 @@ TEST_F(Drawing, FillsClipToTheBackBufferAndNothingDrawsWithoutOne)
     IRECT textRect = all;
     EXPECT_TRUE(bare.DrawTextInRect(&style, "x", &textRect));
 }
+
+TEST_F(Drawing, ARedrawOfPartOfTheWindowLeavesWhatLiesOutsideIt)
+{
+    // Two knobs over the black panel; only the region of the second is redrawn.
+    AddKnob(10, 10, 0.0);
+    AddKnob(100, 10, 1.0);
+    DrawAll();
+    const RasterPixel first = At(15, 15);
+    ASSERT_NE(first, kBlack.ToPixel());
+    IRECT second(100, 10, 120, 30);
+    gui->DrawControls(&second);
+    EXPECT_EQ(At(15, 15), first) << "the panel's fill stays inside the region";
+    EXPECT_EQ(At(105, 15), FrameColor(5));
+}
+
+TEST_F(Drawing, AResizeRedrawsEveryControlIntoTheNewBackBuffer)
+{
+    AddKnob(10, 10, 0.0);
+    DrawAll();
+    IRECT dirty;
+    EXPECT_FALSE(gui->CollectDirtyRect(&dirty));
+    gui->ResizeGUI(200, 100, true);
+    dirty = IRECT();
+    EXPECT_TRUE(gui->CollectDirtyRect(&dirty));
+    EXPECT_EQ(dirty, IRECT(0, 0, 200, 100));
+}
