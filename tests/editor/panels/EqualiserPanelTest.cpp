@@ -1,0 +1,146 @@
+// The equaliser panel as built: every control against the panel's layout, which equaliser shows,
+// the twin knobs that share one place, and the groups across a rescale.
+#include <vector>
+
+#include "tests/editor/panels/PanelFixture.h"
+
+namespace editortest {
+namespace {
+
+constexpr const char* kSwitch = "ISwitchControl_Ext";
+constexpr const char* kKnob = "IKnobMultiControlText_New";
+constexpr const char* kPopup = "IMyPopupMenu";
+
+// clang-format off
+const PanelRow kEqualiserRows[] = {
+    {60, 61, kSwitch, 17, 55, 40, 76, "button_onoff.png", 2, 106, "Filter1 toggle all off/on", "Filter2 toggle all off/on"},
+    {62, 63, kSwitch, 104, 49, 42, 78, "button_solo.png", 2, 152, "Filter solo", "Filter solo"},
+    {64, 65, kPopup, 180, 56, 41, 77, "drop_chmode.png", 5, 109, "Filter stereo placement: stereo/left/right/mid/side", "Filter stereo placement: stereo/left/right/mid/side"},
+    {66, 67, kSwitch, 240, 100, 49, 85, "button_onoff.png", 2, 106, "HF off/on", "HF off/on"},
+    {68, 69, kSwitch, 74, 101, 50, 86, "button_HF.png", 2, 104, "HF filter type shelf/bell", "HF filter type shelf/bell"},
+    {70, 71, kKnob, 23, 124, 51, 87, "knob_med_red.png", 101, 121, "HF frequency", "HF frequency"},
+    {72, 73, kKnob, 101, 111, 52, 88, "knob_large_grey.png", 101, 118, "HF gain", "HF gain"},
+    {74, 75, kKnob, 192, 124, 53, 89, "knob_med_black.png", 101, 119, "HF Q", "HF Q"},
+    {76, 77, kSwitch, 10, 114, 54, 90, "button_solo_EQ.png", 2, 166, "HF Monitor", "HF Monitor"},
+    {78, 79, kSwitch, 240, 519, 70, 106, "button_onoff.png", 2, 106, "LF off/on", "LF off/on"},
+    {80, 81, kSwitch, 74, 521, 71, 107, "button_LF.png", 2, 105, "LF filter type shelf/bell", "LF filter type shelf/bell"},
+    {82, 83, kKnob, 23, 544, 72, 108, "knob_med_red.png", 101, 121, "LF frequency", "LF frequency"},
+    {84, 85, kKnob, 101, 531, 73, 109, "knob_large_grey.png", 101, 118, "LF gain", "LF gain"},
+    {86, 87, kKnob, 192, 544, 74, 110, "knob_med_black.png", 101, 119, "LF Q", "LF Q"},
+    {88, 89, kSwitch, 10, 534, 75, 111, "button_solo_EQ.png", 2, 166, "LF Monitor", "LF Monitor"},
+    {90, 91, kSwitch, 240, 205, 55, 91, "button_onoff.png", 2, 106, "HMF off/on", "HMF off/on"},
+    {92, 93, kKnob, 23, 229, 56, 92, "knob_med_red.png", 101, 121, "HMF frequency", "HMF frequency"},
+    {94, 95, kKnob, 101, 216, 57, 93, "knob_large_grey.png", 101, 118, "HMF gain", "HMF gain"},
+    {96, 97, kKnob, 192, 229, 58, 94, "knob_med_black.png", 101, 119, "HMF Q", "HMF Q"},
+    {98, 99, kSwitch, 10, 219, 59, 95, "button_solo_EQ.png", 2, 166, "HMF Monitor", "HMF Monitor"},
+    {100, 101, kSwitch, 240, 310, 60, 96, "button_onoff.png", 2, 106, "MF off/on", "MF off/on"},
+    {102, 103, kKnob, 23, 334, 61, 97, "knob_med_red.png", 101, 121, "MF frequency", "MF frequency"},
+    {104, 105, kKnob, 101, 321, 62, 98, "knob_large_grey.png", 101, 118, "MF gain", "MF gain"},
+    {106, 107, kKnob, 192, 334, 63, 99, "knob_med_black.png", 101, 119, "MF Q", "MF Q"},
+    {108, 109, kSwitch, 10, 324, 64, 100, "button_solo_EQ.png", 2, 166, "MF Monitor", "MF Monitor"},
+    {110, 111, kSwitch, 240, 415, 65, 101, "button_onoff.png", 2, 106, "LMF off/on", "LMF off/on"},
+    {112, 113, kKnob, 23, 439, 66, 102, "knob_med_red.png", 101, 121, "LMF frequency", "LMF frequency"},
+    {114, 115, kKnob, 101, 426, 67, 103, "knob_large_grey.png", 101, 118, "LMF gain", "LMF gain"},
+    {116, 117, kKnob, 192, 439, 68, 104, "knob_med_black.png", 101, 119, "LMF Q", "LMF Q"},
+    {118, 119, kSwitch, 10, 429, 69, 105, "button_solo_EQ.png", 2, 166, "LMF Monitor", "LMF Monitor"},
+    {120, 121, kSwitch, 13, 697, 43, 79, "button_onoff.png", 2, 106, "LC off/on", "LC off/on"},
+    {122, 123, kKnob, 55, 652, 44, 80, "knob_med_blue.png", 101, 120, "LC frequency", "LC frequency"},
+    {124, 125, kPopup, 15, 628, 45, 81, "drop_slopes.png", 6, 151, "LC Slope 6/12/16/24/36/48dB", "LC Slope 6/12/16/24/36/48dB"},
+    {126, 127, kSwitch, 240, 697, 46, 82, "button_onoff.png", 2, 106, "HC off/on", "HC off/on"},
+    {128, 129, kKnob, 159, 652, 47, 83, "knob_med_blue.png", 101, 120, "HC frequency", "HC frequency"},
+    {130, 131, kPopup, 233, 628, 48, 84, "drop_slopes.png", 6, 151, "HC Slope 6/12/16/24/36/48dB", "HC Slope 6/12/16/24/36/48dB"},
+    {132, -1, kSwitch, 292, 193, 262, -1, "button_switch.png", 2, 153, "Analoge noise off/on", nullptr},
+    {133, -1, kPopup, 307, 257, 39, -1, "drop_multi.png", 9, 128, "Module display mode, click to change", nullptr},
+};
+// clang-format on
+
+constexpr int kFirstEqControl = 60;
+constexpr int kLastEqControl = 131;
+constexpr int kNoiseSwitch = 132;
+constexpr int kModuleDisplay = 133;
+
+class EqualiserPanel : public PanelTest {};
+
+TEST_F(EqualiserPanel, ControlsFollowTheLayout)
+{
+    ExpectRows(kEqualiserRows);
+}
+
+TEST_F(EqualiserPanel, EachGroupHoldsItsEqualisersControlsInOrder)
+{
+    const TypedBuf<int>& eq1 = Map().ModuleControlGroup[EditorControlMap::kEQ1];
+    const TypedBuf<int>& eq2 = Map().ModuleControlGroup[EditorControlMap::kEQ2];
+    ASSERT_EQ(eq1.GetSize(), 36);
+    ASSERT_EQ(eq2.GetSize(), 36);
+    for (int i = 0; i < 36; ++i) {
+        EXPECT_EQ(eq1[i], kFirstEqControl + 2 * i);
+        EXPECT_EQ(eq2[i], kFirstEqControl + 2 * i + 1);
+    }
+}
+
+TEST_F(EqualiserPanel, DisplayModeShowsOneEqualiserAndNeverHidesNoiseAndModuleChooser)
+{
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        Host(kEQ_DisplayMode, mode);
+        for (int i = kFirstEqControl; i <= kLastEqControl; ++i) {
+            const bool firstEq = (i - kFirstEqControl) % 2 == 0;
+            EXPECT_EQ(Control(i)->IsHidden(), firstEq != (mode == 0)) << i;
+        }
+        EXPECT_FALSE(Control(kNoiseSwitch)->IsHidden());
+        EXPECT_FALSE(Control(kModuleDisplay)->IsHidden());
+    }
+}
+
+TEST_F(EqualiserPanel, DraggingTheVisibleHfGainKnobChangesTheSecondEqualisersGainOnly)
+{
+    Host(kEQ_DisplayMode, 1);
+    // Turning a band's knob switches the band and its equaliser on; have them on already.
+    Host(kAllEQ1_offon, 1);
+    Host(kFilter1HF_offon, 1);
+    std::vector<double> before;
+    for (int i = 0; i < plug->NParams(); ++i)
+        before.push_back(plug->GetParam(i)->CurrentNormalized());
+
+    // The two HF gain knobs both lie at (101, 111).
+    const IRECT knob = Control(73)->GetRECT();
+    ASSERT_EQ(Control(72)->GetRECT(), knob);
+    const int x = (knob.L + knob.R) / 2, y = (knob.T + knob.B) / 2;
+    const IMouseMod left(true);
+    gui->OnMouseDown(x, y, &left);
+    gui->OnMouseDrag(x, y - 20, &left);
+    gui->OnMouseUp(x, y - 20, &left);
+
+    for (int i = 0; i < plug->NParams(); ++i) {
+        if (i == kFilter1HF_gain)
+            EXPECT_GT(plug->GetParam(i)->CurrentNormalized(), before[i]);
+        else
+            EXPECT_EQ(plug->GetParam(i)->CurrentNormalized(), before[i]) << "parameter " << i;
+    }
+    static_assert(kFilter1HF_gain == 88);
+}
+
+TEST_F(EqualiserPanel, GuiScaleChangeKeepsTheGroupsAndTheSingleControls)
+{
+    const EditorControlMap::Panel panels[] = {EditorControlMap::kEQ1, EditorControlMap::kEQ2};
+    std::vector<int> before;
+    for (const auto panel : panels)
+        for (int i = 0; i < Map().ModuleControlGroup[panel].GetSize(); ++i)
+            before.push_back(Map().ModuleControlGroup[panel][i]);
+
+    plug->GetParam(kGUI_scale)->SetValue(4); // "150%"
+    plug->ParamChanged(kGUI_scale);
+    plug->RebuildEditor(1);
+
+    std::vector<int> after;
+    for (const auto panel : panels)
+        for (int i = 0; i < Map().ModuleControlGroup[panel].GetSize(); ++i)
+            after.push_back(Map().ModuleControlGroup[panel][i]);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(Control(kNoiseSwitch)->ParamIdx(), kAnalog_offon);
+    EXPECT_EQ(Control(kModuleDisplay)->ParamIdx(), kModule_DisplayMode);
+    EXPECT_EQ(Control(kModuleDisplay)->GetRECT().L, 460); // 307 at 150 %
+}
+
+} // namespace
+} // namespace editortest
