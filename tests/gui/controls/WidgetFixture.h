@@ -12,6 +12,7 @@
 #include "gui/framework/IPanelControl.h"
 #include "tests/core/RecordingPlugin.h"
 #include "tests/gui/framework/BackBufferDump.h"
+#include "tests/gui/framework/PromptRecordingGui.h"
 #include "tests/gui/framework/StripImages.h"
 
 namespace widgets {
@@ -59,42 +60,7 @@ public:
     std::vector<bool> mFlagsSeen;
 };
 
-class WidgetGui : public StripGui {
-public:
-    using StripGui::StripGui;
-    IPopupMenu* CreateIPopupMenu(IPopupMenu* menu, IRECT* area) override
-    {
-        mMenuTexts.clear();
-        for (int i = 0; i < menu->GetNItems(); ++i)
-            mMenuTexts.push_back(std::string(menu->GetItemText(i)) +
-                                 (menu->GetItem(i)->GetChecked() ? "*" : ""));
-        mMenuArea = *area;
-        mFlagWhileOpen = mMouseIsDown.load();
-        ++mMenus;
-        if (mWhileOpen)
-            mWhileOpen();
-        if (mChoice < 0)
-            return nullptr;
-        menu->SetChosenItemIdx(mChoice);
-        return menu;
-    }
-    void CreateTextEntry(IControl* control, IText*, IRECT* area, const char* text, IParam*) override
-    {
-        mEntryControl = control;
-        mEntryArea = *area;
-        mEntryText = text ? text : "";
-    }
-    std::vector<std::string> mMenuTexts;
-    IRECT mMenuArea;
-    bool mFlagWhileOpen = true;
-    int mMenus = 0;
-    // Runs while the menu is shown.
-    std::function<void()> mWhileOpen;
-    int mChoice = -1;
-    IControl* mEntryControl = nullptr;
-    IRECT mEntryArea;
-    std::string mEntryText;
-};
+using WidgetGui = PromptRecordingGui<StripGui>;
 
 inline const IMouseMod kLeft(true);
 inline const IMouseMod kRight(false, true);

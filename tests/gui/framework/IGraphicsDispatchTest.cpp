@@ -9,6 +9,7 @@
 #include "gui/framework/IGraphics.h"
 #include "tests/core/CommaLocale.h"
 #include "tests/core/RecordingPlugin.h"
+#include "tests/gui/framework/PromptRecordingGui.h"
 #include "tests/gui/framework/TestControl.h"
 
 namespace {
@@ -40,35 +41,7 @@ public:
     std::vector<bool> mFlagsSeen;
 };
 
-// A GUI object whose menu and text entry are test doubles.
-class Gui : public IGraphics {
-public:
-    using IGraphics::IGraphics;
-    IPopupMenu* CreateIPopupMenu(IPopupMenu* menu, IRECT* area) override
-    {
-        mMenuTexts.clear();
-        for (int i = 0; i < menu->GetNItems(); ++i)
-            mMenuTexts.push_back(std::string(menu->GetItemText(i)) +
-                                 (menu->GetItem(i)->GetChecked() ? "*" : ""));
-        mMenuArea = *area;
-        if (mChoice < 0)
-            return nullptr;
-        menu->SetChosenItemIdx(mChoice);
-        return menu;
-    }
-    void CreateTextEntry(IControl* control, IText*, IRECT* area, const char* text, IParam*) override
-    {
-        mEntryControl = control;
-        mEntryArea = *area;
-        mEntryText = text;
-    }
-    std::vector<std::string> mMenuTexts;
-    IRECT mMenuArea;
-    int mChoice = -1;
-    IControl* mEntryControl = nullptr;
-    IRECT mEntryArea;
-    std::string mEntryText;
-};
+using Gui = PromptRecordingGui<IGraphics>;
 
 struct Fixture {
     Fixture()
