@@ -13,44 +13,44 @@ constexpr const char* kPopup = "IMyPopupMenu";
 
 // clang-format off
 const PanelRow kEqualiserRows[] = {
-    {60, 61, kSwitch, 17, 55, 40, 76, "button_onoff.png", 2, 106, "Filter1 toggle all off/on", "Filter2 toggle all off/on"},
-    {62, 63, kSwitch, 104, 49, 42, 78, "button_solo.png", 2, 152, "Filter solo", "Filter solo"},
-    {64, 65, kPopup, 180, 56, 41, 77, "drop_chmode.png", 5, 109, "Filter stereo placement: stereo/left/right/mid/side", "Filter stereo placement: stereo/left/right/mid/side"},
-    {66, 67, kSwitch, 240, 100, 49, 85, "button_onoff.png", 2, 106, "HF off/on", "HF off/on"},
-    {68, 69, kSwitch, 74, 101, 50, 86, "button_HF.png", 2, 104, "HF filter type shelf/bell", "HF filter type shelf/bell"},
-    {70, 71, kKnob, 23, 124, 51, 87, "knob_med_red.png", 101, 121, "HF frequency", "HF frequency"},
-    {72, 73, kKnob, 101, 111, 52, 88, "knob_large_grey.png", 101, 118, "HF gain", "HF gain"},
-    {74, 75, kKnob, 192, 124, 53, 89, "knob_med_black.png", 101, 119, "HF Q", "HF Q"},
-    {76, 77, kSwitch, 10, 114, 54, 90, "button_solo_EQ.png", 2, 166, "HF Monitor", "HF Monitor"},
-    {78, 79, kSwitch, 240, 519, 70, 106, "button_onoff.png", 2, 106, "LF off/on", "LF off/on"},
-    {80, 81, kSwitch, 74, 521, 71, 107, "button_LF.png", 2, 105, "LF filter type shelf/bell", "LF filter type shelf/bell"},
-    {82, 83, kKnob, 23, 544, 72, 108, "knob_med_red.png", 101, 121, "LF frequency", "LF frequency"},
-    {84, 85, kKnob, 101, 531, 73, 109, "knob_large_grey.png", 101, 118, "LF gain", "LF gain"},
-    {86, 87, kKnob, 192, 544, 74, 110, "knob_med_black.png", 101, 119, "LF Q", "LF Q"},
-    {88, 89, kSwitch, 10, 534, 75, 111, "button_solo_EQ.png", 2, 166, "LF Monitor", "LF Monitor"},
-    {90, 91, kSwitch, 240, 205, 55, 91, "button_onoff.png", 2, 106, "HMF off/on", "HMF off/on"},
-    {92, 93, kKnob, 23, 229, 56, 92, "knob_med_red.png", 101, 121, "HMF frequency", "HMF frequency"},
-    {94, 95, kKnob, 101, 216, 57, 93, "knob_large_grey.png", 101, 118, "HMF gain", "HMF gain"},
-    {96, 97, kKnob, 192, 229, 58, 94, "knob_med_black.png", 101, 119, "HMF Q", "HMF Q"},
-    {98, 99, kSwitch, 10, 219, 59, 95, "button_solo_EQ.png", 2, 166, "HMF Monitor", "HMF Monitor"},
-    {100, 101, kSwitch, 240, 310, 60, 96, "button_onoff.png", 2, 106, "MF off/on", "MF off/on"},
-    {102, 103, kKnob, 23, 334, 61, 97, "knob_med_red.png", 101, 121, "MF frequency", "MF frequency"},
-    {104, 105, kKnob, 101, 321, 62, 98, "knob_large_grey.png", 101, 118, "MF gain", "MF gain"},
-    {106, 107, kKnob, 192, 334, 63, 99, "knob_med_black.png", 101, 119, "MF Q", "MF Q"},
-    {108, 109, kSwitch, 10, 324, 64, 100, "button_solo_EQ.png", 2, 166, "MF Monitor", "MF Monitor"},
-    {110, 111, kSwitch, 240, 415, 65, 101, "button_onoff.png", 2, 106, "LMF off/on", "LMF off/on"},
-    {112, 113, kKnob, 23, 439, 66, 102, "knob_med_red.png", 101, 121, "LMF frequency", "LMF frequency"},
-    {114, 115, kKnob, 101, 426, 67, 103, "knob_large_grey.png", 101, 118, "LMF gain", "LMF gain"},
-    {116, 117, kKnob, 192, 439, 68, 104, "knob_med_black.png", 101, 119, "LMF Q", "LMF Q"},
-    {118, 119, kSwitch, 10, 429, 69, 105, "button_solo_EQ.png", 2, 166, "LMF Monitor", "LMF Monitor"},
-    {120, 121, kSwitch, 13, 697, 43, 79, "button_onoff.png", 2, 106, "LC off/on", "LC off/on"},
-    {122, 123, kKnob, 55, 652, 44, 80, "knob_med_blue.png", 101, 120, "LC frequency", "LC frequency"},
-    {124, 125, kPopup, 15, 628, 45, 81, "drop_slopes.png", 6, 151, "LC Slope 6/12/16/24/36/48dB", "LC Slope 6/12/16/24/36/48dB"},
-    {126, 127, kSwitch, 240, 697, 46, 82, "button_onoff.png", 2, 106, "HC off/on", "HC off/on"},
-    {128, 129, kKnob, 159, 652, 47, 83, "knob_med_blue.png", 101, 120, "HC frequency", "HC frequency"},
-    {130, 131, kPopup, 233, 628, 48, 84, "drop_slopes.png", 6, 151, "HC Slope 6/12/16/24/36/48dB", "HC Slope 6/12/16/24/36/48dB"},
-    {132, -1, kSwitch, 292, 193, 262, -1, "button_switch.png", 2, 153, "Analoge noise off/on", nullptr},
-    {133, -1, kPopup, 307, 257, 39, -1, "drop_multi.png", 9, 128, "Module display mode, click to change", nullptr},
+    {60, 61, kSwitch, 17, 55, 40, 76, "button_onoff.png", 2, 106, "Filter1 toggle all off/on", "Filter2 toggle all off/on", 0},
+    {62, 63, kSwitch, 104, 49, 42, 78, "button_solo.png", 2, 152, "Filter solo", "Filter solo", 0},
+    {64, 65, kPopup, 180, 56, 41, 77, "drop_chmode.png", 5, 109, "Filter stereo placement: stereo/left/right/mid/side", "Filter stereo placement: stereo/left/right/mid/side", 0},
+    {66, 67, kSwitch, 240, 100, 49, 85, "button_onoff.png", 2, 106, "HF off/on", "HF off/on", 0},
+    {68, 69, kSwitch, 74, 101, 50, 86, "button_HF.png", 2, 104, "HF filter type shelf/bell", "HF filter type shelf/bell", 0},
+    {70, 71, kKnob, 23, 124, 51, 87, "knob_med_red.png", 101, 121, "HF frequency", "HF frequency", 13},
+    {72, 73, kKnob, 101, 111, 52, 88, "knob_large_grey.png", 101, 118, "HF gain", "HF gain", 13},
+    {74, 75, kKnob, 192, 124, 53, 89, "knob_med_black.png", 101, 119, "HF Q", "HF Q", 13},
+    {76, 77, kSwitch, 10, 114, 54, 90, "button_solo_EQ.png", 2, 166, "HF Monitor", "HF Monitor", 0},
+    {78, 79, kSwitch, 240, 519, 70, 106, "button_onoff.png", 2, 106, "LF off/on", "LF off/on", 0},
+    {80, 81, kSwitch, 74, 521, 71, 107, "button_LF.png", 2, 105, "LF filter type shelf/bell", "LF filter type shelf/bell", 0},
+    {82, 83, kKnob, 23, 544, 72, 108, "knob_med_red.png", 101, 121, "LF frequency", "LF frequency", 13},
+    {84, 85, kKnob, 101, 531, 73, 109, "knob_large_grey.png", 101, 118, "LF gain", "LF gain", 13},
+    {86, 87, kKnob, 192, 544, 74, 110, "knob_med_black.png", 101, 119, "LF Q", "LF Q", 13},
+    {88, 89, kSwitch, 10, 534, 75, 111, "button_solo_EQ.png", 2, 166, "LF Monitor", "LF Monitor", 0},
+    {90, 91, kSwitch, 240, 205, 55, 91, "button_onoff.png", 2, 106, "HMF off/on", "HMF off/on", 0},
+    {92, 93, kKnob, 23, 229, 56, 92, "knob_med_red.png", 101, 121, "HMF frequency", "HMF frequency", 13},
+    {94, 95, kKnob, 101, 216, 57, 93, "knob_large_grey.png", 101, 118, "HMF gain", "HMF gain", 13},
+    {96, 97, kKnob, 192, 229, 58, 94, "knob_med_black.png", 101, 119, "HMF Q", "HMF Q", 13},
+    {98, 99, kSwitch, 10, 219, 59, 95, "button_solo_EQ.png", 2, 166, "HMF Monitor", "HMF Monitor", 0},
+    {100, 101, kSwitch, 240, 310, 60, 96, "button_onoff.png", 2, 106, "MF off/on", "MF off/on", 0},
+    {102, 103, kKnob, 23, 334, 61, 97, "knob_med_red.png", 101, 121, "MF frequency", "MF frequency", 13},
+    {104, 105, kKnob, 101, 321, 62, 98, "knob_large_grey.png", 101, 118, "MF gain", "MF gain", 13},
+    {106, 107, kKnob, 192, 334, 63, 99, "knob_med_black.png", 101, 119, "MF Q", "MF Q", 13},
+    {108, 109, kSwitch, 10, 324, 64, 100, "button_solo_EQ.png", 2, 166, "MF Monitor", "MF Monitor", 0},
+    {110, 111, kSwitch, 240, 415, 65, 101, "button_onoff.png", 2, 106, "LMF off/on", "LMF off/on", 0},
+    {112, 113, kKnob, 23, 439, 66, 102, "knob_med_red.png", 101, 121, "LMF frequency", "LMF frequency", 13},
+    {114, 115, kKnob, 101, 426, 67, 103, "knob_large_grey.png", 101, 118, "LMF gain", "LMF gain", 13},
+    {116, 117, kKnob, 192, 439, 68, 104, "knob_med_black.png", 101, 119, "LMF Q", "LMF Q", 13},
+    {118, 119, kSwitch, 10, 429, 69, 105, "button_solo_EQ.png", 2, 166, "LMF Monitor", "LMF Monitor", 0},
+    {120, 121, kSwitch, 13, 697, 43, 79, "button_onoff.png", 2, 106, "LC off/on", "LC off/on", 0},
+    {122, 123, kKnob, 55, 652, 44, 80, "knob_med_blue.png", 101, 120, "LC frequency", "LC frequency", 13},
+    {124, 125, kPopup, 15, 628, 45, 81, "drop_slopes.png", 6, 151, "LC Slope 6/12/16/24/36/48dB", "LC Slope 6/12/16/24/36/48dB", 0},
+    {126, 127, kSwitch, 240, 697, 46, 82, "button_onoff.png", 2, 106, "HC off/on", "HC off/on", 0},
+    {128, 129, kKnob, 159, 652, 47, 83, "knob_med_blue.png", 101, 120, "HC frequency", "HC frequency", 13},
+    {130, 131, kPopup, 233, 628, 48, 84, "drop_slopes.png", 6, 151, "HC Slope 6/12/16/24/36/48dB", "HC Slope 6/12/16/24/36/48dB", 0},
+    {132, -1, kSwitch, 292, 193, 262, -1, "button_switch.png", 2, 153, "Analoge noise off/on", nullptr, 0},
+    {133, -1, kPopup, 307, 257, 39, -1, "drop_multi.png", 9, 128, "Module display mode, click to change", nullptr, 0},
 };
 // clang-format on
 
@@ -68,14 +68,14 @@ TEST_F(EqualiserPanel, ControlsFollowTheLayout)
 
 TEST_F(EqualiserPanel, EachGroupHoldsItsEqualisersControlsInOrder)
 {
-    const TypedBuf<int>& eq1 = Map().ModuleControlGroup[EditorControlMap::kEQ1];
-    const TypedBuf<int>& eq2 = Map().ModuleControlGroup[EditorControlMap::kEQ2];
-    ASSERT_EQ(eq1.GetSize(), 36);
-    ASSERT_EQ(eq2.GetSize(), 36);
-    for (int i = 0; i < 36; ++i) {
-        EXPECT_EQ(eq1[i], kFirstEqControl + 2 * i);
-        EXPECT_EQ(eq2[i], kFirstEqControl + 2 * i + 1);
+    std::vector<int> eq1, eq2;
+    for (int i = kFirstEqControl; i <= kLastEqControl; i += 2) {
+        eq1.push_back(i);
+        eq2.push_back(i + 1);
     }
+    EXPECT_EQ(Group(EditorControlMap::kEQ1), eq1);
+    EXPECT_EQ(Group(EditorControlMap::kEQ2), eq2);
+    EXPECT_EQ(eq1.size(), 36u);
 }
 
 TEST_F(EqualiserPanel, DisplayModeShowsOneEqualiserAndNeverHidesNoiseAndModuleChooser)
@@ -122,21 +122,10 @@ TEST_F(EqualiserPanel, DraggingTheVisibleHfGainKnobChangesTheSecondEqualisersGai
 
 TEST_F(EqualiserPanel, GuiScaleChangeKeepsTheGroupsAndTheSingleControls)
 {
-    const EditorControlMap::Panel panels[] = {EditorControlMap::kEQ1, EditorControlMap::kEQ2};
-    std::vector<int> before;
-    for (const auto panel : panels)
-        for (int i = 0; i < Map().ModuleControlGroup[panel].GetSize(); ++i)
-            before.push_back(Map().ModuleControlGroup[panel][i]);
-
-    plug->GetParam(kGUI_scale)->SetValue(4); // "150%"
-    plug->ParamChanged(kGUI_scale);
-    plug->RebuildEditor(1);
-
-    std::vector<int> after;
-    for (const auto panel : panels)
-        for (int i = 0; i < Map().ModuleControlGroup[panel].GetSize(); ++i)
-            after.push_back(Map().ModuleControlGroup[panel][i]);
-    EXPECT_EQ(after, before);
+    const std::vector<int> eq1 = Group(EditorControlMap::kEQ1), eq2 = Group(EditorControlMap::kEQ2);
+    RescaleTo150();
+    EXPECT_EQ(Group(EditorControlMap::kEQ1), eq1);
+    EXPECT_EQ(Group(EditorControlMap::kEQ2), eq2);
     EXPECT_EQ(Control(kNoiseSwitch)->ParamIdx(), kAnalog_offon);
     EXPECT_EQ(Control(kModuleDisplay)->ParamIdx(), kModule_DisplayMode);
     EXPECT_EQ(Control(kModuleDisplay)->GetRECT().L, 460); // 307 at 150 %

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tests/editor/EditorFixture.h"
 
@@ -19,6 +20,8 @@ struct PanelRow {
     int frames, image;
     const char* tooltip1;
     const char* tooltip2;
+    // A knob's value-box text size (13 KnobValueText, 12 SmallKnobValueText); 0 for other controls.
+    int textSize;
 };
 
 class PanelTest : public EditorTest {
@@ -38,6 +41,23 @@ protected:
             if (row.second >= 0)
                 ExpectControl(row, row.second, row.param2, row.tooltip2);
         }
+    }
+
+    // The indices a panel group holds, in order.
+    std::vector<int> Group(int panel) const
+    {
+        const TypedBuf<int>& group = Map().ModuleControlGroup[panel];
+        std::vector<int> indices;
+        for (int i = 0; i < group.GetSize(); ++i)
+            indices.push_back(group[i]);
+        return indices;
+    }
+    // The GUI scale set to 150 % and the editor rescaled.
+    void RescaleTo150()
+    {
+        plug->GetParam(kGUI_scale)->SetValue(4); // "150%"
+        plug->ParamChanged(kGUI_scale);
+        plug->RebuildEditor(1);
     }
 
     static std::string Corners(const IRECT& r)
@@ -60,6 +80,9 @@ protected:
         EXPECT_EQ(c->ParamIdx(), param);
         EXPECT_EQ(ImageId(index), row.image);
         EXPECT_STREQ(c->GetTooltip(), tooltip ? tooltip : "");
+        if (row.textSize > 0) {
+            EXPECT_EQ(c->GetText().mSize, row.textSize);
+        }
     }
 };
 
