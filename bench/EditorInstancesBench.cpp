@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/bundle/HostProtocol.h"
@@ -114,8 +115,22 @@ OstrelHostLoop LoopServices(EventLoop* loop)
     return services;
 }
 
-// Sixteen instances made, their editors opened in their own windows and drawn by one GUI tick each;
-// rss_MB is the whole process then, added_MB what the sixteen added to it.
+// An instance with its editor's view, attached to the host's port again whenever the plug-in asks
+// for a resize (it closes its window part first, as on a host that sizes the window anew).
+struct OpenEditor {
+    std::unique_ptr<HostInstance> instance;
+    bool resizeAsked = false;
+};
+
+bool Attach(const HostBundle& bundle, OpenEditor& editor, const OstrelEditorPort* port)
+{
+    OstrelEditorAttach attach{editor.instance->Process(), port};
+    return bundle.Call(kOstrelEditorPort, &attach) == 0;
+}
+
+// Sixteen instances made, their editors opened in their own windows, re-attached after the resize
+// the first opening asks for, and drawn by one GUI tick each; rss_MB is the whole process then,
+// added_MB what the sixteen added to it.
 void BM_SixteenEditorsDrawn(benchmark::State& state)
 {
     auto& server = ostrel::test::SharedXvfb();
@@ -136,22 +151,27 @@ void BM_SixteenEditorsDrawn(benchmark::State& state)
     double resident = 0, added = 0;
     for (auto _ : state) {
         const double before = ResidentBytes();
-        std::vector<std::unique_ptr<HostInstance>> instances;
+        std::vector<std::unique_ptr<OpenEditor>> editors;
         for (int i = 0; i < kInstances; ++i) {
-            auto instance = std::make_unique<HostInstance>(loaded.bundle);
+            auto editor = std::make_unique<OpenEditor>();
+            editor->instance = std::make_unique<HostInstance>(loaded.bundle);
+            // Every message the plug-in sends while its editor opens is its resize message.
+            editor->instance->onMessage = [e = editor.get()](const void*, int) { e->resizeAsked = true; };
             std::string error;
-            if (!instance->Create(kStereoType, kRate, kBlock, &error)) {
+            if (!editor->instance->Create(kStereoType, kRate, kBlock, &error)) {
                 state.SkipWithError(error.c_str());
                 return;
             }
-            OstrelProcessRef view{instance->Process()};
-            OstrelEditorAttach attach{instance->Process(), &port};
-            if (loaded.bundle.Call(kOstrelEditorView, &view) != 0 ||
-                loaded.bundle.Call(kOstrelEditorPort, &attach) != 0) {
+            OstrelProcessRef view{editor->instance->Process()};
+            if (loaded.bundle.Call(kOstrelEditorView, &view) != 0 || !Attach(loaded.bundle, *editor, &port)) {
                 state.SkipWithError("the editor could not be opened");
                 return;
             }
-            instances.push_back(std::move(instance));
+            editors.push_back(std::move(editor));
+        }
+        for (auto& editor : editors) {
+            if (std::exchange(editor->resizeAsked, false))
+                Attach(loaded.bundle, *editor, &port);
         }
         loop.Settle();
         loop.Advance(kOneTickUs);
@@ -159,11 +179,9 @@ void BM_SixteenEditorsDrawn(benchmark::State& state)
         state.PauseTiming();
         resident = ResidentBytes();
         added = resident - before;
-        for (auto& instance : instances) {
-            OstrelEditorAttach detach{instance->Process(), nullptr};
-            loaded.bundle.Call(kOstrelEditorPort, &detach);
-        }
-        instances.clear();
+        for (auto& editor : editors)
+            Attach(loaded.bundle, *editor, nullptr);
+        editors.clear();
         loop.Settle();
         state.ResumeTiming();
     }
