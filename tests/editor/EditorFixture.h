@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -27,8 +28,9 @@ public:
     {
         return IGraphicsMac::LoadResourcePNG(OSTREL_BUNDLE_RESOURCES, name);
     }
-    std::string FindBundleImageFile(int, const char* name) override
+    std::string FindBundleImageFile(int id, const char* name) override
     {
+        loadedIds.insert(id);
         return IGraphicsMac::FindResourcePNG(OSTREL_BUNDLE_RESOURCES, name);
     }
     // Every size the plug-in asked the window for, in order.
@@ -38,6 +40,8 @@ public:
         return IGraphics::ResizeGUI(width, height, keepControls);
     }
     std::vector<std::pair<int, int>> resizes;
+    // Every resource id whose file was looked up (once per id: the cache keeps it).
+    std::set<int> loadedIds;
 };
 
 // The plug-in with its editor built (mode 0), every value pushed and the display rules applied, as

@@ -1,6 +1,7 @@
 // The editor build as a whole: the list it makes, the images it loads, the version label, rescaling
 // and the window hooks.
 #include <set>
+#include <vector>
 
 #include "editor/EditorImageTable.h"
 #include "gui/controls/IBitmapControlExt.h"
@@ -12,6 +13,7 @@ namespace {
 
 TEST_F(EditorTest, BuildMakesThePanelAndEveryControlAndRecordsTheirIndices)
 {
+    ASSERT_EQ(gui->NControls(), 362);
     EXPECT_EQ(ClassOf(0), "IPanelControl");
     const EditorControlMap& map = Map();
     EXPECT_EQ(map.RoutingOnOffButtons.GetSize(), 13);
@@ -20,6 +22,19 @@ TEST_F(EditorTest, BuildMakesThePanelAndEveryControlAndRecordsTheirIndices)
     EXPECT_EQ(map.ThemeBackgrounds[3], 4);
     EXPECT_EQ(map.RoutingOnOffButtons[0], 33);
     EXPECT_EQ(map.RoutingSoloButtons[12], 58);
+    EXPECT_EQ(map.ClipLed, 360);
+    const int sizes[] = {36, 36, 25, 25, 23, 23, 31, 31, 12, 12, 10};
+    for (int panel = 0; panel < EditorControlMap::kNumPanels; ++panel)
+        EXPECT_EQ(map.ModuleControlGroup[panel].GetSize(), sizes[panel]) << panel;
+    for (const int link : map.ModuleLinkSwitches)
+        EXPECT_GT(link, 0);
+    for (const int overlay : map.DeesserOverlays)
+        EXPECT_GT(overlay, 0);
+    // Every id of the image table is loaded: 69 ids, 68 files.
+    std::set<int> table;
+    for (const auto& entry : EditorImageTable::kEntries)
+        table.insert(entry.id);
+    EXPECT_EQ(gui->loadedIds, table);
 }
 
 TEST_F(EditorTest, VersionLabelIsTheLastControlAndReadsTheFixedBuild)

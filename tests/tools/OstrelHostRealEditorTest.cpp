@@ -58,6 +58,14 @@ TEST_F(OstrelHostRealEditor, AUserSessionThroughTheWindow)
         "ticks 2\n"
         "expect \"Comp0 Off/On\" 1\n"
         "expect \"Module Display Mode\" \"Comp1\"\n"
+        // The module display chooser brings the second compressor's panel.
+        "click 330 267\n"
+        "menu Comp2\n"
+        "ticks 2\n"
+        "expect \"Module Display Mode\" \"Comp2\"\n"
+        "screenshot " +
+        a +
+        "editor-comp2.png\n"
         // The theme chooser.
         "click 186 15\n"
         "menu Red\n"
@@ -74,6 +82,12 @@ TEST_F(OstrelHostRealEditor, AUserSessionThroughTheWindow)
         "menu Factory/Kick Drum\n"
         "ticks 2\n"
         "expect \"Filter0 HF F\" 5572.6\n"
+        // The first equaliser's HF gain knob, dragged up from the preset's value.
+        "dump " +
+        dir.File("preset.json") +
+        "\n"
+        "drag 136 150 136 120\n"
+        "ticks 2\n"
         // The clip ceiling knob (at its top by default), dragged down.
         "drag 532 297 532 337\n"
         "ticks 2\n"
@@ -95,11 +109,15 @@ TEST_F(OstrelHostRealEditor, AUserSessionThroughTheWindow)
     // The routing chooser of the first position at 150 %: (740, 167) scaled, each coordinate truncated.
     EXPECT_NE(EntryOfParam(dump, 25).find("\"rect\": [1110, 250, "), std::string::npos)
         << EntryOfParam(dump, 25);
+    // The HF gain moved off the preset's value.
+    const std::string preset = ostrel::test::ReadWholeFile(dir.File("preset.json"));
+    EXPECT_NE(EntryOfParam(dump, 52).substr(EntryOfParam(dump, 52).find("\"value\"")),
+              EntryOfParam(preset, 52).substr(EntryOfParam(preset, 52).find("\"value\"")));
     // The knob moved off the preset's value: its control no longer shows the default frame.
     const std::string ceiling = EntryOfParam(dump, 15);
     EXPECT_NE(ceiling, "");
     EXPECT_EQ(ceiling.find("\"value\": 1.000000"), std::string::npos) << ceiling;
-    for (const char* shot : {"editor-100.png", "editor-red.png", "editor-150.png"})
+    for (const char* shot : {"editor-100.png", "editor-comp2.png", "editor-red.png", "editor-150.png"})
         EXPECT_GT(std::filesystem::file_size(a + shot), 10000u) << shot;
 }
 
@@ -162,6 +180,16 @@ TEST_F(OstrelHostRealEditor, OwnWindowAndInputRun)
     ostrel::test::WriteWav(in, 48000, 2, tone);
     const auto run =
         Editor("ticks 5\nrender 0.1\nticks 5\nexpect-size 836 740\n", "--own-window --input " + in);
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+}
+
+TEST_F(OstrelHostRealEditor, AtTwiceTheSizeOnALargerScreen)
+{
+    ostrel::test::XvfbServer large(1800, 1600);
+    ASSERT_TRUE(large.Running()) << "Xvfb: " << large.Error();
+    ostrel::test::ScopedEnv onLarge("DISPLAY", large.Display().c_str());
+    const auto run = Editor("ticks 10\nexpect-size 1672 1480\nscreenshot " + kArtifacts + "/editor-200.png\n",
+                            "--scale 200");
     EXPECT_EQ(run.exitCode, 0) << run.out;
 }
 
