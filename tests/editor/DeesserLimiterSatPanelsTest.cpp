@@ -16,7 +16,7 @@ namespace {
 
 using Map = EditorControlMap;
 
-// Where the stretch stands once every panel before it is built.
+// Where the stretch stands in the full build.
 constexpr int kFirstNumber = 230;
 constexpr int kFullBuildControls = 362;
 
@@ -135,7 +135,7 @@ std::array<int, 2> FrameSize(const char* file, int frames)
 
 class DeesserLimiterSatPanelsTest : public EditorTest {
 protected:
-    // Position of the stretch's first control in this build: the first de-esser's first control.
+    // Position of the stretch's first control: the first de-esser's first control.
     int Start() const
     {
         const TypedBuf<int>& group = Map().ModuleControlGroup[Map::kDeesser1];
@@ -155,10 +155,8 @@ protected:
 
 TEST_F(DeesserLimiterSatPanelsTest, EveryControlMatchesItsRowAndJoinsItsGroup)
 {
-    ASSERT_GE(Start(), 0);
-    if (gui->NControls() == kFullBuildControls) {
-        EXPECT_EQ(Start(), kFirstNumber);
-    }
+    ASSERT_EQ(gui->NControls(), kFullBuildControls);
+    ASSERT_EQ(Start(), kFirstNumber);
 
     std::map<int, std::vector<int>> groups;
     for (const Row& row : kRows) {
