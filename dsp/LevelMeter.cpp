@@ -36,10 +36,6 @@ constexpr double kLoudnessHopSeconds = 0.1;
 constexpr double kLoudnessOffset = -0.691;
 // 10 / ln 10: natural log of a power to decibels.
 constexpr double kPowerLnToDb = dspmath::kLnToDb / 2.0;
-// The needle model reads 1.5 × 2.01 / 3.01 ≈ 1.00166 × the amplitude of a steady sine.
-constexpr double kVuScale = 3.0 * std::numbers::pi / 4.0;
-constexpr double kVuFeedbackDivisor = 2.01;
-constexpr double kVuFloor = 1e-15;
 
 bool UsesWindow(MeterKind kind)
 {
@@ -126,38 +122,4 @@ double LevelMeter::MeasureLoudness(double s)
     // A silent window gives -inf LUFS and so a target of exactly 0.
     const double loudness = kPowerLnToDb * std::log(mWindow.Mean()) + kLoudnessOffset;
     return std::exp(loudness * dspmath::kDbToLn);
-}
-
-double LevelMeter::MeasureVu(double s)
-{
-    const double m = std::fabs(s) + kVuFloor;
-    const double s1 = mVuState1 + mVuCoefficient * (m - mVuState2 / kVuFeedbackDivisor - mVuState1);
-    const double s2 = mVuState2 + mVuCoefficient * (s1 - mVuState2);
-    mVuState1 = std::max(s1, 0.0);
-    mVuState2 = std::max(s2, 0.0);
-    return mVuState2 * kVuScale;
-}
-
-void LevelMeter::ProcessSample(double left, double right, int select)
-{
-    const double s = select == 2 ? right : left;
-    double target = 0.0;
-    switch (mKind) {
-    case MeterKind::Rms:
-        mWindow.Push(s * s);
-        target = std::sqrt(mWindow.Mean());
-        break;
-    case MeterKind::MomentaryLoudness:
-    case MeterKind::ShortTermLoudness:
-        target = MeasureLoudness(s);
-        break;
-    case MeterKind::Vu:
-        target = MeasureVu(s);
-        break;
-    case MeterKind::SamplePeak:
-        target = std::fabs(s);
-        break;
-    }
-    mBallistics.Step(target);
-    mMaximum = std::max(mMaximum, mBallistics.Value());
 }

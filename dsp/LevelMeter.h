@@ -2,7 +2,10 @@
 // loudness, or a VU needle, each read as a linear amplitude.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 
 #include "dsp/KWeightingStage.h"
 #include "dsp/MeanSquareWindow.h"
@@ -37,7 +40,8 @@ public:
                    double sampleRate, MeterKind mKind);
     // Clears level, maximum, filters, window, needle and follower; the set-up stays.
     void Clear();
-    // Measures `right` when select is 2 and `left` otherwise. Allocates nothing.
+    // Measures `right` when select is 2 and `left` otherwise. Allocates nothing. Inline: the engine
+    // feeds four meters every sample.
     void ProcessSample(double left, double right, int select);
 
     // The reading after the ballistics, as a linear amplitude.
@@ -53,6 +57,11 @@ public:
     const MeterDisplayFollower& Follower() const { return mFollower; }
 
 private:
+    // The needle model reads 1.5 × 2.01 / 3.01 ≈ 1.00166 × the amplitude of a steady sine.
+    static constexpr double kVuScale = 3.0 * std::numbers::pi / 4.0;
+    static constexpr double kVuFeedbackDivisor = 2.01;
+    static constexpr double kVuFloor = 1e-15;
+
     double MeasureLoudness(double s);
     double MeasureVu(double s);
 
@@ -67,3 +76,37 @@ private:
     double mCalibrationGain = 1.0;
     MeterDisplayFollower mFollower;
 };
+
+inline double LevelMeter::MeasureVu(double s)
+{
+    const double m = std::fabs(s) + kVuFloor;
+    const double s1 = mVuState1 + mVuCoefficient * (m - mVuState2 / kVuFeedbackDivisor - mVuState1);
+    const double s2 = mVuState2 + mVuCoefficient * (s1 - mVuState2);
+    mVuState1 = std::max(s1, 0.0);
+    mVuState2 = std::max(s2, 0.0);
+    return mVuState2 * kVuScale;
+}
+
+inline void LevelMeter::ProcessSample(double left, double right, int select)
+{
+    const double s = select == 2 ? right : left;
+    double target = 0.0;
+    switch (mKind) {
+    case MeterKind::Rms:
+        mWindow.Push(s * s);
+        target = std::sqrt(mWindow.Mean());
+        break;
+    case MeterKind::MomentaryLoudness:
+    case MeterKind::ShortTermLoudness:
+        target = MeasureLoudness(s);
+        break;
+    case MeterKind::Vu:
+        target = MeasureVu(s);
+        break;
+    case MeterKind::SamplePeak:
+        target = std::fabs(s);
+        break;
+    }
+    mBallistics.Step(target);
+    mMaximum = std::max(mMaximum, mBallistics.Value());
+}

@@ -27,11 +27,13 @@ public:
     {
         const double x = preGain * value;
         const double magnitude = std::fabs(x);
-        double y = x;
-        if (!(magnitude < knee)) {
-            const double curve = knee + range * std::tanh((magnitude - knee) * inverseRange);
-            y = x < 0.0 ? -curve : curve;
+        if (magnitude < knee) {
+            // y is x itself, and x / x is exactly 1 (silence reads 1 as well): no division.
+            *clipGain = 1.0;
+            return x;
         }
+        const double curve = knee + range * std::tanh((magnitude - knee) * inverseRange);
+        const double y = x < 0.0 ? -curve : curve;
         *clipGain = x != 0.0 ? y / x : 1.0;
         return y;
     }

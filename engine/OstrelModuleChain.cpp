@@ -435,21 +435,3 @@ void Ostrel::ProcessEQ(int eq, double* x, double* y, int frames, bool bothChanne
     }
     series.Run(x, y, frames);
 }
-
-void Ostrel::MeterInputs(double left, double right)
-{
-    FeedLevelMeter(mMeters.levels[kMeterInLeft], left, 1);
-    FeedLevelMeter(mMeters.levels[kMeterInRight], right, 2);
-}
-
-void Ostrel::MeterOutputs(double left, double right)
-{
-    FeedLevelMeter(mMeters.levels[kMeterOutLeft], left, 1);
-    FeedLevelMeter(mMeters.levels[kMeterOutRight], right, 2);
-}
-
-void Ostrel::FeedLevelMeter(LevelMeter& meter, double value, int select)
-{
-    meter.ProcessSample(value, value, select);
-    meter.Follower().Update(std::fabs(meter.Level() * meter.CalibrationGain()));
-}

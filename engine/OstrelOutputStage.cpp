@@ -1,6 +1,7 @@
 // The chain's tail: loudness matching, output gain, soft clipper, output meters, monitor modes and
 // the totals of the gain-reduction displays.
 #include <algorithm>
+#include <cmath>
 
 #include "dsp/CompressorType.h"
 #include "engine/StereoPlacement.h"
@@ -13,7 +14,27 @@ constexpr int kMonitorInPlace = 1;
 
 } // namespace
 
-void Ostrel::ProcessOutputStage(double* left, double* right, int frames)
+// Beside the output stage, whose loop feeds all four meters every sample.
+void Ostrel::MeterInputs(double left, double right)
+{
+    FeedLevelMeter(mMeters.levels[kMeterInLeft], left, 1);
+    FeedLevelMeter(mMeters.levels[kMeterInRight], right, 2);
+}
+
+void Ostrel::MeterOutputs(double left, double right)
+{
+    FeedLevelMeter(mMeters.levels[kMeterOutLeft], left, 1);
+    FeedLevelMeter(mMeters.levels[kMeterOutRight], right, 2);
+}
+
+void Ostrel::FeedLevelMeter(LevelMeter& meter, double value, int select)
+{
+    meter.ProcessSample(value, value, select);
+    meter.Follower().Update(std::fabs(meter.Level() * meter.CalibrationGain()));
+}
+
+// Flattened: the four meter feeds of a sample are inlined, so that their recursions overlap.
+[[gnu::flatten]] void Ostrel::ProcessOutputStage(double* left, double* right, int frames)
 {
     const ChainScratch& s = mChain;
     // The totals take each counted module's gain of the same sample; a module the chunk did not run
