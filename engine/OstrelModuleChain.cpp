@@ -123,6 +123,7 @@ void Ostrel::ProcessModuleChain(double* left, double* right, const double* sideL
     for (bool& written : s.gainWritten) {
         written = false;
     }
+    bool limiterPlaced[2] = {};
     for (int slot = 0; slot < kNumRoutingSlots; ++slot) {
         const int id = mDsp.processingOrder[slot];
         switch (id) {
@@ -152,11 +153,12 @@ void Ostrel::ProcessModuleChain(double* left, double* right, const double* sideL
             ProcessSaturation(L, R, frames);
             break;
         case kModLimit1:
-            ProcessLimiter(0, L, R, frames);
+        case kModLimit2: {
+            const int limiter = id == kModLimit1 ? 0 : 1;
+            ProcessLimiter(limiter, L, R, frames);
+            limiterPlaced[limiter] = true;
             break;
-        case kModLimit2:
-            ProcessLimiter(1, L, R, frames);
-            break;
+        }
         case kModGate1:
         case kModGate2:
         case kModDeesser1:
@@ -167,6 +169,13 @@ void Ostrel::ProcessModuleChain(double* left, double* right, const double* sideL
             break;
         default:
             break; // a stored position outside the known modules is skipped
+        }
+    }
+    // A limiter that no position holds did not run either: when the routing takes it back, it
+    // restarts as after a switch-on instead of playing out the audio it held when it left.
+    for (int i = 0; i < 2; ++i) {
+        if (!limiterPlaced[i]) {
+            mSettings.modules[i == 0 ? kStripLimit1 : kStripLimit2].ran = false;
         }
     }
     if (s.monitoring) {

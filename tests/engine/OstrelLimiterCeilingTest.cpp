@@ -1,11 +1,14 @@
-// The limiter's ceiling holds while its settings move: a gain stepped from 0 to 48 dB mid-stream and
-// a limiter switched on at 48 dB stay under the ceiling by no more than an isolated peak's overshoot.
+// The limiter's ceiling holds while its settings move: a gain stepped from 0 to 48 dB mid-stream, a
+// limiter switched on at 48 dB, a new factor and a limiter the routing drops and takes back stay
+// under the ceiling by no more than an isolated peak's overshoot.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
+#include "engine/ModuleId.h"
 #include "plugin/ParamIndex.h"
 #include "tests/engine/OstrelEngineFixture.h"
 
@@ -21,14 +24,22 @@ double PeakOf(const EngineFixture::Signal& a, const EngineFixture::Signal& b, si
     return peak;
 }
 
-void SetLimiter(Ostrel& p, int on, double gainDb)
+void SetLimiter(Ostrel& p, int on, double gainDb, double ceilingDb = kCeilingDb)
 {
     const std::pair<int, double> settings[] = {
-        {kLimit0_Ceiling, kCeilingDb}, {kLimit0_Gain, gainDb}, {kLimit0_offon, on}};
+        {kLimit0_Ceiling, ceilingDb}, {kLimit0_Gain, gainDb}, {kLimit0_offon, on}};
     for (const auto& [param, value] : settings) {
         p.GetParam(param)->SetValue(value);
         p.ParamChanged(param);
     }
+}
+
+// What a host's automation of the position that holds the first limiter writes.
+void PlaceInLimiterPosition(Ostrel& p, int module)
+{
+    const int position = kRoutingPos0 + int(kModLimit1);
+    p.GetParam(position)->SetValue(module);
+    p.ParamChanged(position);
 }
 
 } // namespace
@@ -86,5 +97,49 @@ TEST(OstrelLimiterCeiling, ANewFactorInMidStreamKeepsTheCeiling)
         f.Run(noise, noise, {}, 64, &l, &r);
         const double peak = PeakOf(l, r, 0);
         EXPECT_LT(peak, ceiling * 1.06) << from << "x to " << to << "x: " << 20 * std::log10(peak) << " dBFS";
+    }
+}
+
+// A limiter that the routing drops does not run; when a position takes it back, it starts anew with
+// its look-ahead full, whatever its settings did meanwhile: none of the audio it held when it left
+// passes, and its ceiling holds from the first sample.
+TEST(OstrelLimiterCeiling, ALimiterTakenOutOfTheRoutingAndPutBackKeepsTheCeiling)
+{
+    const EngineFixture::Signal noise = EngineFixture::Noise(12000, 11, 0.5);
+    const EngineFixture::Signal silence(noise.size(), 0.0);
+    struct Case {
+        const char* what;
+        int onMeanwhile;
+        double gainMeanwhile;
+        double ceilingDb; // from the time it leaves on
+    };
+    for (const Case& c :
+         {Case{"kept as it was", 1, 48.0, kCeilingDb}, Case{"switched off and on", 0, 48.0, kCeilingDb},
+          Case{"gain 0 dB and back", 1, 0.0, kCeilingDb}, Case{"ceiling lowered", 1, 48.0, -20.0}}) {
+        for (int factor : {1, 4}) {
+            const std::string where = std::string(c.what) + " at " + std::to_string(factor) + "x";
+            EngineFixture f(factor);
+            Ostrel& p = *f.plug;
+            SetLimiter(p, 1, 48.0);
+            EngineFixture::Signal l, r;
+            f.Run(noise, noise, {}, 64, &l, &r);
+            // The position now holds the second, switched-off limiter as well: the first stands nowhere.
+            PlaceInLimiterPosition(p, kModLimit2);
+            const int* order = OstrelProbe::Dsp(p).processingOrder;
+            ASSERT_EQ(std::count(order, order + Ostrel::kNumRoutingSlots, int(kModLimit1)), 0);
+            // Silence while it is out clears every other delay of the strip.
+            f.Run(silence, silence, {}, 64, &l, &r);
+            SetLimiter(p, c.onMeanwhile, c.gainMeanwhile, c.ceilingDb);
+            SetLimiter(p, 1, 48.0, c.ceilingDb);
+            PlaceInLimiterPosition(p, kModLimit1);
+            f.Run(silence, silence, {}, 64, &l, &r);
+            const double held = PeakOf(l, r, 0);
+            EXPECT_EQ(held, 0.0) << where << ": audio held from before it left came out at "
+                                 << 20 * std::log10(held) << " dBFS";
+            f.Run(noise, noise, {}, 64, &l, &r);
+            const double peak = PeakOf(l, r, 0);
+            EXPECT_LT(peak, std::pow(10.0, c.ceilingDb / 20.0) * 1.06)
+                << where << ": " << 20 * std::log10(peak) << " dBFS";
+        }
     }
 }
