@@ -20,6 +20,8 @@ public:
     // The linear gain for this sample's output: 1 while matching is off; otherwise within ±12 dB,
     // except 0 while both smoothed powers are 0 (nothing has been heard yet). Allocates nothing.
     double ComputeGain(double inLeft, double inRight, double outLeft, double outRight);
+    // False while matching is off: every ComputeGain is then 1 and changes nothing.
+    bool Matching() const { return mMode != static_cast<int32_t>(LoudnessMatchMode::Off); }
 
 private:
     double mCoeff = 0.0;

@@ -12,29 +12,30 @@ namespace {
 enum MonitorMode : int { kMonitorStereo = 0, kMonitorLeft, kMonitorRight, kMonitorMid, kMonitorSide };
 constexpr int kMonitorInPlace = 1;
 
+// One sample of a left and a right level meter and their display followers. Local, so that the
+// output stage's loop inlines it and the four meters' recursions overlap (a member would be an
+// interposable symbol in the shared library, never inlined).
+inline void FeedLevelMeters(LevelMeter& left, LevelMeter& right, double leftValue, double rightValue)
+{
+    left.ProcessSample(leftValue, leftValue, 1);
+    right.ProcessSample(rightValue, rightValue, 2);
+    left.Follower().Update(std::fabs(left.Level() * left.CalibrationGain()));
+    right.Follower().Update(std::fabs(right.Level() * right.CalibrationGain()));
+}
+
 } // namespace
 
-// Beside the output stage, whose loop feeds all four meters every sample.
 void Ostrel::MeterInputs(double left, double right)
 {
-    FeedLevelMeter(mMeters.levels[kMeterInLeft], left, 1);
-    FeedLevelMeter(mMeters.levels[kMeterInRight], right, 2);
+    FeedLevelMeters(mMeters.levels[kMeterInLeft], mMeters.levels[kMeterInRight], left, right);
 }
 
 void Ostrel::MeterOutputs(double left, double right)
 {
-    FeedLevelMeter(mMeters.levels[kMeterOutLeft], left, 1);
-    FeedLevelMeter(mMeters.levels[kMeterOutRight], right, 2);
+    FeedLevelMeters(mMeters.levels[kMeterOutLeft], mMeters.levels[kMeterOutRight], left, right);
 }
 
-void Ostrel::FeedLevelMeter(LevelMeter& meter, double value, int select)
-{
-    meter.ProcessSample(value, value, select);
-    meter.Follower().Update(std::fabs(meter.Level() * meter.CalibrationGain()));
-}
-
-// Flattened: the four meter feeds of a sample are inlined, so that their recursions overlap.
-[[gnu::flatten]] void Ostrel::ProcessOutputStage(double* left, double* right, int frames)
+void Ostrel::ProcessOutputStage(double* left, double* right, int frames)
 {
     const ChainScratch& s = mChain;
     // The totals take each counted module's gain of the same sample; a module the chunk did not run
@@ -50,15 +51,22 @@ void Ostrel::FeedLevelMeter(LevelMeter& meter, double value, int select)
     }
     constexpr int kStripOfTotal[kNumTotalGains] = {kStripComp1,  kStripComp2,    kStripLimit1,
                                                    kStripLimit2, kStripDeesser1, kStripDeesser2};
+    // The counted modules of this chunk, in the totals' order.
+    int counted[kNumTotalGains];
+    int numCounted = 0;
     for (int k = 0; k < kNumTotalGains; ++k) {
         gainOf[k] = s.gainWritten[k] ? s.gains[k] : nullptr;
+        if (mSettings.modules[kStripOfTotal[k]].active) {
+            counted[numCounted++] = k;
+        }
     }
+    const bool matching = mDsp.loudnessMatcher.Matching();
     const bool inPlace = mSettings.monitorMode1 == kMonitorInPlace;
 
     for (int n = 0; n < frames; ++n) {
         double L = left[n];
         double R = right[n];
-        const double g = mDsp.loudnessMatcher.ComputeGain(s.inLeft[n], s.inRight[n], L, R);
+        const double g = matching ? mDsp.loudnessMatcher.ComputeGain(s.inLeft[n], s.inRight[n], L, R) : 1.0;
         L = L * g * mDsp.outGainL;
         R = R * g * mDsp.outGainR;
 
@@ -72,9 +80,10 @@ void Ostrel::FeedLevelMeter(LevelMeter& meter, double value, int select)
         // Fed whether the clipper is on or not: the display shows what it would do.
         mMeters.gainReduction[kGRClipper].Update(std::min(clipGainL, clipGainR));
         if (s.inputMetered) {
-            MeterInputs(s.meteredLeft[n], s.meteredRight[n]);
+            FeedLevelMeters(mMeters.levels[kMeterInLeft], mMeters.levels[kMeterInRight], s.meteredLeft[n],
+                            s.meteredRight[n]);
         }
-        MeterOutputs(L, R);
+        FeedLevelMeters(mMeters.levels[kMeterOutLeft], mMeters.levels[kMeterOutRight], L, R);
 
         const double mid = (L + R) * 0.5;
         const double side = (L - R) * 0.5;
@@ -100,11 +109,9 @@ void Ostrel::FeedLevelMeter(LevelMeter& meter, double value, int select)
 
         double totalL = 1.0;
         double totalR = 1.0;
-        for (int k = 0; k < kNumTotalGains; ++k) {
+        for (int i = 0; i < numCounted; ++i) {
+            const int k = counted[i];
             const StripModule& m = mSettings.modules[kStripOfTotal[k]];
-            if (!m.active) {
-                continue;
-            }
             const double gain = gainOf[k] != nullptr ? gainOf[k][n] : held[k];
             if (m.ProcMode != StereoPlacement::kRight) {
                 totalL *= gain;

@@ -487,7 +487,6 @@ private:
         BiquadPairCascade eqSeries;
     };
     ChainScratch mChain;
-    void FeedLevelMeter(LevelMeter& meter, double value, int select);
     void SetUpLinkedPairs();
     void SetupEQ(int eq);
     void SetupEQSlope(int eq, SlopeFilter::Kind kind);
