@@ -72,6 +72,9 @@ LinkedParamPair* Ostrel::PairOf(int kind, int index)
 
 bool Ostrel::DynamicsParamChanged(int index, const Gesture& g)
 {
+    // A de-esser's ratio across 1 swaps its panel's overlay and bar.
+    const auto expanding = [this](int n) { return mSettings.dees[n].Ratio < 1.0; };
+    const bool expandingBefore[2] = {expanding(0), expanding(1)};
     for (int kind = 0; kind < kNumPairKinds; ++kind) {
         const DynamicsPair& pair = kPairs[kind];
         if (index == pair.linkParam) {
@@ -106,7 +109,11 @@ bool Ostrel::DynamicsParamChanged(int index, const Gesture& g)
             if (g.mouseDown) {
                 followGesture();
             }
-            RefreshRoutingIndicators();
+            if (expanding(0) != expandingBefore[0] || expanding(1) != expandingBefore[1]) {
+                UpdateControlVisibility();
+            } else {
+                RefreshRoutingIndicators();
+            }
             return true;
         }
     }

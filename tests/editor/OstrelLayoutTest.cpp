@@ -94,3 +94,22 @@ TEST_F(EditorTest, TheFirstOpeningRescalesAGuiThatNoHostEverResized)
 
 } // namespace
 } // namespace editortest
+
+namespace editortest {
+namespace {
+
+TEST_F(EditorTest, TurningADeEssersRatioAcrossOneSwapsItsOverlayAtOnce)
+{
+    Host(kModule_DisplayMode, 2);
+    Host(kDees0_Ratio, 2.0);
+    const int compression = Map().DeesserOverlays[EditorControlMap::kDees1Compression];
+    const int expansion = Map().DeesserOverlays[EditorControlMap::kDees1Expansion];
+    EXPECT_FALSE(Control(compression)->IsHidden());
+    EXPECT_TRUE(Control(expansion)->IsHidden());
+    Host(kDees0_Ratio, 0.5);
+    EXPECT_TRUE(Control(compression)->IsHidden());
+    EXPECT_FALSE(Control(expansion)->IsHidden());
+}
+
+} // namespace
+} // namespace editortest
