@@ -3,6 +3,14 @@
 
 #include <dlfcn.h>
 
+// The bundle's font layer runs fontconfig, which loses a few hundred bytes for good while it parses
+// its configuration; the bundle is kept loaded (RTLD_NODELETE) so LeakSanitizer can name the library
+// at exit, and this list lets it pass.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 HostBundle::~HostBundle()
 {
     if (mClose) {
@@ -15,7 +23,7 @@ HostBundle::~HostBundle()
 
 bool HostBundle::Load(const std::string& libraryPath)
 {
-    mLibrary = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    mLibrary = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!mLibrary) {
         const char* reason = dlerror();
         mError = "cannot load the bundle " + libraryPath + ": " + (reason ? reason : "unknown reason");
