@@ -56,6 +56,7 @@ bool Limiter::Setup(double gainDb, double ceilingDb, double outputCeilingDb, dou
     const long long window = 2LL * lookaheadBlock * factor;
     const int windowLength = static_cast<int>(std::clamp<long long>(window, 0, 1LL << 30));
     const double divisor = kReleaseDivisorBase * std::pow(10.0, releaseScaleExponent);
+    const double previousCeiling = mLeft.Ceiling();
     for (LimiterGainStage* stage : {&mLeft, &mRight}) {
         const int before = stage->WindowLength();
         stage->SetWindowLength(windowLength);
@@ -65,6 +66,14 @@ bool Limiter::Setup(double gainDb, double ceilingDb, double outputCeilingDb, dou
         stage->SetLevels(gainDb, ceilingDb, outputCeilingDb);
         stage->SetRelease(releaseMs, autoRelease, divisor);
         stage->UpdateCoefficients();
+    }
+    // A lower ceiling holds for the audio already under way as well, not only once the reduction
+    // has ramped to it: the left stage's computer serves both channels.
+    const double scale = mLeft.PendingScale(previousCeiling);
+    if (scale < 1.0) {
+        mLeft.DeepenPendingReduction(scale);
+        mLeft.ScaleOutputLine(scale);
+        mRight.ScaleOutputLine(scale);
     }
     UpdateTiming();
     return true;

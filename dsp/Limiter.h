@@ -21,7 +21,8 @@ public:
 
     // Gain 0..48 dB, ceiling in dBFS, release in ms (at least 0.001), automatic release 0 or 1. The
     // look-ahead window is 2 * lookaheadBlock * factor samples, kept within 2..N of the last
-    // Prepare; a changed window clears the gain computer, other changes keep it running. Returns
+    // Prepare; a changed window clears the gain computer, other changes keep it running, and a
+    // lower ceiling also deepens the reduction of the audio already under way to it. Returns
     // false, changing nothing, when a level, the release or the release scale is NaN.
     bool Setup(double gainDb, double ceilingDb, double releaseMs, int autoRelease, int lookaheadBlock,
                int factor);

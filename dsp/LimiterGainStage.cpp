@@ -154,6 +154,27 @@ void LimiterGainStage::UpdateCoefficients()
     mSettingTimeCoeff = std::max(HalvingFactor(settingSeconds * mRate), mReleaseCoeff);
 }
 
+double LimiterGainStage::PendingScale(double previousCeiling) const
+{
+    const double pending = std::min(mWindowMax, previousCeiling);
+    return pending > mCeiling ? mCeiling / pending : 1.0;
+}
+
+void LimiterGainStage::DeepenPendingReduction(double scale)
+{
+    const auto deepen = [scale](double& reduction) { reduction = 1.0 - (1.0 - reduction) * scale; };
+    deepen(mReduction);
+    // The running sums start again from the scaled values.
+    mSum1 = 0.0;
+    mSum2 = 0.0;
+    for (size_t i = 0; i < static_cast<size_t>(mHalfWindow); ++i) {
+        deepen(mAverage1[i]);
+        deepen(mAverage2[i]);
+        mSum1 += mAverage1[i];
+        mSum2 += mAverage2[i];
+    }
+}
+
 void LimiterGainStage::Clear()
 {
     std::fill(mWindow.begin(), mWindow.end(), 0.0);

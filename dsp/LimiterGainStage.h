@@ -28,6 +28,19 @@ public:
     void SetRelease(double releaseMs, int autoRelease, double releaseDivisor);
     void UpdateCoefficients();
 
+    // The ceiling in use (linear), as of the last UpdateCoefficients.
+    double Ceiling() const { return mCeiling; }
+    // The factor for every gain already planned or applied for the audio in the look-ahead and
+    // output delays after the ceiling fell from `previousCeiling` to the current one: it brings
+    // that audio, which peaks at the window maximum and was to leave at most at the previous
+    // ceiling, under the current ceiling. 1 when that audio needs nothing.
+    double PendingScale(double previousCeiling) const;
+    // Scales every gain 1 - r that the reduction and its moving averages still hold by `scale`
+    // (from PendingScale): the averages are linear, so every gain they will yield scales alike.
+    void DeepenPendingReduction(double scale);
+    // Scales the audio waiting in the output delay, whose gain was applied before it entered.
+    void ScaleOutputLine(double scale) { mOutput.Scale(scale); }
+
     // Window, averages, reduction, maximum and countdown to 0, gain output to 1. Delays untouched.
     void Clear();
     // Clear, and both delays zeroed at their target lengths (LookaheadDelay::RestartAtTarget).

@@ -52,6 +52,15 @@ public:
         s.counter = 0;
     }
     int Capacity() const { return mCapacity; }
+    // Multiplies every held sample by `factor`: for audio whose gain was applied before it entered
+    // and has to change while it waits.
+    void Scale(double factor)
+    {
+        for (double& v : mBuffer) {
+            v *= factor;
+        }
+        mLastValue *= factor;
+    }
 
     // One passage (after a successful Prepare): glide, read, then write `value`. Returns the value written
     // the current length earlier once the crossfade has settled.

@@ -1,6 +1,7 @@
 // Look-ahead limiter: latency, gain, ceiling, stereo link, set-up behaviour and measured overshoot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -217,6 +218,54 @@ TEST(Limiter, OvershootOnNoiseAndIsolatedPeaks)
                 EXPECT_LT(overshootDb, s.boundDb)
                     << signal << " gain " << gainDb << " release " << s.releaseMs;
             }
+        }
+    }
+}
+
+// A lower ceiling applies to the audio already in the look-ahead as well: the reduction computed for
+// the old ceiling is deepened by the ratio that pending audio needs, and audio that already stays
+// under the new ceiling is left as a limiter set to it all along would leave it.
+TEST(Limiter, ALoweredCeilingHoldsForTheAudioAlreadyInTheLookahead)
+{
+    struct Case {
+        const char* what;
+        double gainDb;
+        double level;
+        double fromDb;
+        double toDb;
+    };
+    const Case cases[] = {{"loud noise, -0.1 to -20 dB", 48.0, 1.0, -0.1, -20.0},
+                          {"loud noise, -3 to -6 dB", 24.0, 1.0, -3.0, -6.0},
+                          {"noise between the ceilings", 0.0, 0.3, 0.0, -20.0},
+                          {"quiet noise", 0.0, 0.05, 0.0, -20.0}};
+    for (const Case& c : cases) {
+        for (int factor : {1, 4}) {
+            const double rate = kRate * factor;
+            Limiter changed;
+            Limiter allAlong;
+            PrepareSettled(changed, rate, factor, c.gainDb, c.fromDb, 50.0, 1);
+            PrepareSettled(allAlong, rate, factor, c.gainDb, c.toDb, 50.0, 1);
+            Noise noise;
+            const int run = 4000 * factor;
+            for (int i = 0; i < run; ++i) {
+                const double x = c.level * noise.Next();
+                changed.ProcessSample(x, -x);
+                allAlong.ProcessSample(x, -x);
+            }
+            changed.Setup(c.gainDb, c.toDb, c.toDb, 0.0, 50.0, 1, 0, 4, 64, 0.0, 0, factor);
+            const double ceiling = std::pow(10.0, c.toDb / 20.0);
+            const bool quiet = c.level * std::pow(10.0, c.gainDb / 20.0) <= ceiling;
+            double peak = 0.0;
+            for (int i = 0; i < run; ++i) {
+                const double x = c.level * noise.Next();
+                changed.ProcessSample(x, -x);
+                allAlong.ProcessSample(x, -x);
+                peak = std::max(peak, std::fabs(changed.OutputLeft()));
+                if (quiet) {
+                    ASSERT_EQ(changed.OutputLeft(), allAlong.OutputLeft()) << c.what << " sample " << i;
+                }
+            }
+            EXPECT_LT(Db(peak / ceiling), 0.02) << c.what << " at " << factor << "x";
         }
     }
 }

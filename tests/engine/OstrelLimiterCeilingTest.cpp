@@ -80,6 +80,29 @@ TEST(OstrelLimiterCeiling, GainStepsAndSwitchOnKeepTheCeiling)
     }
 }
 
+// A ceiling lowered while the limiter runs holds at once for the audio already in its look-ahead.
+// Only what the limiter let out before the change may still come out above the new ceiling: at 2x
+// and 4x the down chain holds half of the oversampling round trip.
+TEST(OstrelLimiterCeiling, ACeilingLoweredInMidStreamHoldsAtOnce)
+{
+    const EngineFixture::Signal noise = EngineFixture::Noise(24000, 11, 0.5);
+    for (int factor : {1, 2, 4}) {
+        for (double lowerDb : {-6.0, -20.0}) {
+            EngineFixture f(factor);
+            SetLimiter(*f.plug, 1, 48.0);
+            EngineFixture::Signal l, r;
+            f.Run(noise, noise, {}, 64, &l, &r);
+            SetLimiter(*f.plug, 1, 48.0, lowerDb);
+            f.Run(noise, noise, {}, 64, &l, &r);
+            const int latency = f.plug->OversamplingLatency();
+            const size_t released = latency == 0 ? 0 : size_t(latency / 2 + 2);
+            const double peak = PeakOf(l, r, released);
+            EXPECT_LT(peak, std::pow(10.0, lowerDb / 20.0) * 1.06)
+                << "-0.1 to " << lowerDb << " dB at " << factor << "x: " << 20 * std::log10(peak) << " dBFS";
+        }
+    }
+}
+
 // A new factor in mid-stream prepares the limiter anew at the new rate: its look-ahead starts full,
 // so the audio that follows (after the silent block of the new chains) is reduced from its first
 // sample.
