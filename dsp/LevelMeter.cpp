@@ -7,7 +7,105 @@
 
 #include "dsp/DspMath.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
+
+// Two meters' values side by side. Each lane runs the scalar code's operations in its order, so
+// the results are the scalar ones bit for bit.
+#if defined(__SSE2__)
+struct Lanes {
+    __m128d v;
+};
+inline Lanes MakeLanes(double low, double high)
+{
+    return {_mm_set_pd(high, low)};
+}
+inline Lanes Splat(double x)
+{
+    return {_mm_set1_pd(x)};
+}
+inline Lanes operator+(Lanes a, Lanes b)
+{
+    return {_mm_add_pd(a.v, b.v)};
+}
+inline Lanes operator-(Lanes a, Lanes b)
+{
+    return {_mm_sub_pd(a.v, b.v)};
+}
+inline Lanes operator*(Lanes a, Lanes b)
+{
+    return {_mm_mul_pd(a.v, b.v)};
+}
+inline Lanes operator/(Lanes a, Lanes b)
+{
+    return {_mm_div_pd(a.v, b.v)};
+}
+inline Lanes Abs(Lanes x)
+{
+    return {_mm_andnot_pd(_mm_set1_pd(-0.0), x.v)};
+}
+// std::max(x, 0.0) answers x unless x < 0, so NaN and -0 stay; maxpd(0, x) answers its second
+// operand unless the first is greater, which is the same rule.
+inline Lanes MaxWithZero(Lanes x)
+{
+    return {_mm_max_pd(_mm_setzero_pd(), x.v)};
+}
+inline double Low(Lanes x)
+{
+    return _mm_cvtsd_f64(x.v);
+}
+inline double High(Lanes x)
+{
+    return _mm_cvtsd_f64(_mm_unpackhi_pd(x.v, x.v));
+}
+#else
+struct Lanes {
+    double low, high;
+};
+inline Lanes MakeLanes(double low, double high)
+{
+    return {low, high};
+}
+inline Lanes Splat(double x)
+{
+    return {x, x};
+}
+inline Lanes operator+(Lanes a, Lanes b)
+{
+    return {a.low + b.low, a.high + b.high};
+}
+inline Lanes operator-(Lanes a, Lanes b)
+{
+    return {a.low - b.low, a.high - b.high};
+}
+inline Lanes operator*(Lanes a, Lanes b)
+{
+    return {a.low * b.low, a.high * b.high};
+}
+inline Lanes operator/(Lanes a, Lanes b)
+{
+    return {a.low / b.low, a.high / b.high};
+}
+inline Lanes Abs(Lanes x)
+{
+    return {std::fabs(x.low), std::fabs(x.high)};
+}
+inline Lanes MaxWithZero(Lanes x)
+{
+    return {std::max(x.low, 0.0), std::max(x.high, 0.0)};
+}
+inline double Low(Lanes x)
+{
+    return x.low;
+}
+inline double High(Lanes x)
+{
+    return x.high;
+}
+#endif
 
 struct ModeSetup {
     MeterKind kind;
@@ -122,4 +220,108 @@ double LevelMeter::MeasureLoudness(double s)
     // A silent window gives -inf LUFS and so a target of exactly 0.
     const double loudness = kPowerLnToDb * std::log(mWindow.Mean()) + kLoudnessOffset;
     return std::exp(loudness * dspmath::kDbToLn);
+}
+
+void LevelMeter::ProcessChunk(LevelMeter* const* meters, const double* const* inputs, int count, int frames)
+{
+    bool allOfFirstKind = true;
+    for (int k = 1; k < count; ++k) {
+        allOfFirstKind = allOfFirstKind && meters[k]->mKind == meters[0]->mKind;
+    }
+    const MeterKind kind = count > 0 ? meters[0]->mKind : MeterKind::SamplePeak;
+    if (allOfFirstKind && (count == 2 || count == 4)) {
+        const bool twoPairs = count == 4;
+        if (kind == MeterKind::Vu) {
+            twoPairs ? ProcessPairs<MeterKind::Vu, 2>(meters, inputs, frames)
+                     : ProcessPairs<MeterKind::Vu, 1>(meters, inputs, frames);
+            return;
+        }
+        if (kind == MeterKind::SamplePeak) {
+            twoPairs ? ProcessPairs<MeterKind::SamplePeak, 2>(meters, inputs, frames)
+                     : ProcessPairs<MeterKind::SamplePeak, 1>(meters, inputs, frames);
+            return;
+        }
+    }
+    for (int k = 0; k < count; ++k) {
+        LevelMeter& meter = *meters[k];
+        for (int n = 0; n < frames; ++n) {
+            meter.ProcessSample(inputs[k][n], inputs[k][n], 1);
+            meter.mFollower.Update(std::fabs(meter.Level() * meter.mCalibrationGain));
+        }
+    }
+}
+
+template <MeterKind K, int Pairs>
+void LevelMeter::ProcessPairs(LevelMeter* const* meters, const double* const* inputs, int frames)
+{
+    // Everything a pair's samples change, as locals the loop keeps in registers rather than members
+    // it would store and load again each sample.
+    struct Pair {
+        Lanes vu1, vu2, vuCoefficient;
+        MeterBallistics needle[2];
+        double maximum[2];
+        double calibration[2];
+        MeterDisplayFollower follower[2];
+        const double* input[2];
+    };
+    auto load = [&](int p) {
+        LevelMeter& a = *meters[2 * p];
+        LevelMeter& b = *meters[2 * p + 1];
+        return Pair{MakeLanes(a.mVuState1, b.mVuState1),
+                    MakeLanes(a.mVuState2, b.mVuState2),
+                    MakeLanes(a.mVuCoefficient, b.mVuCoefficient),
+                    {a.mBallistics, b.mBallistics},
+                    {a.mMaximum, b.mMaximum},
+                    {a.mCalibrationGain, b.mCalibrationGain},
+                    {a.mFollower, b.mFollower},
+                    {inputs[2 * p], inputs[2 * p + 1]}};
+    };
+    auto store = [&](int p, const Pair& pair) {
+        for (int i = 0; i < 2; ++i) {
+            LevelMeter& meter = *meters[2 * p + i];
+            meter.mVuState1 = i == 0 ? Low(pair.vu1) : High(pair.vu1);
+            meter.mVuState2 = i == 0 ? Low(pair.vu2) : High(pair.vu2);
+            meter.mBallistics = pair.needle[i];
+            meter.mMaximum = pair.maximum[i];
+            meter.mFollower = pair.follower[i];
+        }
+    };
+    auto step = [](Pair& pair, int n) {
+        double target[2];
+        if constexpr (K == MeterKind::Vu) {
+            const Lanes s = MakeLanes(pair.input[0][n], pair.input[1][n]);
+            const Lanes m = Abs(s) + Splat(kVuFloor);
+            const Lanes s1 =
+                pair.vu1 + pair.vuCoefficient * (m - pair.vu2 / Splat(kVuFeedbackDivisor) - pair.vu1);
+            const Lanes s2 = pair.vu2 + pair.vuCoefficient * (s1 - pair.vu2);
+            pair.vu1 = MaxWithZero(s1);
+            pair.vu2 = MaxWithZero(s2);
+            const Lanes needle = pair.vu2 * Splat(kVuScale);
+            target[0] = Low(needle);
+            target[1] = High(needle);
+        } else {
+            target[0] = std::fabs(pair.input[0][n]);
+            target[1] = std::fabs(pair.input[1][n]);
+        }
+        for (int i = 0; i < 2; ++i) {
+            pair.needle[i].Step(target[i]);
+            pair.maximum[i] = std::max(pair.maximum[i], pair.needle[i].Value());
+            pair.follower[i].Update(std::fabs(pair.needle[i].Value() * pair.calibration[i]));
+        }
+    };
+    Pair first = load(0);
+    if constexpr (Pairs == 1) {
+        for (int n = 0; n < frames; ++n) {
+            step(first, n);
+        }
+    } else {
+        // Two pairs in one loop: their recursions overlap.
+        Pair second = load(1);
+        for (int n = 0; n < frames; ++n) {
+            step(first, n);
+            step(second, n);
+        }
+        store(1, second);
+    }
+    store(0, first);
 }

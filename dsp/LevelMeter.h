@@ -43,6 +43,11 @@ public:
     // Measures `right` when select is 2 and `left` otherwise. Allocates nothing. Inline: the engine
     // feeds four meters every sample.
     void ProcessSample(double left, double right, int select);
+    // Runs meters[k] over inputs[k][0 .. frames) for k < count, each sample followed by its display
+    // follower's update with |Level() × CalibrationGain()|: the same readings, bit for bit, as
+    // ProcessSample(x, x, 1) and Follower().Update per sample. Pairs of peak or VU meters run side by
+    // side with their state in registers, the kind chosen once per chunk. Allocates nothing.
+    static void ProcessChunk(LevelMeter* const* meters, const double* const* inputs, int count, int frames);
 
     // The reading after the ballistics, as a linear amplitude.
     double Level() const { return mBallistics.Value(); }
@@ -64,6 +69,9 @@ private:
 
     double MeasureLoudness(double s);
     double MeasureVu(double s);
+    // ProcessChunk for pairs (0, 1), (2, 3), ... of meters that are all of kind K.
+    template <MeterKind K, int Pairs>
+    static void ProcessPairs(LevelMeter* const* meters, const double* const* inputs, int frames);
 
     MeterBallistics mBallistics;
     double mMaximum = 0.0;

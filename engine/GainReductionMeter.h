@@ -64,16 +64,23 @@ public:
     void UpdateRepeated(double u, int frames)
     {
         for (int n = 0; n < frames; ++n) {
-            const double before[2] = {value, peak};
-            const int counterBefore = counter;
-            const int stateBefore = state;
-            Update(u);
-            const double after[2] = {value, peak};
-            if (std::memcmp(before, after, sizeof before) == 0 && counter == counterBefore &&
-                state == stateBefore) {
+            if (!UpdateChanges(u)) {
                 return;
             }
         }
+    }
+
+    // Update(u); answers whether any field changed, bit for bit. When none did, further updates with
+    // the same u change nothing either.
+    bool UpdateChanges(double u)
+    {
+        const double before[2] = {value, peak};
+        const int counterBefore = counter;
+        const int stateBefore = state;
+        Update(u);
+        const double after[2] = {value, peak};
+        return std::memcmp(before, after, sizeof before) != 0 || counter != counterBefore ||
+               state != stateBefore;
     }
 
     // The value as the displays read it: 1 - value for an inverted meter.

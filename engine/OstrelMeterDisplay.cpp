@@ -87,6 +87,18 @@ void Ostrel::UpdateMeterDisplay()
     mMeters.snapshots.Publish();
 }
 
+void Ostrel::AdvanceMeterDisplay(int frames)
+{
+    // No interval ends inside the run: only the counter moves.
+    if (mMeters.updateCounter + frames < mMeters.updateSamples) {
+        mMeters.updateCounter += frames;
+        return;
+    }
+    for (int n = 0; n < frames; ++n) {
+        UpdateMeterDisplay();
+    }
+}
+
 void Ostrel::ComputeMeterSnapshot(MeterDisplaySnapshot& s)
 {
     ++mMeters.snapshotSerial;

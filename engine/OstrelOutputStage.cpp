@@ -12,30 +12,130 @@ namespace {
 enum MonitorMode : int { kMonitorStereo = 0, kMonitorLeft, kMonitorRight, kMonitorMid, kMonitorSide };
 constexpr int kMonitorInPlace = 1;
 
-// One sample of a left and a right level meter and their display followers. Local, so that the
-// output stage's loop inlines it and the four meters' recursions overlap (a member would be an
-// interposable symbol in the shared library, never inlined).
-inline void FeedLevelMeters(LevelMeter& left, LevelMeter& right, double leftValue, double rightValue)
+// A left and a right level meter over a chunk, with their display followers.
+void FeedLevelMeters(LevelMeter& left, LevelMeter& right, const double* leftValues, const double* rightValues,
+                     int frames)
 {
-    left.ProcessSample(leftValue, leftValue, 1);
-    right.ProcessSample(rightValue, rightValue, 2);
-    left.Follower().Update(std::fabs(left.Level() * left.CalibrationGain()));
-    right.Follower().Update(std::fabs(right.Level() * right.CalibrationGain()));
+    LevelMeter* const meters[2] = {&left, &right};
+    const double* const inputs[2] = {leftValues, rightValues};
+    LevelMeter::ProcessChunk(meters, inputs, 2, frames);
 }
 
 } // namespace
 
 void Ostrel::MeterInputs(double left, double right)
 {
-    FeedLevelMeters(mMeters.levels[kMeterInLeft], mMeters.levels[kMeterInRight], left, right);
+    FeedLevelMeters(mMeters.levels[kMeterInLeft], mMeters.levels[kMeterInRight], &left, &right, 1);
 }
 
 void Ostrel::MeterOutputs(double left, double right)
 {
-    FeedLevelMeters(mMeters.levels[kMeterOutLeft], mMeters.levels[kMeterOutRight], left, right);
+    FeedLevelMeters(mMeters.levels[kMeterOutLeft], mMeters.levels[kMeterOutRight], &left, &right, 1);
 }
 
 void Ostrel::ProcessOutputStage(double* left, double* right, int frames)
+{
+    const ChainScratch& s = mChain;
+
+    // Matching and output gain.
+    const double outGainL = mDsp.outGainL;
+    const double outGainR = mDsp.outGainR;
+    if (mDsp.loudnessMatcher.Matching()) {
+        for (int n = 0; n < frames; ++n) {
+            const double g = mDsp.loudnessMatcher.ComputeGain(s.inLeft[n], s.inRight[n], left[n], right[n]);
+            left[n] = left[n] * g * outGainL;
+            right[n] = right[n] * g * outGainR;
+        }
+    } else {
+        // A gain of exactly 1 changes no product.
+        for (int n = 0; n < frames; ++n) {
+            left[n] *= outGainL;
+            right[n] *= outGainR;
+        }
+    }
+
+    // The clipper. Its meter reads what it would do whether it is on or not. A chunk that stays
+    // below both knees is linear throughout: each sample becomes preGain × itself and reads a gain
+    // of exactly 1, so the meter repeats one update.
+    const ClipperState clipL = mDsp.clipper[0];
+    const ClipperState clipR = mDsp.clipper[1];
+    const bool clipOn = mSettings.clipOn == 1;
+    GainReductionMeter& clipMeter = mMeters.gainReduction[kGRClipper];
+    int linear = 0;
+    for (int n = 0; n < frames; ++n) {
+        linear += std::fabs(clipL.preGain * left[n]) < clipL.knee &&
+                  std::fabs(clipR.preGain * right[n]) < clipR.knee;
+    }
+    if (linear == frames) {
+        if (clipOn) {
+            for (int n = 0; n < frames; ++n) {
+                left[n] = clipL.preGain * left[n];
+                right[n] = clipR.preGain * right[n];
+            }
+        }
+        clipMeter.UpdateRepeated(1.0, frames);
+    } else {
+        for (int n = 0; n < frames; ++n) {
+            double clipGainL, clipGainR;
+            const double clippedL = clipL.Process(left[n], &clipGainL);
+            const double clippedR = clipR.Process(right[n], &clipGainR);
+            if (clipOn) {
+                left[n] = clippedL;
+                right[n] = clippedR;
+            }
+            clipMeter.Update(std::min(clipGainL, clipGainR));
+        }
+    }
+
+    // The level meters; both pairs in one loop, so that their recursions overlap.
+    LevelMeter* meters[4];
+    const double* inputs[4];
+    int numMeters = 0;
+    auto addMeter = [&](int index, const double* values) {
+        meters[numMeters] = &mMeters.levels[index];
+        inputs[numMeters++] = values;
+    };
+    if (s.inputMetered) {
+        addMeter(kMeterInLeft, s.meteredLeft);
+        addMeter(kMeterInRight, s.meteredRight);
+    }
+    addMeter(kMeterOutLeft, left);
+    addMeter(kMeterOutRight, right);
+    LevelMeter::ProcessChunk(meters, inputs, numMeters, frames);
+
+    const bool inPlace = mSettings.monitorMode1 == kMonitorInPlace;
+    switch (mSettings.monitorMode0) {
+    case kMonitorLeft:
+        for (int n = 0; n < frames; ++n) {
+            right[n] = inPlace ? left[n] : 0.0;
+        }
+        break;
+    case kMonitorRight:
+        for (int n = 0; n < frames; ++n) {
+            left[n] = inPlace ? right[n] : 0.0;
+        }
+        break;
+    case kMonitorMid:
+        for (int n = 0; n < frames; ++n) {
+            const double mid = (left[n] + right[n]) * 0.5;
+            left[n] = right[n] = mid;
+        }
+        break;
+    case kMonitorSide:
+        for (int n = 0; n < frames; ++n) {
+            const double side = (left[n] - right[n]) * 0.5;
+            left[n] = side;
+            right[n] = inPlace ? side : -side;
+        }
+        break;
+    default:
+        break;
+    }
+
+    UpdateTotalGainMeters(frames);
+}
+
+void Ostrel::UpdateTotalGainMeters(int frames)
 {
     const ChainScratch& s = mChain;
     // The totals take each counted module's gain of the same sample; a module the chunk did not run
@@ -54,76 +154,58 @@ void Ostrel::ProcessOutputStage(double* left, double* right, int frames)
     // The counted modules of this chunk, in the totals' order.
     int counted[kNumTotalGains];
     int numCounted = 0;
+    bool constant = true;
     for (int k = 0; k < kNumTotalGains; ++k) {
         gainOf[k] = s.gainWritten[k] ? s.gains[k] : nullptr;
         if (mSettings.modules[kStripOfTotal[k]].active) {
             counted[numCounted++] = k;
+            constant = constant && gainOf[k] == nullptr;
         }
     }
-    const bool matching = mDsp.loudnessMatcher.Matching();
-    const bool inPlace = mSettings.monitorMode1 == kMonitorInPlace;
-
-    for (int n = 0; n < frames; ++n) {
-        double L = left[n];
-        double R = right[n];
-        const double g = matching ? mDsp.loudnessMatcher.ComputeGain(s.inLeft[n], s.inRight[n], L, R) : 1.0;
-        L = L * g * mDsp.outGainL;
-        R = R * g * mDsp.outGainR;
-
-        double clipGainL, clipGainR;
-        const double clippedL = mDsp.clipper[0].Process(L, &clipGainL);
-        const double clippedR = mDsp.clipper[1].Process(R, &clipGainR);
-        if (mSettings.clipOn == 1) {
-            L = clippedL;
-            R = clippedR;
-        }
-        // Fed whether the clipper is on or not: the display shows what it would do.
-        mMeters.gainReduction[kGRClipper].Update(std::min(clipGainL, clipGainR));
-        if (s.inputMetered) {
-            FeedLevelMeters(mMeters.levels[kMeterInLeft], mMeters.levels[kMeterInRight], s.meteredLeft[n],
-                            s.meteredRight[n]);
-        }
-        FeedLevelMeters(mMeters.levels[kMeterOutLeft], mMeters.levels[kMeterOutRight], L, R);
-
-        const double mid = (L + R) * 0.5;
-        const double side = (L - R) * 0.5;
-        switch (mSettings.monitorMode0) {
-        case kMonitorLeft:
-            R = inPlace ? L : 0.0;
-            break;
-        case kMonitorRight:
-            L = inPlace ? R : 0.0;
-            break;
-        case kMonitorMid:
-            L = R = mid;
-            break;
-        case kMonitorSide:
-            L = side;
-            R = inPlace ? side : -side;
-            break;
-        default:
-            break;
-        }
-        left[n] = L;
-        right[n] = R;
-
-        double totalL = 1.0;
-        double totalR = 1.0;
+    auto totalsAt = [&](int n, double* totalL, double* totalR) {
+        *totalL = 1.0;
+        *totalR = 1.0;
         for (int i = 0; i < numCounted; ++i) {
             const int k = counted[i];
             const StripModule& m = mSettings.modules[kStripOfTotal[k]];
             const double gain = gainOf[k] != nullptr ? gainOf[k][n] : held[k];
             if (m.ProcMode != StereoPlacement::kRight) {
-                totalL *= gain;
+                *totalL *= gain;
             }
             if (m.ProcMode != StereoPlacement::kLeft) {
-                totalR *= gain;
+                *totalR *= gain;
             }
         }
-        mMeters.gainReduction[kGRTotalLeft].Update(GainReductionMeter::ReductionOf(totalL));
-        mMeters.gainReduction[kGRTotalRight].Update(GainReductionMeter::ReductionOf(totalR));
-        mMeters.gainReduction[kGRHeldLeft].Update(mMeters.gainReduction[kGRTotalLeft].Reading());
-        mMeters.gainReduction[kGRHeldRight].Update(mMeters.gainReduction[kGRTotalRight].Reading());
+    };
+    GainReductionMeter& totalLeft = mMeters.gainReduction[kGRTotalLeft];
+    GainReductionMeter& totalRight = mMeters.gainReduction[kGRTotalRight];
+    GainReductionMeter& heldLeft = mMeters.gainReduction[kGRHeldLeft];
+    GainReductionMeter& heldRight = mMeters.gainReduction[kGRHeldRight];
+    if (constant) {
+        // The same totals on every sample: once an update changes none of the four meters, the rest
+        // of the chunk would change nothing either.
+        double totalL, totalR;
+        totalsAt(0, &totalL, &totalR);
+        const double reductionL = GainReductionMeter::ReductionOf(totalL);
+        const double reductionR = GainReductionMeter::ReductionOf(totalR);
+        for (int n = 0; n < frames; ++n) {
+            bool changed = totalLeft.UpdateChanges(reductionL);
+            changed = totalRight.UpdateChanges(reductionR) || changed;
+            changed = heldLeft.UpdateChanges(totalLeft.Reading()) || changed;
+            changed = heldRight.UpdateChanges(totalRight.Reading()) || changed;
+            if (!changed) {
+                break;
+            }
+        }
+        return;
+    }
+    for (int n = 0; n < frames; ++n) {
+        double totalL, totalR;
+        totalsAt(n, &totalL, &totalR);
+        totalLeft.Update(GainReductionMeter::ReductionOf(totalL));
+        totalRight.Update(GainReductionMeter::ReductionOf(totalR));
+        heldLeft.Update(totalLeft.Reading());
+        heldRight.Update(totalRight.Reading());
     }
 }
 

@@ -155,11 +155,9 @@ void Ostrel::ProcessSamples(double** inputs, double** outputs, int frames, int i
             ringR.Feed(R[i]);
         }
         ProcessModuleChain(L, R, scL + at, scR + at, n);
-        for (int i = 0; i < n; ++i) {
-            outL[at + i] = L[i];
-            outR[at + i] = R[i];
-            UpdateMeterDisplay();
-        }
+        std::copy(L, L + n, outL + at);
+        std::copy(R, R + n, outR + at);
+        AdvanceMeterDisplay(n);
         at += n;
     }
 }

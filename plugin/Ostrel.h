@@ -389,6 +389,8 @@ public:
     // Resizes the GUI to the design size at the current scale, keeping the controls.
     void ResizeToScale();
     void UpdateMeterDisplay();
+    // UpdateMeterDisplay for each of frames samples.
+    void AdvanceMeterDisplay(int frames);
 
     // The engine copy of parameter index; an empty mirror for an index without one or out of range.
     Mirror ParamMirror(int index);
@@ -443,6 +445,8 @@ private:
     void ProcessDynamics(int id, double* left, double* right, int frames);
     // Matching, output gain, clipper, output meters, monitor mode and the gain-reduction totals.
     void ProcessOutputStage(double* left, double* right, int frames);
+    // The chunk's samples into the gain-reduction totals and their held displays.
+    void UpdateTotalGainMeters(int frames);
     // A module's pair of channels (x, y) over a chunk.
     struct ModulePair {
         double* x;

@@ -1,10 +1,14 @@
 // Level meter readings against closed forms, the BS.1770 reference meter and VU ballistics figures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 #ifdef OSTREL_HAVE_EBUR128
@@ -295,6 +299,99 @@ TEST(LevelMeter, ProcessSampleAllocatesNothing)
         EXPECT_EQ(counter.Count(), 0u);
     }
 }
+
+// A chunk of meters run together reads what each meter reads sample by sample, bit for bit,
+// through silence, negative zero, huge values, infinity and NaN.
+struct ChunkCase {
+    const char* name;
+    MeterMode modes[4];
+    int count;
+    double special; // written into each signal's second half at a few places; 0 for none
+};
+
+void PrintTo(const ChunkCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LevelMeterChunk : public ::testing::TestWithParam<ChunkCase> {};
+
+std::uint64_t Bits(double x)
+{
+    return std::bit_cast<std::uint64_t>(x);
+}
+
+TEST_P(LevelMeterChunk, ReadsAsSampleBySample)
+{
+    const ChunkCase& c = GetParam();
+    constexpr double kRate = 48000.0;
+    constexpr std::size_t kLength = 9000;
+    LevelMeter chunked[4];
+    LevelMeter reference[4];
+    std::vector<double> signals[4];
+    for (int k = 0; k < c.count; ++k) {
+        chunked[k].SetMode(c.modes[k], kRate);
+        reference[k].SetMode(c.modes[k], kRate);
+        signals[k] = PinkNoise(kLength, 11u + unsigned(k));
+        // Silence (the needle and the holds fall), negative zeros, and one channel far louder.
+        std::fill(signals[k].begin() + 2000, signals[k].begin() + 5000, k == 1 ? -0.0 : 0.0);
+        if (k == 2) {
+            for (double& x : signals[k]) {
+                x *= 1e150;
+            }
+        }
+        if (c.special != 0.0) {
+            for (std::size_t n = kLength / 2 + 37 * std::size_t(k); n < kLength; n += 1500) {
+                signals[k][n] = c.special;
+            }
+        }
+    }
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> chunkLength(1, 64);
+    for (std::size_t at = 0; at < kLength;) {
+        const int frames = std::min(chunkLength(rng), int(kLength - at));
+        LevelMeter* meters[4];
+        const double* inputs[4];
+        for (int k = 0; k < c.count; ++k) {
+            meters[k] = &chunked[k];
+            inputs[k] = signals[k].data() + at;
+            for (int n = 0; n < frames; ++n) {
+                const double x = inputs[k][n];
+                reference[k].ProcessSample(x, x, 1);
+                reference[k].Follower().Update(
+                    std::fabs(reference[k].Level() * reference[k].CalibrationGain()));
+            }
+        }
+        LevelMeter::ProcessChunk(meters, inputs, c.count, frames);
+        at += std::size_t(frames);
+        for (int k = 0; k < c.count; ++k) {
+            ASSERT_EQ(Bits(chunked[k].Level()), Bits(reference[k].Level())) << "meter " << k << " at " << at;
+            ASSERT_EQ(Bits(chunked[k].Maximum()), Bits(reference[k].Maximum()))
+                << "meter " << k << " at " << at;
+            ASSERT_EQ(Bits(chunked[k].Follower().Value()), Bits(reference[k].Follower().Value()))
+                << "meter " << k << " at " << at;
+        }
+    }
+}
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr MeterMode kVu = MeterMode::Vu;
+constexpr MeterMode kPeak = MeterMode::Peak;
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LevelMeterChunk,
+    ::testing::Values(ChunkCase{"VuPair", {kVu, kVu}, 2, 0.0},
+                      ChunkCase{"VuTwoPairs", {kVu, kVu, kVu, kVu}, 4, 0.0},
+                      ChunkCase{"VuInfinity", {kVu, kVu, kVu, kVu}, 4, -kInf},
+                      ChunkCase{"VuNaN", {kVu, kVu, kVu, kVu}, 4, kNaN},
+                      ChunkCase{"PeakTwoPairs", {kPeak, kPeak, kPeak, kPeak}, 4, 0.0},
+                      ChunkCase{"PeakNaN", {kPeak, kPeak}, 2, -kNaN},
+                      ChunkCase{"Rms", {MeterMode::Rms, MeterMode::Rms}, 2, kInf},
+                      ChunkCase{"Loudness", {MeterMode::EbuMomentary, MeterMode::EbuShortTerm}, 2, 0.0},
+                      ChunkCase{"MixedKinds", {kVu, kVu, kPeak, kVu}, 4, 0.0},
+                      ChunkCase{"OddCount", {kVu, kVu, kVu}, 3, 0.0}),
+    [](const ::testing::TestParamInfo<ChunkCase>& info) { return std::string(info.param.name); });
 
 TEST(MeterDisplayFollower, RisesAtOnceHoldsTwoSecondsThenFallsToATenthIn100Ms)
 {

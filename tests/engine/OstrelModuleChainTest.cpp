@@ -2,6 +2,7 @@
 // analog noise, equaliser band order and solos, and the gain-reduction totals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -285,4 +286,43 @@ TEST(OstrelModuleChain, ClipperMeterShowsWhatTheClipperWouldDoWhileOff)
     e.Run(Signal(10, 0.9), Signal(10, 0.9), {}, 10, &o0, &o1);
     EXPECT_LE(o0.back(), 0.5);
     EXPECT_GT(o0.back(), 0.49);
+}
+
+// Chunks that stay linear and a chunk that reaches the knee on a few samples: the clipper's
+// output and meter follow every sample, as the clipper and a meter fed each sample's gain do.
+TEST(OstrelModuleChain, ClipperOutputAndMeterFollowEverySampleWhereAChunkReachesTheKnee)
+{
+    for (const int clipOn : {0, 1}) {
+        EngineFixture e;
+        Ostrel& p = *e.plug;
+        OstrelProbe::Settings(p).clipOn = clipOn;
+        ClipperState* clipper = OstrelProbe::Dsp(p).clipper;
+        clipper[0].SetCeiling(-6.0);
+        clipper[1].SetCeiling(-6.0);
+        GainReductionMeter reference = OstrelProbe::Meters(p).gainReduction[Ostrel::kGRClipper];
+        Signal left = EngineFixture::Noise(256, 3, 0.3);
+        Signal right = EngineFixture::Noise(256, 4, 0.3);
+        left[100] = 0.9;
+        left[101] = -0.7;
+        right[180] = -0.95;
+        Signal expectedLeft(256), expectedRight(256);
+        for (int n = 0; n < 256; ++n) {
+            double gainL, gainR;
+            const double clippedL = clipper[0].Process(left[n], &gainL);
+            const double clippedR = clipper[1].Process(right[n], &gainR);
+            expectedLeft[n] = clipOn == 1 ? clippedL : left[n];
+            expectedRight[n] = clipOn == 1 ? clippedR : right[n];
+            reference.Update(std::min(gainL, gainR));
+        }
+        Signal o0, o1;
+        e.Run(left, right, {}, 256, &o0, &o1);
+        EXPECT_EQ(o0, expectedLeft) << clipOn;
+        EXPECT_EQ(o1, expectedRight) << clipOn;
+        const GainReductionMeter& meter = OstrelProbe::Meters(p).gainReduction[Ostrel::kGRClipper];
+        EXPECT_GT(meter.peak, 0.0);
+        EXPECT_EQ(meter.value, reference.value) << clipOn;
+        EXPECT_EQ(meter.peak, reference.peak) << clipOn;
+        EXPECT_EQ(meter.counter, reference.counter) << clipOn;
+        EXPECT_EQ(meter.state, reference.state) << clipOn;
+    }
 }
