@@ -347,7 +347,7 @@ public:
     // ---- The audio engine's operations.
     // The longest run of samples, at most frames, that the chain may take module by module with the
     // same result as sample by sample.
-    static constexpr int kChainChunk = 64;
+    static constexpr int kChainChunk = 256;
     int ChainChunkLength(int frames) const;
     // The chain over frames (1..ChainChunkLength) samples in place, each module over all of them in
     // turn; the side-chain inputs are only read.
