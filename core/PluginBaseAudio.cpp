@@ -4,9 +4,27 @@
 #include "core/PluginBase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace {
+
+constexpr std::uint32_t kFloatExponentBits = 0x7f800000u;
+
+// Whether a sample is finite (its exponent is not all ones), in integer operations that the
+// conversion loops vectorize; std::isfinite gives the same answer.
+inline bool IsFiniteSample(float x)
+{
+    return (std::bit_cast<std::uint32_t>(x) & kFloatExponentBits) != kFloatExponentBits;
+}
+
+// The sample, or +0 when it is infinite or NaN.
+inline float FiniteOrZero(float x)
+{
+    const std::uint32_t keep = IsFiniteSample(x) ? ~0u : 0u;
+    return std::bit_cast<float>(std::bit_cast<std::uint32_t>(x) & keep);
+}
 
 // Input k to output k for k below both counts; every further output is silenced.
 void PassThrough(double** inputs, int nInputs, double** outputs, int nOutputs, int frames)
@@ -114,8 +132,12 @@ void PluginBase::ImportHostInputs(int first, int count, float** hostInputs, int 
         ++next;
         double* buffer = ch->mBuffer.Get();
         // A sample that is not finite would poison every filter's history for good: it counts as 0.
-        for (int s = 0; s < n; ++s)
-            buffer[s] = in && std::isfinite(in[s]) ? in[s] : 0.0;
+        if (in) {
+            for (int s = 0; s < n; ++s)
+                buffer[s] = FiniteOrZero(in[s]);
+        } else {
+            std::fill(buffer, buffer + n, 0.0);
+        }
         *ch->mSlot = buffer;
     }
 }
@@ -142,13 +164,19 @@ void PluginBase::ConvertOutputs(int frames, int hostFrames)
         if (!ch->mConnected || !ch->mHostBuffer)
             continue;
         const double* out = *ch->mSlot;
-        for (int s = 0; s < frames; ++s) {
-            const float value = out ? static_cast<float>(out[s]) : 0.0f;
-            finite = finite && std::isfinite(value);
-            ch->mHostBuffer[s] = value;
+        float* host = ch->mHostBuffer;
+        if (out) {
+            int finiteSamples = 0;
+            for (int s = 0; s < frames; ++s) {
+                const float value = static_cast<float>(out[s]);
+                finiteSamples += IsFiniteSample(value);
+                host[s] = value;
+            }
+            finite = finite && finiteSamples == frames;
+        } else {
+            std::fill(host, host + frames, 0.0f);
         }
-        for (int s = frames; s < hostFrames; ++s)
-            ch->mHostBuffer[s] = 0.0f;
+        std::fill(host + frames, host + std::max(frames, hostFrames), 0.0f);
     }
     if (finite)
         return;

@@ -1,6 +1,10 @@
 // Plug-in base audio path: conversions, connections, bypass through the latency delay line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -220,6 +224,52 @@ TEST(PluginBaseAudio, BuffersAreSizedOnlyOnAChange)
     plug.MarkInputsConnected(0, 3, false);
     plug.RenderProcessed(8);
     EXPECT_EQ(out1[7], 0.0f);
+}
+
+// Every finite float reaches the processing bit for bit; infinities and NaNs of either sign come in
+// as +0. On the way out, a value that overflows float is caught and the block goes out silent.
+TEST(PluginBaseAudio, OnlyFiniteSamplesCrossTheConversions)
+{
+    class Relay : public RecordingPlugin {
+    public:
+        Relay() : RecordingPlugin(1, "2-1 3-2", 0, 16) {}
+        void ProcessBlock(double** inputs, double** outputs, int frames) override
+        {
+            seen.assign(inputs[0], inputs[0] + frames);
+            for (int k = 0; k < 2; ++k)
+                std::copy(send.begin(), send.end(), outputs[k]);
+        }
+        std::vector<double> seen;
+        std::vector<double> send = std::vector<double>(8, 0.25);
+    } plug;
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float in[8] = {-0.0f,
+                         std::numeric_limits<float>::denorm_min(),
+                         std::numeric_limits<float>::max(),
+                         std::numeric_limits<float>::lowest(),
+                         inf,
+                         -inf,
+                         nan,
+                         -nan};
+    std::vector<float> a(in, in + 8), out0(8, 9.0f), out1(8, 9.0f);
+    float* ins[] = {a.data(), a.data(), a.data()};
+    float* outs[] = {out0.data(), out1.data()};
+    plug.ImportHostInputs(0, 3, ins, 8);
+    plug.BindHostOutputs(0, 2, outs);
+    plug.RenderProcessed(8);
+    ASSERT_EQ(plug.seen.size(), 8u);
+    for (int s = 0; s < 4; ++s)
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(plug.seen[s]), std::bit_cast<std::uint64_t>(double(in[s])))
+            << s;
+    for (int s = 4; s < 8; ++s)
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(plug.seen[s]), 0u) << s;
+    EXPECT_EQ(out1[7], 0.25f);
+
+    plug.send[5] = -1e300; // finite as a double, -infinity as a float
+    plug.RenderProcessed(8);
+    EXPECT_EQ(out0, std::vector<float>(8, 0.0f));
+    EXPECT_EQ(out1, std::vector<float>(8, 0.0f));
 }
 
 TEST(PluginBaseAudio, RenderingAllocatesNothing)
