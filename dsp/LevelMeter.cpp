@@ -6,106 +6,9 @@
 #include <numbers>
 
 #include "dsp/DspMath.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "dsp/LanePair.h"
 
 namespace {
-
-// Two meters' values side by side. Each lane runs the scalar code's operations in its order, so
-// the results are the scalar ones bit for bit.
-#if defined(__SSE2__)
-struct Lanes {
-    __m128d v;
-};
-inline Lanes MakeLanes(double low, double high)
-{
-    return {_mm_set_pd(high, low)};
-}
-inline Lanes Splat(double x)
-{
-    return {_mm_set1_pd(x)};
-}
-inline Lanes operator+(Lanes a, Lanes b)
-{
-    return {_mm_add_pd(a.v, b.v)};
-}
-inline Lanes operator-(Lanes a, Lanes b)
-{
-    return {_mm_sub_pd(a.v, b.v)};
-}
-inline Lanes operator*(Lanes a, Lanes b)
-{
-    return {_mm_mul_pd(a.v, b.v)};
-}
-inline Lanes operator/(Lanes a, Lanes b)
-{
-    return {_mm_div_pd(a.v, b.v)};
-}
-inline Lanes Abs(Lanes x)
-{
-    return {_mm_andnot_pd(_mm_set1_pd(-0.0), x.v)};
-}
-// std::max(x, 0.0) answers x unless x < 0, so NaN and -0 stay; maxpd(0, x) answers its second
-// operand unless the first is greater, which is the same rule.
-inline Lanes MaxWithZero(Lanes x)
-{
-    return {_mm_max_pd(_mm_setzero_pd(), x.v)};
-}
-inline double Low(Lanes x)
-{
-    return _mm_cvtsd_f64(x.v);
-}
-inline double High(Lanes x)
-{
-    return _mm_cvtsd_f64(_mm_unpackhi_pd(x.v, x.v));
-}
-#else
-struct Lanes {
-    double low, high;
-};
-inline Lanes MakeLanes(double low, double high)
-{
-    return {low, high};
-}
-inline Lanes Splat(double x)
-{
-    return {x, x};
-}
-inline Lanes operator+(Lanes a, Lanes b)
-{
-    return {a.low + b.low, a.high + b.high};
-}
-inline Lanes operator-(Lanes a, Lanes b)
-{
-    return {a.low - b.low, a.high - b.high};
-}
-inline Lanes operator*(Lanes a, Lanes b)
-{
-    return {a.low * b.low, a.high * b.high};
-}
-inline Lanes operator/(Lanes a, Lanes b)
-{
-    return {a.low / b.low, a.high / b.high};
-}
-inline Lanes Abs(Lanes x)
-{
-    return {std::fabs(x.low), std::fabs(x.high)};
-}
-inline Lanes MaxWithZero(Lanes x)
-{
-    return {std::max(x.low, 0.0), std::max(x.high, 0.0)};
-}
-inline double Low(Lanes x)
-{
-    return x.low;
-}
-inline double High(Lanes x)
-{
-    return x.high;
-}
-#endif
 
 struct ModeSetup {
     MeterKind kind;
@@ -257,7 +160,7 @@ void LevelMeter::ProcessPairs(LevelMeter* const* meters, const double* const* in
     // Everything a pair's samples change, as locals the loop keeps in registers rather than members
     // it would store and load again each sample.
     struct Pair {
-        Lanes vu1, vu2, vuCoefficient;
+        LanePair vu1, vu2, vuCoefficient;
         MeterBallistics needle[2];
         double maximum[2];
         double calibration[2];
@@ -267,9 +170,9 @@ void LevelMeter::ProcessPairs(LevelMeter* const* meters, const double* const* in
     auto load = [&](int p) {
         LevelMeter& a = *meters[2 * p];
         LevelMeter& b = *meters[2 * p + 1];
-        return Pair{MakeLanes(a.mVuState1, b.mVuState1),
-                    MakeLanes(a.mVuState2, b.mVuState2),
-                    MakeLanes(a.mVuCoefficient, b.mVuCoefficient),
+        return Pair{MakeLanePair(a.mVuState1, b.mVuState1),
+                    MakeLanePair(a.mVuState2, b.mVuState2),
+                    MakeLanePair(a.mVuCoefficient, b.mVuCoefficient),
                     {a.mBallistics, b.mBallistics},
                     {a.mMaximum, b.mMaximum},
                     {a.mCalibrationGain, b.mCalibrationGain},
@@ -289,14 +192,14 @@ void LevelMeter::ProcessPairs(LevelMeter* const* meters, const double* const* in
     auto step = [](Pair& pair, int n) {
         double target[2];
         if constexpr (K == MeterKind::Vu) {
-            const Lanes s = MakeLanes(pair.input[0][n], pair.input[1][n]);
-            const Lanes m = Abs(s) + Splat(kVuFloor);
-            const Lanes s1 =
+            const LanePair s = MakeLanePair(pair.input[0][n], pair.input[1][n]);
+            const LanePair m = Abs(s) + Splat(kVuFloor);
+            const LanePair s1 =
                 pair.vu1 + pair.vuCoefficient * (m - pair.vu2 / Splat(kVuFeedbackDivisor) - pair.vu1);
-            const Lanes s2 = pair.vu2 + pair.vuCoefficient * (s1 - pair.vu2);
+            const LanePair s2 = pair.vu2 + pair.vuCoefficient * (s1 - pair.vu2);
             pair.vu1 = MaxWithZero(s1);
             pair.vu2 = MaxWithZero(s2);
-            const Lanes needle = pair.vu2 * Splat(kVuScale);
+            const LanePair needle = pair.vu2 * Splat(kVuScale);
             target[0] = Low(needle);
             target[1] = High(needle);
         } else {

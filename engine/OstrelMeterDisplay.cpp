@@ -89,13 +89,17 @@ void Ostrel::UpdateMeterDisplay()
 
 void Ostrel::AdvanceMeterDisplay(int frames)
 {
-    // No interval ends inside the run: only the counter moves.
-    if (mMeters.updateCounter + frames < mMeters.updateSamples) {
-        mMeters.updateCounter += frames;
-        return;
-    }
-    for (int n = 0; n < frames; ++n) {
+    while (frames > 0) {
+        // The samples up to and including the one that ends the interval; the ones before it only
+        // move the counter.
+        const int toInterval = std::max(1, mMeters.updateSamples - mMeters.updateCounter);
+        if (frames < toInterval) {
+            mMeters.updateCounter += frames;
+            return;
+        }
+        mMeters.updateCounter += toInterval - 1;
         UpdateMeterDisplay();
+        frames -= toInterval;
     }
 }
 

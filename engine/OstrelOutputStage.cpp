@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dsp/CompressorType.h"
+#include "dsp/LanePair.h"
 #include "engine/StereoPlacement.h"
 #include "plugin/Ostrel.h"
 
@@ -61,12 +62,14 @@ void Ostrel::ProcessOutputStage(double* left, double* right, int frames)
     const ClipperState clipR = mDsp.clipper[1];
     const bool clipOn = mSettings.clipOn == 1;
     GainReductionMeter& clipMeter = mMeters.gainReduction[kGRClipper];
-    int linear = 0;
+    // |preGain × x| < knee for every sample of both channels, the clipper's own linear test.
+    const LanePair preGains = MakeLanePair(clipL.preGain, clipR.preGain);
+    const LanePair knees = MakeLanePair(clipL.knee, clipR.knee);
+    LaneMask linear = AllLanesSet();
     for (int n = 0; n < frames; ++n) {
-        linear += std::fabs(clipL.preGain * left[n]) < clipL.knee &&
-                  std::fabs(clipR.preGain * right[n]) < clipR.knee;
+        linear = linear & (Abs(preGains * MakeLanePair(left[n], right[n])) < knees);
     }
-    if (linear == frames) {
+    if (BothSet(linear)) {
         if (clipOn) {
             for (int n = 0; n < frames; ++n) {
                 left[n] = clipL.preGain * left[n];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "tests/engine/OstrelEngineFixture.h"
@@ -38,6 +39,29 @@ TEST(OstrelMeterDisplay, ActsOncePerIntervalAndHandsTheNewestSnapshotOver)
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->serial, first + 2); // the newer of the two
     EXPECT_EQ(OstrelProbe::Meters(p).snapshots.TakeNewest(), nullptr);
+}
+
+// Advancing by runs of samples acts on the same samples as one step per sample, also when the
+// interval shrinks below the count already reached.
+TEST(OstrelMeterDisplay, AdvancingByRunsActsAsStepsPerSample)
+{
+    EngineFixture runs, steps;
+    Ostrel& a = *runs.plug;
+    Ostrel& b = *steps.plug;
+    std::srand(9);
+    for (int k = 0; k < 400; ++k) {
+        if (k == 200) {
+            OstrelProbe::Meters(a).updateSamples = OstrelProbe::Meters(b).updateSamples = 7;
+        }
+        const int frames = std::rand() % 700;
+        a.AdvanceMeterDisplay(frames);
+        for (int n = 0; n < frames; ++n) {
+            b.UpdateMeterDisplay();
+        }
+        ASSERT_EQ(OstrelProbe::Meters(a).updateCounter, OstrelProbe::Meters(b).updateCounter) << k;
+        ASSERT_EQ(OstrelProbe::Meters(a).snapshotSerial, OstrelProbe::Meters(b).snapshotSerial) << k;
+    }
+    EXPECT_GT(OstrelProbe::Meters(a).snapshotSerial, 100u);
 }
 
 TEST(OstrelMeterDisplay, RmsReadingAgainstItsReference)
