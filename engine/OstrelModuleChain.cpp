@@ -86,9 +86,14 @@ void Ostrel::ProcessModuleChain(double* left, double* right, const double* sideL
     ChainScratch& s = mChain;
     double* L = left;
     double* R = right;
-    std::copy(sideLeft, sideLeft + frames, s.sideLeft);
-    std::copy(sideRight, sideRight + frames, s.sideRight);
+    // The side-chain pair is read where it lies, unless a muted limiter's delay works on a copy.
+    s.sideChainLeft = sideLeft;
+    s.sideChainRight = sideRight;
     if (anySolo) {
+        std::copy(sideLeft, sideLeft + frames, s.sideLeft);
+        std::copy(sideRight, sideRight + frames, s.sideRight);
+        s.sideChainLeft = s.sideLeft;
+        s.sideChainRight = s.sideRight;
         // A limiter muted by a solo still delays by its look-ahead: the host's latency stays true.
         const int strips[] = {kStripLimit1, kStripLimit2};
         for (int i = 0; i < 2; ++i) {
@@ -297,8 +302,8 @@ void Ostrel::ProcessDynamics(int id, double* left, double* right, int frames)
     ChainScratch& s = mChain;
     const bool external = m.SCMode == 1;
     for (int n = 0; n < frames; ++n) {
-        double scL = external ? s.sideLeft[n] : left[n];
-        double scR = external ? s.sideRight[n] : right[n];
+        double scL = external ? s.sideChainLeft[n] : left[n];
+        double scR = external ? s.sideChainRight[n] : right[n];
         m.ProcessSideChainFilter(&scL, &scR);
         s.scx[n] = scL;
         s.scy[n] = scR;

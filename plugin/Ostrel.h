@@ -469,6 +469,9 @@ private:
     };
     // What the chain hands from module to module within one chunk.
     struct ChainScratch {
+        // The chunk's side-chain pair: the caller's, or the delayed copy below.
+        const double* sideChainLeft = nullptr;
+        const double* sideChainRight = nullptr;
         double sideLeft[kChainChunk];
         double sideRight[kChainChunk];
         // The chain's input after gain and phase, for the loudness matcher.
