@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "support/ReadWholeFile.h"
 #include "support/ScopedEnv.h"
@@ -34,9 +33,15 @@ protected:
     // The dump's entry of the control bound to the parameter, as text.
     static std::string EntryOfParam(const std::string& dump, int param)
     {
-        std::smatch m;
-        const std::regex entry("\\{[^{}]*\"param\": " + std::to_string(param) + ",[^{}]*\\}");
-        return std::regex_search(dump, m, entry) ? m.str() : std::string();
+        // Entries hold no braces of their own: the entry is what the nearest pair around the key encloses.
+        const std::size_t at = dump.find("\"param\": " + std::to_string(param) + ",");
+        if (at == std::string::npos)
+            return std::string();
+        const std::size_t open = dump.rfind('{', at);
+        const std::size_t close = dump.find('}', at);
+        if (open == std::string::npos || close == std::string::npos || dump.find('}', open) < at)
+            return std::string();
+        return dump.substr(open, close - open + 1);
     }
 
     static inline const std::string kArtifacts = std::string(OSTREL_BINARY_DIR) + "/test-artifacts";

@@ -191,7 +191,7 @@ TEST_F(PresetBrowser, UserListShowsRegularPresetFilesInNameOrder)
 
     TempDir many("many");
     for (int i = 0; i < 30; ++i) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "p%02d.vlp", i);
         Touch(many.File(name));
     }
