@@ -2,14 +2,11 @@
 // records the build keeps of them, and the display rules that choose what they show.
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "gui/controls/IKnobMultiControlText_New.h"
-#include "tests/editor/EditorFixture.h"
+#include "tests/editor/ExpectedControl.h"
 
 namespace editortest {
 namespace {
@@ -20,22 +17,6 @@ using Map = EditorControlMap;
 constexpr int kFirstNumber = 230;
 constexpr int kFullBuildControls = 362;
 
-// One row as the panel's documentation lists it: a pair (two numbers, two parameters, two groups)
-// or a single control. Numbers are positions in the full build.
-struct Row {
-    int number[2];
-    const char* cls;
-    int x, y;
-    int param[2];
-    const char* file;
-    int frames;
-    int id;
-    const char* tooltip; // "" for none
-    int textSize;        // knobs: 13 or 12
-    double gearing;      // knobs only
-    int group[2];
-};
-
 constexpr const char* kSwitch = "ISwitchControl_Ext";
 constexpr const char* kKnob = "IKnobMultiControlText_New";
 constexpr const char* kPopup = "IMyPopupMenu";
@@ -43,97 +24,77 @@ constexpr const char* kImage = "IBitmapControlExt";
 constexpr int D1 = Map::kDeesser1, D2 = Map::kDeesser2, L1 = Map::kLimit1, L2 = Map::kLimit2, S = Map::kSat;
 constexpr int X = -1;
 
+// Rows as the panels' documentation lists them: a pair (two numbers, two parameters, two groups) or a
+// single control. Numbers are positions in the full build.
 // clang-format off
-const Row kRows[] = {
+const ExpectedControl kRows[] = {
     // De-essers.
-    {{230, 231}, kSwitch, 279, 260, {190, 215}, "button_onoff.png", 2, 106, "Dees off/on", 0, 0, {D1, D2}},
-    {{232, 233}, kSwitch, 379, 253, {192, 217}, "button_solo.png", 2, 152, "Dees solo", 0, 0, {D1, D2}},
-    {{234, 235}, kPopup, 419, 265, {191, 216}, "drop_chmode.png", 5, 109, "Dees stereo placement: stereo/left/right/mid/side", 0, 0, {D1, D2}},
-    {{236, 237}, kImage, 268, 305, {X, X}, "overlay_SC.png", 1, 136, "", 0, 0, {D1, D2}},
-    {{238, 239}, kSwitch, 444, 316, {194, 218}, "button_SC_INT_EXT.png", 2, 149, "Dees SC mode: internal/external", 0, 0, {D1, D2}},
-    {{240, 241}, kSwitch, 444, 340, {195, 219}, "button_SC_mon.png", 2, 150, "Dees SC monitor off/on", 0, 0, {D1, D2}},
-    {{242, 243}, kSwitch, 322, 307, {196, 220}, "button_SC_LC.png", 2, 148, "Dees LC off/on", 0, 0, {D1, D2}},
-    {{244, 245}, kPopup, 283, 336, {197, 221}, "drop_slopes.png", 6, 147, "Dees LC Slope 6/12/16/24/36/48dB", 0, 0, {D1, D2}},
-    {{246, 247}, kKnob, 311, 319, {198, 222}, "knob_small_black.png", 101, 123, "Dees LC frequency", 12, 8.0, {D1, D2}},
-    {{248, 249}, kSwitch, 377, 307, {199, 223}, "button_SC_HC.png", 2, 146, "Dees HC off/on", 0, 0, {D1, D2}},
-    {{250, 251}, kPopup, 415, 336, {200, 224}, "drop_slopes.png", 6, 147, "Dees HC Slope 6/12/16/24/36/48dB", 0, 0, {D1, D2}},
-    {{252, 253}, kKnob, 365, 319, {201, 225}, "knob_small_black.png", 101, 123, "Dees HC frequency", 12, 8.0, {D1, D2}},
-    {{254, 255}, kSwitch, 350, 306, {202, 226}, "button_link.png", 2, 127, "Dees Link LC/HC", 0, 0, {D1, D2}},
-    {{256, X}, kImage, 268, 369, {X, X}, "overlay_deesser.png", 1, 133, "", 0, 0, {D1, X}},
-    {{257, X}, kImage, 268, 369, {X, X}, "overlay_deesser1.png", 1, 167, "", 0, 0, {D1, X}},
-    {{258, X}, kImage, 268, 369, {X, X}, "overlay_deesser.png", 1, 133, "", 0, 0, {D2, X}},
-    {{259, X}, kImage, 268, 369, {X, X}, "overlay_deesser1.png", 1, 167, "", 0, 0, {D2, X}},
-    {{260, 261}, kSwitch, 280, 283, {193, 193}, "button_link.png", 2, 127, "Dees1/Dees2 link", 0, 0, {D1, D2}},
-    {{262, 263}, kPopup, 418, 383, {203, 227}, "drop_deesser_eq_type.png", 3, 112, "Dees filter type: lowshelf/bell/highshelf", 0, 0, {D1, D2}},
-    {{264, 265}, kSwitch, 417, 421, {204, 228}, "button_switch.png", 2, 153, "Dees filter mode: narrow/wide band", 0, 0, {D1, D2}},
-    {{266, 267}, kKnob, 428, 485, {205, 229}, "knob_small_black.png", 101, 123, "Dees filter frequency", 13, 8.0, {D1, D2}},
-    {{268, 269}, kKnob, 428, 572, {206, 230}, "knob_small_black.png", 101, 123, "Dees filter Q", 13, 8.0, {D1, D2}},
-    {{270, 271}, kKnob, 296, 398, {208, 232}, "knob_small_red.png", 101, 125, "Dees threshold", 13, 8.0, {D1, D2}},
-    {{272, 273}, kKnob, 296, 659, {209, 233}, "knob_small_black.png", 101, 123, "Dees comp ratio: >1: compressor/<1: expander", 13, 8.0, {D1, D2}},
-    {{274, 275}, kKnob, 296, 485, {210, 234}, "knob_small_black.png", 101, 123, "Dees comp attack", 13, 8.0, {D1, D2}},
-    {{276, 277}, kKnob, 296, 572, {211, 235}, "knob_small_black.png", 101, 123, "Dees comp release", 13, 8.0, {D1, D2}},
-    {{278, 279}, kKnob, 428, 659, {212, 236}, "knob_small_black.png", 101, 123, "Dees comp max. GR", 13, 8.0, {D1, D2}},
-    {{280, 281}, kKnob, 362, 525, {207, 231}, "knob_small_white.png", 101, 126, "Dees filter gain", 12, 8.0, {D1, D2}},
-    {{282, 283}, kKnob, 362, 612, {213, 237}, "knob_small_white.png", 101, 126, "Dees output gain", 12, 8.0, {D1, D2}},
-    {{284, 285}, kPopup, 367, 693, {214, 238}, "drop_deesser_listenmode.png", 3, 170, "Dees listen: off/delta/band", 0, 0, {D1, D2}},
-    {{286, X}, kImage, 368, 391, {X, X}, "gr_meter_base.png", 1, 173, "", 0, 0, {D1, X}},
-    {{287, X}, kImage, 368, 391, {X, X}, "gr_meter.png", 31, 116, "Dees gain meter", 0, 0, {D1, X}},
-    {{288, X}, kImage, 368, 391, {X, X}, "gr_meter2.png", 31, 168, "Dees gain meter", 0, 0, {D1, X}},
-    {{289, X}, kImage, 368, 391, {X, X}, "gr_meter_base.png", 1, 173, "", 0, 0, {D2, X}},
-    {{290, X}, kImage, 368, 391, {X, X}, "gr_meter.png", 31, 116, "Dees gain meter", 0, 0, {D2, X}},
-    {{291, X}, kImage, 368, 391, {X, X}, "gr_meter2.png", 31, 168, "Dees gain meter", 0, 0, {D2, X}},
+    {{230, 231}, kSwitch, {279, 260}, {190, 215}, "button_onoff.png", 2, 106, "Dees off/on", 0, 0, {D1, D2}},
+    {{232, 233}, kSwitch, {379, 253}, {192, 217}, "button_solo.png", 2, 152, "Dees solo", 0, 0, {D1, D2}},
+    {{234, 235}, kPopup, {419, 265}, {191, 216}, "drop_chmode.png", 5, 109, "Dees stereo placement: stereo/left/right/mid/side", 0, 0, {D1, D2}},
+    {{236, 237}, kImage, {268, 305}, {X, X}, "overlay_SC.png", 1, 136, "", 0, 0, {D1, D2}},
+    {{238, 239}, kSwitch, {444, 316}, {194, 218}, "button_SC_INT_EXT.png", 2, 149, "Dees SC mode: internal/external", 0, 0, {D1, D2}},
+    {{240, 241}, kSwitch, {444, 340}, {195, 219}, "button_SC_mon.png", 2, 150, "Dees SC monitor off/on", 0, 0, {D1, D2}},
+    {{242, 243}, kSwitch, {322, 307}, {196, 220}, "button_SC_LC.png", 2, 148, "Dees LC off/on", 0, 0, {D1, D2}},
+    {{244, 245}, kPopup, {283, 336}, {197, 221}, "drop_slopes.png", 6, 147, "Dees LC Slope 6/12/16/24/36/48dB", 0, 0, {D1, D2}},
+    {{246, 247}, kKnob, {311, 319}, {198, 222}, "knob_small_black.png", 101, 123, "Dees LC frequency", 12, 8.0, {D1, D2}},
+    {{248, 249}, kSwitch, {377, 307}, {199, 223}, "button_SC_HC.png", 2, 146, "Dees HC off/on", 0, 0, {D1, D2}},
+    {{250, 251}, kPopup, {415, 336}, {200, 224}, "drop_slopes.png", 6, 147, "Dees HC Slope 6/12/16/24/36/48dB", 0, 0, {D1, D2}},
+    {{252, 253}, kKnob, {365, 319}, {201, 225}, "knob_small_black.png", 101, 123, "Dees HC frequency", 12, 8.0, {D1, D2}},
+    {{254, 255}, kSwitch, {350, 306}, {202, 226}, "button_link.png", 2, 127, "Dees Link LC/HC", 0, 0, {D1, D2}},
+    {{256, X}, kImage, {268, 369}, {X, X}, "overlay_deesser.png", 1, 133, "", 0, 0, {D1, X}},
+    {{257, X}, kImage, {268, 369}, {X, X}, "overlay_deesser1.png", 1, 167, "", 0, 0, {D1, X}},
+    {{258, X}, kImage, {268, 369}, {X, X}, "overlay_deesser.png", 1, 133, "", 0, 0, {D2, X}},
+    {{259, X}, kImage, {268, 369}, {X, X}, "overlay_deesser1.png", 1, 167, "", 0, 0, {D2, X}},
+    {{260, 261}, kSwitch, {280, 283}, {193, 193}, "button_link.png", 2, 127, "Dees1/Dees2 link", 0, 0, {D1, D2}},
+    {{262, 263}, kPopup, {418, 383}, {203, 227}, "drop_deesser_eq_type.png", 3, 112, "Dees filter type: lowshelf/bell/highshelf", 0, 0, {D1, D2}},
+    {{264, 265}, kSwitch, {417, 421}, {204, 228}, "button_switch.png", 2, 153, "Dees filter mode: narrow/wide band", 0, 0, {D1, D2}},
+    {{266, 267}, kKnob, {428, 485}, {205, 229}, "knob_small_black.png", 101, 123, "Dees filter frequency", 13, 8.0, {D1, D2}},
+    {{268, 269}, kKnob, {428, 572}, {206, 230}, "knob_small_black.png", 101, 123, "Dees filter Q", 13, 8.0, {D1, D2}},
+    {{270, 271}, kKnob, {296, 398}, {208, 232}, "knob_small_red.png", 101, 125, "Dees threshold", 13, 8.0, {D1, D2}},
+    {{272, 273}, kKnob, {296, 659}, {209, 233}, "knob_small_black.png", 101, 123, "Dees comp ratio: >1: compressor/<1: expander", 13, 8.0, {D1, D2}},
+    {{274, 275}, kKnob, {296, 485}, {210, 234}, "knob_small_black.png", 101, 123, "Dees comp attack", 13, 8.0, {D1, D2}},
+    {{276, 277}, kKnob, {296, 572}, {211, 235}, "knob_small_black.png", 101, 123, "Dees comp release", 13, 8.0, {D1, D2}},
+    {{278, 279}, kKnob, {428, 659}, {212, 236}, "knob_small_black.png", 101, 123, "Dees comp max. GR", 13, 8.0, {D1, D2}},
+    {{280, 281}, kKnob, {362, 525}, {207, 231}, "knob_small_white.png", 101, 126, "Dees filter gain", 12, 8.0, {D1, D2}},
+    {{282, 283}, kKnob, {362, 612}, {213, 237}, "knob_small_white.png", 101, 126, "Dees output gain", 12, 8.0, {D1, D2}},
+    {{284, 285}, kPopup, {367, 693}, {214, 238}, "drop_deesser_listenmode.png", 3, 170, "Dees listen: off/delta/band", 0, 0, {D1, D2}},
+    {{286, X}, kImage, {368, 391}, {X, X}, "gr_meter_base.png", 1, 173, "", 0, 0, {D1, X}},
+    {{287, X}, kImage, {368, 391}, {X, X}, "gr_meter.png", 31, 116, "Dees gain meter", 0, 0, {D1, X}},
+    {{288, X}, kImage, {368, 391}, {X, X}, "gr_meter2.png", 31, 168, "Dees gain meter", 0, 0, {D1, X}},
+    {{289, X}, kImage, {368, 391}, {X, X}, "gr_meter_base.png", 1, 173, "", 0, 0, {D2, X}},
+    {{290, X}, kImage, {368, 391}, {X, X}, "gr_meter.png", 31, 116, "Dees gain meter", 0, 0, {D2, X}},
+    {{291, X}, kImage, {368, 391}, {X, X}, "gr_meter2.png", 31, 168, "Dees gain meter", 0, 0, {D2, X}},
     // Limiters.
-    {{292, 293}, kSwitch, 279, 260, {239, 247}, "button_onoff.png", 2, 106, "Limiter off/on", 0, 0, {L1, L2}},
-    {{294, 295}, kSwitch, 379, 253, {241, 249}, "button_solo.png", 2, 152, "Limiter solo", 0, 0, {L1, L2}},
-    {{296, 297}, kPopup, 419, 265, {240, 248}, "drop_chmode.png", 5, 109, "Limiter stereo placement: stereo/left/right/mid/side", 0, 0, {L1, L2}},
-    {{298, 299}, kImage, 268, 305, {X, X}, "overlay_SC1.png", 1, 137, "", 0, 0, {L1, L2}},
-    {{300, 301}, kImage, 268, 369, {X, X}, "overlay_limiter.png", 1, 135, "", 0, 0, {L1, L2}},
-    {{302, 303}, kSwitch, 280, 283, {242, 242}, "button_link.png", 2, 127, "Limiter1/Limiter2 link", 0, 0, {L1, L2}},
-    {{304, 305}, kKnob, 349, 410, {243, 250}, "knob_large_grey.png", 101, 118, "Limiter input gain", 13, 8.0, {L1, L2}},
-    {{306, 307}, kKnob, 310, 536, {244, 251}, "knob_med_blue.png", 101, 120, "Limiter release", 13, 8.0, {L1, L2}},
-    {{308, 309}, kSwitch, 295, 434, {245, 252}, "button_autorelease.png", 2, 102, "Limiter auto release off/on", 0, 0, {L1, L2}},
-    {{310, 311}, kKnob, 402, 536, {246, 253}, "knob_med_red.png", 101, 121, "Limiter ceiling", 13, 8.0, {L1, L2}},
-    {{312, X}, kImage, 445, 404, {X, X}, "gr_meter_base.png", 1, 173, "", 0, 0, {L1, X}},
-    {{313, X}, kImage, 445, 404, {X, X}, "gr_meter.png", 31, 116, "Limiter gain reduction", 0, 0, {L1, X}},
-    {{314, X}, kImage, 445, 404, {X, X}, "gr_meter_base.png", 1, 173, "", 0, 0, {L2, X}},
-    {{315, X}, kImage, 445, 404, {X, X}, "gr_meter.png", 31, 116, "Limiter gain reduction", 0, 0, {L2, X}},
+    {{292, 293}, kSwitch, {279, 260}, {239, 247}, "button_onoff.png", 2, 106, "Limiter off/on", 0, 0, {L1, L2}},
+    {{294, 295}, kSwitch, {379, 253}, {241, 249}, "button_solo.png", 2, 152, "Limiter solo", 0, 0, {L1, L2}},
+    {{296, 297}, kPopup, {419, 265}, {240, 248}, "drop_chmode.png", 5, 109, "Limiter stereo placement: stereo/left/right/mid/side", 0, 0, {L1, L2}},
+    {{298, 299}, kImage, {268, 305}, {X, X}, "overlay_SC1.png", 1, 137, "", 0, 0, {L1, L2}},
+    {{300, 301}, kImage, {268, 369}, {X, X}, "overlay_limiter.png", 1, 135, "", 0, 0, {L1, L2}},
+    {{302, 303}, kSwitch, {280, 283}, {242, 242}, "button_link.png", 2, 127, "Limiter1/Limiter2 link", 0, 0, {L1, L2}},
+    {{304, 305}, kKnob, {349, 410}, {243, 250}, "knob_large_grey.png", 101, 118, "Limiter input gain", 13, 8.0, {L1, L2}},
+    {{306, 307}, kKnob, {310, 536}, {244, 251}, "knob_med_blue.png", 101, 120, "Limiter release", 13, 8.0, {L1, L2}},
+    {{308, 309}, kSwitch, {295, 434}, {245, 252}, "button_autorelease.png", 2, 102, "Limiter auto release off/on", 0, 0, {L1, L2}},
+    {{310, 311}, kKnob, {402, 536}, {246, 253}, "knob_med_red.png", 101, 121, "Limiter ceiling", 13, 8.0, {L1, L2}},
+    {{312, X}, kImage, {445, 404}, {X, X}, "gr_meter_base.png", 1, 173, "", 0, 0, {L1, X}},
+    {{313, X}, kImage, {445, 404}, {X, X}, "gr_meter.png", 31, 116, "Limiter gain reduction", 0, 0, {L1, X}},
+    {{314, X}, kImage, {445, 404}, {X, X}, "gr_meter_base.png", 1, 173, "", 0, 0, {L2, X}},
+    {{315, X}, kImage, {445, 404}, {X, X}, "gr_meter.png", 31, 116, "Limiter gain reduction", 0, 0, {L2, X}},
     // Saturation.
-    {{316, X}, kSwitch, 279, 260, {254, X}, "button_onoff.png", 2, 106, "Saturation off/on", 0, 0, {S, X}},
-    {{317, X}, kSwitch, 379, 253, {256, X}, "button_solo.png", 2, 152, "Saturation solo", 0, 0, {S, X}},
-    {{318, X}, kPopup, 419, 265, {255, X}, "drop_chmode.png", 5, 109, "Saturation stereo placement: stereo/left/right/mid/side", 0, 0, {S, X}},
-    {{319, X}, kImage, 268, 305, {X, X}, "overlay_SC1.png", 1, 137, "", 0, 0, {S, X}},
-    {{320, X}, kImage, 268, 369, {X, X}, "overlay_saturation.png", 1, 138, "", 0, 0, {S, X}},
-    {{321, X}, kPopup, 358, 381, {257, X}, "drop_sat_tube.png", 4, 145, "Saturation mode: clear/warm/crisp", 0, 0, {S, X}},
-    {{322, X}, kKnob, 310, 433, {258, X}, "knob_sat_stage.png", 5, 169, "Saturation stages 1 to 5", 13, 4.0, {S, X}},
-    {{323, X}, kKnob, 310, 536, {260, X}, "knob_med_blue.png", 101, 120, "Saturation drive odd harmonics", 13, 8.0, {S, X}},
-    {{324, X}, kKnob, 402, 536, {259, X}, "knob_med_red.png", 101, 121, "Saturation drive even harmonics", 13, 8.0, {S, X}},
-    {{325, X}, kKnob, 402, 433, {261, X}, "knob_med_black.png", 101, 119, "Saturation fluctuation", 13, 8.0, {S, X}},
+    {{316, X}, kSwitch, {279, 260}, {254, X}, "button_onoff.png", 2, 106, "Saturation off/on", 0, 0, {S, X}},
+    {{317, X}, kSwitch, {379, 253}, {256, X}, "button_solo.png", 2, 152, "Saturation solo", 0, 0, {S, X}},
+    {{318, X}, kPopup, {419, 265}, {255, X}, "drop_chmode.png", 5, 109, "Saturation stereo placement: stereo/left/right/mid/side", 0, 0, {S, X}},
+    {{319, X}, kImage, {268, 305}, {X, X}, "overlay_SC1.png", 1, 137, "", 0, 0, {S, X}},
+    {{320, X}, kImage, {268, 369}, {X, X}, "overlay_saturation.png", 1, 138, "", 0, 0, {S, X}},
+    {{321, X}, kPopup, {358, 381}, {257, X}, "drop_sat_tube.png", 4, 145, "Saturation mode: clear/warm/crisp", 0, 0, {S, X}},
+    {{322, X}, kKnob, {310, 433}, {258, X}, "knob_sat_stage.png", 5, 169, "Saturation stages 1 to 5", 13, 4.0, {S, X}},
+    {{323, X}, kKnob, {310, 536}, {260, X}, "knob_med_blue.png", 101, 120, "Saturation drive odd harmonics", 13, 8.0, {S, X}},
+    {{324, X}, kKnob, {402, 536}, {259, X}, "knob_med_red.png", 101, 121, "Saturation drive even harmonics", 13, 8.0, {S, X}},
+    {{325, X}, kKnob, {402, 433}, {261, X}, "knob_med_black.png", 101, 119, "Saturation fluctuation", 13, 8.0, {S, X}},
 };
 // clang-format on
 
-// Big-endian 32-bit value.
-int ReadBE32(const unsigned char* p)
-{
-    return int((unsigned(p[0]) << 24) | (unsigned(p[1]) << 16) | (unsigned(p[2]) << 8) | unsigned(p[3]));
-}
-
-// One frame of a bundle image in design units (two pixels a unit, frames stacked), read from the
-// file's header; 0 x 0 when the file cannot be read.
-std::array<int, 2> FrameSize(const char* file, int frames)
-{
-    const std::string path = std::string(OSTREL_BUNDLE_RESOURCES) + "/img/" + file;
-    unsigned char header[24] = {};
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return {0, 0};
-    const size_t got = std::fread(header, 1, sizeof header, f);
-    std::fclose(f);
-    if (got != sizeof header)
-        return {0, 0};
-    return {ReadBE32(header + 16) / 2, ReadBE32(header + 20) / 2 / frames};
-}
-
-class DeesserLimiterSatPanelsTest : public EditorTest {
+class DeesserLimiterSatPanelsTest : public ControlTableTest {
 protected:
     // Position of the stretch's first control: the first de-esser's first control.
     int Start() const
@@ -142,14 +103,6 @@ protected:
         return group.GetSize() > 0 ? group[0] : -1;
     }
     int At(int number) const { return Start() + number - kFirstNumber; }
-    std::vector<int> Group(int panel) const
-    {
-        const TypedBuf<int>& group = Map().ModuleControlGroup[panel];
-        std::vector<int> out;
-        for (int i = 0; i < group.GetSize(); ++i)
-            out.push_back(group[i]);
-        return out;
-    }
     const StripModule& Module(int strip) const { return OstrelProbe::Settings(*plug).modules[strip]; }
 };
 
@@ -158,32 +111,12 @@ TEST_F(DeesserLimiterSatPanelsTest, EveryControlMatchesItsRowAndJoinsItsGroup)
     ASSERT_EQ(gui->NControls(), kFullBuildControls);
     ASSERT_EQ(Start(), kFirstNumber);
 
-    std::map<int, std::vector<int>> groups;
-    for (const Row& row : kRows) {
-        const std::array<int, 2> frame = FrameSize(row.file, row.frames);
-        ASSERT_GT(frame[0], 0) << row.file;
-        for (int k = 0; k < 2 && row.number[k] != X; ++k) {
-            const int index = At(row.number[k]);
-            SCOPED_TRACE(testing::Message() << "control " << row.number[k] << " at " << index);
-            ASSERT_LT(index, gui->NControls());
-            const IControl* c = Control(index);
-            EXPECT_EQ(ClassOf(index), row.cls);
-            EXPECT_EQ(c->GetRECT(), IRECT(row.x, row.y, row.x + frame[0], row.y + frame[1]));
-            EXPECT_EQ(c->ParamIdx(), row.param[k]);
-            EXPECT_EQ(ImageId(index), row.id);
-            EXPECT_STREQ(c->GetTooltip(), row.tooltip);
-            if (const auto* knob = dynamic_cast<const IKnobMultiControlText_New*>(c)) {
-                EXPECT_EQ(knob->GetText().mSize, row.textSize);
-                EXPECT_EQ(knob->Gearing(), row.gearing);
-            }
-            groups[row.group[k]].push_back(index);
-        }
-    }
+    // Each control, and each group whole and in order.
+    ExpectRows(kRows, Start() - kFirstNumber);
 
     const int sizes[][2] = {{D1, 31}, {D2, 31}, {L1, 12}, {L2, 12}, {S, 10}};
     for (const auto& [panel, size] : sizes) {
         EXPECT_EQ(Map().ModuleControlGroup[panel].GetSize(), size) << panel;
-        EXPECT_EQ(Group(panel), groups[panel]) << panel;
     }
 }
 

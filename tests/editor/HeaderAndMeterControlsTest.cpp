@@ -1,135 +1,96 @@
 // The header, routing column and meter section as built, against the editor's layout written out
 // control by control; and the display rules these controls follow.
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "editor/EditorImageTable.h"
-#include "tests/editor/EditorFixture.h"
+#include "tests/editor/ExpectedControl.h"
 
 namespace editortest {
 namespace {
 
-// One expected control. A width of 0 means one frame of the image; param -1 none.
-struct Expected {
-    int index;
-    const char* cls;
-    int x, y, w, h;
-    int param;
-    int image;
-    std::string tooltip;
-};
-
-IRECT ExpectedRect(const Expected& e)
+// clang-format off
+std::vector<ExpectedControl> HeaderRows()
 {
-    if (e.w > 0)
-        return IRECT(e.x, e.y, e.x + e.w, e.y + e.h);
-    for (const auto& entry : EditorImageTable::kEntries)
-        if (entry.id == e.image)
-            return IRECT(e.x, e.y, e.x + entry.frameWidth, e.y + entry.frameHeight);
-    return IRECT();
-}
-
-std::vector<Expected> HeaderRows()
-{
-    std::vector<Expected> rows = {
-        {1, "IBackgroundControl", 0, 0, 0, 0, -1, 103, ""},
-        {2, "IBackgroundControl", 0, 0, 0, 0, -1, 161, ""},
-        {3, "IBackgroundControl", 0, 0, 0, 0, -1, 162, ""},
-        {4, "IBackgroundControl", 0, 0, 0, 0, -1, 163, ""},
-        {5, "IExtPresetMenuNew1", 291, 5, 265, 23, -1, 140, "Preset menu"},
-        {6, "IMyPopupMenu", 156, 5, 0, 0, 263, 164, "Change theme"},
-        {7, "IMyHelpMenuTTScaleOS", 0, 0, 144, 32, -1, 0, "Info"},
-        {8, "IRadioButtonsControl_2", 596, 257, 52, 64, 0, 131, "Oversampling off/2x/4x"},
-        {9, "ISwitchControl_Ext", 667, 277, 0, 0, 2, 108, "Bypass off/on"},
-        {10, "IMyPopupMenu", 746, 41, 0, 0, 3, 101,
-         "Parloud Lite perceptual loudness matching: off/fast/slow"},
-        {11, "IFaderControlText1", 512, 366, 40, 379, 7, 114, "Input volume left"},
-        {12, "IFaderControlText1", 562, 366, 40, 379, 8, 114, "Input volume right"},
-        {13, "IFaderControlText1", 612, 366, 40, 379, 10, 114, "Ouput volume left"},
-        {14, "IFaderControlText1", 662, 366, 40, 379, 11, 114, "Ouput volume right"},
-        {15, "ISwitchControl_Ext", 513, 335, 0, 0, 5, 139, "Input left phase invert off/on"},
-        {16, "ISwitchControl_Ext", 594, 335, 0, 0, 6, 139, "Input right phase invert off/on"},
-        {17, "ISwitchControl_Ext", 557, 364, 0, 0, 9, 127, "Link input left/right"},
-        {18, "ISwitchControl_Ext", 657, 364, 0, 0, 12, 127, "Link output left/right"},
-        {19, "ISwitchControl_Ext", 607, 364, 0, 0, 13, 127, "Link output to input"},
+    std::vector<ExpectedControl> rows = {
+        {{1}, "IBackgroundControl", {0, 0}, {-1}, nullptr, 0, 103, ""},
+        {{2}, "IBackgroundControl", {0, 0}, {-1}, nullptr, 0, 161, ""},
+        {{3}, "IBackgroundControl", {0, 0}, {-1}, nullptr, 0, 162, ""},
+        {{4}, "IBackgroundControl", {0, 0}, {-1}, nullptr, 0, 163, ""},
+        {{5}, "IExtPresetMenuNew1", {291, 5, 265, 23}, {-1}, nullptr, 0, 140, "Preset menu"},
+        {{6}, "IMyPopupMenu", {156, 5}, {263}, nullptr, 0, 164, "Change theme"},
+        {{7}, "IMyHelpMenuTTScaleOS", {0, 0, 144, 32}, {-1}, nullptr, 0, 0, "Info"},
+        {{8}, "IRadioButtonsControl_2", {596, 257, 52, 64}, {0}, nullptr, 0, 131, "Oversampling off/2x/4x"},
+        {{9}, "ISwitchControl_Ext", {667, 277}, {2}, nullptr, 0, 108, "Bypass off/on"},
+        {{10}, "IMyPopupMenu", {746, 41}, {3}, nullptr, 0, 101, "Parloud Lite perceptual loudness matching: off/fast/slow"},
+        {{11}, "IFaderControlText1", {512, 366, 40, 379}, {7}, nullptr, 0, 114, "Input volume left"},
+        {{12}, "IFaderControlText1", {562, 366, 40, 379}, {8}, nullptr, 0, 114, "Input volume right"},
+        {{13}, "IFaderControlText1", {612, 366, 40, 379}, {10}, nullptr, 0, 114, "Ouput volume left"},
+        {{14}, "IFaderControlText1", {662, 366, 40, 379}, {11}, nullptr, 0, 114, "Ouput volume right"},
+        {{15}, "ISwitchControl_Ext", {513, 335}, {5}, nullptr, 0, 139, "Input left phase invert off/on"},
+        {{16}, "ISwitchControl_Ext", {594, 335}, {6}, nullptr, 0, 139, "Input right phase invert off/on"},
+        {{17}, "ISwitchControl_Ext", {557, 364}, {9}, nullptr, 0, 127, "Link input left/right"},
+        {{18}, "ISwitchControl_Ext", {657, 364}, {12}, nullptr, 0, 127, "Link output left/right"},
+        {{19}, "ISwitchControl_Ext", {607, 364}, {13}, nullptr, 0, 127, "Link output to input"},
     };
     for (int k = 0; k < 13; ++k) {
-        rows.push_back({20 + k, "IMyPopupRoutingMenuOstrel", 740, 167 + 40 * k, 0, 0, 25 + k, 143,
-                        "Routing pos " + std::to_string(k + 1) + ", click to change module"});
-        rows.push_back({33 + k, "IClickControl1", 793, 169 + 40 * k, 0, 0, -1, 144,
-                        "Module off/on, left click to activate, right click to show"});
-        rows.push_back({46 + k, "IClickControl1", 809, 169 + 40 * k, 0, 0, -1, 165, "Module solo"});
+        rows.push_back({{20 + k}, "IMyPopupRoutingMenuOstrel", {740, 167 + 40 * k}, {25 + k}, nullptr, 0, 143, "Routing pos " + std::to_string(k + 1) + ", click to change module"});
+        rows.push_back({{33 + k}, "IClickControl1", {793, 169 + 40 * k}, {-1}, nullptr, 0, 144, "Module off/on, left click to activate, right click to show"});
+        rows.push_back({{46 + k}, "IClickControl1", {809, 169 + 40 * k}, {-1}, nullptr, 0, 165, "Module solo"});
     }
-    rows.push_back({59, "ISwitchControl_Ext", 46, 52, 0, 0, 38, 113, "Filter display mode, click to change"});
+    rows.push_back({{59}, "ISwitchControl_Ext", {46, 52}, {38}, nullptr, 0, 113, "Filter display mode, click to change"});
     return rows;
 }
 
 // The meter section, counted from its first control (326 in the full editor).
-std::vector<Expected> MeterRows(int first)
+std::vector<ExpectedControl> MeterRows()
 {
-    std::vector<Expected> rows = {
-        {0, "IRadioButtonsControl_3", 362, 182, 117, 46, 16, 107, "Meter display mode IN/GR/OUT"},
-        {1, "IKnobMultiControlText_New", 487, 199, 0, 0, 18, 122, "VU calibration"},
-        {2, "IKnobMultiControlText_New", 487, 199, 0, 0, 19, 122, "EBU SL calibration"},
-        {3, "IKnobMultiControlText_New", 487, 199, 0, 0, 20, 122, "EBU ML calibration"},
-        {4, "IKnobMultiControlText_New", 487, 199, 0, 0, 21, 122, "RMS calibration"},
-        {5, "IKnobMultiControlText_New", 487, 199, 0, 0, 22, 122, "PEAK calibration"},
+    std::vector<ExpectedControl> rows = {
+        {{0}, "IRadioButtonsControl_3", {362, 182, 117, 46}, {16}, nullptr, 0, 107, "Meter display mode IN/GR/OUT"},
+        {{1}, "IKnobMultiControlText_New", {487, 199}, {18}, nullptr, 0, 122, "VU calibration"},
+        {{2}, "IKnobMultiControlText_New", {487, 199}, {19}, nullptr, 0, 122, "EBU SL calibration"},
+        {{3}, "IKnobMultiControlText_New", {487, 199}, {20}, nullptr, 0, 122, "EBU ML calibration"},
+        {{4}, "IKnobMultiControlText_New", {487, 199}, {21}, nullptr, 0, 122, "RMS calibration"},
+        {{5}, "IKnobMultiControlText_New", {487, 199}, {22}, nullptr, 0, 122, "PEAK calibration"},
     };
     for (int m = 0; m < 2; ++m) {
         const int X = m == 0 ? 290 : 508, at = 6 + 12 * m;
-        const std::vector<Expected> meter = {
-            {at + 0, "IBitmapControlExt", X, 53, 0, 0, -1, 155, ""},
-            {at + 1, "IBitmapControlExt", X, 53, 0, 0, -1, 160, ""},
-            {at + 2, "ITextControlExt", X + 18, 140, 36, 12, -1, 0, ""},
-            {at + 3, "ITextControlExt", X + 90, 142, 16, 12, -1, 0, ""},
-            {at + 4, "ITextControlExt", X + 87, 128, 24, 12, -1, 0, ""},
-            {at + 5, "ITextControlExt", X + 138, 140, 36, 12, -1, 0, ""},
-            {at + 6, "IBitmapControlExt", X + 166, 71, 0, 0, -1, 157, ""},
-            {at + 7, "IBitmapControlExt", X, 53, 0, 0, -1, 159, ""},
-            {at + 8, "IBitmapControlExt", X, 53, 0, 0, -1, 158, ""},
-            {at + 9, "IBitmapControlExt", X, 53, 0, 0, -1, 156, ""},
-            {at + 10, "IInvisibleClickControl", X, 53, 210, 124, -1, 0, ""},
-            {at + 11, "IMyPopupMenuEmpty", X + 87, 128, 24, 16, 17, 0,
-             "Meter Mode PEAK/RMS/EBU ML/EBU SL/VU"},
+        const std::vector<ExpectedControl> meter = {
+            {{at + 0}, "IBitmapControlExt", {X, 53}, {-1}, nullptr, 0, 155, ""},
+            {{at + 1}, "IBitmapControlExt", {X, 53}, {-1}, nullptr, 0, 160, ""},
+            {{at + 2}, "ITextControlExt", {X + 18, 140, 36, 12}, {-1}, nullptr, 0, 0, ""},
+            {{at + 3}, "ITextControlExt", {X + 90, 142, 16, 12}, {-1}, nullptr, 0, 0, ""},
+            {{at + 4}, "ITextControlExt", {X + 87, 128, 24, 12}, {-1}, nullptr, 0, 0, ""},
+            {{at + 5}, "ITextControlExt", {X + 138, 140, 36, 12}, {-1}, nullptr, 0, 0, ""},
+            {{at + 6}, "IBitmapControlExt", {X + 166, 71}, {-1}, nullptr, 0, 157, ""},
+            {{at + 7}, "IBitmapControlExt", {X, 53}, {-1}, nullptr, 0, 159, ""},
+            {{at + 8}, "IBitmapControlExt", {X, 53}, {-1}, nullptr, 0, 158, ""},
+            {{at + 9}, "IBitmapControlExt", {X, 53}, {-1}, nullptr, 0, 156, ""},
+            {{at + 10}, "IInvisibleClickControl", {X, 53, 210, 124}, {-1}, nullptr, 0, 0, ""},
+            {{at + 11}, "IMyPopupMenuEmpty", {X + 87, 128, 24, 16}, {17}, nullptr, 0, 0, "Meter Mode PEAK/RMS/EBU ML/EBU SL/VU"},
         };
         rows.insert(rows.end(), meter.begin(), meter.end());
     }
-    const std::vector<Expected> tail = {
-        {30, "IRadioButtonsControl_5", 575, 182, 115, 44, 23, 129,
-         "Monitor mode: stereo/left/right/mid/side"},
-        {31, "ISwitchControl_Ext", 534, 204, 0, 0, 24, 130, "Monitor inplace/center"},
-        {32, "ISwitchControl_Ext", 507, 245, 0, 0, 14, 106, "Clip off/on"},
-        {33, "IKnobMultiControlText_New", 512, 271, 0, 0, 15, 126, "Clip ceiling"},
-        {34, "IBitmapControlExt", 558, 282, 0, 0, -1, 110, "Clip LED"},
+    const std::vector<ExpectedControl> tail = {
+        {{30}, "IRadioButtonsControl_5", {575, 182, 115, 44}, {23}, nullptr, 0, 129, "Monitor mode: stereo/left/right/mid/side"},
+        {{31}, "ISwitchControl_Ext", {534, 204}, {24}, nullptr, 0, 130, "Monitor inplace/center"},
+        {{32}, "ISwitchControl_Ext", {507, 245}, {14}, nullptr, 0, 106, "Clip off/on"},
+        {{33}, "IKnobMultiControlText_New", {512, 271}, {15}, nullptr, 0, 126, "Clip ceiling"},
+        {{34}, "IBitmapControlExt", {558, 282}, {-1}, nullptr, 0, 110, "Clip LED"},
     };
     rows.insert(rows.end(), tail.begin(), tail.end());
-    for (Expected& e : rows)
-        e.index += first;
     return rows;
 }
+// clang-format on
 
-class HeaderAndMeterControls : public EditorTest {
+class HeaderAndMeterControls : public ControlTableTest {
 protected:
-    void Check(const std::vector<Expected>& rows)
-    {
-        for (const Expected& e : rows) {
-            SCOPED_TRACE(testing::Message() << "control " << e.index);
-            ASSERT_LT(e.index, gui->NControls());
-            EXPECT_EQ(ClassOf(e.index), e.cls);
-            EXPECT_EQ(Control(e.index)->GetRECT(), ExpectedRect(e));
-            EXPECT_EQ(Control(e.index)->ParamIdx(), e.param);
-            EXPECT_EQ(ImageId(e.index), e.image);
-            EXPECT_EQ(std::string(Control(e.index)->GetTooltip()), e.tooltip);
-        }
-    }
     // The meter section starts right after the module display chooser, the last panel control.
     int MeterStart() const { return Map().Meters[0].BaseImage - 6; }
 };
 
 TEST_F(HeaderAndMeterControls, HeaderAndRoutingColumnAsLaidOut)
 {
-    Check(HeaderRows());
+    ExpectRows(HeaderRows());
     // The thirteenth position sits lowest.
     EXPECT_EQ(Control(32)->GetRECT().T, 647);
     EXPECT_EQ(Control(45)->GetRECT().T, 649);
@@ -138,7 +99,7 @@ TEST_F(HeaderAndMeterControls, HeaderAndRoutingColumnAsLaidOut)
 TEST_F(HeaderAndMeterControls, MeterSectionAsLaidOutAndRecorded)
 {
     const int first = MeterStart();
-    Check(MeterRows(first));
+    ExpectRows(MeterRows(), first);
     // The right meter's reference text.
     EXPECT_EQ(Control(first + 21)->GetRECT(), IRECT(598, 142, 614, 154));
     const auto& left = Map().Meters[0];
