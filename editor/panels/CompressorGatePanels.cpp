@@ -1,6 +1,7 @@
 // The editor's rows for the compressor and gate pairs: shared frame, side chain, each module's own
 // controls, the pair's link switch and a gain meter per instance.
 #include "editor/EditorBuilder.h"
+#include "editor/EditorImageId.h"
 #include "editor/panels/EditorPanels.h"
 #include "plugin/Ostrel.h"
 #include "plugin/ParamIndex.h"
@@ -10,32 +11,6 @@ namespace {
 using K = ControlKind;
 using S = TextStyleId;
 using M = EditorControlMap;
-
-enum : int {
-    kImgAutoRelease = 102,
-    kImgOnOff = 106,
-    kImgChannelMode = 109,
-    kImgCompType = 111,
-    kImgCompBar = 116,
-    kImgGateBar = 117,
-    kImgLargeGreyKnob = 118,
-    kImgMedBlackKnob = 119,
-    kImgMedBlueKnob = 120,
-    kImgMedRedKnob = 121,
-    kImgSmallBlackKnob = 123,
-    kImgLink = 127,
-    kImgCompOverlay = 132,
-    kImgGateOverlay = 134,
-    kImgSideChainOverlay = 136,
-    kImgSideChainHc = 146,
-    kImgSideChainSlopes = 147,
-    kImgSideChainLc = 148,
-    kImgSideChainMode = 149,
-    kImgSideChainMonitor = 150,
-    kImgSolo = 152,
-    kImgSwitch = 153,
-    kImgBarBase = 173,
-};
 
 // Both pairs' controls, first instance's parameter first; the link switches of a pair share one.
 constexpr ControlRow kCompressor[] = {
@@ -301,18 +276,18 @@ constexpr ControlRow kGate[] = {
 constexpr int kMeterY = 404;
 
 constexpr ControlRow kCompressorMeter[] = {
-    {.kind = K::Image, .x = 374, .y = kMeterY, .image = kImgBarBase},
+    {.kind = K::Image, .x = 374, .y = kMeterY, .image = kImgGrMeterBase},
     {.kind = K::Image,
      .x = 374,
      .y = kMeterY,
-     .image = kImgCompBar,
+     .image = kImgGrMeter,
      .tooltip = {"Comp gain reduction", nullptr},
      .record = Record::GRMeter,
      .at = {Ostrel::kStripComp1, Ostrel::kStripComp2}},
 };
 
 constexpr ControlRow kGateMeter[] = {
-    {.kind = K::Image, .x = 445, .y = kMeterY, .image = kImgBarBase},
+    {.kind = K::Image, .x = 445, .y = kMeterY, .image = kImgGrMeterBase},
     {.kind = K::Image,
      .x = 445,
      .y = kMeterY,

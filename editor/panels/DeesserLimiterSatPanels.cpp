@@ -1,5 +1,6 @@
 // The editor's rows for the de-esser, limiter and saturation panels.
 #include "editor/EditorBuilder.h"
+#include "editor/EditorImageId.h"
 #include "editor/panels/EditorPanels.h"
 #include "plugin/Ostrel.h"
 #include "plugin/ParamIndex.h"
@@ -8,41 +9,6 @@ namespace {
 
 using K = ControlKind;
 using Map = EditorControlMap;
-
-// Image ids of the editor's image table.
-enum : int {
-    kImgAutoRelease = 102,
-    kImgOnOff = 106,
-    kImgChannelMode = 109,
-    kImgDeesserEqType = 112,
-    kImgGrMeter = 116,
-    kImgLargeGreyKnob = 118,
-    kImgMedBlackKnob = 119,
-    kImgMedBlueKnob = 120,
-    kImgMedRedKnob = 121,
-    kImgSmallBlackKnob = 123,
-    kImgSmallRedKnob = 125,
-    kImgSmallWhiteKnob = 126,
-    kImgLink = 127,
-    kImgDeesserOverlay = 133,
-    kImgLimiterOverlay = 135,
-    kImgSideChainOverlay = 136,
-    kImgPlainOverlay = 137,
-    kImgSaturationOverlay = 138,
-    kImgSatMode = 145,
-    kImgScHighCut = 146,
-    kImgScSlopes = 147,
-    kImgScLowCut = 148,
-    kImgScIntExt = 149,
-    kImgScMonitor = 150,
-    kImgSolo = 152,
-    kImgSwitch = 153,
-    kImgDeesserExpOverlay = 167,
-    kImgGrMeterExp = 168,
-    kImgSatStagesKnob = 169,
-    kImgListenMode = 170,
-    kImgGrMeterBase = 173,
-};
 
 // The stages knob has five values: half the usual travel sweeps them.
 constexpr double kStagesGearing = 4.0;
@@ -72,25 +38,25 @@ constexpr ControlRow kDeesserUpper[] = {
      .x = 444,
      .y = 316,
      .param = {kDees0_SCMode, kDees1_SCMode},
-     .image = kImgScIntExt,
+     .image = kImgSideChainMode,
      .tooltip = {"Dees SC mode: internal/external", nullptr}},
     {.kind = K::Switch,
      .x = 444,
      .y = 340,
      .param = {kDees0_SCMonitor, kDees1_SCMonitor},
-     .image = kImgScMonitor,
+     .image = kImgSideChainMonitor,
      .tooltip = {"Dees SC monitor off/on", nullptr}},
     {.kind = K::Switch,
      .x = 322,
      .y = 307,
      .param = {kDees0_SCLCoffon, kDees1_SCLCoffon},
-     .image = kImgScLowCut,
+     .image = kImgSideChainLc,
      .tooltip = {"Dees LC off/on", nullptr}},
     {.kind = K::Popup,
      .x = 283,
      .y = 336,
      .param = {kDees0_SCLCSlope, kDees1_SCLCSlope},
-     .image = kImgScSlopes,
+     .image = kImgSideChainSlopes,
      .tooltip = {"Dees LC Slope 6/12/16/24/36/48dB", nullptr}},
     {.kind = K::Knob,
      .x = 311,
@@ -103,13 +69,13 @@ constexpr ControlRow kDeesserUpper[] = {
      .x = 377,
      .y = 307,
      .param = {kDees0_SCHCoffon, kDees1_SCHCoffon},
-     .image = kImgScHighCut,
+     .image = kImgSideChainHc,
      .tooltip = {"Dees HC off/on", nullptr}},
     {.kind = K::Popup,
      .x = 415,
      .y = 336,
      .param = {kDees0_SCHCSlope, kDees1_SCHCSlope},
-     .image = kImgScSlopes,
+     .image = kImgSideChainSlopes,
      .tooltip = {"Dees HC Slope 6/12/16/24/36/48dB", nullptr}},
     {.kind = K::Knob,
      .x = 365,

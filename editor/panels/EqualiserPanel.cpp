@@ -1,27 +1,12 @@
 // The editor's rows for both equalisers' panels, the analog-noise switch and the module display chooser.
 #include "editor/EditorBuilder.h"
+#include "editor/EditorImageId.h"
 #include "editor/panels/EditorPanels.h"
 #include "plugin/ParamIndex.h"
 
 namespace {
 
 using K = ControlKind;
-
-enum : int {
-    kImgHfType = 104,
-    kImgLfType = 105,
-    kImgOnOff = 106,
-    kImgChannelMode = 109,
-    kImgLargeGreyKnob = 118,
-    kImgMedBlackKnob = 119,
-    kImgMedBlueKnob = 120,
-    kImgMedRedKnob = 121,
-    kImgModuleDisplay = 128,
-    kImgEqSlopes = 151,
-    kImgSolo = 152,
-    kImgSwitch = 153,
-    kImgBandSolo = 166,
-};
 
 // One row per control pair of the two equalisers: the first equaliser's parameter, then its twin's.
 // Built header, HF, LF, HMF, MF, LMF, low cut, high cut; on screen the bands stand HF to LF.

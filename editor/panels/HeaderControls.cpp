@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "editor/EditorBuilder.h"
+#include "editor/EditorImageId.h"
 #include "editor/panels/EditorPanels.h"
 #include "gui/controls/IExtPresetMenuNew1.h"
 #include "gui/controls/IMyHelpMenuTTScaleOS.h"
@@ -15,29 +16,6 @@
 namespace {
 
 using K = ControlKind;
-
-// Image ids of the editor's image table.
-enum : int {
-    kImgParloud = 101,
-    kImgDefaultBg = 103,
-    kImgBypass = 108,
-    kImgEqDisplay = 113,
-    kImgFader = 114,
-    kImgLink = 127,
-    kImgOversampling2x = 131,
-    kImgPolarity = 139,
-    kImgPresets = 140,
-    kImgNext = 141,
-    kImgPrevious = 142,
-    kImgRoute = 143,
-    kImgRouteOnOff = 144,
-    kImgAmberBg = 161,
-    kImgBlackBg = 162,
-    kImgRedBg = 163,
-    kImgThemes = 164,
-    kImgRouteSolo = 165,
-    kImgOversampling4x = 174,
-};
 
 constexpr ControlRow kBackgrounds[] = {
     {.kind = K::Background,

@@ -1,6 +1,7 @@
 // The editor's rows for the meter section: display buttons, calibration knobs, the two VU meters,
 // monitor and clip.
 #include "editor/EditorBuilder.h"
+#include "editor/EditorImageId.h"
 #include "editor/panels/EditorPanels.h"
 #include "plugin/GuiCommand.h"
 #include "plugin/ParamIndex.h"
@@ -9,22 +10,6 @@ namespace {
 
 using K = ControlKind;
 using F = MeterField;
-
-enum : int {
-    kImgOnOff = 106,
-    kImgMeterButton = 107,
-    kImgClipLamp = 110,
-    kImgMiniKnob = 122,
-    kImgSmallWhiteKnob = 126,
-    kImgMonitorMode = 129,
-    kImgMonitorInPlace = 130,
-    kImgVuBase = 155,
-    kImgVuGlass = 156,
-    kImgVuLamp = 157,
-    kImgVuNeedle = 158,
-    kImgVuHeldNeedle = 159,
-    kImgVuOff = 160,
-};
 
 // The right meter is the left one moved this far.
 constexpr int kLeftMeterX = 290;
