@@ -16,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,35 @@ TEST(OstrelHost, HelpPrintsTheUsageOnStandardOutput)
         EXPECT_EQ(run.exitCode, 0) << flag;
         EXPECT_EQ(run.out.rfind("usage: ostrel-host info\n", 0), 0u) << flag << "\n" << run.out;
     }
+}
+
+// The script lines that --help lists and those of the README's table, as (syntax, help) pairs in order.
+TEST(OstrelHost, TheReadmeListsTheScriptLinesThatHelpPrints)
+{
+    const HostRun help = ostrel::test::RunHost(OSTREL_TEST_BUNDLE, "--help", false);
+    ASSERT_EQ(help.exitCode, 0);
+    const std::size_t section = help.out.find("\nScript lines");
+    ASSERT_NE(section, std::string::npos) << help.out;
+    std::vector<std::pair<std::string, std::string>> printed, documented;
+    std::istringstream helpLines(help.out.substr(help.out.find('\n', section + 1) + 1));
+    for (std::string line; std::getline(helpLines, line);) {
+        const std::size_t gap = line.find("  ", 2);
+        ASSERT_EQ(line.rfind("  ", 0), 0u) << line;
+        ASSERT_NE(gap, std::string::npos) << line;
+        printed.emplace_back(line.substr(2, gap - 2), line.substr(line.find_first_not_of(' ', gap)));
+    }
+    const std::string readme = ReadWholeFile(std::string(OSTREL_SOURCE_DIR) + "/README.md");
+    const std::size_t table = readme.find("| line | does |\n|---|---|\n");
+    ASSERT_NE(table, std::string::npos);
+    std::istringstream rows(readme.substr(readme.find("|---|---|\n", table) + 10));
+    for (std::string row; std::getline(rows, row) && row.rfind("| `", 0) == 0;) {
+        const std::size_t close = row.find("` | ");
+        ASSERT_NE(close, std::string::npos) << row;
+        ASSERT_EQ(row.substr(row.size() - 2), " |") << row;
+        documented.emplace_back(row.substr(3, close - 3), row.substr(close + 4, row.size() - close - 6));
+    }
+    EXPECT_FALSE(printed.empty());
+    EXPECT_EQ(documented, printed);
 }
 
 TEST(OstrelHost, ControlsAsJsonInIndexOrder)

@@ -1,10 +1,12 @@
-// Script lines of the offline host's editor command.
+// Script lines of the offline host's editor command: the verb table and its handlers.
 #include "tools/host/EditorScript.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
+#include "platform/rtas/LocaleFreeNumber.h"
 #include "platform/x11/AlertDialog.h"
 #include "platform/x11/PopupMenuWindow.h"
 #include "platform/x11/X11Painter.h"
@@ -17,17 +19,79 @@ namespace {
 constexpr int kMaxWaitTurns = 250;
 constexpr int kDragSteps = 8;
 
+// What a verb's handler answers for its line.
+enum class Outcome {
+    kDone,    // the line is finished
+    kWaiting, // run the line again on the next turn
+    kUsage,   // the line is not written as the verb's arguments say
+    kFailed,  // the line failed; ScriptLine::error says why
+};
+
+// One line as a verb's handler sees it.
+struct ScriptLine {
+    EditorSession& session;
+    const std::vector<std::string>& words; // words[0] is the verb
+    const std::vector<bool>& quoted;       // per word: it was written in double quotes
+    const std::string& rest;               // the text after the verb, as written
+    int& part;                             // progress of a line that waits
+    int& waited;                           // turns waited since the last progress
+    std::string error;
+
+    Outcome Fail(std::string message)
+    {
+        error = std::move(message);
+        return Outcome::kFailed;
+    }
+    // The screen position of window pixel (x, y).
+    void ScreenPoint(int x, int y, int* sx, int* sy) const
+    {
+        int ox = 0, oy = 0;
+        session.WindowOrigin(&ox, &oy);
+        *sx = ox + x;
+        *sy = oy + y;
+    }
+};
+
+// One row of the verb table.
+struct ScriptVerb {
+    const char* name;
+    const char* arguments;
+    const char* help;
+    Outcome (*run)(ScriptLine& line);
+};
+
 bool ParseInt(const std::string& text, int* value)
 {
     double number = 0;
-    if (!ParseNumber(text, &number) || number != std::floor(number)) {
+    if (!ParseNumber(text, &number) || number != std::floor(number) || std::fabs(number) > 1e9) {
         return false;
     }
     *value = int(number);
     return true;
 }
 
-// Modifier words from index first on; false for an unknown word.
+// The count whole numbers after the verb; false when there are fewer or one is not a whole number.
+bool Ints(const ScriptLine& line, std::size_t count, std::vector<int>* out)
+{
+    out->assign(count, 0);
+    if (line.words.size() < count + 1) {
+        return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!ParseInt(line.words[i + 1], &(*out)[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Exactly count whole numbers after the verb.
+bool OnlyInts(const ScriptLine& line, std::size_t count, std::vector<int>* out)
+{
+    return line.words.size() == count + 1 && Ints(line, count, out);
+}
+
+// Modifier words from index first on; false for an unknown word (right only where allowed).
 bool ParseMods(const std::vector<std::string>& words, std::size_t first, XTestInput::Mods* mods, bool* right)
 {
     for (std::size_t i = first; i < words.size(); ++i) {
@@ -59,7 +123,317 @@ bool ItemMatches(const std::string& item, const std::string& part)
     return colon != std::string::npos && item.substr(colon + 2) == part;
 }
 
+// Compares a value or text with the expected word: a quoted word is a text, any other a number.
+// what names the kind of value in messages ("" for a parameter).
+Outcome CheckValue(ScriptLine& line, const std::string& what, double plain, const std::string& text)
+{
+    const std::string subject = (what.empty() ? "" : what + " ") + "\"" + line.words[1] + "\"";
+    const std::string& want = line.words[2];
+    if (line.quoted[2]) {
+        if (text != want) {
+            return line.Fail(subject + " shows \"" + text + "\", not \"" + want + "\"");
+        }
+        return Outcome::kDone;
+    }
+    double number = 0;
+    if (!ParseNumber(want, &number)) {
+        return line.Fail("not a number: " + want);
+    }
+    if (std::fabs(plain - number) > 1e-6 * std::max(1.0, std::fabs(number))) {
+        return line.Fail(subject + " is " + LocaleFreeNumber(plain, 6) + ", not " + want);
+    }
+    return Outcome::kDone;
+}
+
+bool IsExpectation(const ScriptLine& line)
+{
+    return line.words.size() == 3 && line.quoted[1];
+}
+
+// ---- The handlers, in the table's order.
+
+Outcome Move(ScriptLine& line)
+{
+    std::vector<int> n;
+    if (!OnlyInts(line, 2, &n)) {
+        return Outcome::kUsage;
+    }
+    int x = 0, y = 0;
+    line.ScreenPoint(n[0], n[1], &x, &y);
+    line.session.Input().MoveTo(x, y);
+    return Outcome::kDone;
+}
+
+Outcome Clicks(ScriptLine& line, int count, bool mayBeRight)
+{
+    std::vector<int> n;
+    XTestInput::Mods mods;
+    bool right = false;
+    if (!Ints(line, 2, &n) || !ParseMods(line.words, 3, &mods, mayBeRight ? &right : nullptr)) {
+        return Outcome::kUsage;
+    }
+    int x = 0, y = 0;
+    line.ScreenPoint(n[0], n[1], &x, &y);
+    for (int i = 0; i < count; ++i) {
+        line.session.Input().Click(x, y, right ? 3 : 1, mods);
+    }
+    return Outcome::kDone;
+}
+
+Outcome Click(ScriptLine& line)
+{
+    return Clicks(line, 1, true);
+}
+
+Outcome DoubleClick(ScriptLine& line)
+{
+    return Clicks(line, 2, false);
+}
+
+Outcome Drag(ScriptLine& line)
+{
+    std::vector<int> n;
+    XTestInput::Mods mods;
+    if (!Ints(line, 4, &n) || !ParseMods(line.words, 5, &mods, nullptr)) {
+        return Outcome::kUsage;
+    }
+    XTestInput& input = line.session.Input();
+    int x = 0, y = 0;
+    line.ScreenPoint(n[0], n[1], &x, &y);
+    input.MoveTo(x, y);
+    input.Press(1, mods);
+    for (int i = 1; i <= kDragSteps; ++i) {
+        line.ScreenPoint(n[0] + (n[2] - n[0]) * i / kDragSteps, n[1] + (n[3] - n[1]) * i / kDragSteps, &x,
+                         &y);
+        input.MoveTo(x, y);
+    }
+    input.Release(1, mods);
+    return Outcome::kDone;
+}
+
+Outcome Wheel(ScriptLine& line)
+{
+    std::vector<int> n;
+    XTestInput::Mods mods;
+    if (!Ints(line, 3, &n) || !ParseMods(line.words, 4, &mods, nullptr)) {
+        return Outcome::kUsage;
+    }
+    int x = 0, y = 0;
+    line.ScreenPoint(n[0], n[1], &x, &y);
+    for (int i = 0; i < std::abs(n[2]); ++i) {
+        line.session.Input().Click(x, y, n[2] > 0 ? 4 : 5, mods);
+    }
+    return Outcome::kDone;
+}
+
+Outcome Key(ScriptLine& line)
+{
+    if (line.words.size() != 2) {
+        return Outcome::kUsage;
+    }
+    if (!line.session.Input().Key(line.words[1], {})) {
+        return line.Fail("unknown key " + line.words[1]);
+    }
+    return Outcome::kDone;
+}
+
+Outcome Type(ScriptLine& line)
+{
+    if (line.rest.empty()) {
+        return Outcome::kUsage;
+    }
+    if (!line.session.Input().Type(line.rest)) {
+        return line.Fail("cannot type " + line.rest);
+    }
+    return Outcome::kDone;
+}
+
+Outcome Menu(ScriptLine& line)
+{
+    const auto menus = OpenMenuWindows(line.session.Connection());
+    if (line.rest == "cancel") {
+        if (menus.empty()) {
+            return Outcome::kWaiting;
+        }
+        line.session.Input().Key("Escape", {});
+        return Outcome::kDone;
+    }
+    std::vector<std::string> parts;
+    std::stringstream path(line.rest);
+    for (std::string part; std::getline(path, part, '/');) {
+        parts.push_back(part);
+    }
+    if (parts.empty()) {
+        return Outcome::kUsage;
+    }
+    if (int(menus.size()) <= line.part) {
+        return Outcome::kWaiting; // the menu (or the submenu) is not open yet
+    }
+    const std::string& wanted = parts[std::size_t(line.part)];
+    for (const auto& item : menus[std::size_t(line.part)]) {
+        if (ItemMatches(item.text, wanted)) {
+            line.session.Input().Click((item.left + item.right) / 2, (item.top + item.bottom) / 2, 1, {});
+            line.waited = 0;
+            return ++line.part == int(parts.size()) ? Outcome::kDone : Outcome::kWaiting;
+        }
+    }
+    return line.Fail("the open menu has no item \"" + wanted + "\"");
+}
+
+Outcome AnswerFile(ScriptLine& line)
+{
+    if (line.rest.empty()) {
+        return Outcome::kUsage;
+    }
+    line.session.Chooser().Answer(line.rest == "cancel" ? std::nullopt
+                                                        : std::optional<std::string>(line.rest));
+    return Outcome::kDone;
+}
+
+Outcome AnswerAlert(ScriptLine& line)
+{
+    std::vector<int> n;
+    if (!OnlyInts(line, 1, &n)) {
+        return Outcome::kUsage;
+    }
+    X11Connection& connection = line.session.Connection();
+    for (unsigned long window : WindowsWithProperty(connection, kAlertProperty)) {
+        std::istringstream buttons(TextProperty(connection, window, kAlertProperty));
+        int result = 0, l = 0, t = 0, r = 0, b = 0;
+        std::string label;
+        while (buttons >> result >> l >> t >> r >> b && std::getline(buttons, label)) {
+            if (result == n[0]) {
+                line.session.Input().Click((l + r) / 2, (t + b) / 2, 1, {});
+                return Outcome::kDone;
+            }
+        }
+        return line.Fail("the alert has no button answering " + line.words[1]);
+    }
+    return Outcome::kWaiting; // no alert open yet
+}
+
+Outcome Ticks(ScriptLine& line)
+{
+    std::vector<int> n;
+    if (!OnlyInts(line, 1, &n) || n[0] < 0) {
+        return Outcome::kUsage;
+    }
+    line.session.Loop().Advance(long(n[0]) * (1000000L / EditorSession::kGuiFps));
+    return Outcome::kDone;
+}
+
+Outcome Render(ScriptLine& line)
+{
+    double seconds = 0;
+    if (line.words.size() != 2 || !ParseNumber(line.words[1], &seconds) || seconds < 0) {
+        return Outcome::kUsage;
+    }
+    line.session.RenderSeconds(seconds);
+    return Outcome::kDone;
+}
+
+Outcome Expect(ScriptLine& line)
+{
+    if (!IsExpectation(line)) {
+        return Outcome::kUsage;
+    }
+    double plain = 0;
+    std::string text;
+    if (!line.session.ControlValue(line.words[1], &plain, &text)) {
+        return line.Fail("no parameter named \"" + line.words[1] + "\"");
+    }
+    return CheckValue(line, "", plain, text);
+}
+
+Outcome ExpectSize(ScriptLine& line)
+{
+    std::vector<int> n;
+    if (!OnlyInts(line, 2, &n)) {
+        return Outcome::kUsage;
+    }
+    int w = 0, h = 0;
+    line.session.WindowSize(&w, &h);
+    if (w != n[0] || h != n[1]) {
+        return line.Fail("the window is " + std::to_string(w) + " x " + std::to_string(h));
+    }
+    return Outcome::kDone;
+}
+
+Outcome Screenshot(ScriptLine& line)
+{
+    std::string error;
+    if (line.rest.empty()) {
+        return Outcome::kUsage;
+    }
+    return line.session.Screenshot(line.rest, &error) ? Outcome::kDone : line.Fail(error);
+}
+
+Outcome Dump(ScriptLine& line)
+{
+    std::string error;
+    if (line.rest.empty()) {
+        return Outcome::kUsage;
+    }
+    return line.session.Dump(line.rest, &error) ? Outcome::kDone : line.Fail(error);
+}
+
+// The verbs. A row's arguments are what "ostrel-host --help" and the message about a badly written
+// line show; the README's table of script lines lists the same rows.
+constexpr ScriptVerb kVerbs[] = {
+    {"move", "X Y", "moves the pointer to window pixel X Y", Move},
+    {"click", "X Y [right] [MODS]", "a left (or right) click; MODS: any of shift ctrl alt cmd", Click},
+    {"dblclick", "X Y [MODS]", "a left double-click", DoubleClick},
+    {"drag", "X1 Y1 X2 Y2 [MODS]", "presses the left button at X1 Y1, moves to X2 Y2 and releases it", Drag},
+    {"wheel", "X Y N [MODS]", "turns the wheel N steps at X Y (up when N is positive)", Wheel},
+    {"key", "NAME", "presses and releases a key by its X name (Return, Escape, Up, a)", Key},
+    {"type", "TEXT", "types the ASCII text", Type},
+    {"menu", "PATH or cancel",
+     "chooses in the open menu by item text, a submenu's after a / (GUI Scale/150%), or closes it", Menu},
+    {"answer-file", "PATH or cancel", "answers the file dialog", AnswerFile},
+    {"answer-alert", "N", "presses the open alert's button with result N", AnswerAlert},
+    {"ticks", "N", "advances the GUI clock by N ticks", Ticks},
+    {"render", "SECONDS", "renders that much audio through the instance", Render},
+    {"expect", "\"NAME\" VALUE or \"TEXT\"", "checks a parameter's plain value or display text", Expect},
+    {"expect-size", "W H", "checks the window's size", ExpectSize},
+    {"screenshot", "FILE", "the window's screen area as PNG (open menus and tooltips included)", Screenshot},
+    {"dump", "FILE", "every control as JSON", Dump},
+};
+
+const ScriptVerb* FindVerb(const std::string& name)
+{
+    for (const ScriptVerb& verb : kVerbs) {
+        if (name == verb.name) {
+            return &verb;
+        }
+    }
+    return nullptr;
+}
+
+std::string VerbNames()
+{
+    std::string names;
+    for (const ScriptVerb& verb : kVerbs) {
+        names += (names.empty() ? "" : ", ") + std::string(verb.name);
+    }
+    return names;
+}
+
 } // namespace
+
+std::string EditorScript::Usage()
+{
+    std::size_t width = 0;
+    for (const ScriptVerb& verb : kVerbs) {
+        width = std::max(width, std::string(verb.name).size() + 1 + std::string(verb.arguments).size());
+    }
+    std::string usage;
+    for (const ScriptVerb& verb : kVerbs) {
+        std::string syntax = std::string(verb.name) + " " + verb.arguments;
+        syntax.resize(width + 2, ' ');
+        usage += "  " + syntax + verb.help + "\n";
+    }
+    return usage;
+}
 
 std::vector<std::string> SplitScriptWords(const std::string& line, std::vector<bool>* quoted)
 {
@@ -124,219 +498,37 @@ bool EditorScript::Step(EditorSession& session)
     if (session.Loop().TurnBusy()) {
         return true;
     }
-    const std::string& line = mLines[mLine];
-    const std::size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos || line[start] == '#') {
+    const std::string& text = mLines[mLine];
+    const std::size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos || text[start] == '#') {
         ++mLine;
         return true;
     }
     std::vector<bool> quoted;
-    const std::vector<std::string> words = SplitScriptWords(line, &quoted);
-    const std::size_t restAt = line.find(words[0], start) + words[0].size();
-    const std::size_t restStart = line.find_first_not_of(" \t", restAt);
-    const std::string rest = restStart == std::string::npos ? "" : line.substr(restStart);
-    bool finished = false;
-    if (words[0] == "expect") {
-        if (words.size() != 3 || !quoted[1]) {
-            return Fail("expect needs \"NAME\" VALUE");
-        }
-        double plain = 0;
-        std::string text;
-        if (!session.ControlValue(words[1], &plain, &text)) {
-            return Fail("no parameter named \"" + words[1] + "\"");
-        }
-        if (quoted[2]) {
-            if (text != words[2]) {
-                return Fail("\"" + words[1] + "\" shows \"" + text + "\", not \"" + words[2] + "\"");
-            }
-        } else {
-            double want = 0;
-            if (!ParseNumber(words[2], &want)) {
-                return Fail("not a number: " + words[2]);
-            }
-            if (std::fabs(plain - want) > 1e-6 * std::max(1.0, std::fabs(want))) {
-                return Fail("\"" + words[1] + "\" is " + std::to_string(plain) + ", not " + words[2]);
-            }
-        }
-        finished = true;
-    } else {
-        finished = Run(session, words, rest);
+    const std::vector<std::string> words = SplitScriptWords(text, &quoted);
+    const ScriptVerb* verb = FindVerb(words[0]);
+    if (!verb) {
+        return Fail("unknown command " + words[0] + " (the commands are " + VerbNames() + ")");
     }
-    if (Failed()) {
-        return false;
-    }
-    if (finished) {
+    const std::size_t restAt = text.find(words[0], start) + words[0].size();
+    const std::size_t restStart = text.find_first_not_of(" \t", restAt);
+    const std::string rest = restStart == std::string::npos ? "" : text.substr(restStart);
+    ScriptLine line{session, words, quoted, rest, mPart, mWaited, {}};
+    switch (verb->run(line)) {
+    case Outcome::kUsage:
+        return Fail(std::string(verb->name) + " needs " + verb->arguments);
+    case Outcome::kFailed:
+        return Fail(line.error);
+    case Outcome::kDone:
         ++mLine;
         mPart = 0;
         mWaited = 0;
-    } else if (++mWaited > kMaxWaitTurns) {
-        return Fail("waited in vain for: " + line);
+        return true;
+    case Outcome::kWaiting:
+        break;
+    }
+    if (++mWaited > kMaxWaitTurns) {
+        return Fail("waited in vain for: " + text);
     }
     return true;
-}
-
-bool EditorScript::Run(EditorSession& session, const std::vector<std::string>& words, const std::string& rest)
-{
-    const std::string& command = words[0];
-    XTestInput& input = session.Input();
-    int ox = 0, oy = 0;
-    session.WindowOrigin(&ox, &oy);
-    auto ints = [&](std::size_t count, std::vector<int>* out) {
-        out->assign(count, 0);
-        if (words.size() < count + 1) {
-            return false;
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            if (!ParseInt(words[i + 1], &(*out)[i])) {
-                return false;
-            }
-        }
-        return true;
-    };
-    std::vector<int> n;
-    XTestInput::Mods mods;
-    bool right = false;
-    if (command == "move") {
-        if (!ints(2, &n) || words.size() != 3) {
-            return Fail("move needs X Y");
-        }
-        input.MoveTo(ox + n[0], oy + n[1]);
-        return true;
-    }
-    if (command == "click" || command == "dblclick") {
-        if (!ints(2, &n) || !ParseMods(words, 3, &mods, command == "click" ? &right : nullptr)) {
-            return Fail(command + " needs X Y and modifiers (right shift ctrl alt cmd)");
-        }
-        for (int i = 0; i < (command == "click" ? 1 : 2); ++i) {
-            input.Click(ox + n[0], oy + n[1], right ? 3 : 1, mods);
-        }
-        return true;
-    }
-    if (command == "drag") {
-        if (!ints(4, &n) || !ParseMods(words, 5, &mods, nullptr)) {
-            return Fail("drag needs X1 Y1 X2 Y2 and modifiers");
-        }
-        input.MoveTo(ox + n[0], oy + n[1]);
-        input.Press(1, mods);
-        for (int i = 1; i <= kDragSteps; ++i) {
-            input.MoveTo(ox + n[0] + (n[2] - n[0]) * i / kDragSteps,
-                         oy + n[1] + (n[3] - n[1]) * i / kDragSteps);
-        }
-        input.Release(1, mods);
-        return true;
-    }
-    if (command == "wheel") {
-        if (!ints(3, &n) || !ParseMods(words, 4, &mods, nullptr)) {
-            return Fail("wheel needs X Y N and modifiers");
-        }
-        for (int i = 0; i < std::abs(n[2]); ++i) {
-            input.Click(ox + n[0], oy + n[1], n[2] > 0 ? 4 : 5, mods);
-        }
-        return true;
-    }
-    if (command == "key") {
-        if (words.size() != 2 || !input.Key(words[1], {})) {
-            return Fail("unknown key " + (words.size() > 1 ? words[1] : std::string()));
-        }
-        return true;
-    }
-    if (command == "type") {
-        if (!input.Type(rest)) {
-            return Fail("cannot type " + rest);
-        }
-        return true;
-    }
-    if (command == "menu") {
-        const auto menus = OpenMenuWindows(session.Connection());
-        if (rest == "cancel") {
-            if (menus.empty()) {
-                return false;
-            }
-            input.Key("Escape", {});
-            return true;
-        }
-        std::vector<std::string> parts;
-        std::stringstream path(rest);
-        for (std::string part; std::getline(path, part, '/');) {
-            parts.push_back(part);
-        }
-        if (parts.empty()) {
-            return Fail("menu needs a PATH");
-        }
-        if (int(menus.size()) <= mPart) {
-            return false; // the menu (or the submenu) is not open yet
-        }
-        for (const auto& item : menus[std::size_t(mPart)]) {
-            if (ItemMatches(item.text, parts[std::size_t(mPart)])) {
-                input.Click((item.left + item.right) / 2, (item.top + item.bottom) / 2, 1, {});
-                mWaited = 0;
-                return ++mPart == int(parts.size());
-            }
-        }
-        Fail("the open menu has no item \"" + parts[std::size_t(mPart)] + "\"");
-        return false;
-    }
-    if (command == "answer-file") {
-        if (rest.empty()) {
-            return Fail("answer-file needs PATH or cancel");
-        }
-        session.Chooser().Answer(rest == "cancel" ? std::nullopt : std::optional<std::string>(rest));
-        return true;
-    }
-    if (command == "answer-alert") {
-        if (!ints(1, &n)) {
-            return Fail("answer-alert needs N");
-        }
-        for (unsigned long window : WindowsWithProperty(session.Connection(), kAlertProperty)) {
-            std::istringstream lines(TextProperty(session.Connection(), window, kAlertProperty));
-            int result = 0, l = 0, t = 0, r = 0, b = 0;
-            std::string label;
-            while (lines >> result >> l >> t >> r >> b && std::getline(lines, label)) {
-                if (result == n[0]) {
-                    input.Click((l + r) / 2, (t + b) / 2, 1, {});
-                    return true;
-                }
-            }
-            Fail("the alert has no button answering " + words[1]);
-            return false;
-        }
-        return false; // no alert open yet
-    }
-    if (command == "ticks") {
-        if (!ints(1, &n) || n[0] < 0) {
-            return Fail("ticks needs N");
-        }
-        session.Loop().Advance(long(n[0]) * (1000000L / EditorSession::kGuiFps));
-        return true;
-    }
-    if (command == "render") {
-        double seconds = 0;
-        if (words.size() != 2 || !ParseNumber(words[1], &seconds) || seconds < 0) {
-            return Fail("render needs SECONDS");
-        }
-        session.RenderSeconds(seconds);
-        return true;
-    }
-    if (command == "expect-size") {
-        int w = 0, h = 0;
-        if (!ints(2, &n)) {
-            return Fail("expect-size needs W H");
-        }
-        session.WindowSize(&w, &h);
-        if (w != n[0] || h != n[1]) {
-            return Fail("the window is " + std::to_string(w) + " x " + std::to_string(h));
-        }
-        return true;
-    }
-    if (command == "screenshot" || command == "dump") {
-        std::string error;
-        if (rest.empty()) {
-            return Fail(command + " needs FILE");
-        }
-        if (!(command == "screenshot" ? session.Screenshot(rest, &error) : session.Dump(rest, &error))) {
-            return Fail(error);
-        }
-        return true;
-    }
-    return Fail("unknown command " + command);
 }

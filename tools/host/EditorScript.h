@@ -1,9 +1,9 @@
 // The script language of "ostrel-host editor": one command per line ("#" starts a comment), run
 // one step per turn of the host's loop, so that it goes on while the plug-in sits in a modal menu,
-// dialog or text entry. Input goes through the X server's test extension.
+// dialog or text entry. Input goes through the X server's test extension. The commands ("verbs")
+// are one table; the usage text and the messages about a badly written line come from it.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,9 +23,11 @@ public:
     // "line N: what went wrong".
     const std::string& Error() const { return mError; }
 
+    // Every verb, one line each: two spaces, the verb with its arguments, at least two spaces, its
+    // one-line help.
+    static std::string Usage();
+
 private:
-    // Runs or continues the current line: true when it is finished.
-    bool Run(EditorSession& session, const std::vector<std::string>& words, const std::string& rest);
     bool Fail(const std::string& message);
 
     std::vector<std::string> mLines;

@@ -15,6 +15,7 @@
 #include "platform/rtas/LocaleFreeNumber.h"
 #include "tools/host/AudioFile.h"
 #include "tools/host/AudioFileWriter.h"
+#include "tools/host/EditorScript.h"
 #include "tools/host/EditorSession.h"
 #include "tools/host/HostInstance.h"
 #include "tools/host/HostOptions.h"
@@ -634,7 +635,9 @@ int main(int argc, char** argv)
         return Fail(kExitBadInput, error + "\n" + kUsage);
     }
     if (options.help) {
-        std::fputs(kUsage, stdout);
+        std::printf(
+            "%s\nScript lines of editor --script FILE, one per loop turn (\"#\" starts a comment):\n%s",
+            kUsage, EditorScript::Usage().c_str());
         return 0;
     }
     const char* fromEnvironment = std::getenv("OSTREL_BUNDLE");
