@@ -52,8 +52,9 @@ TEST_F(OstrelHostEditor, TheFirstOpeningGoesThroughExactlyOneResize)
 
 TEST_F(OstrelHostEditor, WheelInputReachesTheParameterThroughTheRealXPath)
 {
-    const auto run = Editor("ticks 2\nwheel 50 50 3\nticks 2\nexpect \"Gain\" -9.6\n"
-                            "expect \"Mode\" \"a\"\n");
+    const auto run =
+        Editor("ticks 2\nwheel 50 50 3\nticks 2\nexpect \"Gain\" -9.6\n"
+               "expect-control \"Gain\" -9.6\nexpect \"Mode\" \"a\"\nexpect-control \"Master Bypass\" 0\n");
     EXPECT_EQ(run.exitCode, 0) << run.out;
 }
 
@@ -81,7 +82,13 @@ TEST_F(OstrelHostEditor, AFailedLineEndsTheScriptWithItsNumber)
         {"ticks 1\n# comment\nexpect \"Gain\" 3\n", "line 3: \"Gain\" is"},
         {"expect-size 1 2\n", "line 1: the window is 300 x 200"},
         {"jump 1 2\n", "line 1: unknown command jump"},
-        {"expect \"Nope\" 1\n", "line 1: no parameter named \"Nope\""},
+        {"expect \"Nope\" 1\n", "line 1: the plug-in has no parameter named \"Nope\"\n"},
+        {"expect \"Master Bypass\" 0\n", "no parameter named \"Master Bypass\" (it is a host control: see "},
+        {"expect-control \"Nope\" 1\n", "line 1: the host has no control named \"Nope\""},
+        {"expect \"Gain\" \"0\"\n", "line 1: \"Gain\" has no display texts: expect its value"},
+        {"expect \"Mode\" \"b\"\n", "line 1: \"Mode\" shows \"a\", not \"b\""},
+        {"expect-control \"Mode\" 2\n", "line 1: the host control \"Mode\" is 0, not 2"},
+        {"expect \"Mode\"\n", "line 1: expect needs \"NAME\" VALUE or \"TEXT\""},
         {"click 1\n", "line 1: click needs X Y"},
     };
     for (const auto& c : cases) {

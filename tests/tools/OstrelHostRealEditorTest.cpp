@@ -96,11 +96,20 @@ TEST_F(OstrelHostRealEditor, AUserSessionThroughTheWindow)
         // The clip ceiling knob (at its top by default), dragged down.
         "drag 532 297 532 337\n"
         "ticks 2\n"
-        // The GUI scale from the Info menu: the window follows on the next ticks (the menu does not tell
-        // the host, whose control keeps showing the old scale).
+        // The Info menu's switches and the GUI scale: the menu does not tell the host, whose controls
+        // keep the old values, while the plug-in's parameters change and the window follows on the
+        // next ticks.
         "click 40 15\n"
+        "menu Enable EQ Component Tolerances\n"
+        "ticks 2\n"
+        "expect \"EQ Component Tolerances Off/On\" 1\n"
+        "expect-control \"EQ Component Tolerances Off/On\" 0\n"
+        // Elsewhere in the corner, so the second click is no double-click.
+        "click 60 20\n"
         "menu GUI Scale/150%\n"
         "ticks 3\n"
+        "expect \"GUI Scale\" \"150%\"\n"
+        "expect-control \"GUI Scale\" \"100%\"\n"
         "expect-size 1254 1110\n"
         "ticks 5\n"
         "screenshot " +

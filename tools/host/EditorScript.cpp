@@ -6,7 +6,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/rtas/LocaleFreeNumber.h"
 #include "platform/x11/AlertDialog.h"
 #include "platform/x11/PopupMenuWindow.h"
 #include "platform/x11/X11Painter.h"
@@ -140,7 +139,7 @@ Outcome CheckValue(ScriptLine& line, const std::string& what, double plain, cons
         return line.Fail("not a number: " + want);
     }
     if (std::fabs(plain - number) > 1e-6 * std::max(1.0, std::fabs(number))) {
-        return line.Fail(subject + " is " + LocaleFreeNumber(plain, 6) + ", not " + want);
+        return line.Fail(subject + " is " + NumberText(plain) + ", not " + want);
     }
     return Outcome::kDone;
 }
@@ -337,12 +336,33 @@ Outcome Expect(ScriptLine& line)
     if (!IsExpectation(line)) {
         return Outcome::kUsage;
     }
+    const std::string& name = line.words[1];
+    double plain = 0;
+    std::optional<std::string> text;
+    if (!line.session.ParamValue(name, &plain, &text)) {
+        std::string control;
+        double ignored = 0;
+        const bool hostOnly = line.session.ControlValue(name, &ignored, &control);
+        return line.Fail("the plug-in has no parameter named \"" + name + "\"" +
+                         (hostOnly ? " (it is a host control: see expect-control)" : ""));
+    }
+    if (line.quoted[2] && !text) {
+        return line.Fail("\"" + name + "\" has no display texts: expect its value");
+    }
+    return CheckValue(line, "", plain, text.value_or(""));
+}
+
+Outcome ExpectControl(ScriptLine& line)
+{
+    if (!IsExpectation(line)) {
+        return Outcome::kUsage;
+    }
     double plain = 0;
     std::string text;
     if (!line.session.ControlValue(line.words[1], &plain, &text)) {
-        return line.Fail("no parameter named \"" + line.words[1] + "\"");
+        return line.Fail("the host has no control named \"" + line.words[1] + "\"");
     }
-    return CheckValue(line, "", plain, text);
+    return CheckValue(line, "the host control", plain, text);
 }
 
 Outcome ExpectSize(ScriptLine& line)
@@ -393,7 +413,11 @@ constexpr ScriptVerb kVerbs[] = {
     {"answer-alert", "N", "presses the open alert's button with result N", AnswerAlert},
     {"ticks", "N", "advances the GUI clock by N ticks", Ticks},
     {"render", "SECONDS", "renders that much audio through the instance", Render},
-    {"expect", "\"NAME\" VALUE or \"TEXT\"", "checks a parameter's plain value or display text", Expect},
+    {"expect", "\"NAME\" VALUE or \"TEXT\"",
+     "checks the plug-in's parameter: its plain value or display text", Expect},
+    {"expect-control", "\"NAME\" VALUE or \"TEXT\"",
+     "checks the host's control, its plain value or text; the Info menu's changes never reach it",
+     ExpectControl},
     {"expect-size", "W H", "checks the window's size", ExpectSize},
     {"screenshot", "FILE", "the window's screen area as PNG (open menus and tooltips included)", Screenshot},
     {"dump", "FILE", "every control as JSON", Dump},

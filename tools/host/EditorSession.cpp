@@ -237,6 +237,21 @@ void EditorSession::RenderSeconds(double seconds)
     }
 }
 
+bool EditorSession::ParamValue(const std::string& name, double* plain, std::optional<std::string>* text)
+{
+    if (!mInstance.ParamValue(name, plain)) {
+        return false;
+    }
+    // A list control's entries are the parameter's display texts in value order.
+    const HostControl* control = mInstance.FindControl(name);
+    const int index = int(*plain);
+    text->reset();
+    if (control && index >= 0 && std::size_t(index) < control->entries.size()) {
+        *text = control->entries[std::size_t(index)];
+    }
+    return true;
+}
+
 bool EditorSession::ControlValue(const std::string& name, double* plain, std::string* text)
 {
     const HostControl* control = mInstance.FindControl(name);

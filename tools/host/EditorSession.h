@@ -52,7 +52,10 @@ public:
     bool Dump(const std::string& path, std::string* error);
     // Renders that much of the input (silence without one) through the instance.
     void RenderSeconds(double seconds);
-    // Finds a control by its display name; plain value and text.
+    // The plug-in's parameter of that name: its plain value and, when it has display texts, the
+    // text of that value. False when the plug-in has no such parameter.
+    bool ParamValue(const std::string& name, double* plain, std::optional<std::string>* text);
+    // The host control of that display name: its plain value and text. False when there is none.
     bool ControlValue(const std::string& name, double* plain, std::string* text);
 
     // Handles the plug-in's messages (the resize message among them).

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "core/PresetDocument.h"
+
 #include "platform/rtas/FourCharCode.h"
 #include "platform/rtas/HostStateChunk.h"
 
@@ -101,6 +103,31 @@ bool HostInstance::Get(int index, std::int32_t* encoded, double* plain, std::str
     *plain = value.plain;
     *text = value.text;
     return true;
+}
+
+bool HostInstance::ParamValue(const std::string& name, double* plain)
+{
+    std::vector<unsigned char> chunk;
+    std::string error;
+    // The data: the document's length, then the document.
+    constexpr std::size_t kDocumentAt = HostStateChunk::kHeaderSize + sizeof(std::int32_t);
+    if (!SaveState(&chunk, &error) || chunk.size() <= kDocumentAt) {
+        return false;
+    }
+    OstrelGroupInfo group{};
+    mBundle.Call(kOstrelGroupInfo, &group);
+    const std::string text(chunk.begin() + std::ptrdiff_t(kDocumentAt), chunk.end());
+    PresetDocument document;
+    if (!PresetDocument::Read(text.c_str(), group.makerName, group.productName, &document)) {
+        return false;
+    }
+    for (const PresetDocument::Param& param : document.params) {
+        if (param.name == name) {
+            *plain = param.value;
+            return true;
+        }
+    }
+    return false;
 }
 
 int HostInstance::Latency() const

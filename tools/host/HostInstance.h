@@ -40,6 +40,10 @@ public:
     bool SetPlain(int index, double plain);
     // The control's current encoded value, plain number and text.
     bool Get(int index, std::int32_t* value, double* plain, std::string* text) const;
+    // The plug-in's own plain value of the parameter of that name, read from the state it hands
+    // the host, so that a change that never reached the host control (one from the editor's Info
+    // menu) shows as well. False when the state cannot be read or holds no parameter of the name.
+    bool ParamValue(const std::string& name, double* plain);
     int Latency() const;
     int MaxBlock() const;
     bool SetSideChain(bool connected);

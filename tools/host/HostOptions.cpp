@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/rtas/LocaleFreeNumber.h"
+
 bool ParseNumber(const std::string& text, double* value)
 {
     const char* begin = text.data();
@@ -13,6 +15,20 @@ bool ParseNumber(const std::string& text, double* value)
     }
     auto [last, error] = std::from_chars(begin, end, *value);
     return error == std::errc() && last == end && std::isfinite(*value);
+}
+
+std::string NumberText(double value)
+{
+    std::string text = LocaleFreeNumber(value, 6);
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0') {
+            text.pop_back();
+        }
+        if (text.back() == '.') {
+            text.pop_back();
+        }
+    }
+    return text == "-0" ? "0" : text;
 }
 
 namespace {

@@ -33,3 +33,5 @@ struct HostOptions {
 
 // A whole decimal number in the C locale's form; false for anything else (NaN included).
 bool ParseNumber(const std::string& text, double* value);
+// A number in the C locale's form with at most six decimals, without trailing zeros ("0", "-9.6").
+std::string NumberText(double value);

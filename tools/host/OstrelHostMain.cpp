@@ -79,19 +79,6 @@ std::string JsonText(const std::string& text)
     return out + "\"";
 }
 
-std::string Number(double value)
-{
-    std::string text = LocaleFreeNumber(value, 6);
-    while (text.find('.') != std::string::npos && (text.back() == '0' || text.back() == '.')) {
-        const bool point = text.back() == '.';
-        text.pop_back();
-        if (point) {
-            break;
-        }
-    }
-    return text == "-0" ? "0" : text;
-}
-
 // The effect type index by channel count (1 mono, 2 stereo); -1 when the bundle has none.
 int TypeFor(const HostBundle& bundle, int channels, std::string* name)
 {
@@ -142,8 +129,8 @@ int Controls(const HostInstance& instance, bool json)
         const char* kind = kKindNames[c.kind & 3];
         if (!json) {
             std::printf("%3d %s %-9s %-34s %s..%s step %s default %s\n", c.index, CodeText(c.code).c_str(),
-                        kind, c.display.c_str(), Number(c.min).c_str(), Number(c.max).c_str(),
-                        Number(c.step).c_str(), Number(c.defaultValue).c_str());
+                        kind, c.display.c_str(), NumberText(c.min).c_str(), NumberText(c.max).c_str(),
+                        NumberText(c.step).c_str(), NumberText(c.defaultValue).c_str());
             continue;
         }
         std::string entries;
@@ -154,8 +141,8 @@ int Controls(const HostInstance& instance, bool json)
             "  {\"index\": %d, \"code\": %s, \"name\": %s, \"kind\": \"%s\", \"min\": %s, \"max\": %s, "
             "\"step\": %s, \"default\": %s, \"entries\": [%s]}%s\n",
             c.index, JsonText(CodeText(c.code)).c_str(), JsonText(c.name).c_str(), kind,
-            Number(c.min).c_str(), Number(c.max).c_str(), Number(c.step).c_str(),
-            Number(c.defaultValue).c_str(), entries.c_str(), i + 1 < controls.size() ? "," : "");
+            NumberText(c.min).c_str(), NumberText(c.max).c_str(), NumberText(c.step).c_str(),
+            NumberText(c.defaultValue).c_str(), entries.c_str(), i + 1 < controls.size() ? "," : "");
     }
     if (json) {
         std::printf("]\n");
@@ -187,8 +174,8 @@ bool ApplySettings(HostInstance& instance, const HostOptions& options)
         if (value < control->min || value > control->max) {
             const double limited = value < control->min ? control->min : control->max;
             std::fprintf(stderr, "ostrel-host: warning: %s = %s is outside %s..%s, using %s\n", name.c_str(),
-                         text.c_str(), Number(control->min).c_str(), Number(control->max).c_str(),
-                         Number(limited).c_str());
+                         text.c_str(), NumberText(control->min).c_str(), NumberText(control->max).c_str(),
+                         NumberText(limited).c_str());
             value = limited;
         }
         if (!instance.SetPlain(control->index, value)) {
