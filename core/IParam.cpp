@@ -166,6 +166,16 @@ void IParam::FormatValueText(double plain, char* out, size_t outSize, bool useDi
         FormatCLocale(out, outSize, "%.0f", rounded); // beyond int, and inf or nan, as printf shows them
 }
 
+double IParam::DisplayedValue(double plain) const
+{
+    char text[64];
+    FormatValueText(plain, text, false);
+    double shown = plain;
+    if (!ScanDoubleCLocale(text, &shown))
+        return plain;
+    return mNegateDisplay ? -shown : shown;
+}
+
 const char* IParam::DisplayTextFor(int value) const
 {
     for (int i = 0; i < mDisplayTexts.GetSize(); ++i)

@@ -72,6 +72,10 @@ public:
     {
         FormatValueText(plain, out, N, useDisplayTexts);
     }
+    // The plain value as its number text shows it: rounded to the display precision the way the text
+    // rounds (a value of 0.9999999992 shown as "1.0" is 1). Rules that must agree with what the user
+    // reads compare this, not the stored value.
+    double DisplayedValue(double plain) const;
 
     // Text of the first entry with that value; "" when none.
     const char* DisplayTextFor(int value) const;

@@ -43,6 +43,12 @@ template <class T, int N> bool InRange(int i, const T (&)[N])
 
 } // namespace
 
+bool Ostrel::DeesserShowsExpansion(int n) const
+{
+    const IParam* ratio = GetParam(n == 0 ? kDees0_Ratio : kDees1_Ratio);
+    return ratio->DisplayedValue(mSettings.dees[n].Ratio) < 1.0;
+}
+
 void Ostrel::LayoutEditor(IGraphics* graphics, int mode)
 {
     if (!graphics) {
@@ -119,7 +125,7 @@ void Ostrel::UpdateControlVisibility()
         if (panel == EditorControlMap::kDeesser1 || panel == EditorControlMap::kDeesser2) {
             const int n = panel == EditorControlMap::kDeesser1 ? 0 : 1;
             const StripModule& module = mSettings.modules[n == 0 ? kStripDeesser1 : kStripDeesser2];
-            const bool expansion = mSettings.dees[n].Ratio < 1.0;
+            const bool expansion = DeesserShowsExpansion(n);
             const int compressionOverlay = map.DeesserOverlays[2 * n];
             const int expansionOverlay = map.DeesserOverlays[2 * n + 1];
             plan.Hide(compressionOverlay, expansion);

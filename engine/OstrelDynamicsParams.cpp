@@ -72,9 +72,10 @@ LinkedParamPair* Ostrel::PairOf(int kind, int index)
 
 bool Ostrel::DynamicsParamChanged(int index, const Gesture& g)
 {
-    // A de-esser's ratio across 1 swaps its panel's overlay and bar.
-    const auto expanding = [this](int n) { return mSettings.dees[n].Ratio < 1.0; };
-    const bool expandingBefore[2] = {expanding(0), expanding(1)};
+    // A de-esser's ratio across 1 swaps its panel's overlay and bar (a linked partner's ratio follows).
+    const bool ratio = index == kDees0_Ratio || index == kDees1_Ratio;
+    const auto expanding = [this](int n) { return DeesserShowsExpansion(n); };
+    const bool expandingBefore[2] = {ratio && expanding(0), ratio && expanding(1)};
     for (int kind = 0; kind < kNumPairKinds; ++kind) {
         const DynamicsPair& pair = kPairs[kind];
         if (index == pair.linkParam) {
@@ -109,7 +110,7 @@ bool Ostrel::DynamicsParamChanged(int index, const Gesture& g)
             if (g.mouseDown) {
                 followGesture();
             }
-            if (expanding(0) != expandingBefore[0] || expanding(1) != expandingBefore[1]) {
+            if (ratio && (expanding(0) != expandingBefore[0] || expanding(1) != expandingBefore[1])) {
                 UpdateControlVisibility();
             } else {
                 RefreshRoutingIndicators();

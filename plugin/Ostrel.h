@@ -374,6 +374,9 @@ public:
     void LayoutEditor(IGraphics* graphics, int mode);
     // Applies the display rules to the recorded controls; only changed states are written.
     void UpdateControlVisibility();
+    // Whether de-esser n's panel shows its expansion overlay and bar: its ratio as the ratio knob
+    // shows it is below 1 (a host's 0.9999999992 reads "1.0" and compresses).
+    bool DeesserShowsExpansion(int n) const;
     // Lights the routing column's buttons by the modules' states; the link switches re-read.
     void RefreshRoutingIndicators();
     // Mode 1 after a resize of the GUI: rescale, then the display rules.

@@ -184,6 +184,35 @@ TEST(IParam, NumbersAreFormattedFromThePrecision)
     EXPECT_EQ(Text(zero, -2.6), "-3");
 }
 
+TEST(IParam, TheDisplayedValueIsWhatTheNumberTextReads)
+{
+    IParam tenth, whole;
+    tenth.DefineDouble("Ratio", 2.0, 0.1, 10.0, 0.1);
+    whole.DefineDouble("Ref", 0.0, -36.0, 0.0, 1.0);
+    const struct {
+        const IParam* p;
+        double plain;
+        double shown;
+    } cases[] = {
+        {&tenth, 0.9999999992, 1.0}, // a host's 31-bit form of 1
+        {&tenth, 0.96, 1.0},         {&tenth, 0.94, 0.9},    {&tenth, 1.04, 1.0},
+        {&tenth, 0.95, 0.9}, // 0.95 lies just below its decimal text, so "%.1f" reads 0.9
+        {&whole, -2.5, -2.0},        {&whole, -17.6, -18.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.p->DisplayedValue(c.plain), c.shown) << c.plain;
+        // The same number the value text shows.
+        char text[32];
+        c.p->FormatValueText(c.plain, text, false);
+        EXPECT_EQ(std::stod(text), c.shown) << text;
+    }
+    // Display texts are not numbers: the number under them is rounded all the same.
+    IParam mix;
+    mix.DefineDouble("Mix", 50.0, 0.0, 100.0, 1.0);
+    mix.AddDisplayText(100, "Wet");
+    EXPECT_EQ(mix.DisplayedValue(99.7), 100.0);
+}
+
 TEST(IParam, DisplayTextsMatchTheValueTruncatedTowardZero)
 {
     IParam p;

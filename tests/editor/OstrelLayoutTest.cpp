@@ -109,6 +109,10 @@ TEST_F(EditorTest, TurningADeEssersRatioAcrossOneSwapsItsOverlayAtOnce)
     Host(kDees0_Ratio, 0.5);
     EXPECT_TRUE(Control(compression)->IsHidden());
     EXPECT_FALSE(Control(expansion)->IsHidden());
+    // A host's 31-bit form of 1 reads "1.0" on the knob: back across one.
+    Host(kDees0_Ratio, 0.9999999992);
+    EXPECT_FALSE(Control(compression)->IsHidden());
+    EXPECT_TRUE(Control(expansion)->IsHidden());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "support/ReadWholeFile.h"
 #include "support/ScopedEnv.h"
@@ -42,6 +43,15 @@ protected:
         if (open == std::string::npos || close == std::string::npos || dump.find('}', open) < at)
             return std::string();
         return dump.substr(open, close - open + 1);
+    }
+
+    // Whether the dump's control at the index is hidden; false for an index it lacks.
+    static bool HiddenIn(const std::string& dump, int index)
+    {
+        const std::size_t at = dump.find("{\"index\": " + std::to_string(index) + ",");
+        const std::size_t close = dump.find('}', at);
+        return at != std::string::npos &&
+               dump.substr(at, close - at).find("\"hidden\": true") != std::string::npos;
     }
 
     static inline const std::string kArtifacts = std::string(OSTREL_BINARY_DIR) + "/test-artifacts";
@@ -133,6 +143,72 @@ TEST_F(OstrelHostRealEditor, AUserSessionThroughTheWindow)
     EXPECT_EQ(ceiling.find("\"value\": 1.000000"), std::string::npos) << ceiling;
     for (const char* shot : {"editor-100.png", "editor-comp2.png", "editor-red.png", "editor-150.png"})
         EXPECT_GT(std::filesystem::file_size(a + shot), 10000u) << shot;
+}
+
+TEST_F(OstrelHostRealEditor, ADeEssersOverlayFollowsItsRatioAsTheKnobShowsIt)
+{
+    // The compression overlay and bar, then the expansion overlay and bar, of each de-esser's panel.
+    const int lower[2][4] = {{256, 287, 257, 288}, {258, 290, 259, 291}};
+    // Typing into the ratio knob's value entry, which a right click opens.
+    const auto type = [](const char* ratio) {
+        return std::string("click 310 690 right\nticks 2\ntype ") + ratio + "\nkey Return\nticks 2\n";
+    };
+    // The plug-in stores 1 as "1.000000", so the state gives back exactly 1.
+    const std::string state = dir.File("ratio-one.state");
+    const auto saved = ostrel::test::RunHost(
+        OSTREL_REAL_BUNDLE, "state save " + state + " --set \"Dees0 Ratio=1\" --set \"Dees1 Ratio=1\"");
+    ASSERT_EQ(saved.exitCode, 0) << saved.out;
+    // Steps on a de-esser's panel, then which pair it shows.
+    struct Look {
+        std::string steps;
+        int deesser;
+        bool expansion;
+    };
+    const struct {
+        const char* name;
+        std::string options;
+        std::vector<Look> looks;
+    } sessions[] = {
+        // A host's 31-bit form of 1 is 0.9999999992, shown "1.0".
+        {"set by the host",
+         "--set \"Dees0 Ratio=1\" --set \"Dees1 Ratio=1\"",
+         {{"", 0, false}, {"", 1, false}}},
+        {"loaded with the state, then typed",
+         "--state-in " + state,
+         {{"", 0, false},
+          {type("0.94"), 0, true},
+          {type("1"), 0, false},
+          {"", 1, false},
+          {type("0.94"), 1, true},
+          {type("1"), 1, false}}},
+    };
+    for (const auto& session : sessions) {
+        SCOPED_TRACE(session.name);
+        std::string script = "ticks 3\n";
+        int shown = 0;
+        for (std::size_t i = 0; i < session.looks.size(); ++i) {
+            if (session.looks[i].deesser != shown) {
+                // The module display chooser brings the second de-esser's panel.
+                script += "click 330 267\nmenu Deesser2\nticks 2\n";
+                shown = 1;
+            }
+            script +=
+                session.looks[i].steps + "dump " + dir.File("look" + std::to_string(i) + ".json") + "\n";
+        }
+        const auto run = Editor(script, session.options + " --set \"Module Display Mode=Deesser1\"");
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        for (std::size_t i = 0; i < session.looks.size(); ++i) {
+            const Look& look = session.looks[i];
+            const std::string dump =
+                ostrel::test::ReadWholeFile(dir.File("look" + std::to_string(i) + ".json"));
+            for (int k = 0; k < 4; ++k) {
+                const bool expansionControl = k >= 2;
+                EXPECT_EQ(HiddenIn(dump, lower[look.deesser][k]), expansionControl != look.expansion)
+                    << "look " << i << ", de-esser " << look.deesser + 1 << ", control "
+                    << lower[look.deesser][k];
+            }
+        }
+    }
 }
 
 TEST_F(OstrelHostRealEditor, PresetFilesAndDialogsThroughTheWindow)
