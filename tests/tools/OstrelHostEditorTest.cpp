@@ -2,6 +2,7 @@
 // (rectangle, view, port, the resize message answered on the next turn) and the script language.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -96,6 +97,42 @@ TEST_F(OstrelHostEditor, AFailedLineEndsTheScriptWithItsNumber)
         EXPECT_EQ(run.exitCode, 2) << c.script;
         EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
     }
+}
+
+TEST_F(OstrelHostEditor, TheInstanceRunsAtTheInputFilesRate)
+{
+    // The tests' plug-in names its rate in the background's tooltip.
+    const std::string in = dir.File("in.wav"), dump = dir.File("controls.json");
+    ostrel::test::WriteWav(in, 44100, 1, std::vector<float>(4410, 0.25f));
+    const auto run = Editor("ticks 2\nrender 0.5\n", "--input " + in + " --dump " + dump);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(ostrel::test::ReadWholeFile(dump).find("\"tooltip\": \"44100 Hz\""), std::string::npos);
+}
+
+TEST_F(OstrelHostEditor, TheInputIsStreamedWhateverItsLength)
+{
+    std::vector<float> second(2 * 48000);
+    for (std::size_t i = 0; i < second.size(); ++i) {
+        second[i] = 0.5f * float(std::sin(0.01 * double(i)));
+    }
+    std::vector<float> longer;
+    for (int s = 0; s < 60; ++s) {
+        longer.insert(longer.end(), second.begin(), second.end());
+    }
+    ostrel::test::WriteWav(dir.File("short.wav"), 48000, 2, second);
+    ostrel::test::WriteWav(dir.File("long.wav"), 48000, 2, longer); // 23 MB
+    // Long enough to wrap around the short file.
+    std::ofstream(dir.File("play.txt")) << "ticks 1\nrender 1.5\nticks 1\n";
+    const auto peak = [&](const char* file) {
+        return ostrel::test::PeakResidentKiB(
+            OSTREL_TEST_BUNDLE, {"editor", "--script", dir.File("play.txt"), "--input", dir.File(file)});
+    };
+    const long shortPeak = peak("short.wav");
+    const long longPeak = peak("long.wav");
+    ASSERT_GT(shortPeak, 0);
+    ASSERT_GT(longPeak, 0);
+    // Holding the input alone would take 23 MB more.
+    EXPECT_LT(longPeak - shortPeak, 4 * 1024) << shortPeak << " KiB for 1 s, " << longPeak << " KiB for 60 s";
 }
 
 TEST_F(OstrelHostEditor, ScreenshotAndDumpDescribeTheWindow)

@@ -254,7 +254,8 @@ TEST_F(OstrelHostRealBundle, UnknownPresetsAndRefusedFilesFailAndWriteNothing)
         {"state save " + out + " --preset-file /dev/null", "is not a regular file"},
         {"state save " + out + " --preset-file " + dir.File("missing.vlp"), "missing.vlp does not exist"},
         {"render " + dir.File("o.wav") + " --preset-file " + dir.File("foreign.vlp"), "nothing was loaded"},
-        {"state load " + dir.File("good.vlp") + " --preset 'Kick Drum'", "go with render and state save"},
+        {"state load " + dir.File("good.vlp") + " --preset 'Kick Drum'",
+         "go with render, editor and state save"},
     };
     for (const auto& b : bad) {
         const HostRun run = Host(b.arguments);

@@ -218,6 +218,12 @@ TEST(OstrelHost, StateFilesRoundTrip)
     ASSERT_EQ(load.exitCode, 0) << load.out;
     EXPECT_EQ(load.out, "Mode = c\nStages = 4\n");
     EXPECT_EQ(ReadWholeFile(dir.File("s.vstate")), ReadWholeFile(dir.File("again.vstate")));
+    // A saved state as the start of another: the settings after it win.
+    ASSERT_EQ(
+        Host("state save " + dir.File("t.vstate") + " --state-in " + dir.File("s.vstate") + " --set Stages=2")
+            .exitCode,
+        0);
+    EXPECT_EQ(Host("state load " + dir.File("t.vstate")).out, "Mode = c\nStages = 2\n");
 
     const HostRun bypassed = Host("state save " + dir.File("b.vstate") + " --set 'Master Bypass=1'");
     EXPECT_EQ(bypassed.exitCode, 0) << bypassed.out;
@@ -284,34 +290,6 @@ private:
     std::unique_ptr<FileSizeLimit> mLimit;
 };
 
-// Runs ostrel-host over the tests' bundle as a child of its own and answers its peak resident
-// size in KiB (-1 when it failed).
-long PeakResidentKiB(const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> all = {OSTREL_HOST_PROGRAM, "--bundle", OSTREL_TEST_BUNDLE};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        return -1;
-    }
-    int status = 0;
-    struct rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return -1;
-    }
-    return usage.ru_maxrss;
-}
 } // namespace
 
 TEST(OstrelHost, SpecialMissingAndHostileFilesAreRefusedWithWhatIsWrong)
@@ -402,8 +380,10 @@ TEST(OstrelHost, MemoryStaysFlatWhateverTheFileLength)
     }
     WriteWav(dir.File("short.wav"), 48000, 2, second);
     WriteWav(dir.File("long.wav"), 48000, 2, longer); // 23 MB
-    const long shortPeak = PeakResidentKiB({"render", dir.File("short.wav"), dir.File("a.wav")});
-    const long longPeak = PeakResidentKiB({"render", dir.File("long.wav"), dir.File("b.wav")});
+    const long shortPeak = ostrel::test::PeakResidentKiB(
+        OSTREL_TEST_BUNDLE, {"render", dir.File("short.wav"), dir.File("a.wav")});
+    const long longPeak = ostrel::test::PeakResidentKiB(OSTREL_TEST_BUNDLE,
+                                                        {"render", dir.File("long.wav"), dir.File("b.wav")});
     ASSERT_GT(shortPeak, 0);
     ASSERT_GT(longPeak, 0);
     // Holding the input alone would take 23 MB more.

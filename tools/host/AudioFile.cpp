@@ -48,6 +48,11 @@ int AudioFile::Read(float* interleaved, int frames)
     return mFile ? int(sf_readf_float(mFile, interleaved, frames)) : 0;
 }
 
+bool AudioFile::Rewind()
+{
+    return mFile && sf_seek(mFile, 0, SEEK_SET) == 0;
+}
+
 bool CheckRenderRate(int rate, const std::string& what, std::string* error)
 {
     if (rate >= AudioFile::kMinRate && rate <= AudioFile::kMaxRate) {

@@ -28,6 +28,8 @@ public:
     std::int64_t Frames() const { return mInfo.frames; }
     // Reads up to frames interleaved frames; answers how many were read (0 at the end).
     int Read(float* interleaved, int frames);
+    // Goes back to the first frame; false when the file cannot seek.
+    bool Rewind();
 
 private:
     SNDFILE* mFile = nullptr;

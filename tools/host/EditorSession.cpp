@@ -188,48 +188,49 @@ bool EditorSession::OpenEditor(std::string* error)
     return true;
 }
 
-bool EditorSession::ReadInput(std::string* error)
+void EditorSession::ReadLooped(int frames)
 {
-    AudioFile file;
-    if (!file.Open(mOptions.input, error)) {
-        return false;
+    const int channels = mOptions.input ? mOptions.input->Channels() : 1;
+    mFileBlock.assign(std::size_t(kRenderBlock) * std::size_t(channels), 0.0f);
+    int done = 0;
+    bool rewound = false;
+    while (mOptions.input && done < frames) {
+        const int got = mOptions.input->Read(mFileBlock.data() + std::size_t(done) * std::size_t(channels),
+                                             frames - done);
+        done += got;
+        if (got > 0) {
+            rewound = false;
+        } else if (rewound || !mOptions.input->Rewind()) {
+            return; // the rest stays silent
+        } else {
+            rewound = true;
+        }
     }
-    mAudioChannels = file.Channels();
-    mAudioRate = file.SampleRate();
-    std::vector<float> block(std::size_t(kRenderBlock) * std::size_t(mAudioChannels));
-    for (int n = file.Read(block.data(), kRenderBlock); n > 0; n = file.Read(block.data(), kRenderBlock)) {
-        mAudio.insert(mAudio.end(), block.begin(), block.begin() + std::ptrdiff_t(n) * mAudioChannels);
-    }
-    return true;
 }
 
 void EditorSession::RenderBlock(int frames)
 {
-    const int channels = 2;
-    std::vector<std::vector<float>> in(channels, std::vector<float>(std::size_t(frames), 0.0f));
-    std::vector<std::vector<float>> out(channels, std::vector<float>(std::size_t(frames), 0.0f));
-    const std::size_t total = mAudioChannels > 0 ? mAudio.size() / std::size_t(mAudioChannels) : 0;
-    if (total > 0) {
+    constexpr int kChannels = 2;
+    const int fileChannels = mOptions.input ? mOptions.input->Channels() : 1;
+    ReadLooped(frames);
+    mPlanar.resize(std::size_t(kRenderBlock) * 2 * kChannels);
+    float* inputs[kChannels];
+    float* outputs[kChannels];
+    for (int c = 0; c < kChannels; ++c) {
+        inputs[c] = mPlanar.data() + std::size_t(c) * kRenderBlock;
+        outputs[c] = mPlanar.data() + std::size_t(kChannels + c) * kRenderBlock;
+        // A mono input feeds both channels; channels beyond two are left out.
+        const int from = std::min(c, fileChannels - 1);
         for (int i = 0; i < frames; ++i) {
-            for (int c = 0; c < channels; ++c) {
-                in[c][i] = mAudio[mAudioPos * std::size_t(mAudioChannels) +
-                                  std::size_t(std::min(c, mAudioChannels - 1))];
-            }
-            mAudioPos = (mAudioPos + 1) % total;
+            inputs[c][i] = mFileBlock[std::size_t(i) * std::size_t(fileChannels) + std::size_t(from)];
         }
     }
-    std::vector<float*> inputs, outputs;
-    for (int c = 0; c < channels; ++c) {
-        inputs.push_back(in[c].data());
-        outputs.push_back(out[c].data());
-    }
-    mInstance.Render(inputs.data(), outputs.data(), frames);
+    mInstance.Render(inputs, outputs, frames);
 }
 
 void EditorSession::RenderSeconds(double seconds)
 {
-    const int rate = mAudioRate > 0 ? mAudioRate : 48000;
-    long frames = long(seconds * rate);
+    long frames = long(seconds * mInstance.SampleRate());
     while (frames > 0) {
         const int block = int(std::min<long>(frames, kRenderBlock));
         RenderBlock(block);
@@ -315,10 +316,6 @@ void EditorSession::TurnHook()
 int EditorSession::Run()
 {
     std::string error;
-    if (!mOptions.input.empty() && !ReadInput(&error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
     if (!mOptions.script.empty()) {
         mScript = std::make_unique<EditorScript>();
         if (!mScript->Load(mOptions.script, &error)) {
@@ -331,9 +328,9 @@ int EditorSession::Run()
         return 1;
     }
     mLoop->SetTurnHook([this] { TurnHook(); });
-    if (!mOptions.input.empty() && !mScript) {
-        const int rate = mAudioRate > 0 ? mAudioRate : 48000;
-        mLoop->AddTimer(long(1e6 * kRenderBlock / rate), [this] { RenderBlock(kRenderBlock); });
+    if (mOptions.input && !mScript) {
+        mLoop->AddTimer(long(1e6 * kRenderBlock / mInstance.SampleRate()),
+                        [this] { RenderBlock(kRenderBlock); });
     }
     while (!mClosed && !mLoop->Quitting()) {
         mLoop->Turn(mScript ? kQuietTurnMs : -1);

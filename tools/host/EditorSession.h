@@ -23,8 +23,8 @@ class EditorScript;
 
 struct EditorOptions {
     bool ownWindow = false;
-    std::string input;  // audio rendered in a loop while the editor runs
-    std::string script; // run, then exit
+    AudioFile* input = nullptr; // audio streamed in a loop while the editor runs; the caller's
+    std::string script;         // run, then exit
     std::string screenshot;
     std::string dump;
 };
@@ -67,7 +67,9 @@ private:
     void Attach(bool attach);
     void TurnHook();
     void RenderBlock(int frames);
-    bool ReadInput(std::string* error);
+    // The input's next frames into mFileBlock, from its start again after its end; silence
+    // without an input (or with one that holds no frames).
+    void ReadLooped(int frames);
 
     const HostBundle& mBundle;
     HostInstance& mInstance;
@@ -85,9 +87,7 @@ private:
     bool mClosed = false;
     int mWidth = 0;
     int mHeight = 0;
-    // The input, interleaved, played in a loop.
-    std::vector<float> mAudio;
-    int mAudioChannels = 0;
-    int mAudioRate = 0;
-    std::size_t mAudioPos = 0;
+    // One block of the input as read, interleaved, and the plug-in's planar inputs and outputs.
+    std::vector<float> mFileBlock;
+    std::vector<float> mPlanar;
 };

@@ -36,6 +36,7 @@ bool HostInstance::Create(int typeIndex, int sampleRate, int maxBlock, std::stri
         return false;
     }
     mProcess = request.process;
+    mSampleRate = sampleRate;
     OstrelProcessInfo info{};
     info.process = mProcess;
     mBundle.Call(kOstrelProcessInfo, &info);

@@ -45,6 +45,8 @@ public:
     // menu) shows as well. False when the state cannot be read or holds no parameter of the name.
     bool ParamValue(const std::string& name, double* plain);
     int Latency() const;
+    // The rate the instance was made at.
+    int SampleRate() const { return mSampleRate; }
     int MaxBlock() const;
     bool SetSideChain(bool connected);
     // inputs: main inputs then the side-chain when connected.
@@ -72,5 +74,6 @@ public:
 private:
     const HostBundle& mBundle;
     void* mProcess = nullptr;
+    int mSampleRate = 0;
     std::vector<HostControl> mControls;
 };

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "gui/framework/IColor.h"
@@ -103,6 +104,13 @@ public:
         if (mSized && mScaleChanged.exchange(false)) {
             ResizeToScale();
         }
+    }
+    // The background's tooltip names the rate the host runs the instance at.
+    void ResetProcessing() override
+    {
+        PluginRTAS::ResetProcessing();
+        const std::string rate = std::to_string(int(SampleRate())) + " Hz";
+        GetGUI()->GetControl(0)->SetTooltip(rate.c_str());
     }
     void ParamChanged(int index) override
     {

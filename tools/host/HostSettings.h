@@ -1,0 +1,35 @@
+// How every ostrel-host command makes its instance ready: the effect type by channel count, the
+// settings in their one documented order, the state files, and the exit codes with their messages.
+#pragma once
+
+#include <string>
+
+#include "tools/host/HostBundle.h"
+#include "tools/host/HostInstance.h"
+#include "tools/host/HostOptions.h"
+
+constexpr int kExitFailure = 1;  // the plug-in or the system failed
+constexpr int kExitBadInput = 2; // the command line or a file given is wrong; nothing was written
+// The rate of an instance with no input file to follow.
+constexpr int kDefaultRate = 48000;
+// The host's master bypass is control 1; the plug-in's parameters follow it.
+constexpr int kMasterBypassControl = 1;
+
+// Prints "ostrel-host: " and the message on standard error; answers the code.
+int Fail(int code, const std::string& message);
+
+// The index of the bundle's effect type with that many outputs; -1 when it has none. *name is the
+// type's code.
+int TypeFor(const HostBundle& bundle, int channels, std::string* name);
+
+// Makes the instance of the effect type with that many channels at the rate and applies the
+// settings in this order: the state file (--state-in), the factory preset (--preset), the preset
+// file (--preset-file), then each --set as given. Answers 0, or the exit code once the message is
+// printed. *applied names the preset or preset file that was applied (empty for none).
+int PrepareInstance(const HostBundle& bundle, const HostOptions& options, int channels, int rate,
+                    HostInstance* instance, std::string* applied);
+
+// Restores a state file that the host tool wrote; 0, or the exit code after the message.
+int LoadStateFile(HostInstance& instance, const std::string& path);
+// Writes the instance's state as a state file; 0, or the exit code after the message.
+int SaveStateFile(HostInstance& instance, const std::string& path);

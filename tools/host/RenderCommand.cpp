@@ -1,0 +1,348 @@
+// The render command in its stages: open the files, prepare the instance, prime it, stream the
+// blocks through it, store its state, report.
+#include "tools/host/RenderCommand.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/rtas/LocaleFreeNumber.h"
+#include "tools/host/AudioFile.h"
+#include "tools/host/AudioFileWriter.h"
+#include "tools/host/HostSettings.h"
+
+namespace {
+
+constexpr double kBuiltInSeconds = 4.0;
+// Files longer than this many seconds report their progress.
+constexpr double kProgressSeconds = 10.0;
+// The plug-in's channel records: the main inputs and the side-chain, and its outputs.
+constexpr int kInputRecords = 3;
+constexpr int kOutputRecords = 2;
+
+// The built-in signal, one frame after the other: a slow sine sweep on the left, a decaying pluck
+// train on the right.
+class BuiltInSignal {
+public:
+    BuiltInSignal(int rate, int channels) : mRate(rate), mChannels(channels) {}
+    std::int64_t Frames() const { return std::int64_t(kBuiltInSeconds * mRate); }
+    // Up to frames interleaved frames; answers how many (0 at the end).
+    int Read(float* interleaved, int frames)
+    {
+        const int n = int(std::min<std::int64_t>(frames, Frames() - mNext));
+        for (int i = 0; i < n; ++i, ++mNext) {
+            const double t = double(mNext) / mRate;
+            const double frequency = 60.0 * std::pow(200.0, t / kBuiltInSeconds);
+            mPhase += 2.0 * M_PI * frequency / mRate;
+            const double beat = std::fmod(t, 0.25);
+            const double pluck = std::exp(-beat * 18.0) * std::sin(2.0 * M_PI * 220.0 * t);
+            interleaved[i * mChannels] = float(0.5 * std::sin(mPhase));
+            if (mChannels > 1) {
+                interleaved[i * mChannels + 1] = float(0.7 * pluck);
+            }
+        }
+        return n;
+    }
+
+private:
+    int mRate, mChannels;
+    std::int64_t mNext = 0;
+    double mPhase = 0;
+};
+
+// Peak and RMS of everything measured so far.
+struct Level {
+    double peak = 0;
+    double sum = 0;
+    std::int64_t count = 0;
+
+    void Add(const float* samples, std::size_t n)
+    {
+        for (std::size_t i = 0; i < n; ++i) {
+            peak = std::fmax(peak, std::fabs(double(samples[i])));
+            sum += double(samples[i]) * double(samples[i]);
+        }
+        count += std::int64_t(n);
+    }
+    double Rms() const { return count ? std::sqrt(sum / double(count)) : 0.0; }
+};
+
+std::string Dbfs(double gain)
+{
+    return gain > 0 ? LocaleFreeNumber(20.0 * std::log10(gain), 2) + " dBFS" : "-inf dBFS";
+}
+
+// The blocks of one render: planar buffers for the plug-in, interleaved ones for the files.
+struct RenderBuffers {
+    RenderBuffers(int channels, int block, int sideChainChannels)
+        : planarIn(std::size_t(block) * kInputRecords, 0.0f), planarOut(std::size_t(block) * kOutputRecords),
+          fileIn(std::size_t(block) * std::size_t(channels)), fileOut(std::size_t(block) * std::size_t(channels)),
+          sideChain(std::size_t(block) * std::size_t(sideChainChannels))
+    {
+        for (int c = 0; c < kInputRecords; ++c) {
+            in[c] = planarIn.data() + std::size_t(c) * std::size_t(block);
+        }
+        for (int c = 0; c < kOutputRecords; ++c) {
+            out[c] = planarOut.data() + std::size_t(c) * std::size_t(block);
+        }
+    }
+    std::vector<float> planarIn, planarOut, fileIn, fileOut, sideChain;
+    float* in[kInputRecords] = {};
+    float* out[kOutputRecords] = {};
+};
+
+// One render, stage by stage. Each stage answers 0, or the exit code once the message is printed.
+class RenderJob {
+public:
+    RenderJob(const HostBundle& bundle, const HostOptions& options) : mOptions(options), mInstance(bundle) {}
+
+    // The input (or the built-in signal) and the side-chain: rate, channels and length.
+    int OpenSources();
+    // The instance of the type with the input's channels at its rate, in the settings order, then
+    // the host's bypass and side-chain connection.
+    int PrepareInstance(const HostBundle& bundle);
+    // One block of silence: a freshly built instance (its oversampling chains in particular) answers
+    // its first block with silence, and the latency it reports holds from then on.
+    int Prime();
+    // The input, then silence until the latency's worth of tail has come out, into the output file;
+    // the first latency frames of the output are dropped.
+    int Stream();
+    int SaveState();
+    void Report() const;
+
+private:
+    int ReadInput(int frames);
+    // Fills the plug-in's input records for a block of n frames of which got came from the input.
+    void FillBlock(int n, int got, int want);
+    // Writes the part of the rendered block that belongs to the input's frames; false on failure.
+    bool WriteAligned(int n, std::string* error);
+    void ShowProgress();
+
+    const HostOptions& mOptions;
+    HostInstance mInstance;
+    AudioFile mInput, mSideChain;
+    std::optional<BuiltInSignal> mBuiltIn;
+    std::optional<RenderBuffers> mBuffers;
+    AudioFileWriter mWriter;
+    std::string mPreset, mTypeName;
+    int mRate = 0, mChannels = 0, mLatency = 0;
+    std::int64_t mDeclared = 0; // the frames the input says it holds
+    std::int64_t mInputEnd = 0; // the frames it did hold
+    std::int64_t mFed = 0, mWritten = 0;
+    int mLastPercent = -1;
+    double mRenderSeconds = 0;
+    Level mInLevel, mOutLevel;
+};
+
+int RenderJob::OpenSources()
+{
+    std::string error;
+    const bool fromFile = mOptions.files.size() == 2;
+    int inputChannels = mOptions.type == "mono" ? 1 : 2;
+    mRate = mOptions.rate ? mOptions.rate : kDefaultRate;
+    if (fromFile) {
+        if (!mInput.Open(mOptions.files[0], &error)) {
+            return Fail(kExitBadInput, error);
+        }
+        if (mOptions.rate && mOptions.rate != mInput.SampleRate()) {
+            return Fail(kExitBadInput, "--rate " + std::to_string(mOptions.rate) + " differs from the input's " +
+                                           std::to_string(mInput.SampleRate()) + " Hz");
+        }
+        mRate = mInput.SampleRate();
+        inputChannels = mInput.Channels();
+        mDeclared = mInput.Frames();
+    } else if (!CheckRenderRate(mRate, "--rate", &error)) {
+        return Fail(kExitBadInput, error);
+    } else {
+        mBuiltIn.emplace(mRate, inputChannels);
+        mDeclared = mBuiltIn->Frames();
+    }
+    mInputEnd = mDeclared;
+    mChannels = mOptions.type.empty() ? inputChannels : (mOptions.type == "mono" ? 1 : 2);
+    if (inputChannels != mChannels || mChannels < 1 || mChannels > 2) {
+        return Fail(kExitBadInput, "the input has " + std::to_string(inputChannels) + " channels; the " +
+                                       (mOptions.type.empty() ? "plug-in" : mOptions.type) + " type takes " +
+                                       std::to_string(std::min(mChannels, 2)));
+    }
+    if (mOptions.sideChain.empty()) {
+        return 0;
+    }
+    if (!mSideChain.Open(mOptions.sideChain, &error)) {
+        return Fail(kExitBadInput, error);
+    }
+    if (mSideChain.SampleRate() != mRate) {
+        return Fail(kExitBadInput, "the side-chain's rate differs from the input's");
+    }
+    return 0;
+}
+
+int RenderJob::PrepareInstance(const HostBundle& bundle)
+{
+    if (const int code = ::PrepareInstance(bundle, mOptions, mChannels, mRate, &mInstance, &mPreset)) {
+        return code;
+    }
+    TypeFor(bundle, mChannels, &mTypeName);
+    if (mOptions.bypass) {
+        mInstance.SetPlain(kMasterBypassControl, 1.0);
+    }
+    if (!mOptions.sideChain.empty()) {
+        mInstance.SetSideChain(true);
+    }
+    mBuffers.emplace(mChannels, mOptions.block, mOptions.sideChain.empty() ? 0 : mSideChain.Channels());
+    return 0;
+}
+
+int RenderJob::Prime()
+{
+    if (!mInstance.Render(mBuffers->in, mBuffers->out, mOptions.block)) {
+        return Fail(kExitFailure, "the plug-in refused to render");
+    }
+    mLatency = mInstance.Latency();
+    return 0;
+}
+
+int RenderJob::ReadInput(int frames)
+{
+    if (frames <= 0) {
+        return 0;
+    }
+    float* into = mBuffers->fileIn.data();
+    return mBuiltIn ? mBuiltIn->Read(into, frames) : mInput.Read(into, frames);
+}
+
+void RenderJob::FillBlock(int n, int got, int want)
+{
+    RenderBuffers& b = *mBuffers;
+    mInLevel.Add(b.fileIn.data(), std::size_t(got) * std::size_t(mChannels));
+    for (int c = 0; c < mChannels; ++c) {
+        for (int s = 0; s < n; ++s) {
+            b.in[c][s] = s < got ? b.fileIn[std::size_t(s * mChannels + c)] : 0.0f;
+        }
+    }
+    if (mOptions.sideChain.empty()) {
+        return;
+    }
+    const int keyChannels = mSideChain.Channels();
+    const int keyGot = want > 0 ? mSideChain.Read(b.sideChain.data(), want) : 0;
+    for (int s = 0; s < n; ++s) {
+        b.in[mChannels][s] = s < keyGot ? b.sideChain[std::size_t(s) * std::size_t(keyChannels)] : 0.0f;
+    }
+}
+
+bool RenderJob::WriteAligned(int n, std::string* error)
+{
+    // Output frame mFed + s is input frame mFed + s - latency.
+    const int first = int(std::clamp<std::int64_t>(mLatency - mFed, 0, n));
+    const int last = int(std::clamp<std::int64_t>(mInputEnd + mLatency - mFed, 0, n));
+    if (last <= first) {
+        return true;
+    }
+    RenderBuffers& b = *mBuffers;
+    for (int s = first; s < last; ++s) {
+        for (int c = 0; c < mChannels; ++c) {
+            b.fileOut[std::size_t((s - first) * mChannels + c)] = b.out[c][s];
+        }
+    }
+    mOutLevel.Add(b.fileOut.data(), std::size_t(last - first) * std::size_t(mChannels));
+    if (!mWriter.Write(b.fileOut.data(), last - first, error)) {
+        return false;
+    }
+    mWritten += last - first;
+    return true;
+}
+
+void RenderJob::ShowProgress()
+{
+    if (mDeclared <= kProgressSeconds * mRate) {
+        return;
+    }
+    const int percent = int(100.0 * double(mWritten) / double(mDeclared));
+    if (percent / 10 != mLastPercent / 10) {
+        std::fprintf(stderr, "\rrendering %3d%%", percent);
+        mLastPercent = percent;
+    }
+}
+
+int RenderJob::Stream()
+{
+    std::string error;
+    if (!mWriter.Open(mOptions.files.back(), mRate, mChannels, &error)) {
+        return Fail(kExitFailure, error);
+    }
+    while (mWritten < mInputEnd) {
+        const int n = int(std::min<std::int64_t>(mOptions.block, mInputEnd + mLatency - mFed));
+        const int want = int(std::min<std::int64_t>(n, std::max<std::int64_t>(mInputEnd - mFed, 0)));
+        const int got = ReadInput(want);
+        if (got < want) {
+            mInputEnd = mFed + got;
+        }
+        FillBlock(n, got, want);
+        const auto start = std::chrono::steady_clock::now();
+        if (!mInstance.Render(mBuffers->in, mBuffers->out, n)) {
+            return Fail(kExitFailure, "the plug-in refused to render");
+        }
+        mRenderSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!WriteAligned(n, &error)) {
+            return Fail(kExitFailure, error);
+        }
+        mFed += n;
+        ShowProgress();
+    }
+    if (mLastPercent >= 0) {
+        std::fprintf(stderr, "\n");
+    }
+    if (!mWriter.Finish(&error)) {
+        return Fail(kExitFailure, error);
+    }
+    if (mInputEnd < mDeclared) {
+        std::fprintf(stderr, "ostrel-host: warning: %s ends after %lld of the %lld frames it declares (damaged?)\n",
+                     mOptions.files[0].c_str(), static_cast<long long>(mInputEnd),
+                     static_cast<long long>(mDeclared));
+    }
+    return 0;
+}
+
+int RenderJob::SaveState()
+{
+    return mOptions.stateOut.empty() ? 0 : SaveStateFile(mInstance, mOptions.stateOut);
+}
+
+void RenderJob::Report() const
+{
+    const double seconds = double(mInputEnd) / mRate;
+    std::printf("type:        %s (%d channel%s)%s\n", mTypeName.c_str(), mChannels, mChannels > 1 ? "s" : "",
+                mOptions.bypass ? ", bypassed" : "");
+    if (!mPreset.empty()) {
+        std::printf("preset:      %s\n", mPreset.c_str());
+    }
+    std::printf("latency:     %d samples (compensated)\n", mLatency);
+    std::printf("input:       peak %s, RMS %s\n", Dbfs(mInLevel.peak).c_str(), Dbfs(mInLevel.Rms()).c_str());
+    std::printf("output:      peak %s, RMS %s\n", Dbfs(mOutLevel.peak).c_str(), Dbfs(mOutLevel.Rms()).c_str());
+    std::printf("duration:    %s s at %d Hz\n", LocaleFreeNumber(seconds, 3).c_str(), mRate);
+    std::printf("real time:   %sx\n",
+                mRenderSeconds > 0 ? LocaleFreeNumber(seconds / mRenderSeconds, 1).c_str() : "inf");
+    std::printf("written:     %s\n", mOptions.files.back().c_str());
+}
+
+} // namespace
+
+int RunRender(const HostBundle& bundle, const HostOptions& options)
+{
+    if (options.files.empty() || options.files.size() > 2) {
+        return Fail(kExitBadInput, "render needs [IN] OUT (see ostrel-host --help)");
+    }
+    RenderJob job(bundle, options);
+    int code = job.OpenSources();
+    code = code ? code : job.PrepareInstance(bundle);
+    code = code ? code : job.Prime();
+    code = code ? code : job.Stream();
+    code = code ? code : job.SaveState();
+    if (code == 0) {
+        job.Report();
+    }
+    return code;
+}
