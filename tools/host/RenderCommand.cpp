@@ -80,7 +80,8 @@ std::string Dbfs(double gain)
 struct RenderBuffers {
     RenderBuffers(int channels, int block, int sideChainChannels)
         : planarIn(std::size_t(block) * kInputRecords, 0.0f), planarOut(std::size_t(block) * kOutputRecords),
-          fileIn(std::size_t(block) * std::size_t(channels)), fileOut(std::size_t(block) * std::size_t(channels)),
+          fileIn(std::size_t(block) * std::size_t(channels)),
+          fileOut(std::size_t(block) * std::size_t(channels)),
           sideChain(std::size_t(block) * std::size_t(sideChainChannels))
     {
         for (int c = 0; c < kInputRecords; ++c) {
@@ -149,7 +150,8 @@ int RenderJob::OpenSources()
             return Fail(kExitBadInput, error);
         }
         if (mOptions.rate && mOptions.rate != mInput.SampleRate()) {
-            return Fail(kExitBadInput, "--rate " + std::to_string(mOptions.rate) + " differs from the input's " +
+            return Fail(kExitBadInput, "--rate " + std::to_string(mOptions.rate) +
+                                           " differs from the input's " +
                                            std::to_string(mInput.SampleRate()) + " Hz");
         }
         mRate = mInput.SampleRate();
@@ -299,9 +301,9 @@ int RenderJob::Stream()
         return Fail(kExitFailure, error);
     }
     if (mInputEnd < mDeclared) {
-        std::fprintf(stderr, "ostrel-host: warning: %s ends after %lld of the %lld frames it declares (damaged?)\n",
-                     mOptions.files[0].c_str(), static_cast<long long>(mInputEnd),
-                     static_cast<long long>(mDeclared));
+        std::fprintf(
+            stderr, "ostrel-host: warning: %s ends after %lld of the %lld frames it declares (damaged?)\n",
+            mOptions.files[0].c_str(), static_cast<long long>(mInputEnd), static_cast<long long>(mDeclared));
     }
     return 0;
 }
@@ -321,7 +323,8 @@ void RenderJob::Report() const
     }
     std::printf("latency:     %d samples (compensated)\n", mLatency);
     std::printf("input:       peak %s, RMS %s\n", Dbfs(mInLevel.peak).c_str(), Dbfs(mInLevel.Rms()).c_str());
-    std::printf("output:      peak %s, RMS %s\n", Dbfs(mOutLevel.peak).c_str(), Dbfs(mOutLevel.Rms()).c_str());
+    std::printf("output:      peak %s, RMS %s\n", Dbfs(mOutLevel.peak).c_str(),
+                Dbfs(mOutLevel.Rms()).c_str());
     std::printf("duration:    %s s at %d Hz\n", LocaleFreeNumber(seconds, 3).c_str(), mRate);
     std::printf("real time:   %sx\n",
                 mRenderSeconds > 0 ? LocaleFreeNumber(seconds / mRenderSeconds, 1).c_str() : "inf");
