@@ -122,13 +122,20 @@ bool IGraphics::ToControlValue(int paramIdx, double value, bool normalized, doub
     return true;
 }
 
+bool IGraphics::IsEchoOfPosition(const IControl& control, double normalized) const
+{
+    const IParam* param = mPlug ? mPlug->GetParam(control.ParamIdx()) : nullptr;
+    return param && normalized == param->ToNormalized(param->ToPlain(control.GetValue()));
+}
+
 void IGraphics::UpdateParamControls(int paramIdx, double value, bool normalized)
 {
     if (!ToControlValue(paramIdx, value, normalized, &value))
         return;
+    const int turned = mTurnedControl.load();
     for (int i = 0; i < mControls.GetSize(); ++i) {
         IControl* control = mControls.Get(i);
-        if (control->ParamIdx() == paramIdx)
+        if (control->ParamIdx() == paramIdx && !(i == turned && IsEchoOfPosition(*control, value)))
             control->ApplyParamValue(value);
         const int aux = control->FindAuxParam(paramIdx);
         if (aux >= 0)

@@ -70,7 +70,9 @@ public:
     // ---- Values between parameters and controls.
     // A value the plug-in side already holds (plain values converted with the parameter): bound
     // controls and auxiliary bindings take it; nothing goes back to the plug-in. A plain value for
-    // an index outside the parameter list is ignored.
+    // an index outside the parameter list is ignored. The control the user is turning keeps its own
+    // position against the echo of what it sent (the value its position rounds to): a stepped
+    // parameter's fractions add up over a slow drag or several wheel steps.
     void UpdateParamControls(int paramIdx, double value, bool normalized) override;
     // A value set as if the user had set it: bound controls pass it on to SetParameterFromGUI. A
     // parameter that no control is bound to is set with SetParameterFromGUI once, so parameter,
@@ -256,6 +258,10 @@ public:
     int Height() const { return mHeight; }
     int FPS() const { return mFPS; }
     int MouseCapture() const { return mMouseCapture; }
+    // The control the user is turning, -1 for none: the pressed control from its press to the mouse
+    // up, or the control under consecutive wheel steps until the mouse moves over another control or
+    // a button is pressed.
+    int TurnedControl() const { return mTurnedControl.load(); }
     int MouseOverIndex() const { return mMouseOver; }
 
     // Mouse-over calls reach the controls only while mouse-over handling is on; tooltips show only
@@ -286,6 +292,9 @@ protected:
     // BlitBitmap with the source area ending at (srcR, srcB): the image, or one frame of it.
     bool BlitBitmapArea(const IBitmapRef* bitmap, const IRECT* dest, int srcX, int srcY, int srcR, int srcB,
                         const IChannelBlend* blend);
+    // Whether the normalized value is what the control's own position gives its parameter (rounded
+    // to the step): the host's echo of the value the control sent.
+    bool IsEchoOfPosition(const IControl& control, double normalized) const;
     // A plain value becomes the parameter's normalized position; false for an index outside the list.
     bool ToControlValue(int paramIdx, double value, bool normalized, double* out) const;
     // A press on the control at index: it takes the capture and the last position, and the host
@@ -315,6 +324,8 @@ protected:
     int mMouseX = 0;
     int mMouseY = 0;
     int mAutomationClickParam = -1;
+    // Written by dispatch on the GUI thread, read where host values arrive.
+    std::atomic<int> mTurnedControl{-1};
     bool mEnableFileDrops = false;
     BitmapStorage mBitmapCache;
     FontStorage mFontCache;

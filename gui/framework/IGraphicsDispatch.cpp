@@ -53,6 +53,7 @@ IControl* IGraphics::EventTarget(int index) const
 
 void IGraphics::ResetMouseState()
 {
+    mTurnedControl.store(-1);
     mMouseCapture = -1;
     mMouseX = -1;
     mMouseY = -1;
@@ -64,6 +65,7 @@ IControl* IGraphics::BeginPress(int index, int x, int y)
     if (!control)
         return nullptr;
     mMouseCapture = index;
+    mTurnedControl.store(index);
     mMouseX = x;
     mMouseY = y;
     const int param = control->ParamIdx();
@@ -145,7 +147,10 @@ void IGraphics::OnMouseWheel(int x, int y, const IMouseMod* mod, int delta)
 {
     BeginMouseCall(mod, true);
     const int capture = CaptureIndex();
-    IControl* control = EventTarget(capture >= 0 ? capture : FindHitControl(x, y));
+    const int index = capture >= 0 ? capture : FindHitControl(x, y);
+    IControl* control = EventTarget(index);
+    // Consecutive steps on one control are one turn.
+    mTurnedControl.store(control ? index : -1);
     if (!control)
         return;
     IMouseMod copy = mLastMouseMod.load();
@@ -155,6 +160,10 @@ void IGraphics::OnMouseWheel(int x, int y, const IMouseMod* mod, int delta)
 bool IGraphics::OnMouseHover(int x, int y, const IMouseMod* mod)
 {
     BeginMouseCall(mod);
+    // Moving off the control ends a turn of the wheel.
+    const int turned = mTurnedControl.load();
+    if (turned >= 0 && CaptureIndex() < 0 && FindHitControl(x, y) != turned)
+        mTurnedControl.store(-1);
     if (!MouseOverHandling())
         return false;
     const int capture = CaptureIndex();

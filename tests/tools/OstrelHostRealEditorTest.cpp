@@ -3,8 +3,11 @@
 // build's test-artifacts folder.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <vector>
 
 #include "support/ReadWholeFile.h"
@@ -45,13 +48,46 @@ protected:
         return dump.substr(open, close - open + 1);
     }
 
-    // Whether the dump's control at the index is hidden; false for an index it lacks.
-    static bool HiddenIn(const std::string& dump, int index)
+    // The dump's entry of the control at the index, as text; empty for an index it lacks.
+    static std::string EntryOfIndex(const std::string& dump, int index)
     {
         const std::size_t at = dump.find("{\"index\": " + std::to_string(index) + ",");
-        const std::size_t close = dump.find('}', at);
-        return at != std::string::npos &&
-               dump.substr(at, close - at).find("\"hidden\": true") != std::string::npos;
+        return at == std::string::npos ? std::string() : dump.substr(at, dump.find('}', at) - at + 1);
+    }
+    static bool HiddenIn(const std::string& dump, int index)
+    {
+        return EntryOfIndex(dump, index).find("\"hidden\": true") != std::string::npos;
+    }
+    // The parameters whose host controls take whole steps (discrete and list controls), from
+    // "controls --json", one control a line.
+    static std::set<int> SteppedParams(const std::string& controlsJson)
+    {
+        std::set<int> params;
+        std::istringstream lines(controlsJson);
+        for (std::string line; std::getline(lines, line);) {
+            int control = 0;
+            const bool stepped = line.find("\"kind\": \"discrete\"") != std::string::npos ||
+                                 line.find("\"kind\": \"list\"") != std::string::npos;
+            // Parameter i is host control i + 2.
+            if (stepped && std::sscanf(line.c_str(), " {\"index\": %d,", &control) == 1)
+                params.insert(control - 2);
+        }
+        return params;
+    }
+    // The knobs of the dump (one control a line) bound to one of the parameters.
+    static std::set<int> KnobsOf(const std::string& dump, const std::set<int>& params)
+    {
+        std::set<int> knobs;
+        std::istringstream lines(dump);
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t param = line.find("\"param\": ");
+            int index = 0, p = 0;
+            if (line.find("\"IKnobMultiControlText_New\"") != std::string::npos &&
+                param != std::string::npos && std::sscanf(line.c_str(), " {\"index\": %d,", &index) == 1 &&
+                std::sscanf(line.c_str() + param, "\"param\": %d", &p) == 1 && params.count(p))
+                knobs.insert(index);
+        }
+        return knobs;
     }
 
     static inline const std::string kArtifacts = std::string(OSTREL_BINARY_DIR) + "/test-artifacts";
@@ -209,6 +245,59 @@ TEST_F(OstrelHostRealEditor, ADeEssersOverlayFollowsItsRatioAsTheKnobShowsIt)
             }
         }
     }
+}
+
+TEST_F(OstrelHostRealEditor, ASlowDragOrAFewWheelStepsTurnAnIntegerKnob)
+{
+    // Each knob of a parameter of whole steps, on its panel: a 32 pixel drag up in eight moves of 4
+    // asks for 32 / height / gearing of the range, three control-wheel steps for 0.15. The parameter
+    // takes the value rounded to its step at once; the knob keeps its own position.
+    const struct {
+        const char* name;
+        int control;
+        int x, y; // the knob's centre
+        std::string options;
+        const char* afterDrag;
+        const char* dragPosition;
+        const char* afterWheel;
+        const char* wheelPosition;
+    } knobs[] = {
+        // 64 pixels high with gearing 4: 0.125 of 1 to 5 is 1.5 stages, shown as 2; 0.15 is 1.6.
+        {"Saturation Stages", 322, 333, 465,
+         "--set \"Module Display Mode=Sat\" --set \"Saturation Mode=warm\"", "2", "0.125000", "2",
+         "0.150000"},
+    };
+    std::set<int> listed;
+    std::string anyDump;
+    for (const auto& knob : knobs) {
+        SCOPED_TRACE(knob.name);
+        listed.insert(knob.control);
+        const std::string dragged = dir.File("dragged.json"), wheeled = dir.File("wheeled.json");
+        const auto drag = [&](int fromY, int toY) {
+            return "drag " + std::to_string(knob.x) + " " + std::to_string(fromY) + " " +
+                   std::to_string(knob.x) + " " + std::to_string(toY) + "\nticks 2\n";
+        };
+        const std::string expect = std::string("expect \"") + knob.name + "\" ";
+        const auto run = Editor(
+            "ticks 3\n" + drag(knob.y, knob.y - 32) + expect + knob.afterDrag + "\ndump " + dragged + "\n" +
+                // Back to the bottom, then the wheel.
+                drag(knob.y, knob.y + 32) + "wheel " + std::to_string(knob.x) + " " + std::to_string(knob.y) +
+                " 3 ctrl\nticks 2\n" + expect + knob.afterWheel + "\ndump " + wheeled + "\n",
+            knob.options);
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        anyDump = ostrel::test::ReadWholeFile(dragged);
+        const std::string afterDrag = EntryOfIndex(anyDump, knob.control);
+        const std::string afterWheel = EntryOfIndex(ostrel::test::ReadWholeFile(wheeled), knob.control);
+        EXPECT_NE(afterDrag.find(std::string("\"value\": ") + knob.dragPosition), std::string::npos)
+            << afterDrag;
+        EXPECT_NE(afterWheel.find(std::string("\"value\": ") + knob.wheelPosition), std::string::npos)
+            << afterWheel;
+    }
+    // The table holds every knob of the editor whose parameter has whole steps (a discrete or list
+    // control at the host).
+    const auto controls = ostrel::test::RunHost(OSTREL_REAL_BUNDLE, "controls --json", false);
+    ASSERT_EQ(controls.exitCode, 0);
+    EXPECT_EQ(KnobsOf(anyDump, SteppedParams(controls.out)), listed);
 }
 
 TEST_F(OstrelHostRealEditor, PresetFilesAndDialogsThroughTheWindow)

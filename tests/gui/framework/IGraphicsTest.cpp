@@ -182,3 +182,113 @@ TEST(IGraphics, PlugInsWithAGuiObjectComeAndGoCleanly)
         delete plug;
     }
 }
+
+namespace {
+
+// A host that answers every value at once with its echo, as the host binding does: the controls
+// receive the parameter's value, rounded to its step.
+class EchoingPlug : public RecordingPlugin {
+public:
+    EchoingPlug() : RecordingPlugin(1) { GetParam(0)->DefineInt("Stages", 1, 1, 5); }
+    ~EchoingPlug() override { StopGraphicsThread(); }
+    void SendParamToHost(int index, double) override
+    {
+        if (IGraphics* gui = GetGUI())
+            gui->UpdateParamControls(index, GetParam(index)->Value(), false);
+    }
+};
+
+// Turns like a knob 64 pixels high with gearing 4: a pixel up adds 1/256, a wheel step 0.05.
+class TurningControl : public TestControl {
+public:
+    using TestControl::TestControl;
+    void OnMouseDrag(int, int, int, int dY, IMouseMod*) override
+    {
+        SetValue(GetValue() - dY / 256.0);
+        MarkDirty(true);
+    }
+    void OnMouseWheel(int, int, IMouseMod*, int delta) override
+    {
+        SetValue(GetValue() + delta * 0.05);
+        MarkDirty(true);
+    }
+};
+
+struct TurnFixture {
+    TurnFixture()
+    {
+        gui = new IGraphics(&plug, 200, 100, 60);
+        plug.ConnectGraphics(gui);
+        gui->AddControl(new TestControl(&plug, -1, IRECT(0, 0, 200, 100)));
+        stages = new TurningControl(&plug, 0, IRECT(10, 10, 50, 74));
+        other = new TestControl(&plug, 0, IRECT(60, 10, 100, 74));
+        gui->AddControl(stages);
+        gui->AddControl(other);
+    }
+    // A 32 pixel drag up in steps of 4, as a slow hand moves.
+    void SlowDragUp()
+    {
+        gui->OnMouseDown(30, 60, &kLeft);
+        for (int y = 56; y >= 28; y -= 4)
+            gui->OnMouseDrag(30, y, &kLeft);
+    }
+    double Stages() const { return plug.GetParam(0)->Value(); }
+
+    inline static const IMouseMod kLeft{true};
+    EchoingPlug plug;
+    IGraphics* gui;
+    TurningControl* stages;
+    TestControl* other;
+};
+
+} // namespace
+
+TEST(IGraphics, TheTurnedControlKeepsItsPositionAgainstItsOwnEcho)
+{
+    TurnFixture f;
+    f.SlowDragUp();
+    // 1.5 stages rounds to 2; the position keeps its fraction, the other control shows the parameter.
+    EXPECT_EQ(f.stages->GetValue(), 0.125);
+    EXPECT_EQ(f.Stages(), 2.0);
+    EXPECT_EQ(f.other->GetValue(), 0.25);
+    // A value other than the echo (automation meanwhile) still reaches the turned control.
+    f.gui->UpdateParamControls(0, 4.0, false);
+    EXPECT_EQ(f.stages->GetValue(), 0.75);
+    f.gui->OnMouseUp(30, 28, &TurnFixture::kLeft);
+    EXPECT_EQ(f.gui->TurnedControl(), -1);
+
+    // Three wheel steps from the bottom are one turn: 0.15, 1.6 stages, shown as 2.
+    f.gui->UpdateParamControls(0, 1.0, false);
+    for (int i = 0; i < 3; ++i)
+        f.gui->OnMouseWheel(30, 40, &TurnFixture::kLeft, 1);
+    EXPECT_NEAR(f.stages->GetValue(), 0.15, 1e-12);
+    EXPECT_EQ(f.Stages(), 2.0);
+    // Hovering over the control keeps the turn; moving off it ends it, and the value shows again.
+    f.gui->OnMouseHover(32, 42, nullptr);
+    f.gui->UpdateParamControls(0, 2.0, false);
+    EXPECT_NEAR(f.stages->GetValue(), 0.15, 1e-12);
+    f.gui->OnMouseHover(80, 40, nullptr);
+    f.gui->UpdateParamControls(0, 2.0, false);
+    EXPECT_EQ(f.stages->GetValue(), 0.25);
+}
+
+TEST(IGraphics, AfterTheTurnTheEchoWritesThePositionAgain)
+{
+    TurnFixture f;
+    f.SlowDragUp();
+    f.gui->OnMouseUp(30, 28, &TurnFixture::kLeft);
+    f.gui->UpdateParamControls(0, 2.0, false);
+    EXPECT_EQ(f.stages->GetValue(), 0.25);
+    // A wheel step on another control ends the turn of the first: its echo (0.3 rounds to 2 stages)
+    // writes its position again.
+    f.gui->OnMouseWheel(30, 40, &TurnFixture::kLeft, 1);
+    f.gui->OnMouseWheel(80, 40, &TurnFixture::kLeft, 1);
+    EXPECT_EQ(f.gui->TurnedControl(), 2);
+    f.gui->UpdateParamControls(0, 2.0, false);
+    EXPECT_EQ(f.stages->GetValue(), 0.25);
+    // So does a press anywhere.
+    f.gui->OnMouseWheel(30, 40, &TurnFixture::kLeft, 1);
+    f.gui->OnMouseDown(150, 90, &TurnFixture::kLeft);
+    f.gui->UpdateParamControls(0, 2.0, false);
+    EXPECT_EQ(f.stages->GetValue(), 0.25);
+}
