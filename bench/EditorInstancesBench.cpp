@@ -1,50 +1,23 @@
 // Plug-in instances as a host makes them, through the shipped bundle: a second instance with its
 // editor built and nothing drawn, and sixteen instances whose editors are open on a private Xvfb and
-// drawn once at the default GUI scale (100 %), with the process's resident memory as counters.
+// drawn once at a GUI scale, with the process's resident memory as counters.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/bundle/HostProtocol.h"
-#include "platform/x11/EventLoop.h"
-#include "support/ScopedEnv.h"
-#include "support/TempDir.h"
+#include "bench/BenchHost.h"
 #include "support/XvfbServer.h"
-#include "tools/host/HostBundle.h"
-#include "tools/host/HostInstance.h"
 
 namespace {
 
-constexpr int kRate = 48000;
-constexpr int kBlock = 512;
-constexpr int kStereoType = 1;
+using namespace bench_host;
+
 constexpr int kInstances = 16;
-constexpr double kMegabyte = 1024.0 * 1024.0;
 // A little more than one GUI timer period at 60 frames per second.
 constexpr long kOneTickUs = 1000000 / 60 + 1000;
-
-// Resident memory of this process in bytes.
-double ResidentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return double(resident) * double(sysconf(_SC_PAGESIZE));
-}
-
-// The bundle loaded with a fresh user folder, so that no default preset file of the machine changes
-// the GUI scale or anything else.
-struct LoadedBundle {
-    ostrel::test::TempDir data{"bench-appsupport"};
-    ostrel::test::ScopedEnv env{"XDG_DATA_HOME", data.Path().c_str()};
-    HostBundle bundle;
-};
 
 void* NewProcess(const HostBundle& bundle)
 {
@@ -91,30 +64,6 @@ void BM_SecondInstance(benchmark::State& state)
 }
 BENCHMARK(BM_SecondInstance)->Unit(benchmark::kMillisecond);
 
-// The host's loop services over an EventLoop on a manual clock.
-EventLoop& LoopOf(void* context)
-{
-    return *static_cast<EventLoop*>(context);
-}
-
-OstrelHostLoop LoopServices(EventLoop* loop)
-{
-    OstrelHostLoop services{};
-    services.context = loop;
-    services.watchFd = [](void* context, int32_t fd, void (*callback)(void*), void* data) -> int32_t {
-        return LoopOf(context).WatchFd(fd, [callback, data] { callback(data); });
-    };
-    services.unwatchFd = [](void* context, int32_t id) { LoopOf(context).UnwatchFd(id); };
-    services.addTimer = [](void* context, int32_t periodUs, void (*callback)(void*), void* data) -> int32_t {
-        return LoopOf(context).AddTimer(periodUs, [callback, data] { callback(data); });
-    };
-    services.removeTimer = [](void* context, int32_t id) { LoopOf(context).RemoveTimer(id); };
-    services.runModal = [](void* context, int32_t (*done)(void*), void* data) {
-        LoopOf(context).RunModal([done, data] { return done(data) != 0; });
-    };
-    return services;
-}
-
 // An instance with its editor's view, attached to the host's port again whenever the plug-in asks
 // for a resize (it closes its window part first, as on a host that sizes the window anew).
 struct OpenEditor {
@@ -122,15 +71,9 @@ struct OpenEditor {
     bool resizeAsked = false;
 };
 
-bool Attach(const HostBundle& bundle, OpenEditor& editor, const OstrelEditorPort* port)
-{
-    OstrelEditorAttach attach{editor.instance->Process(), port};
-    return bundle.Call(kOstrelEditorPort, &attach) == 0;
-}
-
-// Sixteen instances made, their editors opened in their own windows, re-attached after the resize
-// the first opening asks for, and drawn by one GUI tick each; rss_MB is the whole process then,
-// added_MB what the sixteen added to it.
+// Sixteen instances made at the GUI scale in percent (the argument), their editors opened in their
+// own windows, re-attached after the resize the first opening asks for, and drawn by one GUI tick
+// each; rss_MB is the whole process then, added_MB what the sixteen added to it.
 void BM_SixteenEditorsDrawn(benchmark::State& state)
 {
     auto& server = ostrel::test::SharedXvfb();
@@ -162,8 +105,12 @@ void BM_SixteenEditorsDrawn(benchmark::State& state)
                 state.SkipWithError(error.c_str());
                 return;
             }
-            OstrelProcessRef view{editor->instance->Process()};
-            if (loaded.bundle.Call(kOstrelEditorView, &view) != 0 || !Attach(loaded.bundle, *editor, &port)) {
+            if (!SetGuiScale(*editor->instance, int(state.range(0)))) {
+                state.SkipWithError("no such GUI scale");
+                return;
+            }
+            if (!MakeView(loaded.bundle, *editor->instance) ||
+                !Attach(loaded.bundle, *editor->instance, &port)) {
                 state.SkipWithError("the editor could not be opened");
                 return;
             }
@@ -171,7 +118,7 @@ void BM_SixteenEditorsDrawn(benchmark::State& state)
         }
         for (auto& editor : editors) {
             if (std::exchange(editor->resizeAsked, false))
-                Attach(loaded.bundle, *editor, &port);
+                Attach(loaded.bundle, *editor->instance, &port);
         }
         loop.Settle();
         loop.Advance(kOneTickUs);
@@ -180,7 +127,7 @@ void BM_SixteenEditorsDrawn(benchmark::State& state)
         resident = ResidentBytes();
         added = resident - before;
         for (auto& editor : editors)
-            Attach(loaded.bundle, *editor, nullptr);
+            Attach(loaded.bundle, *editor->instance, nullptr);
         editors.clear();
         loop.Settle();
         state.ResumeTiming();
@@ -188,6 +135,11 @@ void BM_SixteenEditorsDrawn(benchmark::State& state)
     state.counters["rss_MB"] = resident / kMegabyte;
     state.counters["added_MB"] = added / kMegabyte;
 }
-BENCHMARK(BM_SixteenEditorsDrawn)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_SixteenEditorsDrawn)
+    ->Arg(100)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 } // namespace

@@ -23,7 +23,7 @@ constexpr int kStartTimeoutMs = 15000;
 
 } // namespace
 
-XvfbServer::XvfbServer(int width, int height)
+XvfbServer::XvfbServer(int width, int height, const std::string& framebufferDir)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -35,6 +35,9 @@ XvfbServer::XvfbServer(int width, int height)
     // client leaves, which happens between tests.
     std::vector<std::string> args = {"Xvfb",     "-displayfd", "3", "-nolisten", "tcp",
                                      "-noreset", "-screen",    "0", screen};
+    if (!framebufferDir.empty()) {
+        args.insert(args.end(), {"-fbdir", framebufferDir, "-wr"});
+    }
     std::vector<char*> argv;
     for (auto& a : args) {
         argv.push_back(a.data());

@@ -11,8 +11,9 @@ namespace ostrel::test {
 class XvfbServer {
 public:
     // Starts the server and waits until it accepts connections; Running() tells whether it did,
-    // Error() why not.
-    explicit XvfbServer(int width = 1920, int height = 1200);
+    // Error() why not. With a framebuffer folder the server keeps its screen in a file there
+    // (XvfbFramebuffer reads it), and its root window is white.
+    explicit XvfbServer(int width = 1920, int height = 1200, const std::string& framebufferDir = "");
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
