@@ -6,6 +6,8 @@
 #include <X11/extensions/XShm.h>
 
 #include <atomic>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -65,6 +67,21 @@ std::string ServerResource(Display* display, const char* name, const char* class
     return result;
 }
 
+// The number at the start of a resource or environment value, read in the C locale's form in which
+// they are written whatever the user's locale; 0 when there is none.
+double LeadingNumber(const char* text)
+{
+    if (!text) {
+        return 0.0;
+    }
+    while (*text == ' ' || *text == '\t') {
+        ++text;
+    }
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text, text + std::strlen(text), value);
+    return error == std::errc() && std::isfinite(value) ? value : 0.0;
+}
+
 bool ShmUsable(Display* display)
 {
     int major = 0, minor = 0;
@@ -76,19 +93,12 @@ bool ShmUsable(Display* display)
 
 double DeviceScaleFrom(const char* xftDpi, const char* gdkScale)
 {
-    if (xftDpi && *xftDpi) {
-        const double dpi = std::strtod(xftDpi, nullptr);
-        if (dpi > 0.0) {
-            return dpi / 96.0;
-        }
+    const double dpi = LeadingNumber(xftDpi);
+    if (dpi > 0.0) {
+        return dpi / 96.0;
     }
-    if (gdkScale && *gdkScale) {
-        const double scale = std::strtod(gdkScale, nullptr);
-        if (scale > 0.0) {
-            return scale;
-        }
-    }
-    return 1.0;
+    const double scale = LeadingNumber(gdkScale);
+    return scale > 0.0 ? scale : 1.0;
 }
 
 std::unique_ptr<X11Connection> X11Connection::Open(const char* displayName)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/CLocaleText.h"
 #include "editor/EditorImageTable.h"
 #include "engine/ModuleId.h"
 #include "gui/controls/IBitmapControlExt.h"
@@ -25,10 +26,11 @@ double Amplitude(double db)
     return std::pow(10.0, db / 20.0);
 }
 
+// The display's one-decimal form, which keeps its point in any locale.
 std::string Fixed1(double value)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
+    FormatCLocale(text, sizeof text, "%.1f", value);
     return text;
 }
 

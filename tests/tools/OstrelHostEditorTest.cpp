@@ -10,6 +10,7 @@
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "support/XvfbServer.h"
+#include "tests/core/CommaLocale.h"
 #include "tests/tools/HostRun.h"
 
 namespace {
@@ -106,7 +107,19 @@ TEST_F(OstrelHostEditor, TheInstanceRunsAtTheInputFilesRate)
     ostrel::test::WriteWav(in, 44100, 1, std::vector<float>(4410, 0.25f));
     const auto run = Editor("ticks 2\nrender 0.5\n", "--input " + in + " --dump " + dump);
     ASSERT_EQ(run.exitCode, 0) << run.out;
-    EXPECT_NE(ostrel::test::ReadWholeFile(dump).find("\"tooltip\": \"44100 Hz\""), std::string::npos);
+    EXPECT_NE(ostrel::test::ReadWholeFile(dump).find("\"tooltip\": \"44100 Hz,"), std::string::npos);
+}
+
+TEST_F(OstrelHostEditor, TheHostRunsInTheUsersLocaleAsAHostApplicationDoes)
+{
+    CommaLocale comma; // only to learn whether the system has the locale
+    ASSERT_TRUE(comma.Active()) << CommaLocale::kSkipMessage;
+    ostrel::test::ScopedEnv german("LC_ALL", "de_DE.UTF-8");
+    const std::string dump = dir.File("controls.json");
+    const auto run = Editor("ticks 2\n", "--dump " + dump);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    // The tests' plug-in writes a half in the host's locale.
+    EXPECT_NE(ostrel::test::ReadWholeFile(dump).find("a half is 0,5\""), std::string::npos);
 }
 
 TEST_F(OstrelHostEditor, TheInputIsStreamedWhateverItsLength)

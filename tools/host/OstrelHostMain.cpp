@@ -1,5 +1,6 @@
 // ostrel-host: loads the plug-in bundle and drives one instance through its entry points, as a host
 // would: descriptions, controls, offline rendering of audio files and the state chunk.
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -222,6 +223,9 @@ int Describe(const HostBundle& bundle, const HostOptions& options)
 
 int main(int argc, char** argv)
 {
+    // The user's locale, as a host application sets it at start: the plug-in's files and the tool's
+    // own numbers keep the C locale's form whatever it is.
+    std::setlocale(LC_ALL, "");
     HostOptions options;
     std::string error;
     if (!options.Parse(argc, argv, &error)) {

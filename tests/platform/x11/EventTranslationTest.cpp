@@ -5,6 +5,7 @@
 
 #include "platform/x11/EventTranslation.h"
 #include "platform/x11/X11Connection.h"
+#include "tests/core/CommaLocale.h"
 
 using namespace x11rules;
 
@@ -88,6 +89,15 @@ TEST(EventTranslationTest, DeviceScaleComesFromTheDpiResourceThenGdkScale)
     EXPECT_DOUBLE_EQ(DeviceScaleFrom(nullptr, "2"), 2.0);
     EXPECT_DOUBLE_EQ(DeviceScaleFrom("", "x"), 1.0);
     EXPECT_DOUBLE_EQ(DeviceScaleFrom("-5", nullptr), 1.0);
+}
+
+TEST(EventTranslationTest, DeviceScaleReadsAFractionalDpiWhateverTheLocale)
+{
+    CommaLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << CommaLocale::kSkipMessage;
+    EXPECT_DOUBLE_EQ(DeviceScaleFrom("100.8", nullptr), 1.05);
+    EXPECT_DOUBLE_EQ(DeviceScaleFrom(nullptr, "1.5"), 1.5);
 }
 
 } // namespace

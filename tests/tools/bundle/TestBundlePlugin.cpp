@@ -4,7 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
-#include <string>
+#include <cstdio>
 #include <vector>
 
 #include "gui/framework/IColor.h"
@@ -105,12 +105,14 @@ public:
             ResizeToScale();
         }
     }
-    // The background's tooltip names the rate the host runs the instance at.
+    // The background's tooltip names the rate the host runs the instance at, and shows a half as
+    // the host's locale writes it.
     void ResetProcessing() override
     {
         PluginRTAS::ResetProcessing();
-        const std::string rate = std::to_string(int(SampleRate())) + " Hz";
-        GetGUI()->GetControl(0)->SetTooltip(rate.c_str());
+        char text[64];
+        std::snprintf(text, sizeof text, "%d Hz, a half is %.1f", int(SampleRate()), 0.5);
+        GetGUI()->GetControl(0)->SetTooltip(text);
     }
     void ParamChanged(int index) override
     {
