@@ -73,12 +73,14 @@ public:
         }
         Display* d = static_cast<Display*>(mConnection.XDisplay());
         mConnection.Sync();
-        // Pointer events outside the menus come to the first menu, so a click there dismisses.
+        // Every pointer and key event comes to the first menu, also over this client's own windows
+        // (the editor's among them): a click outside dismisses and reaches nothing else, and keys act
+        // on the menu wherever the pointer is. Items are found by root coordinates.
         const int pointer =
-            XGrabPointer(d, mLevels[0].window, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+            XGrabPointer(d, mLevels[0].window, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
                          GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
         const int keyboard =
-            XGrabKeyboard(d, mLevels[0].window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+            XGrabKeyboard(d, mLevels[0].window, False, GrabModeAsync, GrabModeAsync, CurrentTime);
         mGrabbed = pointer == GrabSuccess || keyboard == GrabSuccess;
         mConnection.Flush();
         mConnection.DispatchPending();

@@ -2,6 +2,8 @@
 // dismissed without a choice.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/x11/PopupMenuWindow.h"
 #include "tests/platform/x11/X11Fixture.h"
 
@@ -140,6 +142,49 @@ TEST_F(PopupMenuWindowTest, AClickOutsideDismisses)
     }});
     EXPECT_EQ(RunPopupMenu(*connection, loop, menu, 300, 200).menu, nullptr);
     EXPECT_TRUE(ScriptDone());
+}
+
+// The menu's client has a focused window of its own under the pointer (as the editor's window is):
+// the key or click that dismisses the menu never reaches that window.
+TEST_F(PopupMenuWindowTest, EscapeOrAClickOverTheClientsOwnWindowDismissesAndReachesOnlyTheMenu)
+{
+    const struct {
+        const char* name;
+        std::function<void(XTestInput&)> dismiss;
+    } cases[] = {
+        {"Escape", [](XTestInput& in) { in.Key("Escape", {}); }},
+        {"click", [](XTestInput& in) { in.Click(kHostX + 40, kHostY + 30, 1, {}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<WindowEvent> reached;
+        auto own = MakeHostWindow(200, 100, [&](const WindowEvent& e) {
+            if (e.kind == WindowEvent::Kind::MouseDown || e.kind == WindowEvent::Kind::MouseUp ||
+                e.kind == WindowEvent::Kind::Key) {
+                reached.push_back(e);
+            }
+        });
+        ASSERT_TRUE(own);
+        own->Focus();
+        input->MoveTo(kHostX + 40, kHostY + 30);
+        Settle();
+        const MenuModel menu = TestMenu();
+        int waited = 0;
+        Script({[&] {
+                    if (!MenuOpen()) {
+                        return false;
+                    }
+                    c.dismiss(*input);
+                    return true;
+                },
+                // A menu that stays open ends the test's loop instead of holding it forever.
+                [&] { return !MenuOpen() || (++waited > 100 && (loop.Quit(), true)); }});
+        EXPECT_EQ(RunPopupMenu(*connection, loop, menu, 400, 300).menu, nullptr);
+        Settle();
+        ASSERT_FALSE(loop.Quitting()) << "the menu stayed open";
+        EXPECT_TRUE(ScriptDone());
+        EXPECT_TRUE(reached.empty()) << reached.size() << " events reached the window";
+    }
 }
 
 TEST_F(PopupMenuWindowTest, KeysMoveThroughEnabledItemsAndReturnChooses)
