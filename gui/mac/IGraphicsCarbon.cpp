@@ -345,6 +345,10 @@ IPopupMenu* IGraphicsCarbon::ShowPopupMenu(IPopupMenu* menu, const IRECT* rect)
     int sx = 0, sy = 0;
     mWindow->ToScreen(rect->L, rect->B + kMenuOffsetY, &sx, &sy);
     HideTag();
+    // The menu grabs the pointer and takes every press until it closes: the release of the press
+    // that opened it and the click that dismisses it end there, never in a control, and the next
+    // press in the window starts a new click.
+    mWindow->ForgetPresses();
     Enter();
     const MenuChoice choice = Modal([&] { return RunPopupMenu(*mConnection, *mHost.loop, model, sx, sy); });
     IPopupMenu* chosen = nullptr;

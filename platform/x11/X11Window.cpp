@@ -161,6 +161,12 @@ bool X11Window::ForwardLastPress()
     return sent != 0;
 }
 
+void X11Window::ForgetPresses()
+{
+    mClicks.Reset();
+    mHeldButtons = 0;
+}
+
 void X11Window::OnXEvent(const XEvent& xe)
 {
     WindowEvent e;
@@ -168,6 +174,16 @@ void X11Window::OnXEvent(const XEvent& xe)
     case ButtonPress:
     case ButtonRelease: {
         const unsigned button = xe.xbutton.button;
+        if (button >= 1 && button <= 3) {
+            const unsigned bit = Button1Mask << (button - 1);
+            if (xe.type == ButtonPress) {
+                mHeldButtons |= bit;
+            } else if (mHeldButtons & bit) {
+                mHeldButtons &= ~bit;
+            } else {
+                return; // the press went to another window (a menu's grab took it)
+            }
+        }
         e.x = xe.xbutton.x / mFactor;
         e.y = xe.xbutton.y / mFactor;
         e.mods = x11rules::MouseMods(button, xe.xbutton.state);
@@ -191,7 +207,7 @@ void X11Window::OnXEvent(const XEvent& xe)
         break;
     }
     case MotionNotify: {
-        const unsigned held = xe.xmotion.state & (Button1Mask | Button2Mask | Button3Mask);
+        const unsigned held = xe.xmotion.state & mHeldButtons;
         e.kind = held ? WindowEvent::Kind::MouseDrag : WindowEvent::Kind::MouseMove;
         e.x = xe.xmotion.x / mFactor;
         e.y = xe.xmotion.y / mFactor;

@@ -48,6 +48,10 @@ public:
     // Sends the last button press on to the window this one lives in (or stays above), as if it had
     // been made there: the host's own handling of it runs. False without a press or such a window.
     bool ForwardLastPress();
+    // For another window that grabs the pointer from now on: the next press here starts a new click
+    // sequence, and the buttons pressed here so far count as pressed elsewhere (their drags arrive
+    // as plain moves, their releases are dropped), as does a button pressed during the grab.
+    void ForgetPresses();
 
     void OnXEvent(const _XEvent& event) override;
 
@@ -73,5 +77,7 @@ private:
     Handler mHandler;
     ImagePresenter mPresenter;
     x11rules::ClickCounter mClicks;
+    // The state bits (Button1Mask ...) of the buttons whose press this window received.
+    unsigned mHeldButtons = 0;
     unsigned long mDeleteAtom = 0;
 };

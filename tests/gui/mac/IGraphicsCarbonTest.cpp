@@ -3,6 +3,7 @@
 // popup menus, and a part closed inside its own tick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,24 @@ public:
         TestControl::OnMouseDown(x, y, mod);
     }
     IMouseMod lastMod;
+};
+
+// Opens its menu on every press, as the editor's choosers do, and keeps what each showing returned.
+class MenuButton : public ModControl {
+public:
+    MenuButton(PluginBase* plug, IRECT rect) : ModControl(plug, 0, rect)
+    {
+        menu.AddItem("One");
+        menu.AddItem("Two");
+    }
+    void OnMouseDown(int x, int y, IMouseMod* mod) override
+    {
+        ModControl::OnMouseDown(x, y, mod);
+        IRECT area = GetRECT();
+        results.push_back(GetGUI()->CreateIPopupMenu(&menu, &area));
+    }
+    IPopupMenu menu;
+    std::vector<IPopupMenu*> results;
 };
 
 class IGraphicsCarbonTest : public X11Fixture {
@@ -279,6 +298,109 @@ TEST_F(IGraphicsCarbonTest, APopupOpensBelowTheAreaAndReturnsTheSubmenuChoice)
     EXPECT_EQ(seen[0][0].top, SY(80 + 5) + 1);
     EXPECT_EQ(plug.mEvents.back(), "end 0");
     EXPECT_FALSE(gui->mMouseIsDown.load());
+}
+
+class IGraphicsCarbonMenuTest : public IGraphicsCarbonTest {
+protected:
+    void SetUp() override
+    {
+        IGraphicsCarbonTest::SetUp();
+        button = new MenuButton(&plug, IRECT(200, 100, 260, 140));
+        gui->AddControl(button);
+        Open();
+    }
+
+    bool MenuOpen() { return !OpenMenuWindows(*hostConnection).empty(); }
+
+    // Clicks the menu's item with this text; false while no menu shows it.
+    bool ClickItem(const std::string& text)
+    {
+        for (const auto& menu : OpenMenuWindows(*hostConnection)) {
+            for (const auto& item : menu) {
+                if (item.text == text) {
+                    input->Click((item.left + item.right) / 2, (item.top + item.bottom) / 2, 1, {});
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    // Runs the script's steps to their end (the menus' modal loops included); false when they do
+    // not end, with the loop told to quit so that no menu holds the test.
+    bool RunScript()
+    {
+        for (int i = 0; i < 200 && !ScriptDone(); ++i) {
+            loop.Turn(10);
+        }
+        if (!ScriptDone()) {
+            loop.Quit();
+            return false;
+        }
+        Settle();
+        return true;
+    }
+
+    MenuButton* button = nullptr;
+};
+
+// The press that dismisses a menu lands on the counter and is released only after the menu has
+// closed, as a user's slower click is: neither half reaches a control or starts a gesture.
+TEST_F(IGraphicsCarbonMenuTest, TheClickThatDismissesAMenuReachesNoControl)
+{
+    button->menu.SetChosenItemIdx(1);
+    Script({[&] {
+                input->Click(SX(230), SY(120), 1, {});
+                return true;
+            },
+            [&] {
+                if (!MenuOpen()) {
+                    return false;
+                }
+                input->MoveTo(SX(130), SY(50));
+                input->Press(1, {});
+                return true;
+            },
+            [&] {
+                if (MenuOpen()) {
+                    return false;
+                }
+                input->MoveTo(SX(135), SY(55));
+                input->Release(1, {});
+                return true;
+            }});
+    ASSERT_TRUE(RunScript()) << "the menu stayed open";
+    ASSERT_EQ(button->results.size(), 1u);
+    EXPECT_EQ(button->results[0], nullptr);
+    EXPECT_EQ(button->menu.GetChosenItemIdx(), 1);
+    EXPECT_TRUE(counter->mCalls.empty()) << counter->mCalls.front();
+    EXPECT_FALSE(gui->mMouseIsDown.load());
+    EXPECT_EQ(gui->MouseCapture(), -1);
+    // The gesture the button's press began was ended once, by the mouse-up after its menu.
+    EXPECT_EQ(plug.mEvents, (std::vector<std::string>{"begin 0", "end 0"}));
+}
+
+// A chooser clicked again right after a choice from its menu opens its menu again: the press on
+// the menu window ended the window's click sequence.
+TEST_F(IGraphicsCarbonMenuTest, AClickRightAfterAChoiceIsANewClick)
+{
+    Script({[&] {
+                input->Click(SX(230), SY(120), 1, {});
+                return true;
+            },
+            [&] { return ClickItem("Two"); },
+            [&] {
+                if (MenuOpen()) {
+                    return false;
+                }
+                input->Click(SX(230), SY(120), 1, {});
+                return true;
+            },
+            [&] { return ClickItem("One"); }});
+    ASSERT_TRUE(RunScript()) << "the menu stayed open";
+    EXPECT_EQ(button->results, (std::vector<IPopupMenu*>{&button->menu, &button->menu}));
+    EXPECT_EQ(button->menu.GetChosenItemIdx(), 0);
+    EXPECT_EQ(std::count(button->mCalls.begin(), button->mCalls.end(), "dblclick 230,120"), 0);
 }
 
 TEST_F(IGraphicsCarbonTest, APartClosedInItsOwnTickGoesAfterTheTick)
