@@ -18,10 +18,18 @@ struct HostRun {
     std::string out; // standard output, and standard error unless dropped
 };
 
-inline HostRun RunHost(const std::string& bundle, const std::string& arguments, bool withErrors = true)
+// The exit code of a run that was stopped at its time limit.
+constexpr int kHostTimedOut = 124;
+
+// A time limit above 0 stops a run that takes longer (exit code kHostTimedOut), so that a hanging
+// program fails its test instead of holding the suite.
+inline HostRun RunHost(const std::string& bundle, const std::string& arguments, bool withErrors = true,
+                       int timeLimitSeconds = 0)
 {
-    const std::string command = std::string(OSTREL_HOST_PROGRAM) + " --bundle " + bundle + " " + arguments +
-                                (withErrors ? " 2>&1" : " 2>/dev/null");
+    const std::string limit =
+        timeLimitSeconds > 0 ? "timeout -k 5 " + std::to_string(timeLimitSeconds) + " " : std::string();
+    const std::string command = limit + std::string(OSTREL_HOST_PROGRAM) + " --bundle " + bundle + " " +
+                                arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
     HostRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {

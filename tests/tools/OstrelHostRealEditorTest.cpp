@@ -28,11 +28,14 @@ protected:
         std::filesystem::create_directories(kArtifacts);
     }
 
+    // Runs the script in the editor; a run that hangs is stopped after a minute (exit code
+    // kHostTimedOut).
     ostrel::test::HostRun Editor(const std::string& script, const std::string& options = "")
     {
         const std::string path = dir.File("script.txt");
         std::ofstream(path) << script;
-        return ostrel::test::RunHost(OSTREL_REAL_BUNDLE, "editor --script " + path + " " + options);
+        return ostrel::test::RunHost(OSTREL_REAL_BUNDLE, "editor --script " + path + " " + options, true,
+                                     kTimeLimitSeconds);
     }
     // The dump's entry of the control bound to the parameter, as text.
     static std::string EntryOfParam(const std::string& dump, int param)
@@ -90,6 +93,7 @@ protected:
         return knobs;
     }
 
+    static constexpr int kTimeLimitSeconds = 60;
     static inline const std::string kArtifacts = std::string(OSTREL_BINARY_DIR) + "/test-artifacts";
     ostrel::test::TempDir dir{"real-editor"};
     std::unique_ptr<ostrel::test::ScopedEnv> display;
@@ -125,8 +129,8 @@ TEST_F(OstrelHostRealEditor, AUserSessionThroughTheWindow)
         "screenshot " +
         a +
         "editor-red.png\n"
-        // Elsewhere on the chooser, so the second click is no double-click.
-        "click 170 12\n"
+        // The same place right after the choice: a new click, not a double click.
+        "click 186 15\n"
         "menu Default\n"
         // A factory preset from the preset browser.
         "click 300 15\n"
@@ -377,5 +381,95 @@ TEST_F(OstrelHostRealEditor, TheFirstOpeningAtAStoredScaleSizesTheWindow)
     const auto run = Editor("ticks 3\nexpect-size 627 555\nticks 3\n", "--scale 75");
     EXPECT_EQ(run.exitCode, 0) << run.out;
 }
+
+// Every kind of popup the editor has, each opened and then dismissed, by Escape or by a click on
+// BYPASS outside it: nothing it offers changes, the dismissing click switches nothing, and the menu
+// is gone: the loudness-mode chooser opens next and is the first open menu ("menu" chooses from the
+// first, so a menu left open makes the choice fail).
+struct Dismissal {
+    const char* name;
+    const char* line;
+};
+
+void PrintTo(const Dismissal& d, std::ostream* out)
+{
+    *out << d.name;
+}
+
+class OstrelHostRealEditorDismissal : public OstrelHostRealEditor,
+                                      public ::testing::WithParamInterface<Dismissal> {};
+
+TEST_P(OstrelHostRealEditorDismissal, EveryPopupClosesAndChangesNothing)
+{
+    const struct {
+        const char* opens;
+        const char* unchanged;
+    } popups[] = {
+        {"click 186 15", "expect \"Theme\" \"Default\""},         // theme chooser
+        {"click 330 267", "expect \"Module Display Mode\" 4"},    // module chooser
+        {"click 29 636", "expect \"Filter0 HP Slope 6-48dB\" 0"}, // slope chooser
+        {"click 389 136", "expect \"Meter Mode\" 4"},             // meter-mode label
+        {"click 765 183 right", "expect \"Pos0\" 0"},             // routing menu
+        {"click 40 15", "ticks 2\nexpect-size 836 740\nexpect \"Toggle Tooltips\" 1\n"
+                        "expect \"EQ Component Tolerances Off/On\" 0"}, // Info menu
+        {"click 300 15", "expect \"Filter0 HF F\" 12000"},              // preset menu
+    };
+    std::string script = "ticks 10\n";
+    for (const auto& popup : popups) {
+        script += std::string(popup.opens) + "\n" + GetParam().line + "\nticks 2\n" + popup.unchanged +
+                  "\nexpect \"ByPass Off/On\" 0\nclick 789 51\nmenu Parloud Lite off\n";
+    }
+    const auto run = Editor(script);
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(EscapeAndOutsideClick, OstrelHostRealEditorDismissal,
+                         ::testing::Values(Dismissal{"Escape", "menu cancel"},
+                                           Dismissal{"ClickOnBypass", "click 680 285"}),
+                         [](const ::testing::TestParamInfo<Dismissal>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A script that ends, or fails, while a menu, an alert or the file dialog is open ends that loop and
+// exits as any other: 0, or 2 with the failed line's number.
+struct OpenModal {
+    const char* name;
+    const char* opens;
+    bool fails;
+};
+
+void PrintTo(const OpenModal& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class OstrelHostRealEditorScriptEnd : public OstrelHostRealEditor,
+                                      public ::testing::WithParamInterface<OpenModal> {};
+
+TEST_P(OstrelHostRealEditorScriptEnd, ExitsWithTheScriptsOwnCode)
+{
+    const OpenModal& c = GetParam();
+    // The opening lines are lines 2 and 3; "ticks" is line 4.
+    std::string script = std::string("ticks 10\n") + c.opens + "ticks 2\n";
+    if (c.fails) {
+        script += "expect \"ByPass Off/On\" 1\n";
+    }
+    const auto run = Editor(script);
+    ASSERT_NE(run.exitCode, ostrel::test::kHostTimedOut) << "the run hung:\n" << run.out;
+    EXPECT_EQ(run.exitCode, c.fails ? 2 : 0) << run.out;
+    if (c.fails) {
+        EXPECT_NE(run.out.find("line 5: \"ByPass Off/On\" is 0"), std::string::npos) << run.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MenuAlertAndFileDialog, OstrelHostRealEditorScriptEnd,
+    ::testing::Values(OpenModal{"MenuEnds", "click 186 15\nticks 1\n", false},
+                      OpenModal{"MenuFails", "click 186 15\nticks 1\n", true},
+                      OpenModal{"AlertEnds", "click 40 15\nmenu About ...\n", false},
+                      OpenModal{"AlertFails", "click 40 15\nmenu About ...\n", true},
+                      OpenModal{"FileDialogEnds", "click 300 15\nmenu Load Preset...\n", false},
+                      OpenModal{"FileDialogFails", "click 300 15\nmenu Load Preset...\n", true}),
+    [](const ::testing::TestParamInfo<OpenModal>& info) { return std::string(info.param.name); });
 
 } // namespace

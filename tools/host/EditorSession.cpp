@@ -310,6 +310,11 @@ void EditorSession::TurnHook()
     if (mScript && !mScript->Done() && !mScript->Failed()) {
         mScript->Step(*this);
     }
+    // A script may end inside the plug-in's modal loop (a menu, an alert, the file dialog): the
+    // loop is told to quit, so every modal loop returns as dismissed and the run can end.
+    if (mScript && (mScript->Done() || mScript->Failed())) {
+        mLoop->Quit();
+    }
     mInHook = false;
 }
 
