@@ -1,13 +1,48 @@
-// Writes a file so that a failed write never damages the file it replaces.
+// Writes a file so that a failed write never damages the file it replaces, and only where a file belongs.
 #include "core/ReplaceFile.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// As many links as the system itself follows before it gives up on a path.
+constexpr int kMaxLinks = 40;
+
+OutputKind KindOfMode(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return OutputKind::kRegular;
+    if (S_ISDIR(mode))
+        return OutputKind::kDirectory;
+    if (S_ISCHR(mode))
+        return OutputKind::kCharDevice;
+    if (S_ISBLK(mode))
+        return OutputKind::kBlockDevice;
+    if (S_ISFIFO(mode))
+        return OutputKind::kFifo;
+    return OutputKind::kSocket;
+}
+
+// The text of a symbolic link; false when it cannot be read.
+bool ReadLinkText(const std::string& path, std::string* text)
+{
+    std::string buffer(256, '\0');
+    while (true) {
+        const ssize_t n = readlink(path.c_str(), buffer.data(), buffer.size());
+        if (n < 0)
+            return false;
+        if (std::size_t(n) < buffer.size()) {
+            text->assign(buffer.data(), std::size_t(n));
+            return true;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
 
 bool WriteAll(int fd, const std::string& text)
 {
@@ -27,6 +62,67 @@ bool WriteAll(int fd, const std::string& text)
 
 } // namespace
 
+OutputTarget ResolveOutputPath(const std::string& path)
+{
+    OutputTarget target{OutputKind::kNew, path};
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        struct stat st {};
+        // Nothing there, or nothing this process may look at: the write itself will tell.
+        if (lstat(target.path.c_str(), &st) != 0)
+            return target;
+        if (!S_ISLNK(st.st_mode)) {
+            target.kind = KindOfMode(st.st_mode);
+            return target;
+        }
+        std::string link;
+        if (!ReadLinkText(target.path, &link))
+            return target;
+        if (link.empty() || link.front() != '/') {
+            const std::size_t slash = target.path.rfind('/');
+            link.insert(0, slash == std::string::npos ? std::string() : target.path.substr(0, slash + 1));
+        }
+        target.path = link;
+    }
+    return {OutputKind::kLinkLoop, path};
+}
+
+bool MayWriteOutput(OutputKind kind)
+{
+    return kind == OutputKind::kNew || kind == OutputKind::kRegular;
+}
+
+const char* DescribeOutputKind(OutputKind kind)
+{
+    switch (kind) {
+    case OutputKind::kDirectory:
+        return "a directory";
+    case OutputKind::kCharDevice:
+        return "a character device";
+    case OutputKind::kBlockDevice:
+        return "a block device";
+    case OutputKind::kFifo:
+        return "a FIFO";
+    case OutputKind::kSocket:
+        return "a socket";
+    case OutputKind::kLinkLoop:
+        return "a loop of symbolic links";
+    case OutputKind::kNew:
+    case OutputKind::kRegular:
+        break;
+    }
+    return "";
+}
+
+std::string OutputRefusal(const std::string& path)
+{
+    const OutputTarget target = ResolveOutputPath(path);
+    if (MayWriteOutput(target.kind))
+        return {};
+    if (target.path == path)
+        return path + " is " + DescribeOutputKind(target.kind);
+    return path + " leads to " + target.path + ", " + DescribeOutputKind(target.kind);
+}
+
 int CreateFileBeside(const std::string& path, std::string* tempPath)
 {
     static std::atomic<unsigned> counter{0};
@@ -45,6 +141,10 @@ bool CommitFileBeside(int fd, const std::string& tempPath, const std::string& pa
 {
     bool ok = written && fsync(fd) == 0;
     ok = (close(fd) == 0) && ok;
+    // Looked at again just before the rename, which would put the file in place of a device or FIFO
+    // that appeared there meanwhile.
+    struct stat st {};
+    ok = ok && (lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode));
     if (ok && rename(tempPath.c_str(), path.c_str()) == 0)
         return true;
     unlink(tempPath.c_str());
@@ -55,7 +155,10 @@ bool ReplaceFileContents(const std::string& path, const std::string& text)
 {
     if (path.empty())
         return false;
+    const OutputTarget target = ResolveOutputPath(path);
+    if (!MayWriteOutput(target.kind))
+        return false;
     std::string tempPath;
-    const int fd = CreateFileBeside(path, &tempPath);
-    return fd >= 0 && CommitFileBeside(fd, tempPath, path, WriteAll(fd, text));
+    const int fd = CreateFileBeside(target.path, &tempPath);
+    return fd >= 0 && CommitFileBeside(fd, tempPath, target.path, WriteAll(fd, text));
 }

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 #include "tests/core/FileSizeLimit.h"
 #include "tests/core/StateTestPlugin.h"
@@ -89,6 +92,35 @@ TEST_F(PresetFiles, SaveWithDataAndPresetParametersOnly)
     ASSERT_TRUE(Load(other, "p", &readName, false, &readData));
     EXPECT_STREQ(readData.Get(), "free <text>");
     EXPECT_STREQ(readName.Get(), "Named");
+}
+
+TEST_F(PresetFiles, SavingRefusesWhatIsNotAFileAndFollowsALink)
+{
+    using namespace ostrel::test;
+    P plug;
+    plug.Set(P::kRatio, 10.0);
+    for (Special kind : kAllSpecials) {
+        const std::string path = MakeSpecial(kind, Folder() + SpecialName(kind) + kExt);
+        ASSERT_FALSE(path.empty()) << SpecialName(kind) << " cannot be made here";
+        const std::size_t slash = path.rfind('/');
+        StrBuf folder(path.substr(0, slash + 1).c_str()), name("Odd");
+        EXPECT_FALSE(plug.SavePresetXMLFile(kVendor, kProduct, kVersion, &folder,
+                                            path.substr(slash + 1).c_str(), "", &name, false, false, nullptr))
+            << SpecialName(kind);
+        EXPECT_TRUE(IsSpecial(kind, path)) << SpecialName(kind);
+    }
+
+    TempDir elsewhere("elsewhere");
+    const std::string link = Folder() + "linked" + kExt;
+    ASSERT_EQ(symlink(elsewhere.File("real.vlp").c_str(), link.c_str()), 0);
+    StrBuf name("Linked");
+    ASSERT_TRUE(Save(plug, "linked", &name));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    P loaded;
+    StrBuf loadedName;
+    ASSERT_TRUE(loaded.LoadPresetXMLFile(kVendor, kProduct, kVersion, (elsewhere.Path() + "/").c_str(),
+                                         "real", kExt, &loadedName, false, false, nullptr));
+    EXPECT_EQ(loaded.Value(P::kRatio), 10.0);
 }
 
 TEST_F(PresetFiles, LoadAppliesPresetParametersWithoutHandlerOrSlotChange)

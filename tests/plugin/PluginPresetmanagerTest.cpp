@@ -10,6 +10,7 @@
 #include "plugin/PluginPathes.h"
 #include "plugin/PluginPresetmanager.h"
 #include "support/ScopedEnv.h"
+#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 #include "tests/core/StateTestPlugin.h"
 
@@ -106,6 +107,35 @@ TEST_F(DefaultPreset, RefusedDefaultFilesLeaveDefaultsAndInit)
         EXPECT_EQ(plug.Value(P::kRatio), 4.0);
         EXPECT_STREQ(plug.CurrentPresetName().Get(), "Init");
     }
+}
+
+TEST_F(DefaultPreset, SaveAsDefaultFollowsALinkAndLeavesAFifoAlone)
+{
+    {
+        FolderPlugin plug; // makes the folders
+    }
+    TempDir elsewhere("elsewhere");
+    const std::string real = elsewhere.File("mine.vlp");
+    ASSERT_EQ(symlink(real.c_str(), DefaultFile().c_str()), 0);
+    {
+        FolderPlugin plug;
+        plug.Set(P::kRatio, 7.0);
+        plug.SaveDefaultPresetFile(plug.HostFolder());
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(DefaultFile()));
+    EXPECT_TRUE(std::filesystem::is_regular_file(real));
+    {
+        FolderPlugin plug;
+        EXPECT_TRUE(plug.mLoaded);
+        EXPECT_EQ(plug.Value(P::kRatio), 7.0);
+    }
+
+    ASSERT_EQ(unlink(DefaultFile().c_str()), 0);
+    ASSERT_EQ(ostrel::test::MakeSpecial(ostrel::test::Special::kFifo, DefaultFile()), DefaultFile());
+    FolderPlugin plug; // the start-up load refuses the FIFO instead of waiting on it
+    EXPECT_FALSE(plug.mLoaded);
+    plug.SaveDefaultPresetFile(plug.HostFolder());
+    EXPECT_TRUE(ostrel::test::IsSpecial(ostrel::test::Special::kFifo, DefaultFile()));
 }
 
 TEST_F(DefaultPreset, LoadFalseChangesNothing)

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "support/ReadWholeFile.h"
+#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 #include "tests/core/FileSizeLimit.h"
 #include "tests/tools/HostRun.h"
@@ -339,6 +341,43 @@ TEST(OstrelHost, SpecialMissingAndHostileFilesAreRefusedWithWhatIsWrong)
         EXPECT_NE(run.out.find(b.message), std::string::npos) << b.arguments << "\n" << run.out;
         EXPECT_FALSE(std::ifstream(out).good()) << b.arguments;
     }
+}
+
+TEST(OstrelHost, OutputsThatAreNotFilesAreRefusedAndLinksAreFollowed)
+{
+    using namespace ostrel::test;
+    TempDir dir("host");
+    const std::string in = dir.File("in.wav"), out = dir.File("out.wav");
+    WriteWav(in, 48000, 1, std::vector<float>(480, 0.25f));
+    for (Special kind : kAllSpecials) {
+        const std::string path = MakeSpecial(kind, dir.File(std::string("special ") + SpecialName(kind)));
+        ASSERT_FALSE(path.empty()) << SpecialName(kind) << " cannot be made here";
+        for (const std::string& arguments :
+             {"render " + in + " '" + path + "'", "render " + in + " " + out + " --state-out '" + path + "'",
+              "state save '" + path + "'"}) {
+            const HostRun run = Host(arguments);
+            EXPECT_EQ(run.exitCode, 2) << arguments << "\n" << run.out;
+            EXPECT_NE(run.out.find(path + " is " + SpecialName(kind) + ", not a file; nothing was written"),
+                      std::string::npos)
+                << arguments << "\n"
+                << run.out;
+            EXPECT_TRUE(IsSpecial(kind, path)) << arguments;
+            EXPECT_FALSE(std::filesystem::exists(out)) << arguments;
+        }
+    }
+
+    TempDir elsewhere("elsewhere");
+    const std::string wavLink = dir.File("linked.wav"), stateLink = dir.File("linked.vstate");
+    ASSERT_EQ(symlink(elsewhere.File("real.wav").c_str(), wavLink.c_str()), 0);
+    ASSERT_EQ(symlink(elsewhere.File("real.vstate").c_str(), stateLink.c_str()), 0);
+    const HostRun render =
+        Host("render " + in + " " + wavLink + " --state-out " + stateLink + " --set Mode=b");
+    ASSERT_EQ(render.exitCode, 0) << render.out;
+    EXPECT_TRUE(std::filesystem::is_symlink(wavLink));
+    EXPECT_TRUE(std::filesystem::is_symlink(stateLink));
+    int channels = 0;
+    EXPECT_EQ(ReadWav(elsewhere.File("real.wav"), &channels).size(), 480u);
+    EXPECT_EQ(Host("state load " + elsewhere.File("real.vstate")).out, "Mode = b\n");
 }
 
 TEST(OstrelHost, ARenderOntoAFullDiskKeepsTheEarlierFile)

@@ -28,7 +28,7 @@ void AudioFileWriter::Abandon()
         mFile = nullptr;
     }
     if (mFd >= 0) {
-        CommitFileBeside(mFd, mTempPath, mPath, false);
+        CommitFileBeside(mFd, mTempPath, mTarget, false);
         mFd = -1;
     }
 }
@@ -38,7 +38,13 @@ bool AudioFileWriter::Open(const std::string& path, int rate, int channels, std:
     Abandon();
     mPath = path;
     mFailed = false;
-    mFd = CreateFileBeside(path, &mTempPath);
+    const OutputTarget target = ResolveOutputPath(path);
+    if (!MayWriteOutput(target.kind)) {
+        *error = OutputRefusal(path) + "; nothing was written";
+        return false;
+    }
+    mTarget = target.path;
+    mFd = CreateFileBeside(mTarget, &mTempPath);
     if (mFd < 0) {
         *error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
@@ -77,7 +83,7 @@ bool AudioFileWriter::Finish(std::string* error)
     // Closing writes the final header, which can fail on a full disk as well.
     const bool closed = sf_close(mFile) == 0;
     mFile = nullptr;
-    const bool committed = CommitFileBeside(mFd, mTempPath, mPath, closed);
+    const bool committed = CommitFileBeside(mFd, mTempPath, mTarget, closed);
     mFd = -1;
     if (!committed) {
         *error = "could not complete " + mPath + " (is the disk full?); it was left as it was";

@@ -1,5 +1,7 @@
 // A rendered file written as a stream into a temporary file beside its target, which replaces the
-// target only once it is complete: a failed render leaves an earlier file as it was.
+// target only once it is complete: a failed render leaves an earlier file as it was. A symbolic link
+// is followed (its target is replaced, the link stays); a device, FIFO, socket or directory is
+// refused.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +20,7 @@ public:
     AudioFileWriter& operator=(const AudioFileWriter&) = delete;
 
     // Starts a 32-bit float file of the type path's extension says (FLAC with 24 bits, WAV
-    // otherwise). False with a message when the temporary file cannot be made.
+    // otherwise). False with a message when the path is refused or the temporary file cannot be made.
     bool Open(const std::string& path, int rate, int channels, std::string* error);
     // Appends interleaved frames; false with a message when they cannot all be written.
     bool Write(const float* interleaved, int frames, std::string* error);
@@ -29,7 +31,7 @@ public:
 private:
     void Abandon();
 
-    std::string mPath, mTempPath;
+    std::string mPath, mTarget, mTempPath; // as given, as followed, and the file being written
     int mFd = -1;
     SNDFILE* mFile = nullptr;
     bool mFailed = false;

@@ -134,6 +134,17 @@ int PrepareInstance(const HostBundle& bundle, const HostOptions& options, int ch
     return ApplySetValues(*instance, options) ? 0 : kExitBadInput;
 }
 
+int CheckOutputPaths(std::initializer_list<const std::string*> paths)
+{
+    for (const std::string* path : paths) {
+        const std::string refusal = path->empty() ? std::string() : OutputRefusal(*path);
+        if (!refusal.empty()) {
+            return Fail(kExitBadInput, refusal + ", not a file; nothing was written");
+        }
+    }
+    return 0;
+}
+
 int SaveStateFile(HostInstance& instance, const std::string& path)
 {
     std::vector<unsigned char> chunk;

@@ -2,6 +2,7 @@
 // settings in their one documented order, the state files, and the exit codes with their messages.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "tools/host/HostBundle.h"
@@ -28,6 +29,10 @@ int TypeFor(const HostBundle& bundle, int channels, std::string* name);
 // printed. *applied names the preset or preset file that was applied (empty for none).
 int PrepareInstance(const HostBundle& bundle, const HostOptions& options, int channels, int rate,
                     HostInstance* instance, std::string* applied);
+
+// Checks that a file may be written at each path given (a missing one is skipped): 0, or exit code 2
+// once a message names what a refused path is (a device, FIFO, socket or directory).
+int CheckOutputPaths(std::initializer_list<const std::string*> paths);
 
 // Restores a state file that the host tool wrote; 0, or the exit code after the message.
 int LoadStateFile(HostInstance& instance, const std::string& path);

@@ -180,6 +180,10 @@ int State(const HostBundle& bundle, const HostOptions& options)
     if ((options.subcommand != "save" && options.subcommand != "load") || options.files.size() != 1) {
         return Fail(kExitBadInput, "state needs save F or load F (see ostrel-host --help)");
     }
+    const std::string& written = options.subcommand == "save" ? options.files[0] : options.saveAgain;
+    if (const int code = CheckOutputPaths({&written})) {
+        return code;
+    }
     HostInstance instance(bundle);
     std::string preset;
     if (const int code = PrepareInstance(bundle, options, 2, kDefaultRate, &instance, &preset)) {

@@ -101,7 +101,8 @@ class RenderJob {
 public:
     RenderJob(const HostBundle& bundle, const HostOptions& options) : mOptions(options), mInstance(bundle) {}
 
-    // The input (or the built-in signal) and the side-chain: rate, channels and length.
+    // The output paths checked, then the input (or the built-in signal) and the side-chain: rate,
+    // channels and length.
     int OpenSources();
     // The instance of the type with the input's channels at its rate, in the settings order, then
     // the host's bypass and side-chain connection.
@@ -141,6 +142,9 @@ private:
 
 int RenderJob::OpenSources()
 {
+    if (const int code = CheckOutputPaths({&mOptions.files.back(), &mOptions.stateOut})) {
+        return code;
+    }
     std::string error;
     const bool fromFile = mOptions.files.size() == 2;
     int inputChannels = mOptions.type == "mono" ? 1 : 2;
