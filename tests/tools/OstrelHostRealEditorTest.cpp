@@ -154,8 +154,8 @@ TEST_F(OstrelHostRealEditor, AUserSessionThroughTheWindow)
         "ticks 2\n"
         "expect \"EQ Component Tolerances Off/On\" 1\n"
         "expect-control \"EQ Component Tolerances Off/On\" 0\n"
-        // Elsewhere in the corner, so the second click is no double-click.
-        "click 60 20\n"
+        // The same place right after the choice: a new click, which opens the menu again.
+        "click 40 15\n"
         "menu GUI Scale/150%\n"
         "ticks 3\n"
         "expect \"GUI Scale\" \"150%\"\n"
