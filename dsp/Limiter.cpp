@@ -21,11 +21,13 @@ Limiter::Limiter() : mAlignmentLength(0), mOutLeft(0.0), mOutRight(0.0), mDispla
 bool Limiter::Prepare(double rate, int block, int factor)
 {
     // Checked before anything changes: a refused preparation keeps the previous one whole.
-    if (!LimiterGainStage::CanInit(rate, block, factor)) {
+    if (!LimiterGainStage::CanInit(rate, block, factor, kAlignment)) {
         return false;
     }
-    mLeft.Init(rate, block, factor);
-    mRight.Init(rate, block, factor);
+    // The alignment delays the audio past the look-ahead: the gain computer holds each peak until
+    // its audio has been multiplied, since the gain for it averages the reductions up to then.
+    mLeft.Init(rate, block, factor, kAlignment);
+    mRight.Init(rate, block, factor, kAlignment);
     const int crossfade = LookaheadDelay::BaseLengthFor(rate);
     mAlignLeft.Prepare(kAlignmentSlots, crossfade);
     mAlignRight.Prepare(kAlignmentSlots, crossfade);

@@ -26,6 +26,14 @@ constexpr double kSilentEstimate = 6.309e-08;
 // Keeps the automatic-release shortcut clear of rounding at its boundary.
 constexpr double kShortcutMargin = 1.0 - 1e-9;
 
+// The window slots for a look-ahead of `lookahead` samples: a level is held for the W = lookahead + 1
+// samples of the window, or until its audio, delayed by the look-ahead and the alignment, has been
+// multiplied, whichever is later; the gain for that audio averages the reductions up to then.
+int SpanFor(int lookahead, int alignment)
+{
+    return lookahead + std::max(alignment, 1);
+}
+
 // Per-sample factor that halves the reduction in `samples` samples.
 double HalvingFactor(double samples)
 {
@@ -37,10 +45,10 @@ double HalvingFactor(double samples)
 LimiterGainStage::LimiterGainStage()
     : mCapacity(0), mHold(0), mReduction(0.0), mWindowMax(0.0), mWriteIndex(0), mAverageIndex(0), mSum1(0.0),
       mSum2(0.0), mRate(0.0), mInputGain(1.0), mReleaseCoeff(1.0), mReleaseFactor(1.0), mCeiling(1.0),
-      mWindowLength(0), mLookaheadLength(0), mInputGainDb(0.0), mCeilingDb(0.0), mOutputCeilingDb(0.0),
-      mReleaseMs(0.0), mAutoRelease(0), mReleaseDivisor(1.0), mPeak(0.0), mPeakFallDivisor(1.0),
-      mFastAverage(0.0), mFastCoeff(0.0), mSlowAverage(0.0), mSlowCoeff(0.0), mSettingLevel(0.0),
-      mSettingTimeCoeff(1.0), mGainOutput(1.0), mLimitingGain(1.0)
+      mWindowLength(0), mLookaheadLength(0), mAlignment(0), mSpan(0), mInputGainDb(0.0), mCeilingDb(0.0),
+      mOutputCeilingDb(0.0), mReleaseMs(0.0), mAutoRelease(0), mReleaseDivisor(1.0), mPeak(0.0),
+      mPeakFallDivisor(1.0), mFastAverage(0.0), mFastCoeff(0.0), mSlowAverage(0.0), mSlowCoeff(0.0),
+      mSettingLevel(0.0), mSettingTimeCoeff(1.0), mGainOutput(1.0), mLimitingGain(1.0)
 {
     mTailFrom = INT_MAX;
     mHeadMax = 0.0;
@@ -54,33 +62,36 @@ LimiterGainStage::LimiterGainStage()
     mNeed = -1.0;
 }
 
-bool LimiterGainStage::CanInit(double rate, int block, int factor)
+bool LimiterGainStage::CanInit(double rate, int block, int factor, int alignment)
 {
     const long long capacity = static_cast<long long>(block) * factor;
-    return rate > 0.0 && std::isfinite(rate) && capacity >= 2 && capacity <= kMaxCapacity;
+    return rate > 0.0 && std::isfinite(rate) && capacity >= 2 && capacity <= kMaxCapacity && alignment >= 0 &&
+           alignment <= kMaxCapacity;
 }
 
-bool LimiterGainStage::Init(double rate, int block, int factor)
+bool LimiterGainStage::Init(double rate, int block, int factor, int alignment)
 {
-    if (!CanInit(rate, block, factor)) {
+    if (!CanInit(rate, block, factor, alignment)) {
         return false;
     }
     mRate = rate;
     mCapacity = block * factor;
+    mAlignment = alignment;
     mInputGain = 1.0;
     mReleaseCoeff = 1.0;
     mReleaseFactor = 1.0;
     mCeiling = 1.0;
     mGainFactor = 1.0;
 
-    mWindow.assign(static_cast<size_t>(mCapacity), 0.0);
-    mTailMax.assign(static_cast<size_t>(mCapacity), 0.0);
-    mTailSlot.assign(static_cast<size_t>(mCapacity), 0);
-    mAverage1.assign(static_cast<size_t>(mCapacity / 2), 0.0);
-    mAverage2.assign(static_cast<size_t>(mCapacity / 2), 0.0);
     // The window may never be longer than the buffers just made.
     mWindowLength = mCapacity;
     mLookaheadLength = mCapacity - 1;
+    mSpan = SpanFor(mLookaheadLength, mAlignment);
+    mWindow.assign(static_cast<size_t>(mSpan), 0.0);
+    mTailMax.assign(static_cast<size_t>(mSpan), 0.0);
+    mTailSlot.assign(static_cast<size_t>(mSpan), 0);
+    mAverage1.assign(static_cast<size_t>(mCapacity / 2), 0.0);
+    mAverage2.assign(static_cast<size_t>(mCapacity / 2), 0.0);
     mTwiceInvWindow = 2.0 * (1.0 / mCapacity);
     mHalfWindow = mWindowLength / 2;
 
@@ -110,6 +121,7 @@ void LimiterGainStage::SetWindowLength(int windowLength)
     }
     mWindowLength = length;
     mLookaheadLength = mWindowLength - 1;
+    mSpan = SpanFor(mLookaheadLength, mAlignment);
     mHalfWindow = mWindowLength / 2;
 }
 
@@ -201,7 +213,7 @@ void LimiterGainStage::ScanWholeWindow()
     // The largest magnitude, NaN never winning, in four independent runs that the processor can
     // overlap; then its first slot, so that the first of equal values wins.
     const double* window = mWindow.data();
-    const int n = mWindowLength;
+    const int n = mSpan;
     double best[4] = {0.0, 0.0, 0.0, 0.0};
     int i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -222,17 +234,17 @@ void LimiterGainStage::ScanWholeWindow()
         }
     }
     mWindowMax = largest;
-    // Held exactly until its slot is overwritten: the window always spans the last W + 1 values.
-    mHold = dspmath::WrapIndex(slot - mWriteIndex, mWindowLength);
+    // Held exactly until its slot is overwritten: the window always spans the last span + 1 values.
+    mHold = dspmath::WrapIndex(slot - mWriteIndex, mSpan);
 }
 
 void LimiterGainStage::BuildTailMaxima(int from)
 {
     const double* window = mWindow.data();
     double best = 0.0;
-    int bestSlot = mWindowLength - 1;
+    int bestSlot = mSpan - 1;
     // Backwards with >=: of equal values the first slot wins; NaN never does.
-    for (int i = mWindowLength - 1; i >= from; --i) {
+    for (int i = mSpan - 1; i >= from; --i) {
         const double v = std::fabs(window[i]);
         if (v >= best) {
             best = v;
@@ -247,7 +259,7 @@ void LimiterGainStage::BuildTailMaxima(int from)
 void LimiterGainStage::RescanWindow()
 {
     const int index = mWriteIndex;
-    if (mFullRescan || !mBlocksValid || index >= mWindowLength) {
+    if (mFullRescan || !mBlocksValid || index >= mSpan) {
         ScanWholeWindow();
         return;
     }
@@ -263,7 +275,7 @@ void LimiterGainStage::RescanWindow()
         slot = mHeadMax == largest ? mHeadSlot : mTailSlot[static_cast<size_t>(index)];
     }
     mWindowMax = largest;
-    mHold = dspmath::WrapIndex(slot - index, mWindowLength);
+    mHold = dspmath::WrapIndex(slot - index, mSpan);
 }
 
 double LimiterGainStage::EstimatedReleaseFactor(double fast, double slow) const

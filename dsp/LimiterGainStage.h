@@ -15,11 +15,14 @@ public:
     LimiterGainStage();
 
     // Allocates the buffers for capacity N = block * factor, prepares both delays (crossfade base
-    // int(0.2 * rate)) and clears the computer. The window length starts at N. Returns false,
-    // changing nothing, when the rate is not positive and finite or N is below 2.
-    bool Init(double rate, int block, int factor);
+    // int(0.2 * rate)) and clears the computer. The window length starts at N. `alignment` is the
+    // delay the owner adds between the look-ahead delay and the multiplication by GainOutput(): the
+    // window holds each level until the last gain whose averages include its reduction has been
+    // applied to that level's own audio. Returns false, changing nothing, when the rate is not
+    // positive and finite, N is below 2 or the alignment is negative or beyond any look-ahead.
+    bool Init(double rate, int block, int factor, int alignment = 0);
     // Whether Init accepts these values.
-    static bool CanInit(double rate, int block, int factor);
+    static bool CanInit(double rate, int block, int factor, int alignment = 0);
 
     // Writes the settings that UpdateCoefficients turns into linear values. The window length is
     // kept within 2..N so that no index can pass the buffers of the last Init.
@@ -81,8 +84,11 @@ public:
     double LimitingGain() const { return mLimitingGain; }
     int Capacity() const { return mCapacity; }
     int WindowLength() const { return mWindowLength; }
-    // Only for tests: the held window maximum (of the levels with the input gain) and the raw
-    // reduction.
+    // Only for tests: how long the window holds a level after its arrival (W samples, or the
+    // look-ahead plus the alignment where the averages of the gains for that level's audio reach
+    // further), the held window maximum (of the levels with the input gain, over the last
+    // HoldSpan() + 1) and the raw reduction.
+    int HoldSpan() const { return mSpan; }
     double WindowMaximum() const { return mWindowMax; }
     double RawReduction() const { return mReduction; }
     // Only for tests: the countdown of the held maximum, and a switch that makes every rescan scan
@@ -95,19 +101,20 @@ public:
     const LookaheadDelay& OutputLine() const { return mOutput; }
 
 private:
-    // The expired maximum's successor: the largest magnitude of the W window slots, the first slot
+    // The expired maximum's successor: the largest magnitude of the window slots, the first slot
     // holding it and the countdown until that slot is written again.
     void RescanWindow();
-    // The same by scanning all W slots (used until the blocks are known after a length change).
+    // The same by scanning all slots (used until the blocks are known after a length change).
     void ScanWholeWindow();
-    // Maxima of the slots from `from` to W - 1, each with its first slot, from the last one back.
+    // Maxima of the slots from `from` to the last, each with its first slot, from the last one back.
     void BuildTailMaxima(int from);
     // The automatic release above its shortcut level: the estimate, its table time, the factor.
     double EstimatedReleaseFactor(double fast, double slow) const;
 
+    // The levels of the last HoldSpan() samples, one slot each.
     std::vector<double> mWindow;
     // Window maximum in blocks: the write index splits the window slots into the head 0 .. index - 1,
-    // written since the index last wrapped to 0, and the tail index .. W - 1, not written since. The
+    // written since the index last wrapped to 0, and the tail index .. span - 1, not written since. The
     // head maximum (its first slot) is kept per write; the tail maxima are built backwards once per
     // wrap, at the first rescan that needs them, for every slot from that rescan's index on.
     std::vector<double> mTailMax;
@@ -143,6 +150,9 @@ private:
     double mNeed;
     int mWindowLength;
     int mLookaheadLength;
+    int mAlignment;
+    // The window slots in use, HoldSpan().
+    int mSpan;
     double mInputGainDb;
     double mCeilingDb;
     double mOutputCeilingDb;
@@ -196,14 +206,14 @@ inline void LimiterGainStage::Process(double level)
 
     if (m >= mWindowMax) {
         mWindowMax = m;
-        mHold = mWindowLength;
+        mHold = mSpan;
     } else if (mHold > 0) {
         --mHold;
     } else {
         RescanWindow();
         if (m > mWindowMax) {
             mWindowMax = m;
-            mHold = mWindowLength;
+            mHold = mSpan;
         }
     }
     const int slot = mWriteIndex;
@@ -213,7 +223,7 @@ inline void LimiterGainStage::Process(double level)
         mHeadMax = m;
         mHeadSlot = slot;
     }
-    if (++mWriteIndex >= mWindowLength) {
+    if (++mWriteIndex >= mSpan) {
         mWriteIndex = 0;
         mHeadMax = 0.0;
         mHeadSlot = 0;

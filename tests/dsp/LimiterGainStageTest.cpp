@@ -1,6 +1,7 @@
 // Limiter gain computer: held window peak, instant attack, averaged ramp, release and automatic release.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -16,10 +17,10 @@ constexpr double kMinus6Db = 0.50118723362727224; // 10^(-6/20)
 
 // A stage as the limiter sets it up: window = capacity = block * factor.
 LimiterGainStage MakeStage(double rate, int block, double gainDb, double ceilingDb, double releaseMs,
-                           int autoRelease)
+                           int autoRelease, int alignment = 0)
 {
     LimiterGainStage stage;
-    EXPECT_TRUE(stage.Init(rate, block, 1));
+    EXPECT_TRUE(stage.Init(rate, block, 1, alignment));
     stage.SetWindowLength(block);
     stage.SetLevels(gainDb, ceilingDb, ceilingDb);
     stage.SetRelease(releaseMs, autoRelease, 4.0);
@@ -62,55 +63,67 @@ TEST(LimiterGainStage, HeldPeakRampsInOverTheWindowAndSettlesAtTheCeiling)
     }
 }
 
-TEST(LimiterGainStage, SinglePeakIsHeldForWindowPlusOneSamplesThenReleases)
+TEST(LimiterGainStage, SinglePeakIsHeldUntilItsLastAveragedGainThenReleases)
 {
+    // The audio of a level arriving at t is multiplied at t + (W - 1) + alignment by a gain that
+    // averages the reductions of the W - 1 samples up to then: the peak is held through that
+    // sample, and at least for the W + 1 samples of the window.
     const int w = 128;
     const double rate = 44100.0;
-    LimiterGainStage stage = MakeStage(rate, w, 0.0, -6.0, 50.0, 0);
-    // Release 50 ms: the reduction halves every 2205 samples.
-    EXPECT_NEAR(stage.ReleaseCoefficient(), 0.9996857, 5e-8);
-    EXPECT_EQ(stage.ReleaseCoefficient(), std::pow(2.0, -1.0 / 2205.0));
+    struct Case {
+        int alignment;
+        int held; // samples after the peak's own
+    };
+    for (const Case c : {Case{0, w}, Case{1, w}, Case{5, w + 4}}) {
+        LimiterGainStage stage = MakeStage(rate, w, 0.0, -6.0, 50.0, 0, c.alignment);
+        EXPECT_EQ(stage.HoldSpan(), c.held);
+        // Release 50 ms: the reduction halves every 2205 samples.
+        EXPECT_NEAR(stage.ReleaseCoefficient(), 0.9996857, 5e-8);
+        EXPECT_EQ(stage.ReleaseCoefficient(), std::pow(2.0, -1.0 / 2205.0));
 
-    for (int i = 0; i < 10; ++i) {
-        stage.Process(0.1);
-    }
-    stage.Process(-1.0); // the sign is kept in the window, the magnitude counts
-    const double need = 1.0 - kMinus6Db;
-    for (int k = 1; k <= w; ++k) {
-        stage.Process(0.1);
-        ASSERT_EQ(stage.WindowMaximum(), 1.0) << k;
-        ASSERT_NEAR(stage.RawReduction(), need, 1e-15) << k;
-    }
-    // W + 1 samples after its arrival the peak has left the window.
-    const double c = stage.ReleaseCoefficient();
-    for (int k = 1; k <= 50; ++k) {
-        stage.Process(0.1);
-        ASSERT_EQ(stage.WindowMaximum(), 0.1) << k;
-        ASSERT_NEAR(stage.RawReduction(), need * std::pow(c, k), 1e-12) << k;
+        for (int i = 0; i < 10; ++i) {
+            stage.Process(0.1);
+        }
+        stage.Process(-1.0); // the sign is kept in the window, the magnitude counts
+        const double need = 1.0 - kMinus6Db;
+        for (int k = 1; k <= c.held; ++k) {
+            stage.Process(0.1);
+            ASSERT_EQ(stage.WindowMaximum(), 1.0) << k;
+            ASSERT_NEAR(stage.RawReduction(), need, 1e-15) << k;
+        }
+        const double coefficient = stage.ReleaseCoefficient();
+        for (int k = 1; k <= 50; ++k) {
+            stage.Process(0.1);
+            ASSERT_EQ(stage.WindowMaximum(), 0.1) << "alignment " << c.alignment << ", " << k;
+            ASSERT_NEAR(stage.RawReduction(), need * std::pow(coefficient, k), 1e-12) << k;
+        }
     }
 }
 
 TEST(LimiterGainStage, RescannedMaximumMatchesTheSlidingMaximum)
 {
-    // Against a brute-force maximum over the last W + 1 values, on a signal with many rescans.
+    // Against a brute-force maximum over the last W + 1 values (W - 1 + alignment + 1 with an
+    // alignment above 1), on a signal with many rescans.
     const int w = 16;
-    LimiterGainStage stage = MakeStage(1000.0, w, 0.0, 0.0, 10.0, 0);
-    std::vector<double> history;
-    unsigned state = 12345;
-    for (int i = 0; i < 3000; ++i) {
-        state = state * 1664525u + 1013904223u;
-        const double noise = static_cast<double>(state >> 8) / (1u << 24);
-        // Falling ramps with occasional bursts and equal values.
-        const double x = (i % 97 < 40) ? 1.0 - (i % 97) / 40.0 : (i % 5 == 0 ? 0.5 : noise * 0.6);
-        const double signedX = (i % 3 == 0) ? -x : x;
-        history.push_back(signedX);
-        stage.Process(signedX);
-        double expected = 0.0;
-        for (size_t k = history.size() > static_cast<size_t>(w + 1) ? history.size() - (w + 1) : 0;
-             k < history.size(); ++k) {
-            expected = std::max(expected, std::fabs(history[k]));
+    for (int alignment : {0, 5}) {
+        LimiterGainStage stage = MakeStage(1000.0, w, 0.0, 0.0, 10.0, 0, alignment);
+        const size_t values = static_cast<size_t>(w - 1 + std::max(alignment, 1)) + 1;
+        std::vector<double> history;
+        unsigned state = 12345;
+        for (int i = 0; i < 3000; ++i) {
+            state = state * 1664525u + 1013904223u;
+            const double noise = static_cast<double>(state >> 8) / (1u << 24);
+            // Falling ramps with occasional bursts and equal values.
+            const double x = (i % 97 < 40) ? 1.0 - (i % 97) / 40.0 : (i % 5 == 0 ? 0.5 : noise * 0.6);
+            const double signedX = (i % 3 == 0) ? -x : x;
+            history.push_back(signedX);
+            stage.Process(signedX);
+            double expected = 0.0;
+            for (size_t k = history.size() > values ? history.size() - values : 0; k < history.size(); ++k) {
+                expected = std::max(expected, std::fabs(history[k]));
+            }
+            ASSERT_EQ(stage.WindowMaximum(), expected) << "alignment " << alignment << ", sample " << i;
         }
-        ASSERT_EQ(stage.WindowMaximum(), expected) << i;
     }
 }
 
@@ -210,8 +223,8 @@ TEST(LimiterGainStage, WindowNeverExceedsTheCapacityAndClearRestarts)
 namespace {
 
 // The window maximum as a plain rescan: the slots, the write index and the countdown. A rescan takes
-// the largest magnitude of the W slots (NaN never, the first slot of equal values) and counts down
-// to that slot's next write.
+// the largest magnitude of the slots in use (NaN never, the first slot of equal values) and counts
+// down to that slot's next write.
 struct RescanModel {
     std::vector<double> slots;
     int length = 0;
@@ -263,18 +276,20 @@ struct RescanModel {
 TEST(LimiterGainStage, BlockWindowMaximumEqualsTheFullRescan)
 {
     // The held maximum is found again from a head and a tail block maximum instead of a scan of
-    // all W slots. Against a plain rescan model (maximum and countdown) and a stage that scans
+    // all slots. Against a plain rescan model (maximum and countdown) and a stage that scans
     // every time (every output, bit for bit): random, falling, rising, constant, tie-heavy and
-    // non-finite input, window lengths changed with and without clearing.
+    // non-finite input, window lengths changed with and without clearing, with and without an
+    // alignment that holds levels beyond the window.
     enum Kind { kRandom, kFalling, kRising, kConstant, kTies, kNonFinite, kKinds };
     for (int capacity : {4, 16, 128}) {
         for (int kind = kRandom; kind < kKinds; ++kind) {
-            LimiterGainStage fast = MakeStage(48000.0, capacity, 6.0, -3.0, 20.0, 1);
-            LimiterGainStage full = MakeStage(48000.0, capacity, 6.0, -3.0, 20.0, 1);
+            const int alignment = kind % 2 == 0 ? 0 : 5;
+            LimiterGainStage fast = MakeStage(48000.0, capacity, 6.0, -3.0, 20.0, 1, alignment);
+            LimiterGainStage full = MakeStage(48000.0, capacity, 6.0, -3.0, 20.0, 1, alignment);
             full.SetFullRescan(true);
             RescanModel model;
-            model.slots.assign(static_cast<size_t>(capacity), 0.0);
-            model.length = capacity;
+            model.slots.assign(static_cast<size_t>(capacity + alignment), 0.0);
+            model.length = fast.HoldSpan();
             unsigned state = 7u + static_cast<unsigned>(kind * 131 + capacity);
             for (int i = 0; i < 12000; ++i) {
                 state = state * 1664525u + 1013904223u;
@@ -284,8 +299,9 @@ TEST(LimiterGainStage, BlockWindowMaximumEqualsTheFullRescan)
                     const int length = 1 + static_cast<int>(state % static_cast<unsigned>(capacity + 2));
                     fast.SetWindowLength(length);
                     full.SetWindowLength(length);
-                    model.length = fast.WindowLength();
-                    ASSERT_EQ(full.WindowLength(), model.length);
+                    model.length = fast.HoldSpan();
+                    ASSERT_EQ(fast.HoldSpan(), fast.WindowLength() - 1 + std::max(alignment, 1));
+                    ASSERT_EQ(full.HoldSpan(), model.length);
                     if (i % 3000 == 2999) {
                         fast.Clear();
                         full.Clear();

@@ -9,10 +9,18 @@
 
 #include "dsp/Limiter.h"
 #include "support/AllocationCounter.h"
+#include "support/LimiterTestSignal.h"
+#include "support/SameResult.h"
+
+using ostrel::test::LimiterSignal;
+using ostrel::test::WhiteNoise;
 
 namespace {
 
 constexpr double kRate = 44100.0;
+// What the rounding of the averages' running sums may add to a limited peak, relative to the
+// ceiling: about a hundred times less than a float output resolves.
+constexpr double kRounding = 1e-8;
 
 // Prepared and set up as the engine does it, then run until the delay lines have glided to their
 // lengths (about 0.15-0.2 s).
@@ -30,19 +38,6 @@ double Db(double gain)
 {
     return 20.0 * std::log10(gain);
 }
-
-// Small deterministic generator for full-scale white noise.
-class Noise {
-public:
-    double Next()
-    {
-        mState = mState * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<double>(mState >> 11) / static_cast<double>(1ull << 53) * 2.0 - 1.0;
-    }
-
-private:
-    unsigned long long mState = 0x2545F4914F6CDD1Dull;
-};
 
 } // namespace
 
@@ -132,7 +127,7 @@ TEST(Limiter, SilenceAndOneChannelPlacement)
         ASSERT_EQ(limiter.OutputLeft(), 0.0);
         ASSERT_EQ(limiter.DisplayGainLeft(), 1.0);
     }
-    Noise noise;
+    WhiteNoise noise;
     for (int i = 0; i < 3000; ++i) {
         const double x = noise.Next();
         limiter.ProcessSample(x, x);
@@ -181,43 +176,101 @@ TEST(Limiter, SetupKeepsTheComputerUnlessTheWindowChanges)
     EXPECT_EQ(limiter.LatencySamples(), 517);
 }
 
-TEST(Limiter, OvershootOnNoiseAndIsolatedPeaks)
+// At the processing rate no sample leaves above the ceiling, whatever the release: the reduction for
+// a peak holds until the last gain that averages it has been applied to the peak's own audio. Only
+// rounding may show.
+TEST(Limiter, NoSampleLeavesAboveTheCeiling)
 {
-    // The design lets a little through at extreme settings; the figures are reported, and bounded
-    // by what the design gives: about +1.3 dB at 48 dB gain with 0.1 ms release, under 0.02 dB at
-    // releases of 10 ms and more.
-    const double ceilingDb = -1.0;
-    const double ceiling = std::pow(10.0, ceilingDb / 20.0);
-    struct Setting {
+    struct Level {
+        double gainDb;
+        double ceilingDb;
+    };
+    struct Release {
+        double ms;
+        int autoRelease;
+    };
+    const Level levels[] = {{48.0, 0.0}, {0.0, -6.0}, {24.0, -1.0}, {12.0, -20.0}};
+    const Release releases[] = {{0.1, 0}, {1.0, 0}, {10.0, 0}, {100.0, 0}, {0.1, 1}, {50.0, 1}};
+    const LimiterSignal signals[] = {LimiterSignal::kImpulses, LimiterSignal::kNoiseBursts,
+                                     LimiterSignal::kSquare, LimiterSignal::kNoise,
+                                     LimiterSignal::kClicksOnQuietNoise};
+    double worst = 0.0;
+    for (int factor : {1, 2, 4}) {
+        for (const LimiterSignal signal : signals) {
+            const std::vector<double> x = ostrel::test::MakeLimiterSignal(signal, 12000 * factor);
+            for (const Level& level : levels) {
+                for (const Release& release : releases) {
+                    Limiter limiter;
+                    PrepareSettled(limiter, kRate * factor, factor, level.gainDb, level.ceilingDb, release.ms,
+                                   release.autoRelease);
+                    const double ceiling = std::pow(10.0, level.ceilingDb / 20.0);
+                    double peak = 0.0;
+                    for (size_t i = 0; i < x.size() + 600; ++i) {
+                        const double v = i < x.size() ? x[i] : 0.0;
+                        limiter.ProcessSample(v, -0.5 * v);
+                        peak = std::max(peak, std::fabs(limiter.OutputLeft()));
+                    }
+                    worst = std::max(worst, peak / ceiling - 1.0);
+                    char where[160];
+                    std::snprintf(where, sizeof where,
+                                  "%s at %dx, gain %g dB, ceiling %g dB, release %g ms%s",
+                                  ostrel::test::NameOf(signal), factor, level.gainDb, level.ceilingDb,
+                                  release.ms, release.autoRelease ? " (auto)" : "");
+                    EXPECT_LE(peak, ceiling * (1.0 + kRounding))
+                        << where << ": " << Db(peak / ceiling) << " dB over the ceiling";
+                }
+            }
+        }
+    }
+    std::printf("largest excess over the ceiling: %.3g of the ceiling\n", worst);
+}
+
+// Audio that never reaches the ceiling needs no reduction, and the longer hold that keeps limited
+// peaks under the ceiling must not touch it: these hashes of every output and display gain, bit for
+// bit, were recorded from a limiter that held each peak only for the W + 1 samples of its window.
+// From the preparation on (through the glide of the delay lines) and after a restart, at every
+// factor, manual and automatic release, with and without input gain.
+TEST(Limiter, AudioUnderTheCeilingPassesExactlyAsRecorded)
+{
+    struct Case {
+        double gainDb;
+        double ceilingDb;
+        double level; // the noise peaks stay below it, raised by the gain, under the ceiling
         double releaseMs;
         int autoRelease;
-        double boundDb;
+        unsigned long long recorded[3]; // factors 1, 2, 4
     };
-    const Setting settings[] = {{0.1, 0, 1.5}, {10.0, 0, 0.02}, {100.0, 0, 0.02}, {50.0, 1, 0.02}};
-    for (double gainDb : {12.0, 24.0, 48.0}) {
-        for (const Setting& s : settings) {
-            for (const char* signal : {"noise", "peaks"}) {
-                Limiter limiter;
-                PrepareSettled(limiter, kRate, 1, gainDb, ceilingDb, s.releaseMs, s.autoRelease);
-                Noise noise;
-                double peak = 0.0;
-                const int length = 22050;
-                for (int i = 0; i < length + 200; ++i) {
-                    double x = 0.0;
-                    if (i < length) {
-                        // Isolated peaks: full-scale clicks on quiet noise, 700 samples apart.
-                        x = std::string(signal) == "noise" ? noise.Next()
-                                                           : (i % 700 == 0 ? 1.0 : 0.001 * noise.Next());
-                    }
-                    limiter.ProcessSample(x, -0.5 * x);
-                    peak = std::max(peak, std::fabs(limiter.OutputLeft()));
+    const Case cases[] = {
+        {0.0, -0.1, 0.98, 50.0, 1, {0xd7eacc9711b6c490, 0xd0b0fc56478bfbf0, 0xbe7b417ed7e08782}},
+        {12.0, -1.0, 0.2, 0.1, 0, {0x3d3cc6471a03479a, 0x85a2fb9ed4ca8136, 0x2f6fd4cdadc31ca3}},
+        {48.0, 0.0, 0.0039, 5000.0, 1, {0xbca7f9083a8de1ce, 0x7b02a3403e0adab3, 0xa3d35a2a219809c2}},
+        {0.0, -20.0, 0.099, 1.0, 0, {0xe092eea3c92aca01, 0x5f5e34ebc522e6cf, 0x8453de4cf59227a1}},
+    };
+    for (const Case& c : cases) {
+        for (int f = 0; f < 3; ++f) {
+            const int factor = 1 << f;
+            Limiter limiter;
+            ASSERT_TRUE(limiter.Prepare(kRate * factor, 128, factor, factor));
+            limiter.Setup(c.gainDb, c.ceilingDb, c.ceilingDb, 0.0, c.releaseMs, c.autoRelease, 0, 4, 64, 0.0,
+                          0, factor);
+            WhiteNoise noise;
+            unsigned long long hash = 14695981039346656037ull;
+            const auto add = [&hash](double v) {
+                hash = (hash ^ ostrel::test::BitPattern(v)) * 1099511628211ull;
+            };
+            for (int i = 0; i < 30000 * factor; ++i) {
+                if (i == 20000 * factor) {
+                    limiter.Restart();
                 }
-                const double overshootDb = Db(peak / ceiling);
-                std::printf("overshoot %-5s gain %4.0f dB release %6.1f ms auto %d: %+.4f dB\n", signal,
-                            gainDb, s.releaseMs, s.autoRelease, overshootDb);
-                EXPECT_LT(overshootDb, s.boundDb)
-                    << signal << " gain " << gainDb << " release " << s.releaseMs;
+                const double x = c.level * noise.Next();
+                limiter.ProcessSample(x, -0.7 * x);
+                add(limiter.OutputLeft());
+                add(limiter.OutputRight());
+                add(limiter.DisplayGainLeft());
+                ASSERT_EQ(limiter.DisplayGainLeft(), 1.0) << "the case reaches the ceiling";
             }
+            EXPECT_EQ(hash, c.recorded[f]) << "gain " << c.gainDb << " dB, ceiling " << c.ceilingDb
+                                           << " dB at " << factor << "x: " << std::hex << hash;
         }
     }
 }
@@ -245,7 +298,7 @@ TEST(Limiter, ALoweredCeilingHoldsForTheAudioAlreadyInTheLookahead)
             Limiter allAlong;
             PrepareSettled(changed, rate, factor, c.gainDb, c.fromDb, 50.0, 1);
             PrepareSettled(allAlong, rate, factor, c.gainDb, c.toDb, 50.0, 1);
-            Noise noise;
+            WhiteNoise noise;
             const int run = 4000 * factor;
             for (int i = 0; i < run; ++i) {
                 const double x = c.level * noise.Next();
@@ -265,7 +318,8 @@ TEST(Limiter, ALoweredCeilingHoldsForTheAudioAlreadyInTheLookahead)
                     ASSERT_EQ(changed.OutputLeft(), allAlong.OutputLeft()) << c.what << " sample " << i;
                 }
             }
-            EXPECT_LT(Db(peak / ceiling), 0.02) << c.what << " at " << factor << "x";
+            EXPECT_LE(peak, ceiling * (1.0 + kRounding))
+                << c.what << " at " << factor << "x: " << Db(peak / ceiling);
         }
     }
 }
@@ -274,7 +328,7 @@ TEST(Limiter, ProcessSampleAllocatesNothing)
 {
     Limiter limiter;
     PrepareSettled(limiter, kRate, 4, 30.0, -0.1, 50.0, 1);
-    Noise noise;
+    WhiteNoise noise;
     ostrel::test::AllocationCounter counter;
     for (int i = 0; i < 5000; ++i) {
         limiter.ProcessSample(noise.Next(), noise.Next(), 0.0, 0.0, 1.0, 0, 0, 1);

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <utility>
 
 #include "engine/ModuleId.h"
 #include "plugin/ParamIndex.h"
+#include "support/LimiterTestSignal.h"
 #include "tests/engine/OstrelEngineFixture.h"
 
 namespace {
@@ -24,10 +26,14 @@ double PeakOf(const EngineFixture::Signal& a, const EngineFixture::Signal& b, si
     return peak;
 }
 
-void SetLimiter(Ostrel& p, int on, double gainDb, double ceilingDb = kCeilingDb)
+void SetLimiter(Ostrel& p, int on, double gainDb, double ceilingDb = kCeilingDb, double releaseMs = 50.0,
+                int autoRelease = 1)
 {
-    const std::pair<int, double> settings[] = {
-        {kLimit0_Ceiling, ceilingDb}, {kLimit0_Gain, gainDb}, {kLimit0_offon, on}};
+    const std::pair<int, double> settings[] = {{kLimit0_Ceiling, ceilingDb},
+                                               {kLimit0_Gain, gainDb},
+                                               {kLimit0_Release, releaseMs},
+                                               {kLimit0_Autorelease, autoRelease},
+                                               {kLimit0_offon, double(on)}};
     for (const auto& [param, value] : settings) {
         p.GetParam(param)->SetValue(value);
         p.ParamChanged(param);
@@ -78,6 +84,46 @@ TEST(OstrelLimiterCeiling, GainStepsAndSwitchOnKeepTheCeiling)
                 << c.what << " at " << factor << "x: " << 20 * std::log10(peak) << " dBFS";
         }
     }
+}
+
+// Loud passages that end while a fast release lets go: at the host rate no sample leaves above the
+// ceiling but for rounding; oversampled, only the down chain's peaks between the limited samples
+// can, as far as measured: +0.26 dB at 2x and +0.06 dB at 4x (continuous full-scale noise comes
+// closest, +0.23 dB and +0.05 dB).
+TEST(OstrelLimiterCeiling, OnlyTheDownChainPassesPeaksAboveTheCeiling)
+{
+    using ostrel::test::LimiterSignal;
+    struct Setting {
+        double gainDb;
+        double ceilingDb;
+        double releaseMs;
+    };
+    struct Rate {
+        int factor;
+        double boundDb;
+    };
+    const Rate rates[] = {{1, 1e-7}, {2, 0.26}, {4, 0.06}};
+    double worst[3] = {-144.0, -144.0, -144.0};
+    for (const Setting& s : {Setting{48.0, 0.0, 0.1}, Setting{0.0, -6.0, 1.0}}) {
+        for (const LimiterSignal signal :
+             {LimiterSignal::kImpulses, LimiterSignal::kNoiseBursts, LimiterSignal::kSquare,
+              LimiterSignal::kNoise, LimiterSignal::kClicksOnQuietNoise}) {
+            const EngineFixture::Signal x = ostrel::test::MakeLimiterSignal(signal, 24000);
+            for (int k = 0; k < 3; ++k) {
+                EngineFixture f(rates[k].factor);
+                SetLimiter(*f.plug, 1, s.gainDb, s.ceilingDb, s.releaseMs, 0);
+                EngineFixture::Signal l, r;
+                f.Run(x, x, {}, 64, &l, &r);
+                const double overDb = 20.0 * std::log10(PeakOf(l, r, 0)) - s.ceilingDb;
+                worst[k] = std::max(worst[k], overDb);
+                EXPECT_LE(overDb, rates[k].boundDb)
+                    << ostrel::test::NameOf(signal) << ", gain " << s.gainDb << " dB, ceiling " << s.ceilingDb
+                    << " dB at " << rates[k].factor << "x";
+            }
+        }
+    }
+    std::printf("largest peak over the ceiling: %+.2g dB at 1x, %+.3f dB at 2x, %+.3f dB at 4x\n", worst[0],
+                worst[1], worst[2]);
 }
 
 // A ceiling lowered while the limiter runs holds at once for the audio already in its look-ahead.
