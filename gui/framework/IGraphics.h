@@ -271,6 +271,8 @@ public:
     bool MouseOverHandling() const { return mHandleMouseOver.load(); }
     void SetTooltips(bool on) { mShowTooltips.store(on); }
     bool TooltipsOn() const { return mShowTooltips.load(); }
+    // Whether windows take dropped files for OnFileDrop (off: nothing here switches it on).
+    bool FileDropsOn() const { return mEnableFileDrops; }
 
     // Read by the parameter-change handler on any thread to tell user gestures from other changes.
     std::atomic<bool> mMouseIsDown{false};

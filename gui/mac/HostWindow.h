@@ -5,6 +5,7 @@
 
 #include <string>
 
+class ColorChooser;
 class FileChooser;
 class HostLoop;
 
@@ -14,6 +15,7 @@ struct HostWindow {
     // The host's X window; 0 for none (the view forms then open an own top-level window).
     unsigned long window = 0;
     HostLoop* loop = nullptr;
-    // The host's own file chooser (a scripted one, say); null: the interactive chooser.
+    // The host's own file and colour choosers (scripted ones, say); null: the interactive choosers.
     FileChooser* chooser = nullptr;
+    ColorChooser* colorChooser = nullptr;
 };

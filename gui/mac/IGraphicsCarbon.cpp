@@ -1,5 +1,5 @@
 // The editor's window part on X: events into the GUI's dispatch, the GUI timer and tick, tooltips,
-// popup menus and text entry.
+// popup menus, text entry, pointer shapes and dropped files.
 #include "gui/mac/IGraphicsCarbon.h"
 
 #include <cstring>
@@ -8,6 +8,7 @@
 #include "gui/framework/IControl.h"
 #include "gui/framework/IPopupMenu.h"
 #include "gui/framework/IText.h"
+#include "gui/mac/EntryCanvas.h"
 #include "gui/mac/IGraphicsMac.h"
 #include "platform/raster/RasterBitmap.h"
 #include "platform/x11/AlertDialog.h"
@@ -15,6 +16,7 @@
 #include "platform/x11/HostLoop.h"
 #include "platform/x11/PopupMenuWindow.h"
 #include "platform/x11/ProcessSpawner.h"
+#include "platform/x11/ScreenCapture.h"
 #include "platform/x11/TextField.h"
 #include "platform/x11/TooltipWindow.h"
 
@@ -26,6 +28,13 @@ constexpr int kTagOffsetY = 23;
 constexpr int kMenuOffsetY = 5;
 // Committed texts longer than this are refused (the entry is cancelled).
 constexpr std::size_t kEntryBufferBytes = 512;
+// The view path's field text is this much smaller than the style's.
+constexpr double kViewEntryTextScale = 0.9;
+// The characters the view path's field takes for double parameters, and for the integer kinds.
+constexpr const char* kViewDoubleChars = "0123456789.-+kK";
+constexpr const char* kViewIntegerChars = "0123456789-+";
+// A transient window comes to the front this long after its parent.
+constexpr long kRaiseDelayUs = 50000;
 
 IMouseMod ToMouseMod(const WindowMods& mods)
 {
@@ -56,6 +65,12 @@ void Describe(const IPopupMenu& menu, MenuModel* model)
     }
 }
 
+std::uint32_t Rgb(const IColor& color)
+{
+    return std::uint32_t(color.R & 0xff) << 16 | std::uint32_t(color.G & 0xff) << 8 |
+           std::uint32_t(color.B & 0xff);
+}
+
 bool PassesFilter(int paramType, char c)
 {
     const bool digit = c >= '0' && c <= '9';
@@ -75,30 +90,72 @@ long IGraphicsCarbon::TimerPeriodUs(int fps)
     return 1000000L / (fps > 0 ? fps : 60);
 }
 
-IGraphicsCarbon* IGraphicsCarbon::Open(IGraphicsMac* gui, const HostWindow& host, Form form, short x, short y)
+void IGraphicsCarbon::ChildWindowOrigin(int px, int py, int pw, int ph, int w, int h, int* x, int* y)
+{
+    *x = pw > w ? px + (pw - w) / 2 : px;
+    *y = py + ph - h;
+}
+
+IGraphicsCarbon* IGraphicsCarbon::Open(IGraphicsMac* gui, const HostWindow& host, Form form, short x, short y,
+                                       bool viewPath)
 {
     if (!gui || !host.loop || (form != Form::TopLevel && host.window == 0)) {
         return nullptr;
     }
-    std::unique_ptr<IGraphicsCarbon> part(new IGraphicsCarbon(gui, host));
+    std::unique_ptr<IGraphicsCarbon> part(new IGraphicsCarbon(gui, host, viewPath));
     part->mConnection = X11Connection::Open(host.display.c_str());
     if (!part->mConnection) {
         return nullptr;
     }
+    X11Connection& connection = *part->mConnection;
+    int wx = x, wy = y;
+    if (form == Form::Transient) {
+        int px = 0, py = 0, pw = 0, ph = 0;
+        if (!WindowScreenRect(connection, host.window, &px, &py, &pw, &ph)) {
+            return nullptr;
+        }
+        const int f = connection.PixelFactor();
+        ChildWindowOrigin(px, py, pw, ph, gui->Width() * f, gui->Height() * f, &wx, &wy);
+    }
     IGraphicsCarbon* self = part.get();
-    part->mWindow = X11Window::Create(*part->mConnection, form, host.window, x, y, gui->Width(),
-                                      gui->Height(), [self](const WindowEvent& e) { self->HandleEvent(e); });
+    part->mWindow = X11Window::Create(connection, form, host.window, wx, wy, gui->Width(), gui->Height(),
+                                      [self](const WindowEvent& e) { self->HandleEvent(e); });
     if (!part->mWindow) {
         return nullptr;
     }
-    part->mTag = std::make_unique<TooltipWindow>(*part->mConnection);
-    part->mWatch = host.loop->WatchFd(part->mConnection->Fd(), [self] { self->OnReadable(); });
+    part->mCursors = std::make_unique<X11Cursors>(connection);
+    part->mTag = std::make_unique<TooltipWindow>(connection);
+    if (viewPath && gui->FileDropsOn()) {
+        part->mWindow->AcceptFileDrops();
+    }
+    if (form == Form::Transient) {
+        part->mWindow->SetBorderless();
+    }
+    part->mWatch = host.loop->WatchFd(connection.Fd(), [self] { self->OnReadable(); });
     part->mTimer = host.loop->AddTimer(TimerPeriodUs(gui->FPS()), [self] { self->OnTimerTick(); });
     part->mWindow->Map();
+    if (form == Form::Transient) {
+        part->mWindow->RaiseOther();
+        part->RaiseSoon();
+    }
     return part.release();
 }
 
-IGraphicsCarbon::IGraphicsCarbon(IGraphicsMac* gui, const HostWindow& host) : mGui(gui), mHost(host) {}
+IGraphicsCarbon::IGraphicsCarbon(IGraphicsMac* gui, const HostWindow& host, bool viewPath)
+    : mGui(gui), mHost(host), mViewPath(viewPath)
+{
+}
+
+void IGraphicsCarbon::RaiseSoon()
+{
+    mRaiseTimer = mHost.loop->AddTimer(kRaiseDelayUs, [this] {
+        mHost.loop->RemoveTimer(mRaiseTimer);
+        mRaiseTimer = -1;
+        if (!mClosing) {
+            mWindow->Raise();
+        }
+    });
+}
 
 IGraphicsCarbon::~IGraphicsCarbon()
 {
@@ -106,12 +163,16 @@ IGraphicsCarbon::~IGraphicsCarbon()
     if (mTimer >= 0) {
         mHost.loop->RemoveTimer(mTimer);
     }
+    if (mRaiseTimer >= 0) {
+        mHost.loop->RemoveTimer(mRaiseTimer);
+    }
     if (mWatch >= 0) {
         mHost.loop->UnwatchFd(mWatch);
     }
     mTextField.reset();
     mTag.reset();
     mWindow.reset();
+    mCursors.reset();
     if (mConnection) {
         mConnection->Sync();
     }
@@ -125,6 +186,7 @@ void IGraphicsCarbon::Close()
     mClosing = true;
     // The entry is dropped, not committed; the tag goes with the window.
     mTextField.reset();
+    mEntryCanvas.reset();
     mEdControl = nullptr;
     mEdParam = nullptr;
     if (mDepth == 0) {
@@ -226,10 +288,7 @@ void IGraphicsCarbon::HandleEvent(const WindowEvent& e)
         }
         break;
     case WindowEvent::Kind::Wheel:
-        if (mTextField) {
-            EndTextEntry(false);
-        }
-        mGui->OnMouseWheel(e.x, e.y, &mod, e.wheel);
+        HandleWheel(e);
         break;
     case WindowEvent::Kind::Key:
         if (mTextField) {
@@ -246,8 +305,28 @@ void IGraphicsCarbon::HandleEvent(const WindowEvent& e)
     case WindowEvent::Kind::Close:
         mGui->CloseEditorWindow();
         break;
+    case WindowEvent::Kind::FileDrop:
+        mGui->OnFileDrop(e.path.c_str(), e.x, e.y);
+        break;
     default:
         break;
+    }
+}
+
+void IGraphicsCarbon::HandleWheel(const WindowEvent& e)
+{
+    // The host's path turns the vertical wheel only; the view path takes the horizontal one when the
+    // vertical one stands still, and any turn ends a running entry there.
+    if (!mViewPath && e.wheel == 0) {
+        return;
+    }
+    if (mTextField) {
+        EndTextEntry(false);
+    }
+    const int delta = e.wheel != 0 ? e.wheel : e.wheelX;
+    if (delta != 0 && !mClosing) {
+        IMouseMod mod = ToMouseMod(e.mods);
+        mGui->OnMouseWheel(e.x, e.y, &mod, delta);
     }
 }
 
@@ -288,9 +367,20 @@ void IGraphicsCarbon::TooltipStep()
     mTooltipCountdown = 0;
     HideTag();
     const IControl* control = mGui->GetControl(over);
-    if (control && control->GetTooltip() && control->GetTooltip()[0]) {
+    if (control && control->GetTooltip() && control->GetTooltip()[0] &&
+        (!mViewPath || InTooltipArea(mMouseMovedX, mMouseMovedY))) {
         mTooltipCountdown = mGui->FPS() * 3 / 2;
     }
+}
+
+bool IGraphicsCarbon::InTooltipArea(int x, int y) const
+{
+    for (const IRECT& area : mTooltipAreas) {
+        if (area.Contains(x, y)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void IGraphicsCarbon::TooltipTick()
@@ -374,9 +464,21 @@ void IGraphicsCarbon::CreateTextEntry(IControl* control, const IText* text, cons
         align = TextField::Align::Right;
     }
     const int f = mWindow->PixelFactor();
+    TextField::Look look;
+    if (mViewPath) {
+        // The view path's field: the style's entry colours, no border, its face a little smaller.
+        IText face = text ? *text : IText();
+        face.mSize = int(face.mSize * kViewEntryTextScale) * f;
+        mEntryCanvas = std::make_unique<EntryCanvas>(mGui->GetCachedFont(&face));
+        look.text = Rgb(face.mTextEntryFGColor);
+        look.background = Rgb(face.mTextEntryBGColor);
+        look.border = false;
+        look.canvas = mEntryCanvas.get();
+    }
     mTextField = TextField::Open(*mConnection, mWindow->Id(), rect->L * f, rect->T * f, rect->W() * f,
-                                 rect->H() * f, str ? str : "", align);
+                                 rect->H() * f, str ? str : "", align, look);
     if (!mTextField) {
+        mEntryCanvas.reset();
         return;
     }
     mWindow->Focus();
@@ -393,6 +495,12 @@ void IGraphicsCarbon::HandleTextFieldKey(const WindowEvent& e)
     if (mTextField->Edit(e.keysym) || e.text[0] == '\0' || static_cast<unsigned char>(e.text[0]) < 0x20) {
         return;
     }
+    if (mViewPath) {
+        if (ViewFieldTakes(e.text)) {
+            mTextField->Insert(e.text);
+        }
+        return;
+    }
     if (mEdParam && !PassesFilter(mEdParam->Type(), e.text[0])) {
         return;
     }
@@ -400,6 +508,26 @@ void IGraphicsCarbon::HandleTextFieldKey(const WindowEvent& e)
         return;
     }
     mTextField->Insert(e.text);
+}
+
+bool IGraphicsCarbon::ViewFieldTakes(const char* typed) const
+{
+    // Only an entry for a parameter is limited: to its kind's characters (doubles and the integer
+    // kinds; any character for other kinds) and to the control's length.
+    if (!mEdParam) {
+        return true;
+    }
+    const std::string text(typed);
+    const int type = mEdParam->Type();
+    const char* allowed = type == IParam::kTypeDouble                              ? kViewDoubleChars
+                          : type >= IParam::kTypeBool && type <= IParam::kTypeEnum ? kViewIntegerChars
+                                                                                   : nullptr;
+    if (allowed && text.find_first_not_of(allowed) != std::string::npos) {
+        return false;
+    }
+    // The length the text would have: typing replaces a whole selection.
+    const std::size_t kept = mTextField->AllSelected() ? 0 : mTextField->Text().size();
+    return kept + text.size() <= std::size_t(mEdControl->TextEntryLength());
 }
 
 void IGraphicsCarbon::EndTextEntry(bool commit)
@@ -411,6 +539,7 @@ void IGraphicsCarbon::EndTextEntry(bool commit)
     IControl* control = mEdControl;
     IParam* param = mEdParam;
     mTextField.reset();
+    mEntryCanvas.reset();
     mEdControl = nullptr;
     mEdParam = nullptr;
     if (commit && text.size() < kEntryBufferBytes) {
@@ -456,4 +585,98 @@ bool IGraphicsCarbon::ChooseFile(const FileRequest& request, std::string* path)
     });
     Leave();
     return chosen;
+}
+
+bool IGraphicsCarbon::ChooseColor(const std::string& prompt, RgbColor* color)
+{
+    if (mClosing) {
+        return false;
+    }
+    Enter();
+    const bool chosen = Modal([&] {
+        if (mHost.colorChooser) {
+            return mHost.colorChooser->Choose(prompt, color);
+        }
+        ZenityColorChooser zenity(*mHost.loop, DefaultSpawner());
+        return zenity.Choose(prompt, color);
+    });
+    Leave();
+    return chosen;
+}
+
+void IGraphicsCarbon::UseShape(unsigned long cursor)
+{
+    if (cursor == 0 || mClosing) {
+        return;
+    }
+    mShapeCursor = cursor;
+    if (!mPointerHidden) {
+        mWindow->SetCursor(mShapeCursor);
+    }
+}
+
+void IGraphicsCarbon::SetArrowCursor()
+{
+    UseShape(mCursors->Arrow());
+}
+
+void IGraphicsCarbon::SetImageCursor(const std::uint8_t* pixels, int hotX, int hotY)
+{
+    UseShape(mCursors->FromGreyAlpha(pixels, hotX, hotY));
+}
+
+bool IGraphicsCarbon::HidePointer()
+{
+    const unsigned long blank = mClosing ? 0 : mCursors->Blank();
+    if (!blank) {
+        return false;
+    }
+    mWindow->SetCursor(blank);
+    mPointerHidden = true;
+    return true;
+}
+
+bool IGraphicsCarbon::ShowPointer()
+{
+    if (mClosing || mConnection->Broken()) {
+        return false;
+    }
+    mWindow->SetCursor(mShapeCursor);
+    mPointerHidden = false;
+    return true;
+}
+
+bool IGraphicsCarbon::PointerPosition(int* x, int* y)
+{
+    return !mClosing && mConnection->PointerPosition(x, y);
+}
+
+void IGraphicsCarbon::MovePointer(int x, int y)
+{
+    if (!mClosing) {
+        mConnection->WarpPointer(x, y);
+    }
+}
+
+void IGraphicsCarbon::SetFrameRate(int fps)
+{
+    if (mClosing || fps < 1) {
+        return;
+    }
+    mHost.loop->RemoveTimer(mTimer);
+    mTimer = mHost.loop->AddTimer(TimerPeriodUs(fps), [this] { OnTimerTick(); });
+}
+
+void IGraphicsCarbon::SetOpacity(int alpha)
+{
+    if (!mClosing) {
+        mWindow->SetOpacity(alpha);
+    }
+}
+
+void IGraphicsCarbon::HideParentWindow()
+{
+    if (!mClosing) {
+        mWindow->HideOther();
+    }
 }

@@ -1,17 +1,23 @@
 // The window part of an open editor: an X window inside the host's window (or, on the view path,
 // in a given parent, an own top-level window or a transient one), fed by the host loop. Translates
-// its events into the GUI object's dispatch, runs the GUI timer and tick, tooltips, popup menus and
-// the text entry field. Lives from the editor's opening to its closing; a part closed inside one of
-// its own callbacks is destroyed when that callback returns.
+// its events into the GUI object's dispatch, runs the GUI timer and tick, tooltips, popup menus, the
+// text entry field, the pointer's shape and dropped files. Lives from the editor's opening to its
+// closing; a part closed inside one of its own callbacks is destroyed when that callback returns.
+// The view path differs from the host's path in a few rules: the horizontal wheel, the text entry's
+// look and filter, tooltip areas, file drops, the timer rate, opacity and the pointer's shape.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "gui/framework/IRECT.h"
 #include "gui/mac/HostWindow.h"
 #include "platform/x11/WindowEvent.h"
+#include "platform/x11/X11Cursors.h"
 #include "platform/x11/X11Window.h"
 
+class EntryCanvas;
 class IControl;
 class IGraphicsMac;
 class IParam;
@@ -19,16 +25,23 @@ class IPopupMenu;
 class TextField;
 class TooltipWindow;
 struct FileRequest;
-struct IRECT;
 struct IText;
+struct RgbColor;
 
 class IGraphicsCarbon {
 public:
     using Form = X11Window::Form;
 
-    // Opens the part for gui, sized to it, at (x, y) of the host's window. Null, with nothing left
-    // behind, without a loop, when the display cannot be reached, or when the window is refused.
-    static IGraphicsCarbon* Open(IGraphicsMac* gui, const HostWindow& host, Form form, short x, short y);
+    // Opens the part for gui, sized to it, at (x, y) of the host's window; a transient window is
+    // placed over the host's window instead (ChildWindowOrigin). Null, with nothing left behind,
+    // without a loop, when the display cannot be reached, or when the window is refused.
+    static IGraphicsCarbon* Open(IGraphicsMac* gui, const HostWindow& host, Form form, short x, short y,
+                                 bool viewPath);
+    // Where a child window of width w goes over a parent window at (px, py) of pw x ph screen
+    // pixels: centred horizontally when the parent is wider (half the difference, rounded down),
+    // else at the parent's left; its bottom on the parent's bottom, so that over a parent with a
+    // title strip it covers the parent's content.
+    static void ChildWindowOrigin(int px, int py, int pw, int ph, int w, int h, int* x, int* y);
     // Closes the part: destroyed now, or when the callback that is running returns. The caller
     // forgets the pointer.
     void Close();
@@ -48,6 +61,33 @@ public:
     // A file through the host's chooser, or the interactive one; false, path empty, on cancel.
     bool ChooseFile(const FileRequest& request, std::string* path);
 
+    // A colour through the host's chooser, or the interactive one; false, *color unchanged, on
+    // cancel or when no chooser could be offered.
+    bool ChooseColor(const std::string& prompt, RgbColor* color);
+
+    // The pointer over the window: the standard arrow, or a 16 x 16 grey/alpha image (see
+    // X11Cursors::FromGreyAlpha). A hidden pointer takes the new shape when shown again.
+    void SetArrowCursor();
+    void SetImageCursor(const std::uint8_t* pixels, int hotX, int hotY);
+    // Hides the pointer over the window, or shows it again; false when that could not be done.
+    bool HidePointer();
+    bool ShowPointer();
+    // The pointer's screen position; false when it cannot be read.
+    bool PointerPosition(int* x, int* y);
+    void MovePointer(int x, int y);
+
+    // The view path's services.
+    // The GUI timer ticks fps times a second from now on (fps 1 or more).
+    void SetFrameRate(int fps);
+    // The opacity of the window the view is in, 0 (transparent) to 255.
+    void SetOpacity(int alpha);
+    // Tooltips show only over these areas (GUI pixels).
+    void SetTooltipAreas(std::vector<IRECT> areas) { mTooltipAreas = std::move(areas); }
+    const std::vector<IRECT>& TooltipAreas() const { return mTooltipAreas; }
+    // Hides the window the transient part stays above.
+    void HideParentWindow();
+
+    bool ViewPath() const { return mViewPath; }
     unsigned long WindowId() const { return mWindow->Id(); }
     Form WindowForm() const { return mWindow->WindowForm(); }
     // Tooltip state, for those who check it.
@@ -60,7 +100,7 @@ public:
 
 private:
     friend struct std::default_delete<IGraphicsCarbon>;
-    IGraphicsCarbon(IGraphicsMac* gui, const HostWindow& host);
+    IGraphicsCarbon(IGraphicsMac* gui, const HostWindow& host, bool viewPath);
     ~IGraphicsCarbon();
     IGraphicsCarbon(const IGraphicsCarbon&) = delete;
     IGraphicsCarbon& operator=(const IGraphicsCarbon&) = delete;
@@ -72,7 +112,15 @@ private:
     void OnTimerTick();
     void HandleEvent(const WindowEvent& event);
     void HandleMouseDown(const WindowEvent& event);
+    void HandleWheel(const WindowEvent& event);
     void HandleTextFieldKey(const WindowEvent& event);
+    // Whether the view path's field takes the typed text (its filter and length).
+    bool ViewFieldTakes(const char* typed) const;
+    bool InTooltipArea(int x, int y) const;
+    // Brings a transient window to the front a moment after the parent.
+    void RaiseSoon();
+    // The pointer shape from now on (shown unless the pointer is hidden); 0 changes nothing.
+    void UseShape(unsigned long cursor);
     void TooltipStep();
     void TooltipTick();
     void HideTag();
@@ -81,14 +129,18 @@ private:
 
     IGraphicsMac* mGui;
     HostWindow mHost;
+    bool mViewPath;
     std::unique_ptr<X11Connection> mConnection;
     std::unique_ptr<X11Window> mWindow;
+    std::unique_ptr<X11Cursors> mCursors;
     std::unique_ptr<TooltipWindow> mTag;
+    std::unique_ptr<EntryCanvas> mEntryCanvas;
     std::unique_ptr<TextField> mTextField;
     IControl* mEdControl = nullptr;
     IParam* mEdParam = nullptr;
     int mWatch = -1;
     int mTimer = -1;
+    int mRaiseTimer = -1;
     int mDepth = 0;
     int mModalDepth = 0;
     bool mClosing = false;
@@ -97,4 +149,8 @@ private:
     int mMouseMovedY = 0;
     int mTooltipControl = -1;
     int mTooltipCountdown = 0;
+    std::vector<IRECT> mTooltipAreas;
+    // The shape's cursor (0: the window beneath's) and whether the blank one stands in for it.
+    unsigned long mShapeCursor = 0;
+    bool mPointerHidden = false;
 };

@@ -1,4 +1,5 @@
-// The GUI object's operating-system services: bundle identity, images and folders.
+// The GUI object's operating-system services: bundle identity, images, folders, the window part's
+// opening and closing, choosers, links and the pointer.
 #include "gui/mac/IGraphicsMac.h"
 
 #include <dlfcn.h>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <strings.h>
+#include <vector>
 
 #include "core/PluginBase.h"
 #include "core/TraceCall.h"
@@ -25,6 +27,8 @@ namespace {
 
 // The alert with the buttons "Yes" and "No".
 constexpr int kAlertYesNo = 4;
+constexpr const char* kColorPrompt = "Select Color";
+enum CursorShape { kArrowCursor = 0, kResizeCursorShape = 1 };
 
 // The resource name of an image: its last path component, when its extension is "png" in any case.
 bool ResourceNameOf(const char* name, std::string* out)
@@ -52,6 +56,27 @@ bool IsFile(const std::filesystem::path& path)
 }
 
 } // namespace
+
+// clang-format off
+const std::uint8_t IGraphicsMac::kResizeCursor[256] = {
+    0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0xff, 0xf8, 0xf8, 0xf8, 0xff, 0xf8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0xff, 0xf8, 0x0f, 0xff, 0xf8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0xff, 0xf8, 0xff, 0x0f, 0xff, 0xf8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0xff, 0xff, 0xf8, 0xff, 0x0f, 0xff, 0xf8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0xff, 0xf8, 0x00, 0xf8, 0xff, 0x0f, 0xff, 0xf8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0xf8, 0xff, 0x0f, 0xff, 0xf8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0xf8, 0xff, 0x0f, 0xff, 0xf8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xf8, 0xff, 0x0f, 0xff, 0xf8, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xf8, 0xff, 0x0f, 0xff, 0xf8, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xf8, 0xff, 0x0f, 0xff, 0xf8, 0x00, 0xf8, 0xff,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xf8, 0xff, 0x0f, 0xff, 0xf8, 0xff, 0xff,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xf8, 0xff, 0x0f, 0xff, 0xf8, 0xff,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xf8, 0xff, 0x0f, 0xf8, 0xff,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xf8, 0xff, 0xf8, 0xf8, 0xf8, 0xff,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+};
+// clang-format on
 
 IGraphicsMac::IGraphicsMac(PluginBase* plug, int width, int height, int fps)
     : IGraphics(plug, width, height, fps)
@@ -175,7 +200,7 @@ void* IGraphicsMac::OpenPart(void* window, int form, short x, short y, bool view
     if (!GetBackBuffer()) {
         CreateDrawSurfaces();
     }
-    IGraphicsCarbon* part = IGraphicsCarbon::Open(this, *host, IGraphicsCarbon::Form(form), x, y);
+    IGraphicsCarbon* part = IGraphicsCarbon::Open(this, *host, IGraphicsCarbon::Form(form), x, y, viewPath);
     (viewPath ? mView : mCarbon) = part;
     return part;
 }
@@ -189,7 +214,9 @@ void* IGraphicsMac::OpenInView(void* parentView)
 {
     const auto* host = static_cast<const HostWindow*>(parentView);
     const auto form = host && host->window ? IGraphicsCarbon::Form::Child : IGraphicsCarbon::Form::TopLevel;
-    return OpenPart(parentView, int(form), 0, 0, true);
+    void* view = OpenPart(parentView, int(form), 0, 0, true);
+    RefreshTooltipRects();
+    return view;
 }
 
 void IGraphicsMac::OpenAsChildWindow(void* window)
@@ -200,6 +227,7 @@ void IGraphicsMac::OpenAsChildWindow(void* window)
 void IGraphicsMac::CloseChildWindow()
 {
     if (mView && mView->WindowForm() == IGraphicsCarbon::Form::Transient) {
+        mView->HideParentWindow();
         CloseEditorWindow();
     }
 }
@@ -326,4 +354,100 @@ bool IGraphicsMac::OpenLink(const char* url)
 {
     // Web addresses and file paths both go to the desktop's opener as they are.
     return url && OpenLinkWith(DefaultSpawner(), url);
+}
+
+bool IGraphicsMac::ChooseColor(IColor* color)
+{
+    IGraphicsCarbon* part = Part();
+    if (!part || !color) {
+        return false;
+    }
+    RgbColor chosen{color->R, color->G, color->B};
+    if (!part->ChooseColor(kColorPrompt, &chosen)) {
+        return false;
+    }
+    color->R = chosen.red;
+    color->G = chosen.green;
+    color->B = chosen.blue;
+    return true;
+}
+
+bool IGraphicsMac::ResizeGUI(int width, int height, bool keepControls)
+{
+    IGraphics::ResizeGUI(width, height, keepControls);
+    // The plug-in may have closed the part meanwhile (a host that reopens the editor at the new size).
+    if (IGraphicsCarbon* part = Part()) {
+        part->Resize(width, height);
+    }
+    return false;
+}
+
+void IGraphicsMac::UpdateFPS(int fps)
+{
+    IGraphicsCarbon* view = ViewOnly();
+    if (view && fps >= 1 && fps != mFPS) {
+        view->SetFrameRate(fps);
+        mFPS = fps;
+    }
+}
+
+void IGraphicsMac::SetCursorShape(int shape)
+{
+    IGraphicsCarbon* view = ViewOnly();
+    if (!view) {
+        return;
+    }
+    if (shape == kArrowCursor) {
+        view->SetArrowCursor();
+    } else if (shape == kResizeCursorShape) {
+        view->SetImageCursor(kResizeCursor, kResizeCursorHotX, kResizeCursorHotY);
+    }
+}
+
+void IGraphicsMac::SetWindowTransparency(int alpha)
+{
+    if (IGraphicsCarbon* view = ViewOnly()) {
+        view->SetOpacity(alpha);
+    }
+}
+
+void IGraphicsMac::RefreshTooltipRects()
+{
+    if (!mView || !TooltipsOn()) {
+        return;
+    }
+    std::vector<IRECT> areas;
+    for (int i = 0; i < NControls(); ++i) {
+        const IControl* control = GetControl(i);
+        if (!control->IsHidden() && !control->GetTargetRECT().Empty()) {
+            areas.push_back(control->GetTargetRECT());
+        }
+    }
+    mView->SetTooltipAreas(std::move(areas));
+}
+
+void IGraphicsMac::HideCursor()
+{
+    if (mCursorHidden) {
+        return;
+    }
+    IGraphicsCarbon* part = Part();
+    mCursorHidden = part && part->HidePointer();
+    int x = 0, y = 0;
+    if (part && part->PointerPosition(&x, &y)) {
+        mSavedCursorX = x;
+        mSavedCursorY = y;
+    }
+}
+
+void IGraphicsMac::ShowCursor()
+{
+    IGraphicsCarbon* part = Part();
+    if (!mCursorHidden || !part) {
+        return;
+    }
+    part->MovePointer(mSavedCursorX, mSavedCursorY);
+    if (part->ShowPointer()) {
+        mCursorHidden = false;
+    }
 }

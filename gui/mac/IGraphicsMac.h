@@ -1,8 +1,10 @@
 // The GUI object the plug-in creates: the window engine with the services that need the operating
 // system: the plug-in bundle's identity, images and folders, the window part (IGraphicsCarbon) with
-// its drawing, menus, text entry and alerts, and the desktop's file chooser and link opener.
+// its drawing, menus, text entry, alerts and pointer, and the desktop's file and colour choosers and
+// link opener.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/StrBuf.h"
@@ -59,7 +61,7 @@ public:
     void* OpenInView(void* parentView) override;
     // The view path in a top-level window kept above the given one.
     void OpenAsChildWindow(void* window) override;
-    // Closes the view path's window only.
+    // Closes the view path's transient window, and hides the window it stayed above.
     void CloseChildWindow() override;
     // Closes the open part. A gesture the mouse began ends, and the mouse state is reset.
     void CloseEditorWindow() override;
@@ -84,8 +86,39 @@ public:
     // Opens the text with the desktop's opener; false for an empty text, one starting with "-", or
     // when the opener cannot start.
     bool OpenLink(const char* url) override;
-    void HideCursor() override { mCursorHidden = true; }
-    void ShowCursor() override { mCursorHidden = false; }
+    // The desktop's colour chooser with the prompt "Select Color", starting from the colour; with an
+    // open part only. True with red, green and blue chosen (alpha kept); false, colour unchanged,
+    // on cancel, without a chooser or without a part.
+    bool ChooseColor(IColor* color) override;
+
+    // The base's resize, then the open part's window takes the new size. Always false.
+    bool ResizeGUI(int width, int height, bool keepControls) override;
+
+    // ---- Operations of the view path only (nothing on the host's path or without a part).
+    // The GUI timer at fps ticks a second (1 or more), stored as the frame rate.
+    void UpdateFPS(int fps) override;
+    // 0 the standard arrow; 1 the resize cursor (kResizeCursor); other shapes change nothing.
+    void SetCursorShape(int shape) override;
+    // The window the view is in shown at opacity alpha / 255.
+    void SetWindowTransparency(int alpha) override;
+    // With tooltips on: tooltips show over the hit areas of the controls that are not hidden.
+    void RefreshTooltipRects() override;
+
+    // Hides the pointer over the window (the hidden flag is set only when that works) and saves its
+    // screen position (even when hiding does not work); nothing while hidden.
+    void HideCursor() override;
+    // While hidden: moves the pointer back to the saved position and shows it (the flag clears only
+    // when that works).
+    void ShowCursor() override;
+    bool CursorHidden() const { return mCursorHidden; }
+    int SavedCursorX() const { return mSavedCursorX; }
+    int SavedCursorY() const { return mSavedCursorY; }
+
+    // The resize cursor: 16 x 16 bytes, rows from the top, grey in the high nibble and alpha in the
+    // low; a diagonal double arrow, black with a white edge, hot spot in the middle.
+    static const std::uint8_t kResizeCursor[256];
+    static constexpr int kResizeCursorHotX = 8;
+    static constexpr int kResizeCursorHotY = 8;
 
     // The open part (either path), or null.
     IGraphicsCarbon* Part() const;
@@ -95,9 +128,13 @@ public:
 
 private:
     void* OpenPart(void* window, int form, short x, short y, bool viewPath);
+    // The view path's part, when it is the one open.
+    IGraphicsCarbon* ViewOnly() const { return mCarbon ? nullptr : mView; }
 
     StrBuf mBundleID;
     IGraphicsCarbon* mCarbon = nullptr; // the Carbon path's part
     IGraphicsCarbon* mView = nullptr;   // the view path's part
     bool mCursorHidden = false;
+    int mSavedCursorX = -1;
+    int mSavedCursorY = -1;
 };

@@ -1,5 +1,5 @@
-// The desktop services the GUI asks for: choosing a file (interactively through zenity, or from a
-// script's answers) and opening a link with the desktop's opener.
+// The desktop services the GUI asks for: choosing a file or a colour (interactively through zenity,
+// or from a script's answers) and opening a link with the desktop's opener.
 #pragma once
 
 #include <deque>
@@ -46,25 +46,95 @@ private:
     Alert mAlert;
 };
 
-// Answers from a queue that a script fills; a request that finds the queue empty runs the host's
-// loop until an answer arrives (the script goes on inside it).
-class ScriptedFileChooser : public FileChooser {
+// A script's answers to a dialog, in order: a request that finds none queued runs the host's loop
+// until one arrives (the script goes on inside it).
+template <typename Answer> class ScriptedAnswers {
 public:
-    explicit ScriptedFileChooser(HostLoop& loop) : mLoop(loop) {}
-    bool Choose(const FileRequest& request, std::string* path) override;
+    explicit ScriptedAnswers(HostLoop& loop) : mLoop(loop) {}
 
-    // A path, or nullopt for cancel.
-    void Answer(std::optional<std::string> path) { mAnswers.push_back(std::move(path)); }
-    // The requests seen so far.
-    const std::vector<FileRequest>& Requests() const { return mRequests; }
+    // An answer, or nullopt for cancel.
+    void Add(std::optional<Answer> answer) { mAnswers.push_back(std::move(answer)); }
+    // The next answer; nullopt for a cancel, or when the loop was told to quit while waiting.
+    std::optional<Answer> Next();
     bool Waiting() const { return mWaiting; }
 
 private:
     HostLoop& mLoop;
-    std::deque<std::optional<std::string>> mAnswers;
-    std::vector<FileRequest> mRequests;
+    std::deque<std::optional<Answer>> mAnswers;
     bool mWaiting = false;
 };
+
+class ScriptedFileChooser : public FileChooser {
+public:
+    explicit ScriptedFileChooser(HostLoop& loop) : mAnswers(loop) {}
+    bool Choose(const FileRequest& request, std::string* path) override;
+
+    // A path, or nullopt for cancel.
+    void Answer(std::optional<std::string> path) { mAnswers.Add(std::move(path)); }
+    // The requests seen so far.
+    const std::vector<FileRequest>& Requests() const { return mRequests; }
+    bool Waiting() const { return mAnswers.Waiting(); }
+
+private:
+    ScriptedAnswers<std::string> mAnswers;
+    std::vector<FileRequest> mRequests;
+};
+
+// A colour of the desktop's chooser: red, green and blue, each 0 to 255.
+struct RgbColor {
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    bool operator==(const RgbColor& other) const = default;
+};
+
+class ColorChooser {
+public:
+    virtual ~ColorChooser() = default;
+    // Offers *color under the prompt (the chooser's title). True with the chosen colour in *color;
+    // false, *color unchanged, when the user cancels or no choice could be offered.
+    virtual bool Choose(const std::string& prompt, RgbColor* color) = 0;
+};
+
+// Runs "zenity --color-selection" and reads the answer while the host's loop keeps running.
+// Without zenity it answers cancel.
+class ZenityColorChooser : public ColorChooser {
+public:
+    ZenityColorChooser(HostLoop& loop, ProcessSpawner& spawner) : mLoop(loop), mSpawner(spawner) {}
+    bool Choose(const std::string& prompt, RgbColor* color) override;
+
+    // The argument vector for a request (for checking; no shell ever sees it).
+    static std::vector<std::string> Arguments(const std::string& prompt, const RgbColor& color);
+    // zenity's answer: "rgb(R,G,B)" or "rgba(R,G,B,A)" with channels 0 to 255 (alpha ignored), or
+    // "#RRGGBB"; false, *color unchanged, for anything else.
+    static bool ParseColor(const std::string& text, RgbColor* color);
+
+private:
+    HostLoop& mLoop;
+    ProcessSpawner& mSpawner;
+};
+
+class ScriptedColorChooser : public ColorChooser {
+public:
+    explicit ScriptedColorChooser(HostLoop& loop) : mAnswers(loop) {}
+    bool Choose(const std::string& prompt, RgbColor* color) override;
+
+    // A colour, or nullopt for cancel.
+    void Answer(std::optional<RgbColor> color) { mAnswers.Add(color); }
+    // The prompts seen so far.
+    const std::vector<std::string>& Prompts() const { return mPrompts; }
+    bool Waiting() const { return mAnswers.Waiting(); }
+
+private:
+    ScriptedAnswers<RgbColor> mAnswers;
+    std::vector<std::string> mPrompts;
+};
+
+// Runs argv[0] with argv, collecting its standard output into *output while the loop keeps
+// running, and answers its exit status (127 when the program does not exist); -1 when it could not
+// be started, with the reason (an errno value) in *error.
+int RunForOutput(HostLoop& loop, ProcessSpawner& spawner, const std::vector<std::string>& argv,
+                 std::string* output, int* error);
 
 // "~" or "~/..." with $HOME put in; other texts unchanged.
 std::string ExpandHome(const std::string& path);

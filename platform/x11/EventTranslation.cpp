@@ -32,6 +32,17 @@ int WheelStep(unsigned button)
     return 0;
 }
 
+int HorizontalWheelStep(unsigned button)
+{
+    if (button == 6) {
+        return 1;
+    }
+    if (button == 7) {
+        return -1;
+    }
+    return 0;
+}
+
 int GuiKeyOf(std::uint32_t keysym)
 {
     switch (keysym) {

@@ -27,6 +27,9 @@ WindowMods MouseMods(unsigned button, unsigned state);
 // The wheel step of a button: +1 for button 4, -1 for button 5, 0 for every other button (the
 // horizontal wheel buttons 6 and 7 included).
 int WheelStep(unsigned button);
+// The horizontal wheel step of a button: +1 for button 6 (left), -1 for button 7 (right), 0 for
+// every other button.
+int HorizontalWheelStep(unsigned button);
 
 // The GUI key code of a key symbol: 0 space, 1 to 4 the arrows up, down, left, right, 5 to 14 the
 // digits, 15 to 40 the letters in either case; -1 for every other key.

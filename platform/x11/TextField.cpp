@@ -4,12 +4,13 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include "platform/x11/FieldCanvas.h"
 #include "platform/x11/X11Painter.h"
 
 namespace {
 
 constexpr int kPadding = 3;
-constexpr std::uint32_t kBackground = 0xffffff, kText = 0x000000, kSelection = 0xb5d5ff, kBorder = 0x3b6fd1;
+constexpr std::uint32_t kSelection = 0xb5d5ff, kBorder = 0x3b6fd1;
 
 // Steps over whole UTF-8 sequences.
 std::size_t PrevChar(const std::string& s, std::size_t i)
@@ -37,14 +38,15 @@ std::size_t NextChar(const std::string& s, std::size_t i)
 } // namespace
 
 std::unique_ptr<TextField> TextField::Open(X11Connection& connection, unsigned long parent, int x, int y,
-                                           int width, int height, const std::string& text, Align align)
+                                           int width, int height, const std::string& text, Align align,
+                                           const Look& look)
 {
     if (width < 1 || height < 1 || connection.Broken()) {
         return nullptr;
     }
     Display* d = static_cast<Display*>(connection.XDisplay());
     XSetWindowAttributes attributes{};
-    attributes.background_pixel = WhitePixel(d, DefaultScreen(d));
+    attributes.background_pixel = look.background; // true-colour visuals only, as everywhere here
     attributes.event_mask = ExposureMask | ButtonPressMask;
     const unsigned long errors = X11Connection::ErrorCount();
     const ::Window window =
@@ -54,17 +56,17 @@ std::unique_ptr<TextField> TextField::Open(X11Connection& connection, unsigned l
     if (!window || X11Connection::ErrorCount() != errors) {
         return nullptr;
     }
-    std::unique_ptr<TextField> field(new TextField(connection, window, width, height, text, align));
+    std::unique_ptr<TextField> field(new TextField(connection, window, width, height, text, align, look));
     XMapRaised(d, window);
     field->Draw();
     return field;
 }
 
 TextField::TextField(X11Connection& connection, unsigned long window, int width, int height,
-                     const std::string& text, Align align)
-    : mConnection(connection), mPainter(std::make_unique<X11Painter>(connection)), mWindow(window),
-      mWidth(width), mHeight(height), mText(text), mCaret(text.size()), mAllSelected(!text.empty()),
-      mAlign(align)
+                     const std::string& text, Align align, const Look& look)
+    : mConnection(connection), mPainter(std::make_unique<X11Painter>(connection)), mLook(look),
+      mPresenter(connection), mWindow(window), mWidth(width), mHeight(height), mText(text),
+      mCaret(text.size()), mAllSelected(!text.empty()), mAlign(align)
 {
     mConnection.Route(mWindow, this);
 }
@@ -134,28 +136,72 @@ void TextField::Insert(const std::string& text)
     Draw();
 }
 
+int TextField::LineHeight() const
+{
+    return mLook.canvas ? mLook.canvas->LineHeight() : mPainter->LineHeight();
+}
+
+int TextField::TextWidth(const std::string& text) const
+{
+    return mLook.canvas ? mLook.canvas->TextWidth(text) : mPainter->TextWidth(text);
+}
+
+void TextField::Fill(int x, int y, int width, int height, std::uint32_t rgb)
+{
+    if (mLook.canvas) {
+        mLook.canvas->Fill(x, y, width, height, rgb);
+    } else {
+        mPainter->Fill(mWindow, x, y, width, height, rgb);
+    }
+}
+
+void TextField::DrawText(int x, int top, const std::string& text, std::uint32_t rgb)
+{
+    if (mLook.canvas) {
+        mLook.canvas->Text(x, top, text, rgb);
+    } else {
+        mPainter->Text(mWindow, x, top + mPainter->Ascent(), text, rgb);
+    }
+}
+
 void TextField::Draw()
 {
     if (mConnection.Broken()) {
         return;
     }
-    mPainter->Fill(mWindow, 0, 0, mWidth, mHeight, kBackground);
-    mPainter->Frame(mWindow, 0, 0, mWidth, mHeight, kBorder);
-    const int textWidth = mPainter->TextWidth(mText);
+    if (mLook.canvas) {
+        mLook.canvas->Begin(mWidth, mHeight, mLook.background);
+    } else {
+        mPainter->Fill(mWindow, 0, 0, mWidth, mHeight, mLook.background);
+    }
+    if (mLook.border) {
+        Fill(0, 0, mWidth, 1, kBorder);
+        Fill(0, mHeight - 1, mWidth, 1, kBorder);
+        Fill(0, 0, 1, mHeight, kBorder);
+        Fill(mWidth - 1, 0, 1, mHeight, kBorder);
+    }
+    const int textWidth = TextWidth(mText);
     int x = kPadding;
     if (mAlign == Align::Center) {
         x = (mWidth - textWidth) / 2;
     } else if (mAlign == Align::Right) {
         x = mWidth - kPadding - textWidth;
     }
-    const int baseline = (mHeight + mPainter->Ascent()) / 2 - 1;
+    // The fixed font's line sits one pixel above the middle, as it always has.
+    const int top = mLook.canvas ? (mHeight - LineHeight()) / 2
+                                 : (mHeight + mPainter->Ascent()) / 2 - 1 - mPainter->Ascent();
     if (mAllSelected) {
-        mPainter->Fill(mWindow, x, baseline - mPainter->Ascent(), textWidth, mPainter->LineHeight(),
-                       kSelection);
+        Fill(x, top, textWidth, LineHeight(), kSelection);
     }
-    mPainter->Text(mWindow, x, baseline, mText, kText);
-    const int caretX = x + mPainter->TextWidth(mText.substr(0, mCaret));
-    mPainter->Line(mWindow, caretX, baseline - mPainter->Ascent(), caretX, baseline + 2, kText);
+    DrawText(x, top, mText, mLook.text);
+    const int caretX = x + TextWidth(mText.substr(0, mCaret));
+    Fill(caretX, top, 1, LineHeight(), mLook.text);
+    if (mLook.canvas) {
+        std::size_t rowBytes = 0;
+        if (const std::uint8_t* pixels = mLook.canvas->Pixels(&rowBytes)) {
+            mPresenter.Show(mWindow, pixels, mWidth, mHeight, rowBytes, 1);
+        }
+    }
     mConnection.Flush();
 }
 

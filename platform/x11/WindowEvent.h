@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct WindowMods {
     bool left = false;
@@ -28,7 +29,8 @@ struct WindowEvent {
         Exposed,
         FocusLost,
         Close,
-        Resized
+        Resized,
+        FileDrop
     };
 
     Kind kind = Kind::Nothing;
@@ -38,8 +40,10 @@ struct WindowEvent {
     WindowMods mods;
     // Mouse down: 1 for a single click, 2 for a double click, and so on.
     int clicks = 0;
-    // Wheel: +1 for a step away from the user, -1 toward.
+    // Wheel: +1 for a step away from the user, -1 toward; wheelX +1 for a step to the left, -1 to
+    // the right (a wheel event carries one of the two).
     int wheel = 0;
+    int wheelX = 0;
     // Key: the key symbol, the GUI's key code (-1 when the GUI has none for it) and the UTF-8 text
     // the key types (empty when none).
     std::uint32_t keysym = 0;
@@ -49,4 +53,6 @@ struct WindowEvent {
     // Exposed and Resized: the area or the new size in GUI pixels.
     int width = 0;
     int height = 0;
+    // FileDrop: the dropped file (at x, y).
+    std::string path;
 };

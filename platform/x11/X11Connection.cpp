@@ -185,6 +185,26 @@ unsigned long X11Connection::Atom(const char* name)
     return XInternAtom(static_cast<Display*>(mDisplay), name, False);
 }
 
+bool X11Connection::PointerPosition(int* x, int* y)
+{
+    if (Broken()) {
+        return false;
+    }
+    Window root = 0, child = 0;
+    int windowX = 0, windowY = 0;
+    unsigned int mask = 0;
+    return XQueryPointer(static_cast<Display*>(mDisplay), Root(), &root, &child, x, y, &windowX, &windowY,
+                         &mask) != 0;
+}
+
+void X11Connection::WarpPointer(int x, int y)
+{
+    if (!Broken()) {
+        XWarpPointer(static_cast<Display*>(mDisplay), 0, Root(), 0, 0, 0, 0, x, y);
+        Flush();
+    }
+}
+
 void X11Connection::Route(unsigned long window, XEventSink* sink)
 {
     mSinks[window] = sink;

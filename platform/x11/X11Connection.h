@@ -49,6 +49,10 @@ public:
     void Sync();
     // An atom of this display by name (created when missing).
     unsigned long Atom(const char* name);
+    // The pointer's position on the screen (root window pixels); false when it cannot be read.
+    bool PointerPosition(int* x, int* y);
+    // Moves the pointer to that position on the screen.
+    void WarpPointer(int x, int y);
 
     // Event routing: events of a window go to its sink. A sink removed while events are dispatched
     // gets none of the rest.

@@ -9,6 +9,9 @@
 
 namespace {
 
+// Full opacity of SetOpacity.
+constexpr int kOpaque = 255;
+
 constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                             KeyPressMask | FocusChangeMask | StructureNotifyMask;
 
@@ -167,8 +170,94 @@ void X11Window::ForgetPresses()
     mHeldButtons = 0;
 }
 
+void X11Window::SetCursor(unsigned long cursor)
+{
+    if (!mConnection.Broken()) {
+        XDefineCursor(static_cast<Display*>(mConnection.XDisplay()), mWindow, cursor);
+        mConnection.Flush();
+    }
+}
+
+void X11Window::SetOpacity(int alpha)
+{
+    if (mConnection.Broken() || TopLevel() == 0) {
+        return;
+    }
+    const int clamped = alpha < 0 ? 0 : alpha > kOpaque ? kOpaque : alpha;
+    // The property runs from 0 (transparent) to 0xffffffff (opaque), 0x01010101 per alpha step.
+    const unsigned long opacity = (unsigned long)(clamped)*0x01010101ul;
+    XChangeProperty(static_cast<Display*>(mConnection.XDisplay()), TopLevel(),
+                    mConnection.Atom("_NET_WM_WINDOW_OPACITY"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&opacity), 1);
+    mConnection.Flush();
+}
+
+void X11Window::SetBorderless()
+{
+    if (mConnection.Broken()) {
+        return;
+    }
+    // The desktop's frame hints: flags, functions, decorations, input mode, status.
+    constexpr long kDecorationsFlag = 1L << 1;
+    const long hints[5] = {kDecorationsFlag, 0, 0, 0, 0};
+    const Atom atom = mConnection.Atom("_MOTIF_WM_HINTS");
+    XChangeProperty(static_cast<Display*>(mConnection.XDisplay()), mWindow, atom, atom, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(hints), 5);
+    mConnection.Flush();
+}
+
+void X11Window::Raise()
+{
+    if (!mConnection.Broken()) {
+        XRaiseWindow(static_cast<Display*>(mConnection.XDisplay()), mWindow);
+        mConnection.Flush();
+    }
+}
+
+void X11Window::RaiseOther()
+{
+    if (!mConnection.Broken() && Other() != 0) {
+        XMapRaised(static_cast<Display*>(mConnection.XDisplay()), Other());
+        mConnection.Flush();
+    }
+}
+
+void X11Window::HideOther()
+{
+    if (!mConnection.Broken() && Other() != 0) {
+        XUnmapWindow(static_cast<Display*>(mConnection.XDisplay()), Other());
+        mConnection.Flush();
+    }
+}
+
+void X11Window::AcceptFileDrops()
+{
+    if (mDrop) {
+        return;
+    }
+    mDrop =
+        std::make_unique<DropTarget>(mConnection, mWindow, [this](const std::string& path, int rx, int ry) {
+            WindowEvent e;
+            e.kind = WindowEvent::Kind::FileDrop;
+            e.path = path;
+            Window child = 0;
+            if (!XTranslateCoordinates(static_cast<Display*>(mConnection.XDisplay()), mConnection.Root(),
+                                       mWindow, rx, ry, &e.x, &e.y, &child)) {
+                return;
+            }
+            e.x /= mFactor;
+            e.y /= mFactor;
+            if (mHandler) {
+                mHandler(e);
+            }
+        });
+}
+
 void X11Window::OnXEvent(const XEvent& xe)
 {
+    if (mDrop && mDrop->OnXEvent(xe)) {
+        return;
+    }
     WindowEvent e;
     switch (xe.type) {
     case ButtonPress:
@@ -187,12 +276,13 @@ void X11Window::OnXEvent(const XEvent& xe)
         e.x = xe.xbutton.x / mFactor;
         e.y = xe.xbutton.y / mFactor;
         e.mods = x11rules::MouseMods(button, xe.xbutton.state);
-        if (button == 4 || button == 5) {
+        if (button >= 4 && button <= 7) {
             if (xe.type == ButtonRelease) {
                 return;
             }
             e.kind = WindowEvent::Kind::Wheel;
             e.wheel = x11rules::WheelStep(button);
+            e.wheelX = x11rules::HorizontalWheelStep(button);
         } else if (button >= 1 && button <= 3) {
             e.kind = xe.type == ButtonPress ? WindowEvent::Kind::MouseDown : WindowEvent::Kind::MouseUp;
             if (xe.type == ButtonPress) {
@@ -202,7 +292,7 @@ void X11Window::OnXEvent(const XEvent& xe)
                 e.clicks = mClicks.Press(button, std::uint32_t(xe.xbutton.time), xe.xbutton.x, xe.xbutton.y);
             }
         } else {
-            return; // horizontal wheel and extra buttons
+            return; // extra buttons
         }
         break;
     }

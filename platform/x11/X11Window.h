@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/x11/DropTarget.h"
 #include "platform/x11/EventTranslation.h"
 #include "platform/x11/ImagePresenter.h"
 #include "platform/x11/WindowEvent.h"
@@ -52,6 +53,23 @@ public:
     // sequence, and the buttons pressed here so far count as pressed elsewhere (their drags arrive
     // as plain moves, their releases are dropped), as does a button pressed during the grab.
     void ForgetPresses();
+    // The window the desktop manages for this one: itself when top-level, else the one it lives in.
+    unsigned long TopLevel() const { return mForm == Form::Child ? mOther : mWindow; }
+    // The window given at creation (the one this lives in or stays above); 0 for an own top-level.
+    unsigned long Other() const { return mForm == Form::TopLevel ? 0 : mOther; }
+    // The pointer shape over the window (an X11Cursors cursor; 0 the one of the window beneath).
+    void SetCursor(unsigned long cursor);
+    // Asks the desktop to show the top-level window at opacity alpha / 255 (0 to 255, clamped).
+    void SetOpacity(int alpha);
+    // Keeps the top-level window free of the desktop's frame and shadow.
+    void SetBorderless();
+    // Brings the window, or the window given at creation, to the front.
+    void Raise();
+    void RaiseOther();
+    // Hides the window given at creation.
+    void HideOther();
+    // From now on, files dropped on the window arrive as FileDrop events.
+    void AcceptFileDrops();
 
     void OnXEvent(const _XEvent& event) override;
 
@@ -80,4 +98,5 @@ private:
     // The state bits (Button1Mask ...) of the buttons whose press this window received.
     unsigned mHeldButtons = 0;
     unsigned long mDeleteAtom = 0;
+    std::unique_ptr<DropTarget> mDrop;
 };

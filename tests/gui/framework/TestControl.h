@@ -49,6 +49,7 @@ public:
     }
     void OnMouseHover(int x, int y, IMouseMod*) override { Record("hover", x, y); }
     void OnMouseLeave() override { mCalls.push_back("leave"); }
+    void OnFileDrop(const char* path) override { mCalls.push_back(std::string("drop ") + path); }
     void OnIdle() override { ++mIdles; }
     void AddAux(int paramIdx)
     {

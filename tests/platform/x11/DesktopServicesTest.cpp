@@ -1,4 +1,5 @@
-// File choosers and the link opener: argument vectors (never a shell), answers, missing programs.
+// File and colour choosers and the link opener: argument vectors (never a shell), answers, missing
+// programs.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -155,6 +156,58 @@ TEST(DesktopServicesTest, ScriptedChooserAnswersFromItsQueueOrWaitsInTheLoop)
     EXPECT_TRUE(chooser.Choose(FileRequest{}, &path));
     EXPECT_EQ(path, "/late.vlp");
     EXPECT_EQ(chooser.Requests().size(), 3u);
+}
+
+TEST(DesktopServicesTest, ZenityColourAnswersAreReadAndAnythingElseRefused)
+{
+    const std::pair<const char*, std::optional<RgbColor>> cases[] = {
+        {"rgb(12,34,56)", RgbColor{12, 34, 56}},
+        {"rgba(0,128,255,0.5)", RgbColor{0, 128, 255}},
+        {"#0a0B0c", RgbColor{10, 11, 12}},
+        {"rgb(256,0,0)", std::nullopt},
+        {"rgb(-1,0,0)", std::nullopt},
+        {"rgb(1,2)", std::nullopt},
+        {"rgb(1,2,3) trailing", std::nullopt},
+        {"#12345", std::nullopt},
+        {"#12345g", std::nullopt},
+        {"", std::nullopt},
+        {"red", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) {
+        RgbColor color{7, 7, 7};
+        EXPECT_EQ(ZenityColorChooser::ParseColor(text, &color), expected.has_value()) << text;
+        EXPECT_EQ(color, expected.value_or(RgbColor{7, 7, 7})) << text;
+    }
+}
+
+TEST(DesktopServicesTest, TheColourChooserRunsZenityWithThePromptAndTheStartingColour)
+{
+    ostrel::test::TempDir dir("zenity");
+    ostrel::test::ScopedEnv path("PATH", (dir.Path() + ":" + std::getenv("PATH")).c_str());
+    {
+        std::ofstream script(dir.File("zenity"));
+        script << R"(#!/bin/sh
+printf '%s\n' "$@" > "$0.args"
+case "$2" in *Cancel*) exit 1;; esac
+echo 'rgba(1,2,3,0.25)'
+)";
+    }
+    chmod(dir.File("zenity").c_str(), 0755);
+    EventLoop loop(EventLoop::Clock::Manual);
+    ZenityColorChooser chooser(loop, DefaultSpawner());
+    RgbColor color{200, 100, 50};
+    EXPECT_TRUE(chooser.Choose("Select Color", &color));
+    EXPECT_EQ(color, (RgbColor{1, 2, 3}));
+    std::ifstream args(dir.File("zenity.args"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(args, line);) {
+        lines.push_back(line);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"--color-selection", "--title=Select Color",
+                                               "--color=rgb(200,100,50)"}));
+    EXPECT_FALSE(chooser.Choose("Cancel", &color));
+    EXPECT_EQ(color, (RgbColor{1, 2, 3}));
+    EXPECT_EQ(DefaultSpawner().Running(), 0u);
 }
 
 TEST(ProcessSpawnerTest, FinishedChildrenAreReapedWithoutSignalHandlers)

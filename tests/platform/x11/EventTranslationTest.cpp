@@ -43,12 +43,14 @@ TEST(EventTranslationTest, MouseModifiersFollowTheButtonAndKeyRules)
     }
 }
 
-TEST(EventTranslationTest, OnlyTheVerticalWheelButtonsStep)
+TEST(EventTranslationTest, WheelButtonsStepOnTheirOwnAxis)
 {
-    EXPECT_EQ(WheelStep(4), 1);
-    EXPECT_EQ(WheelStep(5), -1);
-    for (unsigned button : {1u, 2u, 3u, 6u, 7u, 8u}) {
-        EXPECT_EQ(WheelStep(button), 0) << button;
+    // button, vertical step, horizontal step
+    const int cases[][3] = {{1, 0, 0}, {2, 0, 0},  {3, 0, 0}, {4, 1, 0}, {5, -1, 0},
+                            {6, 0, 1}, {7, 0, -1}, {8, 0, 0}, {9, 0, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(WheelStep(unsigned(c[0])), c[1]) << c[0];
+        EXPECT_EQ(HorizontalWheelStep(unsigned(c[0])), c[2]) << c[0];
     }
 }
 

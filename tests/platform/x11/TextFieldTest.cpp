@@ -3,6 +3,7 @@
 
 #include <X11/keysym.h>
 
+#include "platform/x11/ScreenCapture.h"
 #include "platform/x11/TextField.h"
 #include "tests/platform/x11/X11Fixture.h"
 
@@ -54,6 +55,26 @@ TEST_F(TextFieldTest, CaretStepsOverWholeCharacters)
     field->Insert("a\xc3\xa9");
     EXPECT_TRUE(field->Edit(XK_BackSpace));
     EXPECT_EQ(field->Text(), "a");
+}
+
+TEST_F(TextFieldTest, AFieldShowsItsLooksColoursWithOrWithoutABorder)
+{
+    TextField::Look look;
+    look.background = 0x0a141e;
+    look.text = 0xf0e0d0;
+    look.border = false;
+    auto plain = TextField::Open(*connection, host->Id(), 10, 10, 80, 20, "", TextField::Align::Left, look);
+    auto framed = TextField::Open(*connection, host->Id(), 10, 40, 80, 20, "", TextField::Align::Left);
+    ASSERT_TRUE(plain && framed);
+    Settle();
+    std::vector<std::uint8_t> corner;
+    int w = 0, h = 0;
+    ASSERT_TRUE(CaptureScreen(*hostConnection, kHostX + 10, kHostY + 10, 1, 1, &corner, &w, &h));
+    EXPECT_EQ(std::vector<std::uint8_t>(corner.begin() + 1, corner.end()),
+              (std::vector<std::uint8_t>{10, 20, 30}));
+    ASSERT_TRUE(CaptureScreen(*hostConnection, kHostX + 10, kHostY + 40, 1, 1, &corner, &w, &h));
+    EXPECT_EQ(std::vector<std::uint8_t>(corner.begin() + 1, corner.end()),
+              (std::vector<std::uint8_t>{0x3b, 0x6f, 0xd1}));
 }
 
 TEST_F(TextFieldTest, AFieldInAMissingWindowIsNotMade)

@@ -94,18 +94,21 @@ TEST_F(X11WindowTest, ADoubleClickArrivesAsDownThenDoubleClick)
     EXPECT_EQ(downs[1].clicks, 2);
 }
 
-TEST_F(X11WindowTest, VerticalWheelStepsAndHorizontalWheelIsIgnored)
+TEST_F(X11WindowTest, EachWheelStepArrivesOnItsOwnAxis)
 {
     OpenChild();
-    input->Click(SX(20), SY(20), 4, {});
-    input->Click(SX(20), SY(20), 5, {});
-    input->Click(SX(20), SY(20), 6, {});
-    input->Click(SX(20), SY(20), 7, {});
+    for (unsigned button : {4u, 5u, 6u, 7u}) {
+        input->Click(SX(20), SY(20), button, {});
+    }
     Settle();
     const auto wheels = OfKind(WindowEvent::Kind::Wheel);
-    ASSERT_EQ(wheels.size(), 2u);
-    EXPECT_EQ(wheels[0].wheel, 1);
-    EXPECT_EQ(wheels[1].wheel, -1);
+    ASSERT_EQ(wheels.size(), 4u);
+    const int expected[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(wheels[i].wheel, expected[i][0]) << i;
+        EXPECT_EQ(wheels[i].wheelX, expected[i][1]) << i;
+        EXPECT_EQ(wheels[i].x, 20) << i;
+    }
     EXPECT_TRUE(OfKind(WindowEvent::Kind::MouseDown).empty());
 }
 
