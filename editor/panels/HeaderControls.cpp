@@ -149,10 +149,11 @@ constexpr int kPreviousX = 503, kNextX = 531;
 constexpr int kMaxShownNameLength = 15;
 constexpr const char* kPresetExtension = "vlp";
 
-// The Info menu's corner and the addresses it opens.
+// The Info menu's corner and the pages it opens: the manual and the change log that the build
+// writes into the bundle's resources.
 const IRECT kInfoMenuArea(0, 0, 144, 32);
-constexpr const char* kManualLink = "https://ostrel.example/manual";
-constexpr const char* kChangeLogLink = "https://ostrel.example/changes";
+constexpr const char* kManualLink = "manual.html";
+constexpr const char* kChangeLogLink = "changes.html";
 
 // The two oversampling buttons, one above the other.
 const IRECT kOversamplingArea(596, 257, 648, 321);

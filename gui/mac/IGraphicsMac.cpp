@@ -352,8 +352,15 @@ void IGraphicsMac::ChooseFile(StrBuf* file, int action, StrBuf* folder, const ch
 
 bool IGraphicsMac::OpenLink(const char* url)
 {
-    // Web addresses and file paths both go to the desktop's opener as they are.
-    return url && OpenLinkWith(DefaultSpawner(), url);
+    if (!url) {
+        return false;
+    }
+    // Web addresses and absolute paths go to the desktop's opener as they are; any other link names
+    // a page among the bundle's resources, opened as a file:// URL.
+    const std::string link(url);
+    const bool asItIs = link.find("://") != std::string::npos || link.rfind('/', 0) == 0;
+    const std::string opened = asItIs ? link : BundleLocation::ResourceUrl(link);
+    return !opened.empty() && OpenLinkWith(DefaultSpawner(), opened);
 }
 
 bool IGraphicsMac::ChooseColor(IColor* color)

@@ -3,6 +3,8 @@
 
 #include <dlfcn.h>
 
+#include <cctype>
+
 #include <filesystem>
 
 std::string BundleLocation::BundleFolderOf(const std::string& libraryPath)
@@ -31,4 +33,29 @@ std::string BundleLocation::ResourceFolder()
 {
     const std::string bundle = BundleFolder();
     return bundle.empty() ? std::string() : bundle + "/Contents/Resources";
+}
+
+std::string BundleLocation::ResourceUrl(const std::string& name)
+{
+    const std::string folder = ResourceFolder();
+    return folder.empty() ? std::string() : FileUrl(folder + "/" + name);
+}
+
+std::string BundleLocation::FileUrl(const std::string& path)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) && byte < 0x80) {
+            url += c;
+        } else if (c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+            url += c;
+        } else {
+            url += '%';
+            url += kHex[byte >> 4];
+            url += kHex[byte & 0x0F];
+        }
+    }
+    return url;
 }

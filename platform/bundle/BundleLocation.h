@@ -12,4 +12,9 @@ public:
     static std::string ResourceFolder();
     // The bundle folder of a library path, by the same rule.
     static std::string BundleFolderOf(const std::string& libraryPath);
+    // The file:// URL of a file in the bundle's resource folder; empty without a bundle.
+    static std::string ResourceUrl(const std::string& name);
+    // The file:// URL of an absolute path: every byte but letters, digits, "-", ".", "_", "~" and
+    // "/" written as "%" and two upper-case hexadecimal digits.
+    static std::string FileUrl(const std::string& path);
 };

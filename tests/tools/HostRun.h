@@ -28,7 +28,7 @@ inline HostRun RunHost(const std::string& bundle, const std::string& arguments, 
 {
     const std::string limit =
         timeLimitSeconds > 0 ? "timeout -k 5 " + std::to_string(timeLimitSeconds) + " " : std::string();
-    const std::string command = limit + std::string(OSTREL_HOST_PROGRAM) + " --bundle " + bundle + " " +
+    const std::string command = limit + std::string(OSTREL_HOST_PROGRAM) + " --bundle '" + bundle + "' " +
                                 arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
     HostRun run;
     FILE* pipe = popen(command.c_str(), "r");

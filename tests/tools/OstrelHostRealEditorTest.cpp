@@ -3,11 +3,15 @@
 // build's test-artifacts folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "support/ReadWholeFile.h"
@@ -352,6 +356,51 @@ TEST_F(OstrelHostRealEditor, PresetFilesAndDialogsThroughTheWindow)
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_TRUE(std::filesystem::exists(file + ".vlp"));
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(OstrelHostRealEditor, TheInfoMenuOpensTheManualAndTheChangeLogInTheBundle)
+{
+    namespace fs = std::filesystem;
+    // A copy of the bundle in a folder whose name a URL must encode.
+    const fs::path shipped = fs::path(OSTREL_REAL_BUNDLE).parent_path().parent_path().parent_path();
+    const std::string folder = dir.File("my plug-ins #1 \xC3\xBC");
+    const std::string bundle = folder + "/Ostrel.bundle";
+    fs::create_directories(folder);
+    fs::copy(shipped, bundle, fs::copy_options::recursive);
+    const std::string library =
+        bundle + "/Contents/" + fs::path(OSTREL_REAL_BUNDLE).parent_path().filename().string() + "/Ostrel.so";
+    // The desktop's opener, as the plug-in finds it on PATH, writes down what it was asked to open.
+    const std::string bin = dir.File("bin"), opened = dir.File("opened.txt");
+    fs::create_directories(bin);
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened + "'\n";
+    fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+    ostrel::test::ScopedEnv path("PATH", (bin + ":" + std::getenv("PATH")).c_str());
+
+    const std::string script = dir.File("links.txt");
+    std::ofstream(script) << "ticks 10\nclick 40 15\nmenu Open Manual ...\nticks 2\n"
+                             "click 60 20\nmenu Check Version ...\nticks 2\n";
+    const auto run = ostrel::test::RunHost(library, "editor --script " + script);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    std::string links;
+    for (int wait = 0; wait < 200 && std::count(links.begin(), links.end(), '\n') < 2; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the opener runs on its own
+        links = ostrel::test::ReadWholeFile(opened);
+    }
+    const std::string resources =
+        dir.Path() + "/my%20plug-ins%20%231%20%C3%BC/Ostrel.bundle/Contents/Resources/";
+    EXPECT_EQ(links, "file://" + resources + "manual.html\nfile://" + resources + "changes.html\n");
+
+    const std::string manual = ostrel::test::ReadWholeFile(bundle + "/Contents/Resources/manual.html");
+    EXPECT_NE(manual.find("<h1>Ostrel</h1>"), std::string::npos);
+    EXPECT_NE(ostrel::test::ReadWholeFile(bundle + "/Contents/Resources/changes.html")
+                  .find("<h1>Ostrel change log</h1>"),
+              std::string::npos);
+    // Every image the manual shows lies beside it.
+    for (std::size_t at = manual.find("src=\""); at != std::string::npos;
+         at = manual.find("src=\"", at + 1)) {
+        const std::string image = manual.substr(at + 5, manual.find('"', at + 5) - at - 5);
+        EXPECT_TRUE(fs::is_regular_file(bundle + "/Contents/Resources/" + image)) << image;
+    }
 }
 
 TEST_F(OstrelHostRealEditor, OwnWindowAndInputRun)
