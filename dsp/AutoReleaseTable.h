@@ -15,6 +15,4 @@ public:
     // The level (dB) below which every time is at most `seconds`: minus infinity when even the
     // time below 0 dB is longer. Never above the upper bound, where the curve takes over.
     double LevelWithin(double seconds) const;
-
-    double UpperBound() const { return kUpperBound; }
 };

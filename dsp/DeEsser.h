@@ -47,8 +47,6 @@ public:
     double HeldGain() const { return mHeldGain; }
     // The gain of the current sample, within [floor, 1 / floor].
     double CurrentGain() const { return mGain; }
-    // The display value while the module is switched off: no reduction.
-    void ResetHeldGain() { mHeldGain = 1.0; }
 
 private:
     enum Section {

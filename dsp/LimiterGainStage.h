@@ -62,11 +62,9 @@ public:
     // factor of the release setting whenever that releases more slowly.
     inline double AutoReleaseTime(double magnitude);
 
-    // The delays the limiter passes this channel's audio through.
-    double PassLookahead(double value) { return mLookahead.Process(value); }
-    double PassOutput(double value) { return mOutput.Process(value); }
-    // Both at once through this stage's delay and `twin`'s, which must have been initialised,
-    // updated and passed together with this stage's (see LookaheadDelay::ProcessPair).
+    // The delays the limiter passes this channel's audio through, both at once through this stage's
+    // and `twin`'s, which must have been initialised, updated and passed together with this stage's
+    // (see LookaheadDelay::ProcessPair).
     double PassLookaheadPair(LimiterGainStage& twin, double value, double twinValue, double& twinOut)
     {
         return mLookahead.ProcessPair(twin.mLookahead, value, twinValue, twinOut);

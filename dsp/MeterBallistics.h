@@ -16,10 +16,6 @@ public:
     void Step(double target);
 
     double Value() const { return mValue; }
-    Phase CurrentPhase() const { return mPhase; }
-    double AttackFactor() const { return mAttackFactor; }
-    double ReleaseFactor() const { return mReleaseFactor; }
-    int32_t HoldSamples() const { return mHoldSamples; }
 
 private:
     double mAttackFactor = 0.0;

@@ -39,7 +39,6 @@ public:
     // The chain's work buffers; null where the chain has none (every down chain, B of a 2x up chain).
     double* WorkBufferA() { return mWorkA.empty() ? nullptr : mWorkA.data(); }
     double* WorkBufferB() { return mWorkB.empty() ? nullptr : mWorkB.data(); }
-    int MaxInput() const { return mMaxInput; }
 
 private:
     void AddStage(double transitionBand, double attenuation, int phaseKind, FftFilterStageKind kind,
