@@ -1,4 +1,4 @@
-// Host port: the loop services and chooser of the host protocol behind the window layer's interfaces.
+// Host port: the loop services and choosers of the host protocol behind the window layer's interfaces.
 #include "host/rtas/HostPort.h"
 
 #include <vector>
@@ -10,12 +10,14 @@ constexpr int kPathCapacity = 4096;
 } // namespace
 
 HostPort::HostPort(const OstrelEditorPort& port)
-    : mDisplay(port.display ? port.display : ""), mLoop(port.loop), mChooser(port.loop)
+    : mDisplay(port.display ? port.display : ""), mLoop(port.loop), mChooser(port.loop),
+      mColorPicker(port.loop)
 {
     mWindow.display = mDisplay;
     mWindow.window = static_cast<unsigned long>(port.window);
     mWindow.loop = &mLoop;
     mWindow.chooser = port.loop.chooseFile ? &mChooser : nullptr;
+    mWindow.colorChooser = port.loop.chooseColor ? &mColorPicker : nullptr;
 }
 
 void HostPort::Loop::Call(void* data)
@@ -94,5 +96,18 @@ bool HostPort::Chooser::Choose(const FileRequest& request, std::string* path)
         return false;
     }
     *path = answer.data();
+    return true;
+}
+
+bool HostPort::ColorPicker::Choose(const std::string& prompt, RgbColor* color)
+{
+    int32_t rgb[3] = {color->red, color->green, color->blue};
+    if (mServices.chooseColor(mServices.context, prompt.c_str(), rgb) != 1) {
+        return false;
+    }
+    for (int32_t& channel : rgb) {
+        channel = channel < 0 ? 0 : channel > 255 ? 255 : channel;
+    }
+    *color = RgbColor{rgb[0], rgb[1], rgb[2]};
     return true;
 }

@@ -1,5 +1,5 @@
 // The port a host hands the editor, made usable by the window part: the host's window and display,
-// its loop's services as a HostLoop, and its file chooser where it offers one.
+// its loop's services as a HostLoop, and its file and colour choosers where it offers them.
 #pragma once
 
 #include <map>
@@ -47,8 +47,18 @@ private:
         OstrelHostLoop mServices;
     };
 
+    class ColorPicker : public ColorChooser {
+    public:
+        explicit ColorPicker(const OstrelHostLoop& services) : mServices(services) {}
+        bool Choose(const std::string& prompt, RgbColor* color) override;
+
+    private:
+        OstrelHostLoop mServices;
+    };
+
     std::string mDisplay;
     Loop mLoop;
     Chooser mChooser;
+    ColorPicker mColorPicker;
     HostWindow mWindow;
 };

@@ -9,7 +9,7 @@
 extern "C" {
 #endif
 
-#define OSTREL_HOST_PROTOCOL_VERSION 3
+#define OSTREL_HOST_PROTOCOL_VERSION 4
 #define OSTREL_HOST_TEXT 128
 
 /* Selectors of Dispatcher (selector, record). Each answers a status: 0 success, negative failure. */
@@ -163,7 +163,9 @@ typedef struct OstrelEditorRect {
 /* The services of the host's main loop, which the editor runs on (the host's main thread only).
    watchFd and addTimer answer an id, or -1; the callbacks may remove their own watch or timer.
    runModal runs loop turns until done answers non-zero. chooseFile may be null (the plug-in then
-   runs its own chooser); otherwise it answers 1 with the chosen path in path, 0 for a cancel. */
+   runs its own chooser); otherwise it answers 1 with the chosen path in path, 0 for a cancel.
+   chooseColor (4) likewise: it offers rgb (red, green, blue, each 0 to 255) under the prompt and
+   answers 1 with the chosen colour in rgb, 0 for a cancel (rgb unchanged). */
 typedef struct OstrelHostLoop {
     void* context;
     int32_t (*watchFd)(void* context, int32_t fd, void (*callback)(void* data), void* data);
@@ -173,6 +175,7 @@ typedef struct OstrelHostLoop {
     void (*runModal)(void* context, int32_t (*done)(void* data), void* data);
     int32_t (*chooseFile)(void* context, int32_t save, const char* folder, const char* name,
                           const char* extensions, char* path, int32_t capacity);
+    int32_t (*chooseColor)(void* context, const char* prompt, int32_t rgb[3]);
 } OstrelHostLoop;
 
 /* What the host hands the editor's view: the X display (name; null or empty: $DISPLAY), the

@@ -100,6 +100,27 @@ TEST_F(OstrelHostEditor, AFailedLineEndsTheScriptWithItsNumber)
     }
 }
 
+TEST_F(OstrelHostEditor, TheScriptAnswersTheColourChooser)
+{
+    // The tests' plug-in asks for a colour when its swatch is clicked and names it in its tooltip.
+    const std::string dump = dir.File("controls.json");
+    const auto run = Editor("ticks 2\nclick 240 140\nanswer-color 12 34 56\nticks 1\n"
+                            "click 260 160\nanswer-color cancel\nticks 1\n",
+                            "--dump " + dump);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(ostrel::test::ReadWholeFile(dump).find("\"tooltip\": \"colour 200 12 34 56, 1 cancelled\""),
+              std::string::npos)
+        << ostrel::test::ReadWholeFile(dump);
+    for (const char* line : {"answer-color 1 2\n", "answer-color 1 2 x\n", "answer-color\n"}) {
+        const auto bad = Editor(line);
+        EXPECT_EQ(bad.exitCode, 2) << line;
+        EXPECT_NE(bad.out.find("line 1: answer-color needs R G B or cancel"), std::string::npos) << bad.out;
+    }
+    const auto range = Editor("answer-color 0 256 0\n");
+    EXPECT_NE(range.out.find("line 1: a colour channel runs from 0 to 255, not 256"), std::string::npos)
+        << range.out;
+}
+
 TEST_F(OstrelHostEditor, TheInstanceRunsAtTheInputFilesRate)
 {
     // The tests' plug-in names its rate in the background's tooltip.
@@ -162,7 +183,7 @@ TEST_F(OstrelHostEditor, ScreenshotAndDumpDescribeTheWindow)
                   "80], \"param\": 1, \"hidden\": false, \"greyed\": false, \"value\": 0.000000"),
         std::string::npos)
         << json;
-    EXPECT_EQ(Count(json, "\"index\""), 3);
+    EXPECT_EQ(Count(json, "\"index\""), 4);
 }
 
 } // namespace

@@ -289,6 +289,25 @@ Outcome AnswerFile(ScriptLine& line)
     return Outcome::kDone;
 }
 
+Outcome AnswerColor(ScriptLine& line)
+{
+    if (line.rest == "cancel") {
+        line.session.ColorAnswers().Answer(std::nullopt);
+        return Outcome::kDone;
+    }
+    std::vector<int> n;
+    if (!OnlyInts(line, 3, &n)) {
+        return Outcome::kUsage;
+    }
+    for (int channel : n) {
+        if (channel < 0 || channel > 255) {
+            return line.Fail("a colour channel runs from 0 to 255, not " + std::to_string(channel));
+        }
+    }
+    line.session.ColorAnswers().Answer(RgbColor{n[0], n[1], n[2]});
+    return Outcome::kDone;
+}
+
 Outcome AnswerAlert(ScriptLine& line)
 {
     std::vector<int> n;
@@ -410,6 +429,7 @@ constexpr ScriptVerb kVerbs[] = {
     {"menu", "PATH or cancel",
      "chooses in the open menu by item text, a submenu's after a / (GUI Scale/150%), or closes it", Menu},
     {"answer-file", "PATH or cancel", "answers the file dialog", AnswerFile},
+    {"answer-color", "R G B or cancel", "answers the colour chooser (each channel 0 to 255)", AnswerColor},
     {"answer-alert", "N", "presses the open alert's button with result N", AnswerAlert},
     {"ticks", "N", "advances the GUI clock by N ticks", Ticks},
     {"render", "SECONDS", "renders that much audio through the instance", Render},

@@ -66,6 +66,19 @@ int32_t ChooseThroughScript(void* context, int32_t save, const char* folder, con
     return 1;
 }
 
+// And for the colour chooser.
+int32_t ChooseColorThroughScript(void* context, const char* prompt, int32_t rgb[3])
+{
+    RgbColor color{rgb[0], rgb[1], rgb[2]};
+    if (!SessionOf(context).ColorAnswers().Choose(prompt ? prompt : "", &color)) {
+        return 0;
+    }
+    rgb[0] = color.red;
+    rgb[1] = color.green;
+    rgb[2] = color.blue;
+    return 1;
+}
+
 } // namespace
 
 EditorSession::EditorSession(const HostBundle& bundle, HostInstance& instance, const EditorOptions& options)
@@ -147,6 +160,7 @@ bool EditorSession::OpenEditor(std::string* error)
     const bool scripted = !mOptions.script.empty();
     mLoop = std::make_unique<EventLoop>(scripted ? EventLoop::Clock::Manual : EventLoop::Clock::Real);
     mChooser = std::make_unique<ScriptedFileChooser>(*mLoop);
+    mColorAnswers = std::make_unique<ScriptedColorChooser>(*mLoop);
     OstrelEditorRect rect{};
     rect.process = mInstance.Process();
     if (mBundle.Call(kOstrelEditorRect, &rect) != 0 || rect.right <= rect.left || rect.bottom <= rect.top) {
@@ -182,8 +196,10 @@ bool EditorSession::OpenEditor(std::string* error)
     mPort.loop.addTimer = &AddTimer;
     mPort.loop.removeTimer = &RemoveTimer;
     mPort.loop.runModal = &RunModal;
-    // Under a script the file dialog answers from the script; otherwise the plug-in runs its own.
+    // Under a script the file and colour dialogs answer from the script; otherwise the plug-in runs
+    // its own.
     mPort.loop.chooseFile = scripted ? &ChooseThroughScript : nullptr;
+    mPort.loop.chooseColor = scripted ? &ChooseColorThroughScript : nullptr;
     Attach(true);
     return true;
 }

@@ -48,6 +48,7 @@ public:
     void WindowOrigin(int* x, int* y);
     void WindowSize(int* width, int* height);
     ScriptedFileChooser& Chooser() { return *mChooser; }
+    ScriptedColorChooser& ColorAnswers() { return *mColorAnswers; }
     bool Screenshot(const std::string& path, std::string* error);
     bool Dump(const std::string& path, std::string* error);
     // Renders that much of the input (silence without one) through the instance.
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<XTestInput> mInput;
     std::unique_ptr<EventLoop> mLoop;
     std::unique_ptr<ScriptedFileChooser> mChooser;
+    std::unique_ptr<ScriptedColorChooser> mColorAnswers;
     std::unique_ptr<EditorScript> mScript;
     std::string mDisplayName;
     OstrelEditorPort mPort{};

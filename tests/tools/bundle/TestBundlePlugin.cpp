@@ -44,6 +44,34 @@ private:
     bool mToggle;
 };
 
+// A swatch that asks the desktop for a colour when clicked; its tooltip tells the colour and how
+// many asks were cancelled.
+class TestSwatch : public IControl {
+public:
+    TestSwatch(PluginBase* plug, IRECT rect) : IControl(plug, IRECTResize::Scaled(rect)) { Describe(); }
+    bool Draw(IGraphics* graphics) override { return graphics->FillRect(&mColor, &mRECT, nullptr); }
+    void OnMouseDown(int, int, IMouseMod*) override
+    {
+        if (!mPlug->GetGUI()->ChooseColor(&mColor)) {
+            ++mCancelled;
+        }
+        Describe();
+        MarkDirty(false);
+    }
+
+private:
+    void Describe()
+    {
+        char text[80];
+        std::snprintf(text, sizeof text, "colour %d %d %d %d, %d cancelled", mColor.A, mColor.R, mColor.G,
+                      mColor.B, mCancelled);
+        SetTooltip(text);
+    }
+
+    IColor mColor{200, 1, 2, 3};
+    int mCancelled = 0;
+};
+
 class TestBundlePlugin : public PluginRTAS {
 public:
     enum { kMode, kGain, kStages, kScale, kNumParams };
@@ -69,6 +97,7 @@ public:
         gui->AddControl(new TestKnob(this, IRECT(0, 0, kGuiWidth, kGuiHeight), -1));
         gui->AddControl(new TestKnob(this, IRECT(20, 20, 80, 80), kGain));
         gui->AddControl(new TestKnob(this, IRECT(100, 20, 160, 80), kScale, true));
+        gui->AddControl(new TestSwatch(this, IRECT(200, 100, 280, 180)));
         for (auto& ring : mRings) {
             ring.assign(kLatency, 0.0);
         }
