@@ -105,8 +105,8 @@ public:
     // comes out even.
     bool FillRoundedRect(const IColor* color, const IRECT* rect, const IChannelBlend* blend, int cornerRadius,
                          bool antialias);
-    // Draws (or, with measure, measures into *rect) the text in the style. A null or empty text
-    // answers true with nothing done; false when no font can be made for the style.
+    // Draws (or, with measure, measures into *rect) the text in the style, clipped as fills are. A
+    // null or empty text answers true with nothing done; false when no font can be made for the style.
     bool DrawTextInRect(IText* text, const char* str, IRECT* rect, bool measure = false);
     // The region being redrawn; BlitBitmap clips to it.
     const IRECT& GetDrawRECT() const { return mDrawRECT; }
@@ -314,7 +314,7 @@ protected:
     PtrList<IControl> mControls;
     PluginBase* mPlug;
     IRECT mDrawRECT;
-    // Set while DrawControls draws: fills then clip to mDrawRECT as blits do.
+    // Set while DrawControls draws: fills and text then clip to mDrawRECT as blits do.
     bool mDrawingControls = false;
     RasterSysBitmap* mDrawBitmap = nullptr;
     RasterMemBitmap* mTmpBitmap = nullptr;
@@ -335,8 +335,9 @@ protected:
 
 private:
     void IdleThreadMain();
-    // The rectangle fills are clipped to (FillRect).
-    IRECT FillClip() const;
+    // The pixels fills and text may change: the region being redrawn while DrawControls runs, else
+    // the whole back buffer.
+    IRECT DrawClip() const;
 
     std::atomic<std::thread::id> mGuiThread;
     std::thread mIdleThread;

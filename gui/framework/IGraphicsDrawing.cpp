@@ -168,9 +168,10 @@ bool IGraphics::BlitBitmapFrame(const IBitmapRef* bitmap, const IRECT* dest, int
     return BlitBitmapArea(bitmap, dest, 0, start, bitmap->W, end, blend);
 }
 
-IRECT IGraphics::FillClip() const
+IRECT IGraphics::DrawClip() const
 {
-    // While controls are redrawn, what lies outside the region is not drawn again over a fill.
+    // While controls are redrawn, nothing outside the region is drawn again: the controls behind
+    // it were not, so translucent pixels there would be laid over themselves.
     if (mDrawingControls)
         return mDrawRECT;
     return IRECT(0, 0, mDrawBitmap->GetWidth(), mDrawBitmap->GetHeight());
@@ -180,7 +181,7 @@ bool IGraphics::FillRect(const IColor* color, const IRECT* rect, const IChannelB
 {
     if (!mDrawBitmap || !color || !rect)
         return true;
-    const IRECT clip = FillClip();
+    const IRECT clip = DrawClip();
     const int left = std::max(rect->L, clip.L), top = std::max(rect->T, clip.T);
     const int right = std::min(rect->R, clip.R), bottom = std::min(rect->B, clip.B);
     if (right <= left || bottom <= top)
@@ -214,7 +215,7 @@ bool IGraphics::FillRoundedRect(const IColor* color, const IRECT* rect, const IC
                          DiscCoverage(x, y, right, top, radius, antialias),
                          DiscCoverage(x, y, left, bottom, radius, antialias)});
     };
-    const IRECT clip = FillClip();
+    const IRECT clip = DrawClip();
     const int x0 = std::max({std::min(L, R - 2 * c - 1), 0, clip.L});
     const int x1 = std::min({std::max(R, L + 2 * c + 1), mDrawBitmap->GetWidth(), clip.R});
     const int y0 = std::max({std::min(T, B - 2 * c - 1), 0, clip.T});
@@ -254,7 +255,9 @@ bool IGraphics::DrawTextInRect(IText* text, const char* str, IRECT* rect, bool m
     if (!measure) {
         if (mDrawBitmap) {
             RasterRect r{rect->L, rect->T, rect->R, rect->B};
-            font->DrawText(mDrawBitmap, str, -1, &r, flags);
+            const IRECT c = DrawClip();
+            const RasterRect clip{c.L, c.T, c.R, c.B};
+            font->DrawText(mDrawBitmap, str, -1, &r, flags, &clip);
         }
         return true;
     }

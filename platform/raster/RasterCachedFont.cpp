@@ -126,7 +126,8 @@ RasterPixel RasterCachedFont::GetTextColor() const
     return mState->color;
 }
 
-int RasterCachedFont::DrawText(RasterBitmap* dest, const char* text, int length, RasterRect* rect, int flags)
+int RasterCachedFont::DrawText(RasterBitmap* dest, const char* text, int length, RasterRect* rect, int flags,
+                               const RasterRect* clip)
 {
     State& st = *mState;
     if (!st.font || !text || !rect) {
@@ -165,13 +166,22 @@ int RasterCachedFont::DrawText(RasterBitmap* dest, const char* text, int length,
     if (!dest || !dest->GetBits()) {
         return height;
     }
-    // Pixels that may change: the bitmap, and the rectangle unless told otherwise.
+    // Pixels that may change: the bitmap, the clip when given, and the rectangle unless told otherwise.
     int clipL = 0, clipT = 0, clipR = dest->GetWidth(), clipB = dest->GetHeight();
+    const auto narrow = [&](const RasterRect& r) {
+        clipL = std::max(clipL, r.left);
+        clipT = std::max(clipT, r.top);
+        clipR = std::min(clipR, r.right);
+        clipB = std::min(clipB, r.bottom);
+    };
     if (!(flags & kRasterTextNoClip)) {
-        clipL = std::max(clipL, rect->left);
-        clipT = std::max(clipT, rect->top);
-        clipR = std::min(clipR, rect->right);
-        clipB = std::min(clipB, rect->bottom);
+        narrow(*rect);
+    }
+    if (clip) {
+        narrow(*clip);
+    }
+    if (clipL >= clipR || clipT >= clipB) {
+        return height;
     }
     int top = rect->top;
     if (flags & kRasterTextVCenter) {

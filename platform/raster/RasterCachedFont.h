@@ -25,7 +25,9 @@ public:
     int GetLineHeight() const override;
     void SetTextColor(RasterPixel color) override;
     RasterPixel GetTextColor() const override;
-    int DrawText(RasterBitmap* dest, const char* text, int length, RasterRect* rect, int flags) override;
+    using RasterFont::DrawText;
+    int DrawText(RasterBitmap* dest, const char* text, int length, RasterRect* rect, int flags,
+                 const RasterRect* clip) override;
 
 private:
     struct State;

@@ -34,11 +34,17 @@ public:
     // not valid UTF-8 stands for itself as Latin-1) into the rectangle; "\n" starts a new line. The
     // lines are placed by the flags: top unless kRasterTextVCenter or kRasterTextBottom, left unless
     // kRasterTextHCenter or kRasterTextRight (centring rounds toward the top left). Drawing clips
-    // to the rectangle unless kRasterTextNoClip, and always to the bitmap. Text is blended over the
-    // destination in the text colour, opaque unless kRasterTextUseColorAlpha.
+    // to the rectangle unless kRasterTextNoClip, to *clip when one is given (the text is placed as
+    // without it; only pixels outside it are left alone), and always to the bitmap. Text is blended
+    // over the destination in the text colour, opaque unless kRasterTextUseColorAlpha.
     // With kRasterTextMeasure nothing is drawn (dest may be null) and the rectangle becomes
     // (left, top, left + width, top + height) of the text. Answers the text's height in pixels
     // (line count x line height); 0 for no font, a null text or rectangle, or an empty text, with
     // nothing drawn and the rectangle unchanged.
-    virtual int DrawText(RasterBitmap* dest, const char* text, int length, RasterRect* rect, int flags) = 0;
+    virtual int DrawText(RasterBitmap* dest, const char* text, int length, RasterRect* rect, int flags,
+                         const RasterRect* clip) = 0;
+    int DrawText(RasterBitmap* dest, const char* text, int length, RasterRect* rect, int flags)
+    {
+        return DrawText(dest, text, length, rect, flags, nullptr);
+    }
 };

@@ -521,4 +521,40 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenModal{"FileDialogFails", "click 300 15\nmenu Load Preset...\n", true}),
     [](const ::testing::TestParamInfo<OpenModal>& info) { return std::string(info.param.name); });
 
+TEST_F(OstrelHostRealEditor, RoundTripsLeaveTheWindowAsItWas)
+{
+    struct RoundTrip {
+        const char* name;
+        const char* steps; // from a photographed state back to the same picture
+    };
+    const RoundTrip trips[] = {
+        // The pointer rests on the preset browser until its tooltip shows, then leaves.
+        {"tooltip", "move 320 15\nticks 100\nmove 400 700\nticks 5\n"},
+        {"fader-hover", "move 682 600\nticks 5\nmove 400 700\nticks 5\n"},
+        // The second click lands elsewhere on the chooser, so it is no double-click.
+        {"module-panel", "click 330 267\nmenu Sat\nticks 5\nclick 345 265\nmenu Comp1\nticks 5\n"},
+        // The meter mode the editor already shows (VU by default).
+        {"meter-mode", "click 389 134\nmenu VU\nticks 5\n"},
+        // As a hand does it: the pointer waits on the knob long enough for its tooltip, turns it to
+        // -36 and double-clicks it back to its default.
+        {"vu-calibration",
+         "move 502 219\nticks 100\ndrag 502 219 502 420\nticks 5\nexpect \"VU Reference\" -36\n"
+         "dblclick 502 210\nticks 5\nexpect \"VU Reference\" -18\nmove 400 700\nticks 5\n"},
+    };
+    // Before the first photograph the pointer crosses the input fader R (whose value box comes and
+    // goes), so that the picture is one that redraws of parts of the window have made.
+    const std::string start = "ticks 10\nmove 582 600\nticks 2\nmove 400 700\nticks 2\n";
+    for (const RoundTrip& trip : trips) {
+        const std::string before = kArtifacts + "/round-trip-" + trip.name + "-before.png";
+        const std::string after = kArtifacts + "/round-trip-" + trip.name + "-after.png";
+        const auto run =
+            Editor(start + "screenshot " + before + "\n" + trip.steps + "screenshot " + after + "\n");
+        ASSERT_EQ(run.exitCode, 0) << trip.name << ": " << run.out;
+        const std::string first = ostrel::test::ReadWholeFile(before);
+        ASSERT_GT(first.size(), 10000u) << trip.name;
+        EXPECT_TRUE(first == ostrel::test::ReadWholeFile(after))
+            << trip.name << ": compare " << before << " and " << after;
+    }
+}
+
 } // namespace

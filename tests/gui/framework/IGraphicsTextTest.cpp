@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/raster/RasterFont.h"
 #include "tests/gui/framework/DrawingFixture.h"
@@ -73,4 +74,45 @@ TEST_F(Drawing, AStylesFontIsMadeOnceAndDroppedWhenTheStyleChanges)
     turned.mOrientation = 90;
     IRECT rect(0, 0, 50, 20);
     EXPECT_FALSE(gui->DrawTextInRect(&turned, "x", &rect));
+}
+
+namespace {
+
+// Translucent text centred in a rectangle narrower than the text, so that it spills over both sides.
+class SpillingText : public IControl {
+public:
+    SpillingText(PluginBase* plug, IRECT rect)
+        : IControl(plug, IRECTResize::Scaled(rect), -1), mStyle(16, IColor(128, 255, 255, 255))
+    {
+        SetBounds(rect);
+    }
+    bool Draw(IGraphics* graphics) override { return graphics->DrawTextInRect(&mStyle, "WWWWWW", &mRECT); }
+
+private:
+    IText mStyle;
+};
+
+} // namespace
+
+TEST_F(Drawing, ARedrawOfPartOfTheTextLeavesTheWindowAsAFullRedrawDraws)
+{
+    // The text spills out of its control on both sides; a knob over its left end is redrawn alone.
+    gui->AddControl(new SpillingText(&plug, IRECT(70, 40, 130, 60)));
+    StripControl* knob = AddKnob(60, 30, 0.5);
+    DrawAll();
+    const RasterSysBitmap* buffer = gui->GetBackBuffer();
+    const std::vector<RasterPixel> whole(buffer->GetBits(), buffer->GetBits() + buffer->GetRowSpan() * 100);
+    int spilled = 0;
+    for (int x = 130; x < 200; ++x)
+        spilled += At(x, 50) != kBlack.ToPixel();
+    ASSERT_GT(spilled, 0) << "the text must reach past its rectangle for this check";
+    for (int pass = 0; pass < 3; ++pass) {
+        knob->MarkDirty(false);
+        IRECT dirty;
+        ASSERT_TRUE(gui->CollectDirtyRect(&dirty));
+        gui->DrawControls(&dirty);
+    }
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+            ASSERT_EQ(At(x, y), whole[std::size_t(y) * buffer->GetRowSpan() + x]) << x << "," << y;
 }

@@ -231,6 +231,29 @@ TEST(RasterCachedFont, ClipsToTheRectangleAndAlwaysToTheBitmap)
     EXPECT_GT(Ink(*inside).right, 20);
 }
 
+TEST(RasterCachedFont, AClipRectangleCutsTheTextWhereItIsWithoutMovingIt)
+{
+    auto font = Font(24);
+    font->SetTextColor(RasterColor(128, 255, 255, 255));
+    const int flags = kRasterTextNoClip | kRasterTextHCenter | kRasterTextUseColorAlpha;
+    auto whole = Filled(80, 40, kBackground);
+    RasterRect r{30, 10, 50, 22};
+    font->DrawText(whole.get(), "Wide text", -1, &r, flags);
+    const RasterRect clip{20, 14, 41, 30};
+    for (const RasterRect& given : {clip, RasterRect{10, 5, 10, 30}}) {
+        auto cut = Filled(80, 40, kBackground);
+        RasterRect again{30, 10, 50, 22};
+        EXPECT_EQ(font->DrawText(cut.get(), "Wide text", -1, &again, flags, &given), font->GetLineHeight());
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 80; ++x) {
+                const bool in = x >= given.left && x < given.right && y >= given.top && y < given.bottom;
+                ASSERT_EQ(cut->Row(y)[x], in ? whole->Row(y)[x] : kBackground) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_NE(Ink(*whole).left, 80) << "the unclipped text has ink";
+}
+
 TEST(RasterCachedFont, QualityAndColour)
 {
     const RasterPixel red = RasterColor(255, 255, 0, 0);
