@@ -5,9 +5,9 @@
 #include "gui/controls/IBitmapControlExt.h"
 #include "gui/controls/ITextControlExt.h"
 #include "gui/framework/IGraphics.h"
+#include "model/ParamIndex.h"
 #include "plugin/BuildDate.h"
 #include "plugin/Ostrel.h"
-#include "plugin/ParamIndex.h"
 #include "plugin/PresetFileIdentity.h"
 
 namespace {

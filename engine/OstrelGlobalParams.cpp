@@ -1,11 +1,11 @@
-// The handler's rules for the settings that belong to no module: volumes and their links, phase,
-// clipper, meters, monitor, display modes, GUI scale and tooltips.
+// The handler's rules for the settings that belong to no module: oversampling, volumes and their links,
+// phase, clipper, meters, tolerances, GUI scale and tooltips.
 #include "core/IParam.h"
 #include "dsp/DspMath.h"
 #include "engine/EqualiserFilters.h"
 #include "gui/framework/IGraphics.h"
+#include "model/ParamIndex.h"
 #include "plugin/Ostrel.h"
-#include "plugin/ParamIndex.h"
 
 namespace {
 
@@ -19,110 +19,89 @@ bool InVolumeRange(double db)
 
 } // namespace
 
-void Ostrel::GlobalParamChanged(int index, const Gesture& g)
+void Ostrel::OversamplingChanged(int mode)
+{
+    const int factor = OversamplingFactorOf(mode);
+    if (factor == mOs.factor) {
+        return;
+    }
+    mOs.factor = factor;
+    ReinitDSP();
+    ResetMeters();
+}
+
+void Ostrel::MeterModeChanged(int mode)
+{
+    if (mSettings.meterMode == mode) {
+        return;
+    }
+    mSettings.meterMode = mode;
+    for (LevelMeter& meter : mMeters.levels) {
+        meter.SetMode(MeterMode(mode), ProcessingRate());
+    }
+    UpdateControlVisibility();
+}
+
+void Ostrel::TolerancesChanged(int on)
+{
+    if (mSettings.eqTolerances == on) {
+        return;
+    }
+    mSettings.eqTolerances = on;
+    for (int eq = 0; eq < 2; ++eq) {
+        SetupEQHighPass(eq);
+        SetupEQLowPass(eq);
+        for (const int band : EqualiserFilters::kSetupOrder) {
+            SetupEQBand(eq, band, -1);
+        }
+    }
+}
+
+void Ostrel::GuiScaleChanged(int scaleIndex)
+{
+    if (scaleIndex == mGUIScaleIndex) {
+        return;
+    }
+    mGUIScaleIndex = scaleIndex;
+    mScaleX = mScaleY = ScaleOfIndex(scaleIndex);
+    // The editor resizes at its next timer tick, on the main thread.
+    mRescalePending = true;
+}
+
+void Ostrel::TooltipsChanged(int on)
+{
+    mSettings.tooltips = on;
+    if (IGraphics* gui = GetGUI()) {
+        // Switching tooltips off leaves mouse-over handling as it is: the controls still hover.
+        gui->SetTooltips(on != 0);
+        if (on != 0) {
+            gui->SetMouseOverHandling(true);
+        }
+    }
+}
+
+void Ostrel::PhaseChanged(int index, const Gesture& g)
 {
     const double value = PlainValue(index);
-    const int v = int(value);
-    switch (index) {
-    case kOS_mode: {
-        const int factor = OversamplingFactorOf(v);
-        if (factor == mOs.factor) {
-            return;
-        }
-        mOs.factor = factor;
-        ReinitDSP();
-        ResetMeters();
-        return;
-    }
-    case kBypass_offon:
-    case kTheme:
-        ParamMirror(index).Store(value);
-        UpdateControlVisibility();
-        return;
-    case kParloud_mode:
-        mSettings.loudnessMatchMode = v;
-        SetupLoudnessMatcher();
-        return;
-    case kMeter_DisplayMode:
-    case kEQ_DisplayMode:
-    case kModule_DisplayMode:
-        if (ParamMirror(index).Store(value)) {
-            UpdateControlVisibility();
-        }
-        return;
-    case kMeter_mode:
-        if (mSettings.meterMode == v) {
-            return;
-        }
-        mSettings.meterMode = v;
-        for (LevelMeter& meter : mMeters.levels) {
-            meter.SetMode(MeterMode(v), ProcessingRate());
-        }
-        UpdateControlVisibility();
-        return;
-    case kEQ_Tolerances:
-        if (mSettings.eqTolerances == v) {
-            return;
-        }
-        mSettings.eqTolerances = v;
-        for (int eq = 0; eq < 2; ++eq) {
-            SetupEQHighPass(eq);
-            SetupEQLowPass(eq);
-            for (const int band : EqualiserFilters::kSetupOrder) {
-                SetupEQBand(eq, band, -1);
-            }
-        }
-        return;
-    case kGUI_scale: {
-        if (v == mGUIScaleIndex) {
-            return;
-        }
-        mGUIScaleIndex = v;
-        mScaleX = mScaleY = ScaleOfIndex(v);
-        // The editor resizes at its next timer tick, on the main thread.
-        mRescalePending = true;
-        return;
-    }
-    case kTooltips_offon:
-        mSettings.tooltips = v;
-        if (IGraphics* gui = GetGUI()) {
-            // Switching tooltips off leaves mouse-over handling as it is: the controls still hover.
-            gui->SetTooltips(v != 0);
-            if (v != 0) {
-                gui->SetMouseOverHandling(true);
-            }
-        }
-        return;
-    case kPhase0_offon:
-    case kPhase1_offon:
-        ParamMirror(index).Store(value);
-        if (g.mouseDown && mSettings.inVolumeLink != 0) {
-            WriteThrough(index == kPhase0_offon ? kPhase1_offon : kPhase0_offon, v);
-        }
-        return;
-    case kInVolL:
-    case kInVolR:
-    case kOutVolL:
-    case kOutVolR:
-        VolumeChanged(index, g);
-        return;
-    case kClip_ceiling:
-        if (value == mSettings.clipCeiling) {
-            return;
-        }
-        mSettings.clipCeiling = value;
-        for (ClipperState& clipper : mDsp.clipper) {
-            clipper.SetCeiling(value);
-        }
-        if (g.mouseDown && mSettings.clipOn == 0) {
-            WriteThrough(kClip_offon, 1);
-        }
-        mMeters.gainReduction[kGRClipper].Clear();
-        return;
-    default:
-        break;
-    }
     ParamMirror(index).Store(value);
+    if (g.mouseDown && mSettings.inVolumeLink != 0) {
+        WriteThrough(index == kPhase0_offon ? kPhase1_offon : kPhase0_offon, int(value));
+    }
+}
+
+void Ostrel::ClipCeilingChanged(double value, const Gesture& g)
+{
+    if (value == mSettings.clipCeiling) {
+        return;
+    }
+    mSettings.clipCeiling = value;
+    for (ClipperState& clipper : mDsp.clipper) {
+        clipper.SetCeiling(value);
+    }
+    if (g.mouseDown && mSettings.clipOn == 0) {
+        WriteThrough(kClip_offon, 1);
+    }
+    mMeters.gainReduction[kGRClipper].Clear();
 }
 
 void Ostrel::VolumeChanged(int index, const Gesture& g)

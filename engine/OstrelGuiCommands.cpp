@@ -1,5 +1,5 @@
 // The handler's rules for the commands of the editor's action controls.
-#include "engine/ModuleId.h"
+#include "model/ModuleId.h"
 #include "plugin/GuiCommand.h"
 #include "plugin/Ostrel.h"
 

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "dsp/CompressorType.h"
-#include "engine/ModuleId.h"
 #include "engine/StereoPlacement.h"
+#include "model/ModuleId.h"
 #include "plugin/Ostrel.h"
 
 namespace {

@@ -1,11 +1,12 @@
-// The frame of the parameter-change handler: lock, re-entry guard, gesture flags and dispatch.
+// The frame of the parameter-change handler: lock, re-entry guard, gesture flags, and the dispatch of every
+// parameter by the rule of its row.
 #include <atomic>
 
 #include "core/IParam.h"
 #include "gui/framework/IGraphics.h"
+#include "model/ParamIndex.h"
 #include "plugin/GuiCommand.h"
 #include "plugin/Ostrel.h"
-#include "plugin/ParamIndex.h"
 
 Ostrel::Gesture Ostrel::ReadGesture() const
 {
@@ -45,6 +46,17 @@ bool Ostrel::CaptureEngineCopies(int first, int last)
     return changed;
 }
 
+bool Ostrel::CaptureRows(int module, ParameterTable::Part part, ParameterTable::Rule rule)
+{
+    bool changed = false;
+    for (const Row& row : ParameterTable::Rows()) {
+        if (row.module == module && row.part == part && row.rule == rule) {
+            changed |= ParamMirror(row.index).Store(PlainValue(row.index));
+        }
+    }
+    return changed;
+}
+
 void Ostrel::ParamChanged(int index)
 {
     RecMutex::Guard lock(PluginLock());
@@ -58,22 +70,89 @@ void Ostrel::ParamChanged(int index)
     mGesture = ReadGesture();
     const Gesture g = mGesture;
 
-    if (index >= 0 && index <= kGuiCommandLast) {
-        if (index <= kMonitor_mode1 || index == kEQ_DisplayMode || index == kModule_DisplayMode ||
-            index == kTheme || index == kEQ_Tolerances) {
-            GlobalParamChanged(index, g);
-        } else if (index >= kRoutingPos0 && index <= kRoutingPos12) {
-            RoutingParamChanged(index, g);
-        } else if (index < kNumParams) {
-            if (!EqParamChanged(index, g) && !SideChainParamChanged(index, g) &&
-                !DynamicsParamChanged(index, g) && !SaturationParamChanged(index, g)) {
-                ModuleSwitchChanged(index, g);
-            }
-        } else {
-            RunGuiCommand(index, g);
-        }
+    if (const Row* row = ParameterTable::Find(index)) {
+        ApplyRule(*row, g);
+    } else if (index >= 0 && index <= kGuiCommandLast) {
+        RunGuiCommand(index, g);
     }
     ApplyLatencyTail();
 
     mParamChangeBusy = false;
+}
+
+void Ostrel::ApplyRule(const Row& row, const Gesture& g)
+{
+    using enum ParameterTable::Rule;
+    const int index = row.index;
+    const double value = PlainValue(index);
+    switch (row.rule) {
+    case Store:
+    case EqPartOn:
+        ParamMirror(index).Store(value);
+        break;
+    case Visibility:
+        ParamMirror(index).Store(value);
+        UpdateControlVisibility();
+        break;
+    case Display:
+        if (ParamMirror(index).Store(value)) {
+            UpdateControlVisibility();
+        }
+        break;
+    case Oversampling:
+        OversamplingChanged(int(value));
+        break;
+    case GuiScale:
+        GuiScaleChanged(int(value));
+        break;
+    case Loudness:
+        ParamMirror(index).Store(value);
+        SetupLoudnessMatcher();
+        break;
+    case Tooltips:
+        TooltipsChanged(int(value));
+        break;
+    case Phase:
+        PhaseChanged(index, g);
+        break;
+    case Volume:
+        VolumeChanged(index, g);
+        break;
+    case ClipCeiling:
+        ClipCeilingChanged(value, g);
+        break;
+    case MeterMode:
+        MeterModeChanged(int(value));
+        break;
+    case Tolerances:
+        TolerancesChanged(int(value));
+        break;
+    case Routing:
+        RoutingParamChanged(index, g);
+        break;
+    case ModuleOn:
+    case ModuleSolo:
+    case Placement:
+        ModuleSwitchChanged(row, g);
+        break;
+    case EqSetup:
+        EqSetupChanged(row, g);
+        break;
+    case EqSolo:
+        EqBandSoloChanged(row, g);
+        break;
+    case SideChain:
+    case SideChainMonitor:
+        SideChainParamChanged(row, g);
+        break;
+    case PairLink:
+        PairLinkChanged(row);
+        break;
+    case PairSetting:
+        PairSettingChanged(row, g);
+        break;
+    case Saturation:
+        SaturationParamChanged(index, g);
+        break;
+    }
 }

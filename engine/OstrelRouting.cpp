@@ -3,53 +3,24 @@
 #include <iterator>
 
 #include "core/IParam.h"
-#include "engine/ModuleId.h"
 #include "gui/framework/IControl.h"
 #include "gui/framework/IGraphics.h"
+#include "model/ModuleId.h"
+#include "model/ParamIndex.h"
 #include "plugin/Ostrel.h"
-#include "plugin/ParamIndex.h"
 
 namespace {
 
-// Per ModuleId: its record, its on/off and solo parameters (-1 none) and the display-mode parameter
-// and value that bring its panel to the front (-1 none).
-struct ModuleRow {
-    int strip;
-    int onParam;
-    int placementParam;
-    int soloParam;
-    int displayParam;
-    int displayValue;
-};
-constexpr ModuleRow kModuleRows[kNumModuleIds] = {
-    {-1, -1, -1, -1, -1, 0},
-    {Ostrel::kStripGate1, kGate0_offon, kGate0_offon + 1, kGate0_Solo, kModule_DisplayMode, 0},
-    {Ostrel::kStripGate2, kGate1_offon, kGate1_offon + 1, kGate1_Solo, kModule_DisplayMode, 1},
-    {Ostrel::kStripNoise, kAnalog_offon, -1, -1, -1, 0},
-    {Ostrel::kStripEQ1, kAllEQ0_offon, kFilter0_ProcMode, kFilter0_Solo, kEQ_DisplayMode, 0},
-    {Ostrel::kStripEQ2, kAllEQ1_offon, kFilter1_ProcMode, kFilter1_Solo, kEQ_DisplayMode, 1},
-    {Ostrel::kStripDeesser1, kDees0_offon, kDees0_offon + 1, kDees0_Solo, kModule_DisplayMode, 2},
-    {Ostrel::kStripDeesser2, kDees1_offon, kDees1_offon + 1, kDees1_Solo, kModule_DisplayMode, 3},
-    {Ostrel::kStripComp1, kComp0_offon, kComp0_offon + 1, kComp0_Solo, kModule_DisplayMode, 4},
-    {Ostrel::kStripComp2, kComp1_offon, kComp1_offon + 1, kComp1_Solo, kModule_DisplayMode, 5},
-    {Ostrel::kStripSat, kSat_offon, kSat_offon + 1, kSat_Solo, kModule_DisplayMode, 6},
-    {Ostrel::kStripLimit1, kLimit0_offon, kLimit0_offon + 1, kLimit0_Solo, kModule_DisplayMode, 7},
-    {Ostrel::kStripLimit2, kLimit1_offon, kLimit1_offon + 1, kLimit1_Solo, kModule_DisplayMode, 8},
-};
+using Rule = ParameterTable::Rule;
 
-// The eleven soloable modules, in the order their solos are cleared.
-constexpr int kSoloOrder[] = {kModEQ1,      kModEQ2,      kModComp1,  kModComp2,  kModGate1, kModGate2,
-                              kModDeesser1, kModDeesser2, kModLimit1, kModLimit2, kModSat};
-
-// The module whose on/off, placement or solo parameter index is; -1 for none.
-int ModuleOfSwitch(int index, int ModuleRow::*field)
+// A module's on/off and solo parameters (-1 where it has none).
+int OnParamOf(int module)
 {
-    for (int m = 0; m < kNumModuleIds; ++m) {
-        if (kModuleRows[m].*field >= 0 && kModuleRows[m].*field == index) {
-            return m;
-        }
-    }
-    return -1;
+    return ParameterTable::ParamOf(module, Rule::ModuleOn);
+}
+int SoloParamOf(int module)
+{
+    return ParameterTable::ParamOf(module, Rule::ModuleSolo);
 }
 
 } // namespace
@@ -103,55 +74,53 @@ void Ostrel::SwapRoutingSlots(int slot, int m)
     }
 }
 
-bool Ostrel::ModuleSwitchChanged(int index, const Gesture& g)
+void Ostrel::ModuleSwitchChanged(const Row& row, const Gesture& g)
 {
-    const int v = int(PlainValue(index));
-    int m = ModuleOfSwitch(index, &ModuleRow::onParam);
-    if (m >= 0) {
-        StripModule& module = mSettings.modules[kModuleRows[m].strip];
+    const int v = int(PlainValue(row.index));
+    const int m = row.module;
+    StripModule& module = mSettings.modules[StripOf(m)];
+    switch (row.rule) {
+    case Rule::ModuleOn:
         if (v == module.offon) {
-            return true;
+            return;
         }
         module.offon = v;
         if (m != kModNoise && g.mouseDown && v == 0) {
             module.Solo = 0;
-            SetModuleSolo(kModuleRows[m].soloParam, 0, g.shift);
+            SetModuleSolo(SoloParamOf(m), 0, g.shift);
         }
         RefreshRoutingIndicators();
-        return true;
-    }
-    m = ModuleOfSwitch(index, &ModuleRow::soloParam);
-    if (m >= 0) {
-        StripModule& module = mSettings.modules[kModuleRows[m].strip];
+        return;
+    case Rule::ModuleSolo:
         if (v == module.Solo) {
-            return true;
+            return;
         }
         module.Solo = v;
         if (g.mouseDown) {
-            SetModuleSolo(index, v, g.shift);
+            SetModuleSolo(row.index, v, g.shift);
             if (module.offon == 0 && module.Solo == 1) {
-                WriteThrough(kModuleRows[m].onParam, 1);
+                WriteThrough(OnParamOf(m), 1);
             }
         }
         RefreshRoutingIndicators();
-        return true;
+        return;
+    default:
+        module.ProcMode = v;
+        return;
     }
-    m = ModuleOfSwitch(index, &ModuleRow::placementParam);
-    if (m >= 0) {
-        mSettings.modules[kModuleRows[m].strip].ProcMode = v;
-        return true;
-    }
-    return false;
 }
 
 void Ostrel::SetModuleSolo(int soloParam, int value, bool keepOthers)
 {
     if (!keepOthers) {
-        for (const int m : kSoloOrder) {
-            WriteThrough(kModuleRows[m].soloParam, 0);
+        for (const Row& row : ParameterTable::Rows()) {
+            if (row.rule == Rule::ModuleSolo) {
+                WriteThrough(row.index, 0);
+            }
         }
     }
-    if (ModuleOfSwitch(soloParam, &ModuleRow::soloParam) >= 0) {
+    const Row* row = ParameterTable::Find(soloParam);
+    if (row != nullptr && row->rule == Rule::ModuleSolo) {
         WriteThrough(soloParam, value);
     }
 }
@@ -162,10 +131,10 @@ void Ostrel::ShowSlotModule(int slot)
         return;
     }
     const int m = mDsp.processingOrder[slot];
-    if (m < 1 || m > 12 || kModuleRows[m].displayParam < 0) {
+    if (m < 1 || m > 12 || kModulePanels[m].param < 0) {
         return;
     }
-    WriteThrough(kModuleRows[m].displayParam, kModuleRows[m].displayValue);
+    WriteThrough(kModulePanels[m].param, kModulePanels[m].value);
 }
 
 void Ostrel::ToggleSlotModule(int slot, bool shift)
@@ -177,11 +146,10 @@ void Ostrel::ToggleSlotModule(int slot, bool shift)
     if (m < 1 || m > 12) {
         return;
     }
-    const ModuleRow& row = kModuleRows[m];
-    StripModule& module = mSettings.modules[row.strip];
+    StripModule& module = mSettings.modules[StripOf(m)];
     // The buttons of the call's one reading of the mouse state decide.
     if (mGesture.left && !mGesture.right) {
-        WriteThrough(row.onParam, 1 - module.offon);
+        WriteThrough(OnParamOf(m), 1 - module.offon);
     }
     if (m == kModNoise) {
         return;
@@ -189,7 +157,7 @@ void Ostrel::ToggleSlotModule(int slot, bool shift)
     ShowSlotModule(slot);
     if (module.offon == 0) {
         module.Solo = 0;
-        SetModuleSolo(row.soloParam, 0, shift);
+        SetModuleSolo(SoloParamOf(m), 0, shift);
     }
 }
 
@@ -197,16 +165,15 @@ void Ostrel::ToggleSlotSolo(int slot, const Gesture& g)
 {
     const int m = slot >= 0 && slot < kNumRoutingSlots ? mDsp.processingOrder[slot] : -1;
     if (m >= 1 && m <= 12 && m != kModNoise) {
-        const ModuleRow& row = kModuleRows[m];
-        StripModule& module = mSettings.modules[row.strip];
+        StripModule& module = mSettings.modules[StripOf(m)];
         if (g.left && !g.right) {
             module.Solo = module.Solo == 0 ? 1 : 0;
-            SetModuleSolo(row.soloParam, module.Solo, g.shift);
+            SetModuleSolo(SoloParamOf(m), module.Solo, g.shift);
             if (module.offon == 0 && module.Solo == 1) {
-                WriteThrough(row.onParam, 1);
+                WriteThrough(OnParamOf(m), 1);
             }
         }
-        WriteThrough(row.displayParam, row.displayValue);
+        WriteThrough(kModulePanels[m].param, kModulePanels[m].value);
     }
     UpdateControlVisibility();
     RefreshRoutingIndicators();
@@ -228,8 +195,7 @@ void Ostrel::RefreshRoutingIndicators()
             // A module the order cannot hold leaves its button as it is.
             continue;
         }
-        button->ApplyParamValue(
-            m == kModInputMeter || mSettings.modules[kModuleRows[m].strip].offon != 0 ? 1.0 : 0.0);
+        button->ApplyParamValue(m == kModInputMeter || mSettings.modules[StripOf(m)].offon != 0 ? 1.0 : 0.0);
     }
     for (int k = 0; k < map.RoutingSoloButtons.GetSize() && k < kNumRoutingSlots; ++k) {
         IControl* button = gui->GetControl(map.RoutingSoloButtons[k]);
@@ -238,7 +204,7 @@ void Ostrel::RefreshRoutingIndicators()
             continue;
         }
         const bool soloable = m != kModInputMeter && m != kModNoise;
-        button->ApplyParamValue(soloable && mSettings.modules[kModuleRows[m].strip].Solo != 0 ? 1.0 : 0.0);
+        button->ApplyParamValue(soloable && mSettings.modules[StripOf(m)].Solo != 0 ? 1.0 : 0.0);
         if (button->IsGreyed() == soloable) {
             button->GreyOut(!soloable);
         }

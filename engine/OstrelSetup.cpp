@@ -8,8 +8,8 @@
 
 #include "dsp/CompressorType.h"
 #include "dsp/DspMath.h"
+#include "model/ParamIndex.h"
 #include "plugin/Ostrel.h"
-#include "plugin/ParamIndex.h"
 
 namespace {
 

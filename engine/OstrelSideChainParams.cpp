@@ -2,77 +2,64 @@
 // ratio, filter redesign, monitor exclusivity and the linked partner's follow.
 #include <cmath>
 
+#include "model/ModuleId.h"
 #include "plugin/Ostrel.h"
-#include "plugin/ParamIndex.h"
 
 namespace {
 
-// The six modules with a side chain, in the order their monitors are cleared: first side-chain
-// parameter, record, pair kind (compressor 0, gate 1, de-esser 2) and instance.
-struct SideChainRow {
-    int first;
-    int strip;
-    int kind;
-    int n;
-};
-constexpr SideChainRow kSideChains[] = {
-    {kComp0_SCMode, Ostrel::kStripComp1, 0, 0},    {kComp1_SCMode, Ostrel::kStripComp2, 0, 1},
-    {kGate0_SCMode, Ostrel::kStripGate1, 1, 0},    {kGate1_SCMode, Ostrel::kStripGate2, 1, 1},
-    {kDees0_SCMode, Ostrel::kStripDeesser1, 2, 0}, {kDees1_SCMode, Ostrel::kStripDeesser2, 2, 1},
-};
-constexpr int kSideChainCount = 9;
-constexpr int kMonitorOffset = 1;
 constexpr double kFrequencyMoved = 0.1;
 
 } // namespace
 
-bool Ostrel::SideChainParamChanged(int index, const Gesture& g)
+int Ostrel::ParamWritingTo(const double* copy)
 {
-    const SideChainRow* row = nullptr;
-    for (const SideChainRow& r : kSideChains) {
-        if (index >= r.first && index < r.first + kSideChainCount) {
-            row = &r;
+    for (int index = 0; index < kNumParams; ++index) {
+        if (mMirrors[index].d == copy) {
+            return index;
         }
     }
-    if (row == nullptr) {
-        return false;
-    }
-    StripModule& x = mSettings.modules[row->strip];
+    return -1;
+}
+
+void Ostrel::SideChainParamChanged(const Row& row, const Gesture& g)
+{
+    const int index = row.index;
+    const ModuleId module = ModuleId(row.module);
+    StripModule& x = mSettings.modules[StripOf(module)];
     const double lc0 = x.SCLCf;
     const double hc0 = x.SCHCf;
-    LinkedParamPair* link = PairOf(row->kind, index);
+    LinkedParamPair* link = LinkOf(index);
     const bool captured = link != nullptr && link->CaptureValue(index);
     const bool monitorChanged =
-        index == row->first + kMonitorOffset && ParamMirror(index).Store(PlainValue(index));
+        row.rule == ParameterTable::Rule::SideChainMonitor && ParamMirror(index).Store(PlainValue(index));
     if (!captured && !monitorChanged) {
-        return true;
+        return;
     }
     if (g.mouseDown && x.SCLCHCLink != 0 && lc0 > 0.0 && hc0 > 0.0) {
         // The band between the cuts keeps its width in octaves; the high cut is looked at first.
         const double ratio = std::log10(hc0) - std::log10(lc0);
         if (std::fabs(x.SCHCf - hc0) > kFrequencyMoved) {
             x.SCLCf = std::pow(10.0, std::log10(x.SCHCf) - ratio);
-            WriteParamThrough(row->first + (kComp0_SCLCf - kComp0_SCMode), x.SCLCf);
+            WriteParamThrough(ParamWritingTo(&x.SCLCf), x.SCLCf);
         } else if (std::fabs(x.SCLCf - lc0) > kFrequencyMoved) {
             x.SCHCf = std::pow(10.0, std::log10(x.SCLCf) + ratio);
-            WriteParamThrough(row->first + (kComp0_SCHCf - kComp0_SCMode), x.SCHCf);
+            WriteParamThrough(ParamWritingTo(&x.SCHCf), x.SCHCf);
         }
     }
-    SetupSideChainFilters(row->strip);
+    SetupSideChainFilters(StripOf(module));
     if (!g.mouseDown) {
-        return true;
+        return;
     }
     const int monitor = x.SCMonitor;
-    for (const SideChainRow& r : kSideChains) {
-        WriteThrough(r.first + kMonitorOffset, 0);
+    for (const Row& other : ParameterTable::Rows()) {
+        if (other.rule == ParameterTable::Rule::SideChainMonitor) {
+            WriteThrough(other.index, 0);
+        }
     }
-    WriteThrough(row->first + kMonitorOffset, monitor);
+    WriteThrough(ParameterTable::ParamOf(module, ParameterTable::Rule::SideChainMonitor), monitor);
 
-    const int pairStrip = kSideChains[row - kSideChains + (row->n == 0 ? 1 : -1)].strip;
-    const int firstOfPair = row->n == 0 ? row->strip : pairStrip;
-    if (mSettings.modules[firstOfPair].ModLink != 0 && link != nullptr) {
+    if (mSettings.modules[StripOf(FirstOfPair(module))].ModLink != 0 && link != nullptr) {
         link->Follow(index);
-        SetupSideChainFilters(pairStrip);
+        SetupSideChainFilters(StripOf(PartnerOf(module)));
     }
-    return true;
 }

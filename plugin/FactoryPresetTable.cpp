@@ -3,8 +3,8 @@
 
 #include <iterator>
 
-#include "plugin/ParamIndex.h"
-#include "plugin/ParameterTable.h"
+#include "model/ParamIndex.h"
+#include "model/ParameterTable.h"
 
 namespace {
 
@@ -114,9 +114,8 @@ std::vector<PresetParamValue> FactoryPresetTable::Pairs(int preset)
     }
     pairs.reserve(std::size(kRows));
     for (const Row& row : kRows) {
-        const ParameterTable::Entry entry = ParameterTable::Find(row.index);
         const double value = row.values[preset];
-        if (entry.row->kind[entry.instance] == ParameterTable::Kind::Double) {
+        if (ParameterTable::Find(row.index)->kind == ParameterTable::Kind::Double) {
             pairs.emplace_back(row.index, value);
         } else {
             pairs.emplace_back(row.index, int(value));

@@ -2,7 +2,7 @@
 // parameter-change handler. The slot commands are followed by the routing position they act on.
 #pragma once
 
-#include "plugin/ParamIndex.h"
+#include "model/ParamIndex.h"
 
 enum GuiCommand : int {
     // No control sends it; like every index no command below names, it does nothing.

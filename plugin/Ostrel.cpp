@@ -7,11 +7,12 @@
 
 #include "core/IParam.h"
 #include "gui/mac/IGraphicsMac.h"
+#include "model/ModuleId.h"
+#include "model/ParamIndex.h"
+#include "model/ParameterTable.h"
 #include "platform/rtas/FourCharCode.h"
 #include "plugin/FactoryPresetTable.h"
-#include "plugin/ParamIndex.h"
 #include "plugin/ParamKeyTable.h"
-#include "plugin/ParameterTable.h"
 #include "plugin/PresetFileIdentity.h"
 
 namespace {
@@ -80,6 +81,15 @@ Ostrel::~Ostrel()
     FreeOversamplers();
 }
 
+int Ostrel::StripOf(int module)
+{
+    constexpr int kStrips[kNumModuleIds] = {-1,          kStripGate1, kStripGate2,    kStripNoise,
+                                            kStripEQ1,   kStripEQ2,   kStripDeesser1, kStripDeesser2,
+                                            kStripComp1, kStripComp2, kStripSat,      kStripLimit1,
+                                            kStripLimit2};
+    return module >= 0 && module < kNumModuleIds ? kStrips[module] : -1;
+}
+
 int Ostrel::OversamplingFactorOf(int mode)
 {
     return kOversamplingFactors[std::clamp(mode, 0, int(std::size(kOversamplingFactors)) - 1)];
@@ -109,9 +119,7 @@ void Ostrel::ApplyParamsToEngine()
 void Ostrel::InitParameterMirrors()
 {
     for (const ParameterTable::Row& row : ParameterTable::Rows()) {
-        for (int n = 0; n < row.count; ++n) {
-            ParamMirror(row.index[n]).Store(row.defaultValue[n]);
-        }
+        ParamMirror(row.index).Store(row.defaultValue);
     }
     std::copy(std::begin(mSettings.routingSlots), std::end(mSettings.routingSlots),
               std::begin(mDsp.processingOrder));
@@ -120,11 +128,8 @@ void Ostrel::InitParameterMirrors()
 void Ostrel::DefineParameters()
 {
     for (const ParameterTable::Row& row : ParameterTable::Rows()) {
-        for (int n = 0; n < row.count; ++n) {
-            const Mirror mirror = ParamMirror(row.index[n]);
-            ParameterTable::Define(*GetParam(row.index[n]), row, n,
-                                   mirror ? mirror.Get() : row.defaultValue[n]);
-        }
+        const Mirror mirror = ParamMirror(row.index);
+        ParameterTable::Define(*GetParam(row.index), row, mirror ? mirror.Get() : row.defaultValue);
     }
     SetUpLinkedPairs();
     ParameterTable::FillMeterNeedleShape(MeterNeedleShape);

@@ -27,8 +27,9 @@
 #include "engine/GateState.h"
 #include "engine/MeterSnapshotExchange.h"
 #include "host/rtas/PluginRTAS.h"
+#include "model/ParamIndex.h"
+#include "model/ParameterTable.h"
 #include "plugin/LinkedParamPair.h"
-#include "plugin/ParamIndex.h"
 #include "plugin/PluginGUIScale.h"
 #include "plugin/PluginPathes.h"
 #include "plugin/PluginPresetmanager.h"
@@ -59,10 +60,8 @@ public:
     };
     static constexpr int kNumRoutingSlots = 13;
     static constexpr int kNumEqBands = EqualiserFilters::kNumBands;
-    static constexpr int kNumCompLinks = 16;
-    static constexpr int kNumGateLinks = 14;
-    static constexpr int kNumDeesLinks = 20;
-    static constexpr int kNumLimitLinks = 4;
+    // The linked settings of the compressor, gate, de-esser and limiter pairs.
+    static constexpr int kNumLinks = 54;
     static constexpr int kNumLevelMeters = 4;
     enum LevelMeterIndex { kMeterInLeft, kMeterInRight, kMeterOutLeft, kMeterOutRight };
     static constexpr int kNumGRMeters = 13;
@@ -517,38 +516,53 @@ private:
     Gesture ReadGesture() const;
     // The running call's reading, for the commands it calls.
     Gesture mGesture;
+    using Row = ParameterTable::Row;
     // The parameter's plain value; 0 for an index outside the list.
     double PlainValue(int index);
     // Stores the value in the engine copy, then hands it to the bound controls as a user value.
     void WriteThrough(int index, double plainValue);
-    void GlobalParamChanged(int index, const Gesture& g);
+    // Stores the parameters of the rows with the module, part and rule into their engine copies; answers
+    // whether any changed.
+    bool CaptureRows(int module, ParameterTable::Part part, ParameterTable::Rule rule);
+    // The parameter whose engine copy is copy; -1 for none.
+    int ParamWritingTo(const double* copy);
+    // The StripModuleIndex of a ModuleId; -1 for the input meter.
+    static int StripOf(int module);
+    // The change of one parameter by the rule of its row.
+    void ApplyRule(const Row& row, const Gesture& g);
+    void OversamplingChanged(int mode);
+    void GuiScaleChanged(int scaleIndex);
+    void TooltipsChanged(int on);
+    void MeterModeChanged(int mode);
+    void TolerancesChanged(int on);
+    void PhaseChanged(int index, const Gesture& g);
+    void ClipCeilingChanged(double value, const Gesture& g);
     void VolumeChanged(int index, const Gesture& g);
     void UpdateVolumeGains();
     // Level meters and the total gain-reduction meters cleared; their modes stay.
     void ResetMeters();
     void RunGuiCommand(int command, const Gesture& g);
-    // Settings of the compressor, gate, de-esser and limiter pairs and their links; false for an
-    // index that is none of theirs.
-    bool DynamicsParamChanged(int index, const Gesture& g);
-    bool SaturationParamChanged(int index, const Gesture& g);
-    void SetupPairModule(int kind, int n);
-    // The linked pair parameter index belongs to in the pair kind's links; null for none.
-    LinkedParamPair* PairOf(int kind, int index);
-    void SwitchOnByUse(int strip, int onParam);
-    // Side-chain settings of the six dynamics modules; false for an index that is none of theirs.
-    bool SideChainParamChanged(int index, const Gesture& g);
-    // Filters and bands of the two equalisers; false for an index that is none of theirs.
-    bool EqParamChanged(int index, const Gesture& g);
-    void EqSetupChanged(int eq, int band, int onParam, int firstSetup, int lastSetup, int index,
-                        const Gesture& g);
-    void EqBandSoloChanged(int eq, int base, int index, int bandOnParam, const Gesture& g);
-    // A used filter or band switches its equaliser and itself on.
-    void SwitchEqOnByUse(int eq, int bandOnParam);
+    // The settings of a compressor, gate, de-esser, limiter (ModuleId) or the saturation into its DSP.
+    void SetupModuleSettings(int module);
+    // The linked pair parameter index belongs to; null for none.
+    LinkedParamPair* LinkOf(int index);
+    void PairLinkChanged(const Row& row);
+    void PairSettingChanged(const Row& row, const Gesture& g);
+    void SaturationParamChanged(int index, const Gesture& g);
+    // A module (ModuleId) used with the mouse switches on.
+    void SwitchOnByUse(int module);
+    void SideChainParamChanged(const Row& row, const Gesture& g);
+    // Equaliser eq's filter or band part set up; changedIndex as for SetupEQBand.
+    void SetupEQPart(int eq, ParameterTable::Part part, int changedIndex);
+    void EqSetupChanged(const Row& row, const Gesture& g);
+    void EqBandSoloChanged(const Row& row, const Gesture& g);
+    // A used filter or band switches its equaliser (ModuleId) and itself on.
+    void SwitchEqOnByUse(int module, ParameterTable::Part part);
     // Solo button of a routing position: the left button toggles the solo, any button shows the panel.
     void ToggleSlotSolo(int slot, const Gesture& g);
     void RoutingParamChanged(int index, const Gesture& g);
-    // On/off, placement and solo of a module; false for an index that is none of these.
-    bool ModuleSwitchChanged(int index, const Gesture& g);
+    // On/off, placement and solo of a module.
+    void ModuleSwitchChanged(const Row& row, const Gesture& g);
 
     // The one type tests reach the state through that no parameter or handler call shows.
     friend struct OstrelProbe;
@@ -568,10 +582,8 @@ private:
     std::atomic<bool> mEditorRescaled{false};
     StrBuf mVersionLabel;
     ICustomShape MeterNeedleShape;
-    LinkedParamPair mCompLinks[kNumCompLinks];
-    LinkedParamPair mGateLinks[kNumGateLinks];
-    LinkedParamPair mDeesLinks[kNumDeesLinks];
-    LinkedParamPair mLimitLinks[kNumLimitLinks];
+    // In the order of their first-instance parameters.
+    LinkedParamPair mLinks[kNumLinks];
     DspRecords mDsp;
     DelayRings mRings;
     Meters mMeters;

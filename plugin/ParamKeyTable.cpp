@@ -3,14 +3,13 @@
 
 #include <vector>
 
-#include "plugin/ParamIndex.h"
-#include "plugin/ParameterTable.h"
+#include "model/ParameterTable.h"
 
 namespace {
 
-const char* FormatOf(const ParameterTable::Row& row, ParameterTable::Kind kind)
+const char* FormatOf(const ParameterTable::Row& row)
 {
-    if (kind != ParameterTable::Kind::Double) {
+    if (row.kind != ParameterTable::Kind::Double) {
         return "%d";
     }
     // The release times in seconds are the only ones that need hundredths.
@@ -20,16 +19,14 @@ const char* FormatOf(const ParameterTable::Row& row, ParameterTable::Kind kind)
 std::vector<ParamKey> BuildRows()
 {
     std::vector<ParamKey> rows;
-    for (int index = 0; index < kNumParams; ++index) {
-        const ParameterTable::Entry entry = ParameterTable::Find(index);
-        if (entry.row == nullptr || !entry.row->preset) {
+    for (const ParameterTable::Row& row : ParameterTable::Rows()) {
+        if (!row.preset) {
             continue;
         }
-        const ParameterTable::Kind kind = entry.row->kind[entry.instance];
-        rows.push_back(
-            {entry.row->id[entry.instance], index,
-             kind == ParameterTable::Kind::Double ? ParamKeyTable::kKindDouble : ParamKeyTable::kKindStepped,
-             FormatOf(*entry.row, kind)});
+        const bool continuous = row.kind == ParameterTable::Kind::Double;
+        rows.push_back({row.id, row.index,
+                        continuous ? ParamKeyTable::kKindDouble : ParamKeyTable::kKindStepped,
+                        FormatOf(row)});
     }
     rows.push_back({nullptr, 0, 0, nullptr});
     return rows;

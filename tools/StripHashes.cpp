@@ -16,8 +16,8 @@
 
 #include "core/IParam.h"
 #include "engine/MeterDisplaySnapshot.h"
+#include "model/ParamIndex.h"
 #include "plugin/Ostrel.h"
-#include "plugin/ParamIndex.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "editor/EditorBuilder.h"
 #include "editor/EditorImageId.h"
 #include "editor/panels/EditorPanels.h"
-#include "plugin/ParamIndex.h"
+#include "model/ParamIndex.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "gui/framework/IControl.h"
 #include "gui/framework/IGraphics.h"
 #include "gui/mac/IGraphicsMac.h"
+#include "model/ParamIndex.h"
 #include "plugin/Ostrel.h"
-#include "plugin/ParamIndex.h"
 #include "tests/plugin/OstrelProbe.h"
 
 namespace editortest {

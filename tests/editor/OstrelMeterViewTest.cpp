@@ -6,10 +6,10 @@
 
 #include "core/CLocaleText.h"
 #include "editor/EditorImageTable.h"
-#include "engine/ModuleId.h"
 #include "gui/controls/IBitmapControlExt.h"
 #include "gui/controls/ITextControlExt.h"
 #include "gui/framework/FrameForValue.h"
+#include "model/ModuleId.h"
 #include "tests/editor/EditorFixture.h"
 
 namespace editortest {

@@ -1,6 +1,6 @@
 // The routing column as the user meets it: clicks on the on/off and solo buttons, and buttons lit by
 // the modules' states after every kind of change that moves them.
-#include "engine/ModuleId.h"
+#include "model/ModuleId.h"
 #include "tests/editor/EditorFixture.h"
 
 namespace editortest {

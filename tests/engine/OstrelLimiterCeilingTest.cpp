@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "engine/ModuleId.h"
-#include "plugin/ParamIndex.h"
+#include "model/ModuleId.h"
+#include "model/ParamIndex.h"
 #include "support/LimiterTestSignal.h"
 #include "tests/engine/OstrelEngineFixture.h"
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/ModuleId.h"
 #include "engine/StereoPlacement.h"
+#include "model/ModuleId.h"
 #include "tests/engine/OstrelEngineFixture.h"
 
 namespace {

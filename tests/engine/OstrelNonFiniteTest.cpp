@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/ModuleId.h"
 #include "host/rtas/PluginProcessRTAS.h"
+#include "model/ModuleId.h"
+#include "model/ParamIndex.h"
 #include "plugin/Ostrel.h"
-#include "plugin/ParamIndex.h"
 #include "support/AllocationCounter.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "plugin/ParamIndex.h"
+#include "model/ParamIndex.h"
 #include "tests/engine/OstrelEngineFixture.h"
 #include "tests/support/AllocationCounter.h"
 

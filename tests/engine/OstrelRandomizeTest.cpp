@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/IParam.h"
+#include "model/ParamIndex.h"
 #include "plugin/GuiCommand.h"
 #include "plugin/Ostrel.h"
-#include "plugin/ParamIndex.h"
 #include "tests/engine/ParamChangedFixture.h"
 #include "tests/plugin/OstrelProbe.h"
 
@@ -163,9 +163,8 @@ TEST_F(RandomizeTest, SwitchedOnModulesAndBandsMoveByTheirOwnDrawsInTableOrder)
     const Values before = Snapshot();
     const VcaCompressor compBefore = OstrelProbe::Dsp(plug()).vca[1];
     const GateState gate0Before = OstrelProbe::Dsp(plug()).gates[0];
-    LinkedParamPair pairsBefore[Ostrel::kNumCompLinks];
-    std::copy(std::begin(OstrelProbe::CompLinks(plug())), std::end(OstrelProbe::CompLinks(plug())),
-              pairsBefore);
+    LinkedParamPair pairsBefore[Ostrel::kNumLinks];
+    std::copy(std::begin(OstrelProbe::Links(plug())), std::end(OstrelProbe::Links(plug())), pairsBefore);
     plug().mSent.clear();
     OstrelProbe::LatencySamples(plug()) = -1;
 
@@ -199,9 +198,9 @@ TEST_F(RandomizeTest, SwitchedOnModulesAndBandsMoveByTheirOwnDrawsInTableOrder)
     EXPECT_LE(Copy(kSat_fluctuation), 100.0);
 
     // The remembered previous values of the linked pairs stay.
-    for (int k = 0; k < Ostrel::kNumCompLinks; ++k) {
-        EXPECT_EQ(OstrelProbe::CompLinks(plug())[k].mPrevDoubleA, pairsBefore[k].mPrevDoubleA) << k;
-        EXPECT_EQ(OstrelProbe::CompLinks(plug())[k].mPrevDoubleB, pairsBefore[k].mPrevDoubleB) << k;
+    for (int k = 0; k < Ostrel::kNumLinks; ++k) {
+        EXPECT_EQ(OstrelProbe::Links(plug())[k].mPrevDoubleA, pairsBefore[k].mPrevDoubleA) << k;
+        EXPECT_EQ(OstrelProbe::Links(plug())[k].mPrevDoubleB, pairsBefore[k].mPrevDoubleB) << k;
     }
 
     // Each module is set up from its moved values.

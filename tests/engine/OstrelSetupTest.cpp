@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "model/ParamIndex.h"
 #include "plugin/Ostrel.h"
-#include "plugin/ParamIndex.h"
 #include "tests/plugin/OstrelProbe.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "core/IParam.h"
 #include "gui/framework/IGraphics.h"
+#include "model/ParamIndex.h"
 #include "plugin/Ostrel.h"
-#include "plugin/ParamIndex.h"
 #include "tests/gui/framework/TestControl.h"
 
 // Records what reaches the host; with echo on, answers every sent value at once the way a host

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/IParam.h"
-#include "plugin/ParamIndex.h"
-#include "plugin/ParameterTable.h"
+#include "model/ParamIndex.h"
+#include "model/ParameterTable.h"
 
 TEST(FactoryPresetTable, SeventeenPresetsNameTheSameFortyFourParameters)
 {
@@ -27,10 +27,10 @@ TEST(FactoryPresetTable, SeventeenPresetsNameTheSameFortyFourParameters)
 TEST(FactoryPresetTable, EveryValueLiesInItsParametersRange)
 {
     for (const FactoryPresetTable::Row& row : FactoryPresetTable::Rows()) {
-        const ParameterTable::Entry entry = ParameterTable::Find(row.index);
-        ASSERT_NE(entry.row, nullptr);
+        const ParameterTable::Row* table = ParameterTable::Find(row.index);
+        ASSERT_NE(table, nullptr);
         IParam param;
-        ParameterTable::Define(param, *entry.row, entry.instance, entry.row->defaultValue[entry.instance]);
+        ParameterTable::Define(param, *table, table->defaultValue);
         for (double value : row.values) {
             EXPECT_GE(value, param.Min()) << param.ParamName();
             EXPECT_LE(value, param.Max()) << param.ParamName();

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/IParam.h"
-#include "plugin/ParamIndex.h"
-#include "plugin/ParameterTable.h"
+#include "model/ParamIndex.h"
+#include "model/ParameterTable.h"
 
 namespace {
 
@@ -19,9 +19,7 @@ public:
     FakePlug()
     {
         for (const ParameterTable::Row& row : ParameterTable::Rows()) {
-            for (int i = 0; i < row.count; ++i) {
-                ParameterTable::Define(params[row.index[i]], row, i, row.defaultValue[i]);
-            }
+            ParameterTable::Define(params[row.index], row, row.defaultValue);
         }
     }
     IParam* PairParam(int index) override { return &params[index]; }

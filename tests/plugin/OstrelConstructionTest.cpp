@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "host/rtas/PluginProcess.h"
+#include "model/ParamIndex.h"
 #include "plugin/Ostrel.h"
-#include "plugin/ParamIndex.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "tests/plugin/OstrelProbe.h"

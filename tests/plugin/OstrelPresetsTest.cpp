@@ -10,9 +10,9 @@
 
 #include "core/IParam.h"
 #include "core/IPresetSlot.h"
+#include "model/ParamIndex.h"
 #include "plugin/FactoryPresetTable.h"
 #include "plugin/Ostrel.h"
-#include "plugin/ParamIndex.h"
 
 namespace {
 

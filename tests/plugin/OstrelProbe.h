@@ -16,11 +16,9 @@ struct OstrelProbe {
     template <class P> static auto& LatencySamples(P& plug) { return Check(plug).mLatencySamples; }
     template <class P> static auto& EngineSampleRate(P& plug) { return Check(plug).mEngineSampleRate; }
     template <class P> static auto& ParamChangeBusy(P& plug) { return Check(plug).mParamChangeBusy; }
+    template <class P> static auto& GuiScaleIndex(P& plug) { return Check(plug).mGUIScaleIndex; }
     template <class P> static auto& MeterNeedleShape(P& plug) { return Check(plug).MeterNeedleShape; }
-    template <class P> static auto& CompLinks(P& plug) { return Check(plug).mCompLinks; }
-    template <class P> static auto& GateLinks(P& plug) { return Check(plug).mGateLinks; }
-    template <class P> static auto& DeesLinks(P& plug) { return Check(plug).mDeesLinks; }
-    template <class P> static auto& LimitLinks(P& plug) { return Check(plug).mLimitLinks; }
+    template <class P> static auto& Links(P& plug) { return Check(plug).mLinks; }
     template <class P> static auto& ControlMap(P& plug) { return Check(plug).mEditorControlMap; }
     template <class P> static auto& VersionLabel(P& plug) { return Check(plug).mVersionLabel; }
 

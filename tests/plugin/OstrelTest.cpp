@@ -6,10 +6,11 @@
 
 #include <memory>
 #include <set>
+#include <string>
 
 #include "core/IParam.h"
-#include "plugin/ParamIndex.h"
-#include "plugin/ParameterTable.h"
+#include "model/ParamIndex.h"
+#include "model/ParameterTable.h"
 
 namespace {
 
@@ -82,41 +83,32 @@ TEST_F(OstrelFixture, PresetParametersAreThoseWithAnIdentifier)
 
 TEST_F(OstrelFixture, FiftyFourLinkedPairsTieTheEngineCopiesOfBothInstances)
 {
-    struct Group {
-        const LinkedParamPair* links;
-        int count;
-        int copies;
-    };
-    const Group groups[] = {{OstrelProbe::CompLinks(*plug), Ostrel::kNumCompLinks, 8},
-                            {OstrelProbe::GateLinks(*plug), Ostrel::kNumGateLinks, 7},
-                            {OstrelProbe::DeesLinks(*plug), Ostrel::kNumDeesLinks, 9},
-                            {OstrelProbe::LimitLinks(*plug), Ostrel::kNumLimitLinks, 1}};
     std::set<int> linked;
-    for (const Group& group : groups) {
-        int copies = 0;
-        for (int k = 0; k < group.count; ++k) {
-            const LinkedParamPair& link = group.links[k];
-            ASSERT_NE(link.mPlug, nullptr);
-            EXPECT_EQ(link.mCopyValue, !link.mIsDouble);
-            copies += link.mCopyValue;
-            const Ostrel::Mirror a = plug->ParamMirror(link.mParamA);
-            const Ostrel::Mirror b = plug->ParamMirror(link.mParamB);
-            if (link.mIsDouble) {
-                EXPECT_EQ(link.mDoubleA, a.d);
-                EXPECT_EQ(link.mDoubleB, b.d);
-                EXPECT_EQ(link.mPrevDoubleB, *b.d);
-            } else {
-                EXPECT_EQ(link.mIntA, a.i);
-                EXPECT_EQ(link.mIntB, b.i);
-                EXPECT_EQ(link.mPrevIntA, *a.i);
-            }
-            // Both sides are the same setting of the two instances.
-            EXPECT_EQ(ParameterTable::Find(link.mParamA).row, ParameterTable::Find(link.mParamB).row);
-            EXPECT_TRUE(linked.insert(link.mParamA).second);
+    int copies = 0;
+    for (const LinkedParamPair& link : OstrelProbe::Links(*plug)) {
+        ASSERT_NE(link.mPlug, nullptr);
+        EXPECT_EQ(link.mCopyValue, !link.mIsDouble);
+        copies += link.mCopyValue;
+        const Ostrel::Mirror a = plug->ParamMirror(link.mParamA);
+        const Ostrel::Mirror b = plug->ParamMirror(link.mParamB);
+        if (link.mIsDouble) {
+            EXPECT_EQ(link.mDoubleA, a.d);
+            EXPECT_EQ(link.mDoubleB, b.d);
+            EXPECT_EQ(link.mPrevDoubleB, *b.d);
+        } else {
+            EXPECT_EQ(link.mIntA, a.i);
+            EXPECT_EQ(link.mIntB, b.i);
+            EXPECT_EQ(link.mPrevIntA, *a.i);
         }
-        EXPECT_EQ(copies, group.copies);
+        // Both sides are the same setting of the two instances.
+        std::string second = ParameterTable::Find(link.mParamA)->id;
+        second[second.find('0')] = '1';
+        EXPECT_EQ(second, ParameterTable::Find(link.mParamB)->id);
+        EXPECT_TRUE(linked.insert(link.mParamA).second);
     }
     EXPECT_EQ(linked.size(), 54u);
+    // Compressors 8, gates 7, de-essers 9, limiters 1.
+    EXPECT_EQ(copies, 25);
     // Never linked: module switches, side-chain monitors and the link switches themselves.
     for (int index : {kComp0_offon, kComp0_ProcMode, kComp0_Solo, kComp0_SCMonitor, kComp0_ModLink,
                       kGate0_SCMonitor, kDees0_Solo, kLimit0_ProcMode}) {

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "plugin/ParamIndex.h"
+#include "model/ParamIndex.h"
 
 TEST(ParamKeyTable, OneRowPerPresetParameterThenTheZeroRow)
 {

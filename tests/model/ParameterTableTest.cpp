@@ -1,18 +1,20 @@
 // The parameter table applied to a bare set of parameters: counts, quirks, lists and shapes.
-#include "plugin/ParameterTable.h"
+#include "model/ParameterTable.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/ICustomShape.h"
 #include "core/IParam.h"
-#include "plugin/ParamIndex.h"
+#include "model/ModuleId.h"
+#include "model/ParamIndex.h"
 
 namespace {
 
@@ -22,9 +24,7 @@ struct DefinedParams {
     DefinedParams()
     {
         for (const ParameterTable::Row& row : ParameterTable::Rows()) {
-            for (int i = 0; i < row.count; ++i) {
-                ParameterTable::Define(params[row.index[i]], row, i, row.defaultValue[i]);
-            }
+            ParameterTable::Define(params[row.index], row, row.defaultValue);
         }
     }
     const IParam& operator[](int index) const { return params[index]; }
@@ -49,24 +49,15 @@ std::vector<std::pair<int, std::string>> TextsOf(const IParam& p)
 
 } // namespace
 
-TEST(ParameterTable, EveryIndexHasExactlyOneRowAndInstance)
+TEST(ParameterTable, EveryIndexFindsItsOwnRow)
 {
-    std::vector<int> seen(kNumParams, 0);
-    for (const ParameterTable::Row& row : ParameterTable::Rows()) {
-        for (int i = 0; i < row.count; ++i) {
-            ASSERT_GE(row.index[i], 0);
-            ASSERT_LT(row.index[i], kNumParams);
-            ++seen[row.index[i]];
-            const ParameterTable::Entry entry = ParameterTable::Find(row.index[i]);
-            EXPECT_EQ(entry.row, &row);
-            EXPECT_EQ(entry.instance, i);
-        }
-    }
+    ASSERT_EQ(ParameterTable::Rows().size(), size_t(kNumParams));
     for (int index = 0; index < kNumParams; ++index) {
-        EXPECT_EQ(seen[index], 1) << "index " << index;
+        ASSERT_NE(ParameterTable::Find(index), nullptr);
+        EXPECT_EQ(ParameterTable::Find(index)->index, index);
     }
-    EXPECT_EQ(ParameterTable::Find(-1).row, nullptr);
-    EXPECT_EQ(ParameterTable::Find(kNumParams).row, nullptr);
+    EXPECT_EQ(ParameterTable::Find(-1), nullptr);
+    EXPECT_EQ(ParameterTable::Find(kNumParams), nullptr);
 }
 
 TEST(ParameterTable, KindAndShapeCounts)
@@ -78,8 +69,7 @@ TEST(ParameterTable, KindAndShapeCounts)
         ints += p.Type() == IParam::kTypeInt;
         doubles += p.Type() == IParam::kTypeDouble;
         customs += p.UsesCustomShape();
-        const ParameterTable::Entry entry = ParameterTable::Find(index);
-        decades += entry.row->shape == ParameterTable::Shape::Decade;
+        decades += ParameterTable::Find(index)->shape == ParameterTable::Shape::Decade;
     }
     EXPECT_EQ(enums, 157);
     EXPECT_EQ(ints, 3);
@@ -96,9 +86,8 @@ TEST(ParameterTable, NamesAndIdentifiersAreUniqueAndFitTheirFields)
     std::set<std::string> names, ids;
     size_t longest = 0;
     for (int index = 0; index < kNumParams; ++index) {
-        const ParameterTable::Entry entry = ParameterTable::Find(index);
-        const std::string name = entry.row->name[entry.instance];
-        const std::string id = entry.row->id[entry.instance];
+        const std::string name = ParameterTable::Find(index)->name;
+        const std::string id = ParameterTable::Find(index)->id;
         EXPECT_EQ(Params()[index].ParamName(), name);
         EXPECT_TRUE(names.insert(name).second) << name;
         EXPECT_TRUE(ids.insert(id).second) << id;
@@ -277,19 +266,76 @@ TEST(ParameterTable, TwinsDifferOnlyInTheirInstanceNumber)
         }
         return text;
     };
+    std::map<std::string, const ParameterTable::Row*> byId;
+    for (const ParameterTable::Row& row : ParameterTable::Rows()) {
+        byId[row.id] = &row;
+    }
     int twins = 0;
     for (const ParameterTable::Row& row : ParameterTable::Rows()) {
-        if (row.count != 2) {
+        const auto found = byId.find(toSecond(row.id));
+        if (row.module == ParameterTable::kWholeStrip || found == byId.end() || found->second == &row) {
             continue;
         }
+        const ParameterTable::Row& twin = *found->second;
+        SCOPED_TRACE(row.id);
         ++twins;
-        EXPECT_EQ(toSecond(row.id[0]), row.id[1]);
-        if (row.index[0] != kDees0_SCLCHCLink) {
-            EXPECT_EQ(toSecond(row.name[0]), row.name[1]);
+        if (row.index != kDees0_SCLCHCLink) {
+            EXPECT_EQ(toSecond(row.name), twin.name);
+        }
+        // The second equaliser's band types are integer parameters.
+        if (row.index != kFilter0HF_type && row.index != kFilter0LF_type) {
+            EXPECT_EQ(row.kind, twin.kind);
+        }
+        EXPECT_EQ(row.min, twin.min);
+        EXPECT_EQ(row.max, twin.max);
+        EXPECT_EQ(row.step, twin.step);
+        EXPECT_STREQ(row.unit, twin.unit);
+        EXPECT_EQ(row.texts.data(), twin.texts.data());
+        EXPECT_EQ(row.texts.size(), twin.texts.size());
+        EXPECT_EQ(row.shape, twin.shape);
+        EXPECT_EQ(row.preset, twin.preset);
+        EXPECT_EQ(row.part, twin.part);
+        EXPECT_EQ(row.rule, twin.rule);
+        EXPECT_EQ(row.nudge, twin.nudge);
+        EXPECT_EQ(twin.module, PartnerOf(ModuleId(row.module)));
+        // A link is written on the first instance and names its twin.
+        EXPECT_EQ(twin.link, -1);
+        if (row.link >= 0) {
+            EXPECT_EQ(row.link, twin.index);
         }
     }
     // 36 equaliser settings, 20 compressor, 18 gate, 24 de-esser and 7 limiter settings.
     EXPECT_EQ(twins, 105);
+}
+
+// Each module's switches, as the handler and the routing column find them by module.
+TEST(ParameterTable, EveryModuleHasItsSwitchesAndPanel)
+{
+    using Rule = ParameterTable::Rule;
+    const IParam& routing = Params()[kRoutingPos0];
+    for (int m = kModGate1; m < kNumModuleIds; ++m) {
+        const std::string name = routing.DisplayTextFor(m);
+        SCOPED_TRACE(name);
+        const int on = ParameterTable::ParamOf(m, Rule::ModuleOn);
+        ASSERT_GE(on, 0);
+        EXPECT_NE(std::string(Params()[on].ParamName()).find("Off/On"), std::string::npos);
+        if (m == kModNoise) {
+            EXPECT_EQ(ParameterTable::ParamOf(m, Rule::ModuleSolo), -1);
+            EXPECT_EQ(kModulePanels[m].param, -1);
+            continue;
+        }
+        EXPECT_NE(
+            std::string(Params()[ParameterTable::ParamOf(m, Rule::ModuleSolo)].ParamName()).find("Solo"),
+            std::string::npos);
+        EXPECT_NE(
+            std::string(Params()[ParameterTable::ParamOf(m, Rule::Placement)].ParamName()).find("Placement"),
+            std::string::npos);
+        // The display-mode value that brings the module's panel to the front shows the module's name.
+        EXPECT_EQ(Params()[kModulePanels[m].param].DisplayTextFor(kModulePanels[m].value), name);
+        const bool pair = PartnerOf(ModuleId(m)) != m;
+        const bool first = pair && FirstOfPair(ModuleId(m)) == m && m != kModEQ1;
+        EXPECT_EQ(ParameterTable::ParamOf(m, Rule::PairLink) >= 0, first);
+    }
 }
 
 TEST(ParameterTable, LowerCaseDecibelUnitOnlyOnTheDeEsserRangeAndOutput)
