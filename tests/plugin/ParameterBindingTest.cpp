@@ -21,10 +21,10 @@ struct Binding {
     double (*read)(const Ostrel&);
 };
 
-#define AT(index, field)                                                                                       \
-    Binding                                                                                                    \
-    {                                                                                                          \
-        index, [](const Ostrel& p) { return double(OstrelProbe::Settings(p).field); }                          \
+#define AT(index, field)                                                                                     \
+    Binding                                                                                                  \
+    {                                                                                                        \
+        index, [](const Ostrel& p) { return double(OstrelProbe::Settings(p).field); }                        \
     }
 
 // Every parameter but "OS Off/2x/4x", whose engine state is the oversampling factor it selects.
@@ -336,7 +336,8 @@ TEST(ParameterBinding, EveryParameterReachesItsOwnEngineCopyAndNoOther)
         EXPECT_EQ(now[k], p.Value());
         for (size_t j = 0; j < now.size(); ++j) {
             if (j != k) {
-                EXPECT_EQ(now[j], copies[j]) << "moved too: " << plug->GetParam(kBindings[j].index)->ParamName();
+                EXPECT_EQ(now[j], copies[j])
+                    << "moved too: " << plug->GetParam(kBindings[j].index)->ParamName();
             }
         }
         copies = now;
