@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 
 #include "platform/x11/HostLoop.h"
 #include "platform/x11/X11Connection.h"
@@ -263,4 +264,18 @@ int RunAlert(X11Connection& connection, HostLoop& loop, unsigned long owner, con
     }
     AlertSession session(connection, loop);
     return session.Run(owner, text, caption, type);
+}
+
+std::vector<AlertWindowButton> OpenAlertButtons(X11Connection& connection)
+{
+    std::vector<AlertWindowButton> buttons;
+    for (const unsigned long window : WindowsWithProperty(connection, kAlertProperty)) {
+        std::istringstream lines(TextProperty(connection, window, kAlertProperty));
+        AlertWindowButton b;
+        while (lines >> b.result >> b.left >> b.top >> b.right >> b.bottom && std::getline(lines, b.label)) {
+            b.label.erase(0, b.label.find_first_not_of(' '));
+            buttons.push_back(b);
+        }
+    }
+    return buttons;
 }

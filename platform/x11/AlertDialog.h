@@ -29,6 +29,15 @@ std::vector<AlertButton> AlertButtons(int type);
 int RunAlert(X11Connection& connection, HostLoop& loop, unsigned long owner, const std::string& text,
              const std::string& caption, int type);
 
+// A button of an open alert, from its description: result, label and screen rectangle.
+struct AlertWindowButton {
+    int result = kAlertNone;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    std::string label;
+};
+// The buttons of the open alerts (none while no alert is open), as they describe themselves.
+std::vector<AlertWindowButton> OpenAlertButtons(X11Connection& connection);
+
 // Splits a text into lines of at most width characters, at spaces where it can and at its own line
 // breaks.
 std::vector<std::string> WrapText(const std::string& text, std::size_t width);

@@ -8,7 +8,6 @@
 
 #include "platform/x11/AlertDialog.h"
 #include "platform/x11/PopupMenuWindow.h"
-#include "platform/x11/X11Painter.h"
 #include "tools/host/EditorSession.h"
 #include "tools/host/HostOptions.h"
 
@@ -314,20 +313,17 @@ Outcome AnswerAlert(ScriptLine& line)
     if (!OnlyInts(line, 1, &n)) {
         return Outcome::kUsage;
     }
-    X11Connection& connection = line.session.Connection();
-    for (unsigned long window : WindowsWithProperty(connection, kAlertProperty)) {
-        std::istringstream buttons(TextProperty(connection, window, kAlertProperty));
-        int result = 0, l = 0, t = 0, r = 0, b = 0;
-        std::string label;
-        while (buttons >> result >> l >> t >> r >> b && std::getline(buttons, label)) {
-            if (result == n[0]) {
-                line.session.Input().Click((l + r) / 2, (t + b) / 2, 1, {});
-                return Outcome::kDone;
-            }
-        }
-        return line.Fail("the alert has no button answering " + line.words[1]);
+    const auto buttons = OpenAlertButtons(line.session.Connection());
+    if (buttons.empty()) {
+        return Outcome::kWaiting; // no alert open yet
     }
-    return Outcome::kWaiting; // no alert open yet
+    for (const auto& b : buttons) {
+        if (b.result == n[0]) {
+            line.session.Input().Click((b.left + b.right) / 2, (b.top + b.bottom) / 2, 1, {});
+            return Outcome::kDone;
+        }
+    }
+    return line.Fail("the alert has no button answering " + line.words[1]);
 }
 
 Outcome Ticks(ScriptLine& line)

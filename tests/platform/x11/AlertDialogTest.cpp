@@ -1,34 +1,14 @@
 // The modal alert: buttons and results by type, answered by clicks and keys, texts shown as given.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "platform/x11/AlertDialog.h"
-#include "platform/x11/X11Painter.h"
 #include "tests/platform/x11/X11Fixture.h"
 
 namespace {
 
-struct OpenButton {
-    int result, left, top, right, bottom;
-};
-
 class AlertDialogTest : public X11Fixture {
 protected:
-    std::vector<OpenButton> OpenButtons()
-    {
-        std::vector<OpenButton> buttons;
-        for (unsigned long window : WindowsWithProperty(*hostConnection, kAlertProperty)) {
-            std::istringstream lines(TextProperty(*hostConnection, window, kAlertProperty));
-            OpenButton b{};
-            std::string label;
-            while (lines >> b.result >> b.left >> b.top >> b.right >> b.bottom &&
-                   std::getline(lines, label)) {
-                buttons.push_back(b);
-            }
-        }
-        return buttons;
-    }
+    std::vector<AlertWindowButton> OpenButtons() { return OpenAlertButtons(*hostConnection); }
 
     // Clicks the button with this result once the dialog is up.
     std::function<bool()> ClickResult(int result)
