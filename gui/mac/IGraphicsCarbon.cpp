@@ -14,6 +14,7 @@
 #include "platform/x11/AlertDialog.h"
 #include "platform/x11/DesktopServices.h"
 #include "platform/x11/HostLoop.h"
+#include "platform/x11/ModalWait.h"
 #include "platform/x11/PopupMenuWindow.h"
 #include "platform/x11/ProcessSpawner.h"
 #include "platform/x11/ScreenCapture.h"
@@ -208,12 +209,18 @@ void IGraphicsCarbon::OnReadable()
     Leave();
 }
 
-template <typename Fn> auto IGraphicsCarbon::Modal(Fn fn)
+template <typename Fn> auto IGraphicsCarbon::ModalStretch(Fn fn)
 {
     ++mModalDepth;
     auto result = fn();
     --mModalDepth;
     return result;
+}
+
+template <typename Fn> auto IGraphicsCarbon::Modal(Fn fn)
+{
+    const ModalWait wait;
+    return ModalStretch(fn);
 }
 
 void IGraphicsCarbon::OnTimerTick()
@@ -435,12 +442,13 @@ IPopupMenu* IGraphicsCarbon::ShowPopupMenu(IPopupMenu* menu, const IRECT* rect)
     int sx = 0, sy = 0;
     mWindow->ToScreen(rect->L, rect->B + kMenuOffsetY, &sx, &sy);
     HideTag();
-    // The menu grabs the pointer and takes every press until it closes: the release of the press
-    // that opened it and the click that dismisses it end there, never in a control, and the next
-    // press in the window starts a new click.
+    // The menu grabs the pointer and keyboard and takes every press until it closes (no window of
+    // the editor hears input meanwhile): the release of the press that opened it and the click that
+    // dismisses it end there, never in a control, and the next press in the window starts a new click.
     mWindow->ForgetPresses();
     Enter();
-    const MenuChoice choice = Modal([&] { return RunPopupMenu(*mConnection, *mHost.loop, model, sx, sy); });
+    const MenuChoice choice =
+        ModalStretch([&] { return RunPopupMenu(*mConnection, *mHost.loop, model, sx, sy); });
     IPopupMenu* chosen = nullptr;
     if (choice.menu) {
         chosen = static_cast<IPopupMenu*>(choice.menu->owner);

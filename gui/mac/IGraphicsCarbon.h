@@ -125,6 +125,9 @@ private:
     void TooltipTick();
     void HideTag();
     // Runs fn as a modal stretch: the tick leaves the plug-in's idle call out meanwhile.
+    template <typename Fn> auto ModalStretch(Fn fn);
+    // A modal stretch that is modal to the application (alerts, choosers): the editor's windows take
+    // no pointer, wheel or key input while it runs.
     template <typename Fn> auto Modal(Fn fn);
 
     IGraphicsMac* mGui;

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "platform/x11/ModalWait.h"
+
 namespace {
 
 // Full opacity of SetOpacity.
@@ -14,6 +16,11 @@ constexpr int kOpaque = 255;
 
 constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                             KeyPressMask | FocusChangeMask | StructureNotifyMask;
+
+bool IsUserInput(int type)
+{
+    return type == ButtonPress || type == ButtonRelease || type == MotionNotify || type == KeyPress;
+}
 
 } // namespace
 
@@ -256,6 +263,13 @@ void X11Window::AcceptFileDrops()
 void X11Window::OnXEvent(const XEvent& xe)
 {
     if (mDrop && mDrop->OnXEvent(xe)) {
+        return;
+    }
+    if (IsUserInput(xe.type) && ModalWait::Running()) {
+        // Another window is modal: the press, its release and the click it began belong to it.
+        if (xe.type == ButtonPress || xe.type == ButtonRelease) {
+            ForgetPresses();
+        }
         return;
     }
     WindowEvent e;

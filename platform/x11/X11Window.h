@@ -71,6 +71,8 @@ public:
     // From now on, files dropped on the window arrive as FileDrop events.
     void AcceptFileDrops();
 
+    // While a modal wait runs (ModalWait), pointer, wheel and key input is dropped, and presses as
+    // with ForgetPresses; the window still draws, resizes and hears its close request.
     void OnXEvent(const _XEvent& event) override;
 
 private:

@@ -557,4 +557,41 @@ TEST_F(OstrelHostRealEditor, RoundTripsLeaveTheWindowAsItWas)
     }
 }
 
+// The About box and the file dialog are modal to the application: while one waits, a click on
+// BYPASS and a wheel turn on the clip ceiling knob change nothing; once it is answered both work.
+struct ModalWaitCase {
+    const char* name;
+    const char* opens;
+    const char* answers;
+};
+
+void PrintTo(const ModalWaitCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class OstrelHostRealEditorModal : public OstrelHostRealEditor,
+                                  public ::testing::WithParamInterface<ModalWaitCase> {};
+
+TEST_P(OstrelHostRealEditorModal, TheEditorTakesNoInputWhileItWaits)
+{
+    const ModalWaitCase& c = GetParam();
+    const std::string input = "click 680 285\nwheel 532 297 -3\nticks 2\n";
+    const std::string script = std::string("ticks 10\n") + c.opens + input +
+                               "expect \"ByPass Off/On\" 0\n"
+                               "expect \"Clip Ceiling\" -0.1\n" +
+                               c.answers + input +
+                               "expect \"ByPass Off/On\" 1\n"
+                               "expect \"Clip Ceiling\" -1.9\n";
+    const auto run = Editor(script);
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AboutBoxAndFileDialog, OstrelHostRealEditorModal,
+    ::testing::Values(ModalWaitCase{"AboutBox", "click 40 15\nmenu About ...\n", "answer-alert 1\n"},
+                      ModalWaitCase{"FileDialog", "click 300 15\nmenu Load Preset...\n",
+                                    "answer-file cancel\n"}),
+    [](const ::testing::TestParamInfo<ModalWaitCase>& info) { return std::string(info.param.name); });
+
 } // namespace

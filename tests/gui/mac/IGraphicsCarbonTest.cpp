@@ -1,9 +1,11 @@
 // The editor's window part under a private Xvfb: events from the real X path into the dispatch,
 // automation clicks left to the host, double clicks, text entry, tooltips on the manual clock,
-// popup menus, and a part closed inside its own tick.
+// popup menus, alerts and file dialogs modal to the editor, and a part closed inside its own tick.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,8 @@
 #include "gui/mac/IGraphicsMac.h"
 #include "platform/raster/RasterBitmap.h"
 #include "platform/raster/RasterPixel.h"
+#include "platform/x11/AlertDialog.h"
+#include "platform/x11/DesktopServices.h"
 #include "platform/x11/PopupMenuWindow.h"
 #include "platform/x11/ScreenCapture.h"
 #include "platform/x11/X11Painter.h"
@@ -402,6 +406,119 @@ TEST_F(IGraphicsCarbonMenuTest, AClickRightAfterAChoiceIsANewClick)
     EXPECT_EQ(button->menu.GetChosenItemIdx(), 0);
     EXPECT_EQ(std::count(button->mCalls.begin(), button->mCalls.end(), "dblclick 230,120"), 0);
 }
+
+// An alert and a file dialog are modal to the whole application: while one waits, a click, a wheel
+// step and a key on the editor (its window given the keyboard, as a window manager gives it to a
+// window clicked) reach no control; once it is answered the editor takes them again.
+struct ModalKind {
+    const char* name;
+    bool alert; // else the file dialog
+};
+
+void PrintTo(const ModalKind& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
+
+class IGraphicsCarbonModalTest : public IGraphicsCarbonTest, public ::testing::WithParamInterface<ModalKind> {
+protected:
+    void SetUp() override
+    {
+        IGraphicsCarbonTest::SetUp();
+        host.chooser = &chooser;
+        Open();
+    }
+
+    bool ModalUp()
+    {
+        return GetParam().alert ? !OpenAlertButtons(*hostConnection).empty() : chooser.Waiting();
+    }
+
+    void Answer()
+    {
+        if (!GetParam().alert) {
+            chooser.Answer(std::nullopt);
+            return;
+        }
+        const AlertWindowButton ok = OpenAlertButtons(*hostConnection).at(0);
+        input->Click((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2, 1, {});
+    }
+
+    // Runs the modal wait to its answer; the answer it gave.
+    int RunModal()
+    {
+        if (GetParam().alert) {
+            return gui->ShowAlert("Version 1", "About", 0);
+        }
+        StrBuf file, folder;
+        file.Set("preset.vlp");
+        gui->ChooseFile(&file, 0, &folder, "vlp");
+        return file.Get()[0] == '\0' ? 0 : 1;
+    }
+
+    // The pointer onto the knob, a click, a wheel step up and the key Up there.
+    void InputOnKnob()
+    {
+        input->MoveTo(SX(45), SY(45));
+        input->MoveTo(SX(50), SY(50));
+        input->Click(SX(50), SY(50), 1, {});
+        input->Click(SX(50), SY(50), 4, {});
+        input->Key("Up", {});
+    }
+
+    std::vector<std::string> KnobCalls(const std::string& kind) const
+    {
+        std::vector<std::string> calls;
+        for (const auto& call : knob->mCalls) {
+            if (call.rfind(kind + " ", 0) == 0) {
+                calls.push_back(call);
+            }
+        }
+        return calls;
+    }
+
+    ScriptedFileChooser chooser{loop};
+};
+
+TEST_P(IGraphicsCarbonModalTest, TheEditorTakesNoInputUntilTheWaitIsAnswered)
+{
+    int quietTurns = 0;
+    Script({[&] {
+                if (!ModalUp()) {
+                    return false;
+                }
+                hostWindow->Focus();
+                InputOnKnob();
+                hostConnection->Sync();
+                return true;
+            },
+            // The input arrives and is handled in the modal loop's turns.
+            [&] {
+                quietTurns = loop.TurnBusy() ? 0 : quietTurns + 1;
+                return quietTurns >= 3;
+            },
+            [&] {
+                Answer();
+                return true;
+            }});
+    EXPECT_EQ(RunModal(), GetParam().alert ? 1 : 0);
+    ASSERT_TRUE(ScriptDone());
+    EXPECT_EQ(knob->mCalls, std::vector<std::string>{});
+    EXPECT_EQ(plug.mEvents, std::vector<std::string>{});
+    // Answered: the same input reaches the knob.
+    InputOnKnob();
+    Settle();
+    EXPECT_EQ(KnobCalls("down"), std::vector<std::string>{"down 50,50"});
+    EXPECT_EQ(KnobCalls("up"), std::vector<std::string>{"up 50,50"});
+    EXPECT_EQ(KnobCalls("wheel"), std::vector<std::string>{"wheel 50,50 1 W"});
+    EXPECT_EQ(KnobCalls("key"), std::vector<std::string>{"key 50,50 1"});
+}
+
+INSTANTIATE_TEST_SUITE_P(AlertAndFileDialog, IGraphicsCarbonModalTest,
+                         ::testing::Values(ModalKind{"Alert", true}, ModalKind{"FileDialog", false}),
+                         [](const ::testing::TestParamInfo<ModalKind>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(IGraphicsCarbonTest, APartClosedInItsOwnTickGoesAfterTheTick)
 {
