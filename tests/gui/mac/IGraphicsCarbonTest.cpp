@@ -407,12 +407,13 @@ TEST_F(IGraphicsCarbonMenuTest, AClickRightAfterAChoiceIsANewClick)
     EXPECT_EQ(std::count(button->mCalls.begin(), button->mCalls.end(), "dblclick 230,120"), 0);
 }
 
-// An alert and a file dialog are modal to the whole application: while one waits, a click, a wheel
-// step and a key on the editor (its window given the keyboard, as a window manager gives it to a
-// window clicked) reach no control; once it is answered the editor takes them again.
+// An alert and the file and colour choosers are modal to the whole application: while one waits, a
+// click, a wheel step and a key on the editor (its window given the keyboard, as a window manager
+// gives it to a window clicked) reach no control; once it is answered the editor takes them again.
 struct ModalKind {
+    enum Wait { kAlert, kFile, kColour };
     const char* name;
-    bool alert; // else the file dialog
+    Wait wait;
 };
 
 void PrintTo(const ModalKind& kind, std::ostream* out)
@@ -426,29 +427,45 @@ protected:
     {
         IGraphicsCarbonTest::SetUp();
         host.chooser = &chooser;
+        host.colorChooser = &colorChooser;
         Open();
     }
 
     bool ModalUp()
     {
-        return GetParam().alert ? !OpenAlertButtons(*hostConnection).empty() : chooser.Waiting();
+        switch (GetParam().wait) {
+        case ModalKind::kAlert:
+            return !OpenAlertButtons(*hostConnection).empty();
+        case ModalKind::kFile:
+            return chooser.Waiting();
+        default:
+            return colorChooser.Waiting();
+        }
     }
 
+    // Cancels a chooser, or presses the alert's one button.
     void Answer()
     {
-        if (!GetParam().alert) {
+        if (GetParam().wait == ModalKind::kFile) {
             chooser.Answer(std::nullopt);
-            return;
+        } else if (GetParam().wait == ModalKind::kColour) {
+            colorChooser.Answer(std::nullopt);
+        } else {
+            const AlertWindowButton ok = OpenAlertButtons(*hostConnection).at(0);
+            input->Click((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2, 1, {});
         }
-        const AlertWindowButton ok = OpenAlertButtons(*hostConnection).at(0);
-        input->Click((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2, 1, {});
     }
 
-    // Runs the modal wait to its answer; the answer it gave.
+    // Runs the modal wait to its answer; the answer it gave (the alert's result, 1 for a chosen
+    // file or colour, else 0).
     int RunModal()
     {
-        if (GetParam().alert) {
+        if (GetParam().wait == ModalKind::kAlert) {
             return gui->ShowAlert("Version 1", "About", 0);
+        }
+        if (GetParam().wait == ModalKind::kColour) {
+            IColor colour;
+            return gui->ChooseColor(&colour) ? 1 : 0;
         }
         StrBuf file, folder;
         file.Set("preset.vlp");
@@ -478,6 +495,7 @@ protected:
     }
 
     ScriptedFileChooser chooser{loop};
+    ScriptedColorChooser colorChooser{loop};
 };
 
 TEST_P(IGraphicsCarbonModalTest, TheEditorTakesNoInputUntilTheWaitIsAnswered)
@@ -501,7 +519,7 @@ TEST_P(IGraphicsCarbonModalTest, TheEditorTakesNoInputUntilTheWaitIsAnswered)
                 Answer();
                 return true;
             }});
-    EXPECT_EQ(RunModal(), GetParam().alert ? 1 : 0);
+    EXPECT_EQ(RunModal(), GetParam().wait == ModalKind::kAlert ? 1 : 0);
     ASSERT_TRUE(ScriptDone());
     EXPECT_EQ(knob->mCalls, std::vector<std::string>{});
     EXPECT_EQ(plug.mEvents, std::vector<std::string>{});
@@ -514,8 +532,10 @@ TEST_P(IGraphicsCarbonModalTest, TheEditorTakesNoInputUntilTheWaitIsAnswered)
     EXPECT_EQ(KnobCalls("key"), std::vector<std::string>{"key 50,50 1"});
 }
 
-INSTANTIATE_TEST_SUITE_P(AlertAndFileDialog, IGraphicsCarbonModalTest,
-                         ::testing::Values(ModalKind{"Alert", true}, ModalKind{"FileDialog", false}),
+INSTANTIATE_TEST_SUITE_P(AlertAndChoosers, IGraphicsCarbonModalTest,
+                         ::testing::Values(ModalKind{"Alert", ModalKind::kAlert},
+                                           ModalKind{"FileDialog", ModalKind::kFile},
+                                           ModalKind{"ColourChooser", ModalKind::kColour}),
                          [](const ::testing::TestParamInfo<ModalKind>& info) {
                              return std::string(info.param.name);
                          });
