@@ -128,6 +128,11 @@ bool ZenityFileChooser::Choose(const FileRequest& request, std::string* path)
     return true;
 }
 
+template <typename Answer> void ScriptedAnswers<Answer>::Add(std::optional<Answer> answer)
+{
+    mAnswers.push_back(std::move(answer));
+}
+
 template <typename Answer> std::optional<Answer> ScriptedAnswers<Answer>::Next()
 {
     if (mAnswers.empty()) {
@@ -145,6 +150,11 @@ template <typename Answer> std::optional<Answer> ScriptedAnswers<Answer>::Next()
 
 template class ScriptedAnswers<std::string>;
 template class ScriptedAnswers<RgbColor>;
+
+void ScriptedFileChooser::Answer(std::optional<std::string> path)
+{
+    mAnswers.Add(std::move(path));
+}
 
 bool ScriptedFileChooser::Choose(const FileRequest& request, std::string* path)
 {

@@ -53,7 +53,7 @@ public:
     explicit ScriptedAnswers(HostLoop& loop) : mLoop(loop) {}
 
     // An answer, or nullopt for cancel.
-    void Add(std::optional<Answer> answer) { mAnswers.push_back(std::move(answer)); }
+    void Add(std::optional<Answer> answer);
     // The next answer; nullopt for a cancel, or when the loop was told to quit while waiting.
     std::optional<Answer> Next();
     bool Waiting() const { return mWaiting; }
@@ -70,7 +70,7 @@ public:
     bool Choose(const FileRequest& request, std::string* path) override;
 
     // A path, or nullopt for cancel.
-    void Answer(std::optional<std::string> path) { mAnswers.Add(std::move(path)); }
+    void Answer(std::optional<std::string> path);
     // The requests seen so far.
     const std::vector<FileRequest>& Requests() const { return mRequests; }
     bool Waiting() const { return mAnswers.Waiting(); }
