@@ -117,7 +117,7 @@ DropTarget::DropTarget(X11Connection& connection, unsigned long window, Handler 
         const long version = kXdndVersion;
         XChangeProperty(static_cast<Display*>(mConnection.XDisplay()), mWindow, mConnection.Atom("XdndAware"),
                         XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&version), 1);
-        mConnection.Flush();
+        mConnection.Sync();
     }
 }
 

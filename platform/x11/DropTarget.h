@@ -13,7 +13,7 @@ public:
     // The dropped file and the drop point in screen (root window) pixels.
     using Handler = std::function<void(const std::string& path, int rootX, int rootY)>;
 
-    // Announces the window as a drop target.
+    // Announces the window as a drop target (done when this returns).
     DropTarget(X11Connection& connection, unsigned long window, Handler handler);
     DropTarget(const DropTarget&) = delete;
     DropTarget& operator=(const DropTarget&) = delete;

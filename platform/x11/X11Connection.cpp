@@ -201,7 +201,7 @@ void X11Connection::WarpPointer(int x, int y)
 {
     if (!Broken()) {
         XWarpPointer(static_cast<Display*>(mDisplay), 0, Root(), 0, 0, 0, 0, x, y);
-        Flush();
+        Sync();
     }
 }
 

@@ -51,7 +51,7 @@ public:
     unsigned long Atom(const char* name);
     // The pointer's position on the screen (root window pixels); false when it cannot be read.
     bool PointerPosition(int* x, int* y);
-    // Moves the pointer to that position on the screen.
+    // Moves the pointer to that position on the screen; returns once the server has moved it.
     void WarpPointer(int x, int y);
 
     // Event routing: events of a window go to its sink. A sink removed while events are dispatched

@@ -142,7 +142,7 @@ void X11Window::ToScreen(int x, int y, int* screenX, int* screenY)
 void X11Window::Focus()
 {
     XSetInputFocus(static_cast<Display*>(mConnection.XDisplay()), mWindow, RevertToParent, CurrentTime);
-    mConnection.Flush();
+    mConnection.Sync();
 }
 
 bool X11Window::ForwardLastPress()
@@ -181,7 +181,7 @@ void X11Window::SetCursor(unsigned long cursor)
 {
     if (!mConnection.Broken()) {
         XDefineCursor(static_cast<Display*>(mConnection.XDisplay()), mWindow, cursor);
-        mConnection.Flush();
+        mConnection.Sync();
     }
 }
 
@@ -196,7 +196,7 @@ void X11Window::SetOpacity(int alpha)
     XChangeProperty(static_cast<Display*>(mConnection.XDisplay()), TopLevel(),
                     mConnection.Atom("_NET_WM_WINDOW_OPACITY"), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&opacity), 1);
-    mConnection.Flush();
+    mConnection.Sync();
 }
 
 void X11Window::SetBorderless()
@@ -210,14 +210,14 @@ void X11Window::SetBorderless()
     const Atom atom = mConnection.Atom("_MOTIF_WM_HINTS");
     XChangeProperty(static_cast<Display*>(mConnection.XDisplay()), mWindow, atom, atom, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(hints), 5);
-    mConnection.Flush();
+    mConnection.Sync();
 }
 
 void X11Window::Raise()
 {
     if (!mConnection.Broken()) {
         XRaiseWindow(static_cast<Display*>(mConnection.XDisplay()), mWindow);
-        mConnection.Flush();
+        mConnection.Sync();
     }
 }
 
@@ -225,7 +225,7 @@ void X11Window::RaiseOther()
 {
     if (!mConnection.Broken() && Other() != 0) {
         XMapRaised(static_cast<Display*>(mConnection.XDisplay()), Other());
-        mConnection.Flush();
+        mConnection.Sync();
     }
 }
 
@@ -233,7 +233,7 @@ void X11Window::HideOther()
 {
     if (!mConnection.Broken() && Other() != 0) {
         XUnmapWindow(static_cast<Display*>(mConnection.XDisplay()), Other());
-        mConnection.Flush();
+        mConnection.Sync();
     }
 }
 

@@ -44,7 +44,9 @@ public:
     bool UsedShm() const { return mPresenter.UsedShm(); }
     // GUI pixels of this window to screen pixels.
     void ToScreen(int x, int y, int* screenX, int* screenY);
-    // Takes the keyboard focus (for text entry).
+    // Takes the keyboard focus (for text entry). This and the operations below on the pointer
+    // shape, opacity, frame and stacking return once the server has applied them, so that input and
+    // other clients that follow see them.
     void Focus();
     // Sends the last button press on to the window this one lives in (or stays above), as if it had
     // been made there: the host's own handling of it runs. False without a press or such a window.

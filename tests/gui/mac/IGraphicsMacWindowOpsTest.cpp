@@ -59,6 +59,9 @@ protected:
     void SetUp() override
     {
         X11Fixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         hostWindow = MakeHostWindow(kW, kH);
         ASSERT_TRUE(hostWindow);
         gui = new DropsGui(&plug, kW, kH, 60);

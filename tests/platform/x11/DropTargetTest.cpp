@@ -65,6 +65,9 @@ protected:
     void SetUp() override
     {
         X11Fixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         window = X11Window::Create(*connection, X11Window::Form::TopLevel, 0, kHostX, kHostY, 200, 100,
                                    [this](const WindowEvent& e) {
                                        if (e.kind == WindowEvent::Kind::FileDrop) {
