@@ -179,25 +179,54 @@ bool BuildAxis(int pos, int len, int destSize, double s, double sLen, int n, Fil
 
 } // namespace
 
-void RasterScaledBlit(RasterBitmap* dest, const RasterBitmap* src, int dstX, int dstY, int dstW, int dstH,
-                      float srcX, float srcY, float srcW, float srcH, float weight, int mode)
+namespace {
+
+bool ScaledBlitArgumentsValid(const RasterBitmap* dest, int dstW, int dstH, float srcX, float srcY,
+                              float srcW, float srcH)
 {
-    Blend b;
-    if (!dest || !src || src == dest || dstW <= 0 || dstH <= 0 || !dest->GetBits() || !src->GetBits() ||
-        !std::isfinite(srcX) || !std::isfinite(srcY) || !(srcW > 0.0f) || !(srcH > 0.0f) ||
-        !std::isfinite(srcW) || !std::isfinite(srcH) || !MakeBlend(weight, mode, &b)) {
-        return;
-    }
+    return dest && dstW > 0 && dstH > 0 && dest->GetBits() && std::isfinite(srcX) && std::isfinite(srcY) &&
+           srcW > 0.0f && srcH > 0.0f && std::isfinite(srcW) && std::isfinite(srcH);
+}
+
+// Bilinear taps skip source pixels once an axis shrinks more than 2x: average areas there.
+Filter FilterFor(int mode, double shown, double shownFrom)
+{
     const bool filtered = (mode & kRasterBlendFilterBilinear) != 0;
-    // Bilinear taps skip source pixels once an axis shrinks more than 2x: average areas there.
-    const auto filterFor = [filtered](double shown, double shownFrom) {
-        return !filtered ? Filter::kNearest : shown < shownFrom * 0.5 ? Filter::kArea : Filter::kBilinear;
-    };
-    Axis xs, ys;
-    if (!BuildAxis(dstX, dstW, dest->GetWidth(), srcX, srcW, src->GetWidth(), filterFor(dstW, srcW), &xs) ||
-        !BuildAxis(dstY, dstH, dest->GetHeight(), srcY, srcH, src->GetHeight(), filterFor(dstH, srcH), &ys)) {
-        return;
+    return !filtered ? Filter::kNearest : shown < shownFrom * 0.5 ? Filter::kArea : Filter::kBilinear;
+}
+
+// Whether every drawn pixel of the axis takes exactly one source pixel at full weight (the scale is
+// 1:1 on a whole-pixel grid, or sampling is nearest).
+bool SingleTaps(const Axis& axis)
+{
+    for (std::size_t i = 0; i + 1 < axis.start.size(); ++i) {
+        if (axis.start[i + 1] - axis.start[i] != 1 || axis.weight[std::size_t(axis.start[i])] != 1.0f) {
+            return false;
+        }
     }
+    return true;
+}
+
+// The filtered taps on premultiplied values give back a single full-weight tap's pixel, except that a
+// fully transparent one becomes 0: the same result without the arithmetic.
+void BlitSingleTaps(RasterBitmap* dest, const RasterRowBand& src, const Axis& xs, const Axis& ys,
+                    const Blend& b)
+{
+    const bool plainCopy = b.op == kRasterBlendCopy && !b.useAlpha && b.weight == kWeightOne;
+    for (int y = ys.first; y < ys.last; ++y) {
+        const RasterPixel* from = src.rows->Row(ys.index[std::size_t(y - ys.first)] - src.top);
+        RasterPixel* to = dest->Row(y);
+        for (int x = xs.first; x < xs.last; ++x) {
+            const RasterPixel s = from[xs.index[std::size_t(x - xs.first)]];
+            const RasterPixel p = (s & 0xff) != 0 ? s : 0;
+            to[x] = plainCopy ? p : BlendPixel(to[x], p, b);
+        }
+    }
+}
+
+void BlitFiltered(RasterBitmap* dest, const RasterRowBand& src, const Axis& xs, const Axis& ys,
+                  const Blend& b)
+{
     // One row of the source columns in reach, filtered vertically, premultiplied: a, r*a, g*a, b*a.
     const int columns = xs.srcMax - xs.srcMin + 1;
     std::vector<float> row(static_cast<std::size_t>(columns) * 4);
@@ -206,7 +235,7 @@ void RasterScaledBlit(RasterBitmap* dest, const RasterBitmap* src, int dstX, int
         std::fill(row.begin(), row.end(), 0.0f);
         for (int t = ys.start[j]; t < ys.start[j + 1]; ++t) {
             const float w = ys.weight[t];
-            const RasterPixel* from = src->Row(ys.index[t]) + xs.srcMin;
+            const RasterPixel* from = src.rows->Row(ys.index[t] - src.top) + xs.srcMin;
             for (int c = 0; c < columns; ++c) {
                 const RasterPixel p = from[c];
                 const float aw = float(p & 0xff) * w;
@@ -239,4 +268,55 @@ void RasterScaledBlit(RasterBitmap* dest, const RasterBitmap* src, int dstX, int
             to[x] = BlendPixel(to[x], p, b);
         }
     }
+}
+
+} // namespace
+
+void RasterScaledBlit(RasterBitmap* dest, const RasterBitmap* src, int dstX, int dstY, int dstW, int dstH,
+                      float srcX, float srcY, float srcW, float srcH, float weight, int mode)
+{
+    if (!src || src == dest) {
+        return;
+    }
+    RasterScaledBlitBand(dest, RasterRowBand{src, 0, src->GetWidth(), src->GetHeight()}, dstX, dstY, dstW,
+                         dstH, srcX, srcY, srcW, srcH, weight, mode);
+}
+
+void RasterScaledBlitBand(RasterBitmap* dest, const RasterRowBand& src, int dstX, int dstY, int dstW,
+                          int dstH, float srcX, float srcY, float srcW, float srcH, float weight, int mode)
+{
+    Blend b;
+    if (!src.rows || !src.rows->GetBits() || src.rows == dest || src.rows->GetWidth() != src.width ||
+        !ScaledBlitArgumentsValid(dest, dstW, dstH, srcX, srcY, srcW, srcH) || !MakeBlend(weight, mode, &b)) {
+        return;
+    }
+    Axis xs, ys;
+    if (!BuildAxis(dstX, dstW, dest->GetWidth(), srcX, srcW, src.width, FilterFor(mode, dstW, srcW), &xs) ||
+        !BuildAxis(dstY, dstH, dest->GetHeight(), srcY, srcH, src.height, FilterFor(mode, dstH, srcH), &ys)) {
+        return;
+    }
+    // Every row the taps read must be at hand.
+    if (ys.srcMin < src.top || ys.srcMax >= src.top + src.rows->GetHeight()) {
+        return;
+    }
+    if (SingleTaps(xs) && SingleTaps(ys)) {
+        BlitSingleTaps(dest, src, xs, ys, b);
+    } else {
+        BlitFiltered(dest, src, xs, ys, b);
+    }
+}
+
+bool RasterScaledBlitRowsRead(int destHeight, int dstY, int dstH, float srcY, float srcH, int srcHeight,
+                              int mode, int* first, int* last)
+{
+    if (dstH <= 0 || destHeight <= 0 || !std::isfinite(srcY) || !(srcH > 0.0f) || !std::isfinite(srcH)) {
+        return false;
+    }
+    Axis ys;
+    if (!BuildAxis(dstY, dstH, destHeight, srcY, srcH, srcHeight, FilterFor(mode, dstH, srcH), &ys)) {
+        return false;
+    }
+    *first = ys.srcMin;
+    *last = ys.srcMax + 1;
+    return true;
 }

@@ -22,3 +22,23 @@ void RasterBlit(RasterBitmap* dest, const RasterBitmap* src, int dstX, int dstY,
 // NaN coordinates draw nothing. src must not be dest.
 void RasterScaledBlit(RasterBitmap* dest, const RasterBitmap* src, int dstX, int dstY, int dstW, int dstH,
                       float srcX, float srcY, float srcW, float srcH, float weight, int mode);
+
+// Rows [top, top + rows->GetHeight()) of a source image of width x height pixels (rows->GetWidth() is
+// width): what a scaled blit has of a source that is decoded a band at a time.
+struct RasterRowBand {
+    const RasterBitmap* rows = nullptr;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// RasterScaledBlit of the whole source image from the rows at hand: every pixel comes out as the
+// whole image would give it. Draws nothing when the pixels drawn need a row the band lacks
+// (RasterScaledBlitRowsRead tells which rows they are).
+void RasterScaledBlitBand(RasterBitmap* dest, const RasterRowBand& src, int dstX, int dstY, int dstW,
+                          int dstH, float srcX, float srcY, float srcW, float srcH, float weight, int mode);
+
+// The source rows [*first, *last) that a scaled blit with these vertical arguments reads into a
+// destination destHeight rows high; false when it draws no row there.
+bool RasterScaledBlitRowsRead(int destHeight, int dstY, int dstH, float srcY, float srcH, int srcHeight,
+                              int mode, int* first, int* last);

@@ -1,4 +1,5 @@
-// PNG reading and writing through libpng's simplified API, in the kit's A, R, G, B byte order.
+// PNG files in the kit's A, R, G, B byte order: read whole through libpng's simplified API, written by
+// the kit's own encoder (RasterPngBands).
 #include "platform/raster/RasterPng.h"
 
 #include <png.h>
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include "platform/raster/RasterPngBands.h"
 
 RasterBitmap* RasterLoadPNG(const char* path)
 {
@@ -32,7 +35,8 @@ RasterBitmap* RasterLoadPNG(const char* path)
     // as sRGB like 8-bit ones, so that their samples are only reduced in depth, never re-encoded.
     image.format = PNG_FORMAT_ARGB;
     image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-    auto bitmap = std::make_unique<RasterMemBitmap>(int(image.width), int(image.height));
+    // The decoder writes every pixel: nothing is filled first.
+    std::unique_ptr<RasterBitmap> bitmap = RasterMemBitmap::Unfilled(int(image.width), int(image.height));
     if (!bitmap->GetBits()) {
         png_image_free(&image);
         return nullptr;
@@ -94,34 +98,21 @@ bool RasterReadPNGSize(const char* path, int* width, int* height)
     return true;
 }
 
-bool RasterWritePNG(const RasterBitmap* bitmap, const char* path)
+bool RasterWritePNG(const RasterBitmap* bitmap, const char* path, int bandRows)
 {
-    if (!bitmap || !bitmap->GetBits() || !path || !*path) {
+    if (!path || !*path) {
         return false;
     }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(bitmap->GetWidth());
-    image.height = png_uint_32(bitmap->GetHeight());
-    image.format = PNG_FORMAT_ARGB;
-    const png_int_32 stride = bitmap->GetRowSpan() * 4;
     // Encoded in memory first, so that a failed encoding never touches the file.
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, bitmap->GetBits(), stride, nullptr)) {
-        png_image_free(&image);
-        return false;
-    }
-    std::vector<unsigned char> encoded(size);
-    if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, bitmap->GetBits(), stride, nullptr)) {
-        png_image_free(&image);
+    const std::vector<unsigned char> encoded = RasterPngBands::Encode(bitmap, bandRows);
+    if (encoded.empty()) {
         return false;
     }
     std::FILE* file = std::fopen(path, "wb");
     if (!file) {
         return false;
     }
-    const bool written = std::fwrite(encoded.data(), 1, size, file) == size;
+    const bool written = std::fwrite(encoded.data(), 1, encoded.size(), file) == encoded.size();
     if (std::fclose(file) != 0 || !written) {
         std::remove(path);
         return false;

@@ -21,7 +21,8 @@ RasterBitmap* RasterLoadPNG(const char* path);
 // that passes may still fail: the image data is not looked at.
 bool RasterReadPNGSize(const char* path, int* width, int* height);
 
-// Writes the bitmap as an 8-bit RGBA PNG (byte-identical for identical pixels). False when the
-// bitmap is null or empty, or the file cannot be written (a partly written file is removed). For
-// test output and generated artwork: it replaces the file in place, without a safe swap.
-bool RasterWritePNG(const RasterBitmap* bitmap, const char* path);
+// Writes the bitmap as an 8-bit RGBA PNG (byte-identical for identical pixels); with bandRows above 0
+// in bands of that many rows that decode on their own (RasterPngBands). False when the bitmap is null
+// or empty, or the file cannot be written (a partly written file is removed). For test output and
+// generated artwork: it replaces the file in place, without a safe swap.
+bool RasterWritePNG(const RasterBitmap* bitmap, const char* path, int bandRows = 0);

@@ -67,3 +67,27 @@ TEST(RasterBitmap, OpaqueOnlyWhenEveryPixelHasFullAlpha)
     EXPECT_FALSE(bitmap.IsOpaque());
     EXPECT_FALSE(RasterMemBitmap().IsOpaque());
 }
+
+// Window-sized bitmaps get memory of their own: they start transparent as small ones do, keep their
+// pixels when resized to their size, and one the caller fills keeps what it was given.
+TEST(RasterBitmap, LargeBitmapsStartTransparentAndKeepWhatIsWritten)
+{
+    RasterMemBitmap large(1672, 1480);
+    ASSERT_NE(large.GetBits(), nullptr);
+    for (int y = 0; y < large.GetHeight(); y += 37)
+        for (int x = 0; x < large.GetWidth(); x += 13)
+            ASSERT_EQ(large.Row(y)[x], 0u) << x << "," << y;
+    large.Row(1479)[1671] = RasterColor(255, 1, 2, 3);
+    EXPECT_TRUE(large.Resize(1672, 1480));
+    EXPECT_EQ(large.Row(1479)[1671], RasterColor(255, 1, 2, 3));
+    EXPECT_TRUE(large.Resize(836, 740));
+    EXPECT_EQ(large.Row(739)[835], 0u);
+    const auto unfilled = RasterMemBitmap::Unfilled(2000, 1000);
+    ASSERT_NE(unfilled->GetBits(), nullptr);
+    EXPECT_EQ(unfilled->GetRowSpan(), 2000);
+    for (int y = 0; y < 1000; ++y)
+        for (int x = 0; x < 2000; ++x)
+            unfilled->Row(y)[x] = RasterColor(255, x, y, 9);
+    EXPECT_TRUE(unfilled->IsOpaque());
+    EXPECT_EQ(RasterMemBitmap::Unfilled(-1, 5)->GetBits(), nullptr);
+}

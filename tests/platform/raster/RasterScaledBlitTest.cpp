@@ -25,13 +25,16 @@ TEST(RasterScaledBlit, ScaleOneIsAnExactCopy)
     auto src = CodedImage(6, 5);
     src->Row(2)[3] = RasterColor(77, 1, 2, 3);
     src->Row(0)[0] = 0;
+    // Fully transparent with a colour: premultiplied, it is transparent black.
+    src->Row(4)[5] = RasterColor(0, 90, 91, 92);
     for (int mode : {0, kBilinear}) {
         auto out = Filled(9, 8, kUntouched);
         RasterScaledBlit(out.get(), src.get(), 2, 1, 6, 5, 0.0f, 0.0f, 6.0f, 5.0f, 1.0f, mode);
         for (int y = 0; y < 8; ++y) {
             for (int x = 0; x < 9; ++x) {
                 const bool in = x >= 2 && x < 8 && y >= 1 && y < 6;
-                ASSERT_EQ(out->Row(y)[x], in ? src->Row(y - 1)[x - 2] : kUntouched)
+                const RasterPixel s = in ? src->Row(y - 1)[x - 2] : 0;
+                ASSERT_EQ(out->Row(y)[x], in ? (RasterAlpha(s) > 0 ? s : 0) : kUntouched)
                     << mode << " " << x << "," << y;
             }
         }
@@ -204,6 +207,46 @@ TEST(RasterScaledBlit, BadArgumentsDrawNothing)
     for (int y = 0; y < 5; ++y) {
         for (int x = 0; x < 5; ++x) {
             ASSERT_EQ(out->Row(y)[x], kUntouched) << x << "," << y;
+        }
+    }
+}
+
+TEST(RasterScaledBlit, ABandDrawnFromTheRowsItReadsMatchesTheWholeDraw)
+{
+    // A film strip of translucent gradients, so that every tap's weight shows in the result.
+    auto src = Filled(14, 60, 0);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 14; ++x)
+            src->Row(y)[x] = RasterColor((x * 18 + y * 4) % 256, (y * 9) % 256, x * 17, (x + y) * 3 % 256);
+    // Halving (bilinear), 0.75, 0.375 (area averages), 1:1 and enlarging; bands of uneven heights.
+    const std::pair<int, int> sizes[] = {{7, 30}, {10, 45}, {5, 22}, {14, 60}, {21, 90}};
+    for (const auto& [w, h] : sizes) {
+        const auto whole = Scaled(*src, w, h);
+        for (int top = 0; top < h; top += 7) {
+            const int bottom = std::min(h, top + 7);
+            int first = -1, last = -1;
+            ASSERT_TRUE(
+                RasterScaledBlitRowsRead(bottom - top, -top, h, 0.0f, 60.0f, 60, kBilinear, &first, &last));
+            ASSERT_LE(0, first);
+            ASSERT_LT(first, last);
+            ASSERT_LE(last, 60);
+            auto rows = Filled(14, last - first, 0);
+            for (int y = first; y < last; ++y)
+                for (int x = 0; x < 14; ++x)
+                    rows->Row(y - first)[x] = src->Row(y)[x];
+            auto band = Filled(w, bottom - top, kUntouched);
+            RasterScaledBlitBand(band.get(), RasterRowBand{rows.get(), first, 14, 60}, 0, -top, w, h, 0.0f,
+                                 0.0f, 14.0f, 60.0f, 1.0f, kBilinear);
+            for (int y = top; y < bottom; ++y)
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ(band->Row(y - top)[x], whole->Row(y)[x])
+                        << w << "x" << h << " at " << x << "," << y;
+            // One row short of what the band reads: nothing is drawn.
+            auto shortRows = Filled(14, last - first - 1, 0);
+            auto untouched = Filled(w, bottom - top, kUntouched);
+            RasterScaledBlitBand(untouched.get(), RasterRowBand{shortRows.get(), first, 14, 60}, 0, -top, w,
+                                 h, 0.0f, 0.0f, 14.0f, 60.0f, 1.0f, kBilinear);
+            ASSERT_EQ(untouched->Row(0)[0], kUntouched) << w << "x" << h << " band at " << top;
         }
     }
 }
