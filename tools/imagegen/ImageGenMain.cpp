@@ -1,9 +1,11 @@
-// ostrel-imagegen: draws the editor's images into a folder, and on request a contact sheet and window
+// ostrel-imagegen: draws the editor's images into a folder, then the list of the files it made
+// (OUTDIR/images.list, one name a line, written last), and on request a contact sheet and window
 // mock-ups.
 //
 //   ostrel-imagegen OUTDIR [--sheet FILE] [--mockups DIR]
 //
-// Every run with the same program writes byte-identical files.
+// Every run with the same program writes byte-identical files. The editor's images are written in
+// bands of one frame each, so that a frame decodes without the frames above it.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -40,10 +42,29 @@ bool MakeFolder(const std::string& folder)
     return true;
 }
 
-bool Write(const RasterBitmap* bitmap, const std::string& path)
+bool Write(const RasterBitmap* bitmap, const std::string& path, int bandRows = 0)
 {
-    if (bitmap == nullptr || !RasterWritePNG(bitmap, path.c_str())) {
+    if (bitmap == nullptr || !RasterWritePNG(bitmap, path.c_str(), bandRows)) {
         std::fprintf(stderr, "ostrel-imagegen: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The list of the files made, in table order: what the build copies into the bundle.
+constexpr const char* kListName = "images.list";
+
+bool WriteList(const std::vector<const EditorImageTable::Entry*>& entries, const std::string& path)
+{
+    std::string list;
+    for (const EditorImageTable::Entry* entry : entries) {
+        list += std::string(entry->file) + "\n";
+    }
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    const bool written = file && std::fwrite(list.data(), 1, list.size(), file) == list.size();
+    if (!file || std::fclose(file) != 0 || !written) {
+        std::fprintf(stderr, "ostrel-imagegen: cannot write %s\n", path.c_str());
+        std::remove(path.c_str());
         return false;
     }
     return true;
@@ -63,7 +84,8 @@ RenderAll(const std::vector<const EditorImageTable::Entry*>& entries, const std:
         threads.emplace_back([&] {
             for (std::size_t k = next++; k < entries.size(); k = next++) {
                 std::unique_ptr<RasterMemBitmap> strip = FilmStrip::Render(*entries[k]);
-                if (Write(strip.get(), outDir + "/" + entries[k]->file)) {
+                const int frameRows = entries[k]->frameHeight * EditorImageTable::kPixelsPerUnit;
+                if (Write(strip.get(), outDir + "/" + entries[k]->file, frameRows)) {
                     strips[k] = std::move(strip);
                 }
             }
@@ -100,6 +122,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // A list is only ever that of a complete run.
+    std::remove((outDir + "/" + kListName).c_str());
     std::vector<const EditorImageTable::Entry*> entries;
     for (const EditorImageTable::Entry& entry : EditorImageTable::kEntries) {
         if (ImageCatalog::IsFirstOfFile(entry)) {
@@ -113,6 +137,9 @@ int main(int argc, char** argv)
             return 1;
         }
         images.emplace(entries[i]->file, std::move(strips[i]));
+    }
+    if (!WriteList(entries, outDir + "/" + kListName)) {
+        return 1;
     }
 
     if (!sheetPath.empty() && !Write(ContactSheet::Sheet(images).get(), sheetPath)) {

@@ -1,5 +1,6 @@
-// The editor's generated images: present in the built bundle, decodable, of the table's sizes, every frame
-// distinct from the next, and the same bytes from another run of the generator.
+// The editor's generated images: present in the built bundle, decodable, of the table's sizes, in bands
+// of one frame that decode on their own, every frame distinct from the next, the same bytes from another
+// run of the generator, and the list of what it made.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <spawn.h>
@@ -7,10 +8,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "editor/EditorImageTable.h"
+#include "platform/raster/RasterBitmap.h"
+#include "platform/raster/RasterPngBands.h"
 #include "support/ReadWholeFile.h"
 #include "support/TempDir.h"
 
@@ -97,6 +101,34 @@ TEST(EditorImages, EveryFileInTheBundleDecodesAtItsTableSize)
     EXPECT_EQ(found, 68);
 }
 
+// Each frame decodes on its own to the pixels libpng reads from the whole file.
+TEST(EditorImages, EveryFrameDecodesOnItsOwnAsTheWholeFileReads)
+{
+    for (const EditorImageTable::Entry& entry : EditorImageTable::kEntries) {
+        if (!FirstOfFile(entry)) {
+            continue;
+        }
+        const Decoded image = Decode(BundleImage(entry.file));
+        ASSERT_TRUE(image.ok) << entry.file;
+        const auto bands = RasterPngBands::Open(BundleImage(entry.file).c_str());
+        ASSERT_NE(bands, nullptr) << entry.file;
+        ASSERT_EQ(bands->Bands(), entry.frames) << entry.file;
+        const int frameRows = entry.frameHeight * EditorImageTable::kPixelsPerUnit;
+        for (int frame = entry.frames - 1; frame >= 0; --frame) {
+            const auto rows = bands->DecodeRows(frame * frameRows, (frame + 1) * frameRows);
+            ASSERT_NE(rows, nullptr) << entry.file << " frame " << frame + 1;
+            for (int y = 0; y < frameRows; ++y) {
+                for (int x = 0; x < image.width; ++x) {
+                    const std::uint8_t* rgba =
+                        &image.rgba[(static_cast<std::size_t>(frame * frameRows + y) * image.width + x) * 4];
+                    ASSERT_EQ(rows->Row(y)[x], RasterColor(rgba[3], rgba[0], rgba[1], rgba[2]))
+                        << entry.file << " frame " << frame + 1 << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 TEST(EditorImages, EachFrameDiffersFromTheNext)
 {
     for (const EditorImageTable::Entry& entry : EditorImageTable::kEntries) {
@@ -144,19 +176,28 @@ TEST(EditorImages, KnobsLeaveTheirValueBoxStripClear)
     }
 }
 
-TEST(EditorImages, AnotherRunWritesTheSameBytes)
+// The list of what a run made is what the build copies into the bundle.
+TEST(EditorImages, AnotherRunWritesTheSameBytesAndListsWhatItMade)
 {
     const ostrel::test::TempDir folder("imagegen");
     const std::string out = folder.File("img");
     ASSERT_EQ(RunGenerator(out), 0);
+    std::vector<std::string> expected;
     for (const EditorImageTable::Entry& entry : EditorImageTable::kEntries) {
         if (!FirstOfFile(entry)) {
             continue;
         }
+        expected.push_back(entry.file);
         const std::string fresh = ostrel::test::ReadWholeFile(out + "/" + entry.file);
         ASSERT_FALSE(fresh.empty()) << entry.file;
         EXPECT_TRUE(fresh == ostrel::test::ReadWholeFile(BundleImage(entry.file))) << entry.file;
     }
+    std::vector<std::string> listed;
+    std::istringstream list(ostrel::test::ReadWholeFile(out + "/images.list"));
+    for (std::string name; std::getline(list, name);) {
+        listed.push_back(name);
+    }
+    EXPECT_EQ(listed, expected);
 }
 
 TEST(EditorImages, GeneratorFailsClearlyWhereItCannotWrite)
