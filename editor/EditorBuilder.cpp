@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/TraceCall.h"
 #include "dsp/StripModule.h"
 #include "editor/EditorImageTable.h"
 #include "gui/controls/IBitmapControlExt.h"
@@ -14,6 +15,10 @@
 #include "gui/framework/IGraphics.h"
 
 namespace {
+
+// An image file may be this many times its table size across or down (a reworked image of its own
+// size, somewhat larger); beyond that it is refused.
+constexpr int kLargestImageFactor = 2;
 
 // The knob styles: Verdana, white, centred in both directions, antialiased.
 constexpr int kKnobTextSize = 13;
@@ -66,7 +71,19 @@ IBitmapRef EditorBuilder::Image(int id)
     for (const EditorImageTable::Entry& e : EditorImageTable::kEntries) {
         if (e.id == id) {
             const std::string path = std::string(EditorImageTable::kLoadPrefix) + e.file;
-            return mGui->LoadBitmap(id, path.c_str(), e.frames, EditorImageTable::kFramesHorizontal);
+            IBitmapRef image =
+                mGui->LoadBitmap(id, path.c_str(), e.frames, EditorImageTable::kFramesHorizontal);
+            // A file declaring far more pixels than its place holds would only cost time and memory
+            // to draw (and would cover its neighbours): it is refused like a missing one.
+            if (image.W > e.PixelWidth() * kLargestImageFactor ||
+                image.H > e.PixelHeight() * kLargestImageFactor) {
+                TraceCall("EditorBuilder::Image", __LINE__, "%s is %d x %d: refused", e.file, image.W,
+                          image.H);
+                image.W = image.H = 0;
+                image.mData = nullptr;
+                image.mImage = nullptr;
+            }
+            return image;
         }
     }
     return IBitmapRef();

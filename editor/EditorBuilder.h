@@ -26,7 +26,8 @@ public:
     // Adds a control built elsewhere: AddControl, then the tooltip (null: none). Answers the index.
     int Add(IControl* control, const char* tooltip);
     // The image of a resource id of the editor's image table, loaded through the GUI's cache; an
-    // empty reference for an id the table does not have.
+    // empty reference for an id the table does not have, and for a file whose header declares more
+    // than twice the table's width or height (refused like a missing file: nothing of it is drawn).
     IBitmapRef Image(int id);
 
     IText* Style(TextStyleId id) { return &mStyles[int(id)]; }

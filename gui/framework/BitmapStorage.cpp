@@ -1,6 +1,7 @@
 // Image cache: lookups and additions under the lock; loading and scaling happen outside it.
 #include "gui/framework/BitmapStorage.h"
 
+#include "gui/framework/BandedImage.h"
 #include "platform/raster/RasterBitmap.h"
 
 bool BitmapStorage::Find(int id, BitmapKey* found)
@@ -20,14 +21,21 @@ bool BitmapStorage::Add(int id, RasterBitmap* bitmap)
 {
     const bool opaque = bitmap && bitmap->IsOpaque();
     RecMutex::Guard lock(mMutex);
-    mKeys.Add(new BitmapKey{id, bitmap, nullptr, opaque});
+    mKeys.Add(new BitmapKey{id, bitmap, nullptr, nullptr, opaque});
     return opaque;
 }
 
-void BitmapStorage::Add(int id, SharedImage* image)
+void BitmapStorage::Add(int id, BandedImage* image)
 {
     RecMutex::Guard lock(mMutex);
-    mKeys.Add(new BitmapKey{id, nullptr, image, false});
+    mKeys.Add(new BitmapKey{id, nullptr, image, nullptr, false});
+}
+
+void BitmapStorage::Add(int id, std::shared_ptr<BandedImage> image)
+{
+    RecMutex::Guard lock(mMutex);
+    BandedImage* shown = image.get();
+    mKeys.Add(new BitmapKey{id, nullptr, shown, std::move(image), false});
 }
 
 void BitmapStorage::Clear()

@@ -2,19 +2,20 @@
 // and the image scale it was loaded at.
 #pragma once
 
+class BandedImage;
 class RasterBitmap;
-class SharedImage;
 
 struct IBitmapRef {
     int W = 0;
     int H = 0;
-    // The pixels when the image has them at hand (scaled copies, images made in memory): owned by
-    // the GUI's cache, never by a reference.
+    // The pixels when the image has them at hand (images made in memory and their scaled copies):
+    // owned by the GUI's cache, never by a reference.
     RasterBitmap* mData = nullptr;
-    // Otherwise the image file, sized from its header, whose pixels are decoded when it is first
-    // drawn or scaled (IGraphics does that); owned by the process's SharedImageCache. With neither,
-    // the image could not be loaded: it has size 0 x 0 and draws nothing.
-    SharedImage* mImage = nullptr;
+    // Otherwise an image file (SharedImage, sized from its header) or its scaled copy (ScaledImage),
+    // whose pixels are made a frame at a time when first drawn; kept alive by the process's
+    // SharedImageCache and the GUI's caches. With neither, the image could not be loaded: it has
+    // size 0 x 0 and draws nothing.
+    BandedImage* mImage = nullptr;
     int N = 1;
     bool mFramesAreHorizontal = false;
     int ID = 0;
@@ -22,7 +23,7 @@ struct IBitmapRef {
     double mScaleX = 1.0;
     double mScaleY = 1.0;
     // Set by the caches when every pixel of mData has alpha 255, so that drawing can copy it plainly
-    // (a shared image knows it once decoded).
+    // (an image file or copy knows it of each frame once made).
     bool mOpaque = false;
 
     IBitmapRef() = default;

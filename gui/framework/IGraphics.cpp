@@ -249,19 +249,6 @@ IBitmapRef IGraphics::LoadBitmap(int id, const char* name, int nFrames, bool fra
     return bitmap;
 }
 
-const RasterBitmap* IGraphics::PixelsOf(const IBitmapRef& bitmap, bool* opaque)
-{
-    if (bitmap.mData) {
-        *opaque = bitmap.mOpaque;
-        return bitmap.mData;
-    }
-    if (!bitmap.mImage)
-        return nullptr;
-    const RasterBitmap* pixels = bitmap.mImage->Pixels();
-    *opaque = bitmap.mImage->Opaque();
-    return pixels;
-}
-
 IBitmapRef IGraphics::GetScaledBitmap(const IBitmapRef* source, int w, int h)
 {
     if (!source)
@@ -272,25 +259,40 @@ IBitmapRef IGraphics::GetScaledBitmap(const IBitmapRef* source, int w, int h)
         return scaled;
     BitmapStorage::BitmapKey key;
     if (!mScaledBitmapCache.Find(source->ID, &key)) {
-        bool sourceOpaque = false;
-        const RasterBitmap* pixels = PixelsOf(*source, &sourceOpaque);
-        if (!pixels)
+        if (!ScaleImage(*source, w, h, &key))
             return scaled;
-        RasterMemBitmap* copy = new RasterMemBitmap(w, h, kMemRowAlignment);
-        if (copy->GetWidth() != w || copy->GetHeight() != h) {
-            delete copy;
-            return scaled;
-        }
-        RasterScaledBlit(copy, pixels, 0, 0, w, h, 0.0f, 0.0f, static_cast<float>(source->W),
-                         static_cast<float>(source->H), 1.0f, kRasterBlendCopy | kRasterBlendFilterBilinear);
-        key.opaque = mScaledBitmapCache.Add(source->ID, copy);
-        key.bitmap = copy;
     }
     scaled.mData = key.bitmap;
+    scaled.mImage = key.image;
     scaled.mOpaque = key.opaque;
-    scaled.W = key.bitmap->GetWidth();
-    scaled.H = key.bitmap->GetHeight();
+    scaled.W = key.bitmap ? key.bitmap->GetWidth() : key.image->Width();
+    scaled.H = key.bitmap ? key.bitmap->GetHeight() : key.image->Height();
     return scaled;
+}
+
+bool IGraphics::ScaleImage(const IBitmapRef& source, int w, int h, BitmapStorage::BitmapKey* key)
+{
+    // An image file's copy is the process's, shared with every GUI object that shows the file at
+    // that size; nothing is scaled until a frame of it is drawn.
+    if (auto* file = dynamic_cast<SharedImage*>(source.mImage)) {
+        std::shared_ptr<BandedImage> copy =
+            file->Scaled(w, h, source.mFramesAreHorizontal ? 1 : source.Frames());
+        key->image = copy.get();
+        mScaledBitmapCache.Add(source.ID, std::move(copy));
+        return true;
+    }
+    if (!source.mData)
+        return false;
+    RasterMemBitmap* copy = new RasterMemBitmap(w, h, kMemRowAlignment);
+    if (copy->GetWidth() != w || copy->GetHeight() != h) {
+        delete copy;
+        return false;
+    }
+    RasterScaledBlit(copy, source.mData, 0, 0, w, h, 0.0f, 0.0f, static_cast<float>(source.W),
+                     static_cast<float>(source.H), 1.0f, kRasterBlendCopy | kRasterBlendFilterBilinear);
+    key->opaque = mScaledBitmapCache.Add(source.ID, copy);
+    key->bitmap = copy;
+    return true;
 }
 
 IBitmapRef IGraphics::GetRescaledBitmap(const IBitmapRef* unscaled, double sx, double sy)

@@ -116,15 +116,18 @@ public:
     RasterFont* GetCachedFont(IText* text);
     // The image of the resource id, found on first use and kept. An image file
     // (FindBundleImageFile) is taken from the process's SharedImageCache with the size of its PNG
-    // header and no pixels decoded: they are decoded once per process when an image of the file is
-    // first drawn or scaled, and a file that cannot be decoded then draws nothing. Without a file,
-    // LoadBundleImage makes the raster at once. An image that cannot be found or has no valid
-    // header gives an empty reference (0 x 0, no pixels) and is tried again next time.
+    // header and no pixels decoded: they are decoded once per process, a frame at a time for files
+    // written in bands, when first drawn unscaled, and a file that cannot be decoded then draws
+    // nothing. Without a file, LoadBundleImage makes the raster at once. An image that cannot be
+    // found or has no valid header gives an empty reference (0 x 0, no pixels) and is tried again
+    // next time.
     IBitmapRef LoadBitmap(int id, const char* name, int nFrames = 1, bool framesAreHorizontal = false);
     // A w x h copy of the source, bilinear, kept under the source's id: a later request for the id
-    // answers the kept copy whatever size it asks for, until ClearScaledBitmapCache. A size of 0 or
-    // less, an empty source or one whose file cannot be decoded gives an empty reference. Decodes
-    // the source's file if nothing has yet (GUI thread).
+    // answers the kept copy whatever size it asks for, until ClearScaledBitmapCache. The copy of an
+    // image file is the process's, shared by every GUI object that asks for that file at that size
+    // in as many frames, and held while one holds it; each of its frames is scaled when first drawn
+    // (from the file's rows it needs, decoded then), so nothing is decoded or scaled here. A raster
+    // is scaled at once. A size of 0 or less or an empty source gives an empty reference.
     IBitmapRef GetScaledBitmap(const IBitmapRef* source, int w, int h);
     // The copy of an unscaled image that a control shows at GUI scale factors (sx, sy).
     IBitmapRef GetRescaledBitmap(const IBitmapRef* unscaled, double sx, double sy);
@@ -288,9 +291,14 @@ protected:
     IControl* EventTarget(int index) const;
     void DeleteAllControls();
     void DeleteDrawSurfaces();
-    // The image's pixels and whether they are opaque: its raster, or its shared file's pixels,
-    // decoded here if that has not been done yet. Null when it has none.
-    static const RasterBitmap* PixelsOf(const IBitmapRef& bitmap, bool* opaque);
+    // Makes the source's w x h copy and appends it to the scaled cache under the source's id: the
+    // process's shared copy of an image file (no pixels yet), or a scaled raster. False when the
+    // source has neither.
+    bool ScaleImage(const IBitmapRef& source, int w, int h, BitmapStorage::BitmapKey* key);
+    // Blits the raster's area (RasterBlit's arguments) with the blend's mode and weight, as a plain
+    // copy where the pixels are opaque.
+    void BlitPixels(const RasterBitmap* pixels, bool opaque, int x, int y, int srcX, int srcY, int w, int h,
+                    const IChannelBlend* blend);
     // BlitBitmap with the source area ending at (srcR, srcB): the image, or one frame of it.
     bool BlitBitmapArea(const IBitmapRef* bitmap, const IRECT* dest, int srcX, int srcY, int srcR, int srcB,
                         const IChannelBlend* blend);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "gui/framework/BandedImage.h"
+#include "gui/framework/FrameForValue.h"
 #include "gui/framework/IGraphics.h"
 #include "platform/raster/RasterBitmap.h"
 #include "platform/raster/RasterBlit.h"
@@ -138,17 +140,33 @@ bool IGraphics::BlitBitmapArea(const IBitmapRef* bitmap, const IRECT* dest, int 
     const int h = std::min(bottom - top, srcB - sy);
     if (w <= 0 || h <= 0)
         return true;
-    bool opaque = false;
-    const RasterBitmap* pixels = PixelsOf(*bitmap, &opaque);
-    if (!pixels)
+    if (bitmap->mData) {
+        BlitPixels(bitmap->mData, bitmap->mOpaque, left, top, sx, sy, w, h, blend);
         return true;
+    }
+    // An image file or copy: each band the area reaches, its pixels made now if nothing drew them yet.
+    BandedImage* image = bitmap->mImage;
+    const int first = std::max(sy, 0), last = std::min(sy + h, image->Height());
+    for (int y = first; y < last;) {
+        const int band = image->BandOf(y);
+        const int end = std::min(last, image->BandBottom(band));
+        const BandedImage::Band rows = image->Pixels(band);
+        if (rows.pixels)
+            BlitPixels(rows.pixels, rows.opaque, left, top + (y - sy), sx, y - rows.top, w, end - y, blend);
+        y = end;
+    }
+    return true;
+}
+
+void IGraphics::BlitPixels(const RasterBitmap* pixels, bool opaque, int x, int y, int srcX, int srcY, int w,
+                           int h, const IChannelBlend* blend)
+{
     int mode = RasterModeOf(blend);
     const float weight = WeightOf(blend);
     // At full weight an alpha copy of an opaque image is a plain copy, which the kit does row by row.
     if (opaque && weight == 1.0f && mode == (kRasterBlendCopy | kRasterBlendUseSourceAlpha))
         mode = kRasterBlendCopy;
-    RasterBlit(mDrawBitmap, pixels, left, top, sx, sy, w, h, weight, mode);
-    return true;
+    RasterBlit(mDrawBitmap, pixels, x, y, srcX, srcY, w, h, weight, mode);
 }
 
 bool IGraphics::BlitBitmapFrame(const IBitmapRef* bitmap, const IRECT* dest, int frame,
@@ -161,8 +179,8 @@ bool IGraphics::BlitBitmapFrame(const IBitmapRef* bitmap, const IRECT* dest, int
     const int f = std::clamp(frame, 1, n);
     const bool horizontal = bitmap->mFramesAreHorizontal;
     const int size = horizontal ? bitmap->W : bitmap->H;
-    const int start = static_cast<int>(static_cast<double>(f - 1) * size / n + 0.5);
-    const int end = f == n ? size : static_cast<int>(static_cast<double>(f) * size / n + 0.5);
+    const int start = FrameStart(f - 1, size, n);
+    const int end = FrameStart(f, size, n);
     if (horizontal)
         return BlitBitmapArea(bitmap, dest, start, 0, end, bitmap->H, blend);
     return BlitBitmapArea(bitmap, dest, 0, start, bitmap->W, end, blend);

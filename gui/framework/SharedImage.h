@@ -1,48 +1,77 @@
-// One image file of the process: its size from the PNG header, its pixels decoded on first use and
-// then shared, read-only, by every GUI object that shows it.
+// One image file of the process: its size from the PNG header, its pixels decoded a band at a time
+// when first drawn (the frames of a file written in bands, the whole file otherwise), and its copies
+// at other sizes, all shared read-only by every GUI object that shows it.
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 
-class RasterBitmap;
+#include "gui/framework/BandedImage.h"
 
-class SharedImage {
+class RasterPngBands;
+class ScaledImage;
+
+class SharedImage : public BandedImage {
 public:
-    // The PNG file at path, whose header gave width x height. decodes, when given, counts every
-    // decode this image makes; it must outlive the image.
-    SharedImage(std::string path, int width, int height, std::atomic<int>* decodes = nullptr);
-    ~SharedImage();
-    SharedImage(const SharedImage&) = delete;
-    SharedImage& operator=(const SharedImage&) = delete;
+    // The PNG file at path, whose header gave width x height. bands: the file's band layout (its
+    // frames then decode one by one), null for a file that is decoded whole. decodes, when given,
+    // counts every decode this image makes; it must outlive the image.
+    SharedImage(std::string path, int width, int height, std::unique_ptr<RasterPngBands> bands,
+                std::atomic<int>* decodes = nullptr);
+    ~SharedImage() override;
 
     const std::string& Path() const { return mPath; }
-    int Width() const { return mWidth; }
-    int Height() const { return mHeight; }
+    // Whether the file decodes a band at a time.
+    bool Banded() const { return mBands != nullptr; }
 
-    // The decoded pixels, never changed once decoded. The first call decodes the file under this
-    // image's own lock (a second thread asking meanwhile waits for that decode); callers draw on
-    // the GUI thread, never on the audio thread. Null when the file cannot be decoded or no longer
-    // has the header's size: that failure is kept, so a broken file is decoded once and then draws
-    // nothing.
-    const RasterBitmap* Pixels();
-    // Whether the decoded pixels all have alpha 255; false before a decode and after a failed one.
-    bool Opaque() const { return mState.load(std::memory_order_acquire) == kReady && mOpaque; }
-    // Whether a decode has been made, successful or not.
-    bool Decoded() const { return mState.load(std::memory_order_acquire) != kPending; }
+    // Rows [first, last) of the image for a reader that keeps none of them (a scaler): from a banded
+    // file, decoded for this call alone and owned by the result; otherwise the image's own pixels,
+    // decoded whole the first time and kept. False when they cannot be had: the file cannot be
+    // decoded, or no longer has the header's size.
+    struct Rows {
+        const RasterBitmap* pixels = nullptr;
+        int top = 0;
+        std::unique_ptr<RasterBitmap> owned;
+    };
+    bool ReadRows(int first, int last, Rows* rows);
+
+    // The copy of this image at width x height in the given number of frames, made when first asked
+    // for and shared while anyone holds it; its pixels are scaled frame by frame when first drawn.
+    std::shared_ptr<ScaledImage> Scaled(int width, int height, int frames);
+    // Copies alive now.
+    int ScaledCount();
+
+protected:
+    std::unique_ptr<RasterBitmap> MakeBand(int top, int bottom) override;
 
 private:
-    enum State { kPending, kReady, kFailed };
+    std::unique_ptr<RasterBitmap> Decode(int top, int bottom);
 
     const std::string mPath;
-    const int mWidth;
-    const int mHeight;
+    const std::unique_ptr<RasterPngBands> mBands;
     std::atomic<int>* mDecodes;
-    std::mutex mDecodeLock;
-    std::atomic<int> mState{kPending};
-    // Written once, under the lock, before the state becomes kReady.
-    std::unique_ptr<RasterBitmap> mPixels;
-    bool mOpaque = false;
+    std::mutex mScaledLock;
+    std::map<std::tuple<int, int, int>, std::weak_ptr<ScaledImage>> mScaled;
+};
+
+// An image file's copy at another size, drawn a frame at a time: each frame is scaled from the rows
+// of the file it needs when first drawn, exactly as the whole strip would scale (bilinear, on
+// premultiplied values), and kept.
+class ScaledImage : public BandedImage {
+public:
+    ScaledImage(SharedImage* source, int width, int height, int frames);
+    SharedImage* Source() const { return mSource; }
+
+protected:
+    std::unique_ptr<RasterBitmap> MakeBand(int top, int bottom) override;
+
+private:
+    // A copy of the source's own size: its rows as they are.
+    std::unique_ptr<RasterBitmap> SameSizeBand(int top, int bottom);
+
+    SharedImage* const mSource;
 };

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/raster/RasterPng.h"
+#include "platform/raster/RasterPngBands.h"
 
 SharedImageCache& SharedImageCache::Process()
 {
@@ -22,11 +23,13 @@ SharedImage* SharedImageCache::Open(const std::string& path)
     const auto found = mImages.find(key);
     if (found != mImages.end())
         return found->second.get();
-    // A header is a few dozen bytes: reading it under the lock keeps one image per file.
-    int width = 0, height = 0;
-    if (!RasterReadPNGSize(key.c_str(), &width, &height))
+    // A header and a band list are a few dozen bytes: reading them under the lock keeps one image
+    // per file.
+    std::unique_ptr<RasterPngBands> bands = RasterPngBands::Open(key.c_str());
+    int width = bands ? bands->Width() : 0, height = bands ? bands->Height() : 0;
+    if (!bands && !RasterReadPNGSize(key.c_str(), &width, &height))
         return nullptr;
-    auto image = std::make_unique<SharedImage>(key, width, height, &mDecodes);
+    auto image = std::make_unique<SharedImage>(key, width, height, std::move(bands), &mDecodes);
     SharedImage* made = image.get();
     mImages.emplace(key, std::move(image));
     return made;

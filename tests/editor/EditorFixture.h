@@ -20,18 +20,22 @@
 
 namespace editortest {
 
-// The editor's GUI object without a window: images come from the built bundle's resources.
+// The editor's GUI object without a window: images come from the built bundle's resources, or from
+// another resource folder.
 class BundleImagesGui : public IGraphics {
 public:
-    explicit BundleImagesGui(PluginBase* plug) : IGraphics(plug, 836, 740, 60) {}
+    explicit BundleImagesGui(PluginBase* plug, std::string resources = OSTREL_BUNDLE_RESOURCES)
+        : IGraphics(plug, 836, 740, 60), mResources(std::move(resources))
+    {
+    }
     RasterBitmap* LoadBundleImage(int, const char* name) override
     {
-        return IGraphicsMac::LoadResourcePNG(OSTREL_BUNDLE_RESOURCES, name);
+        return IGraphicsMac::LoadResourcePNG(mResources, name);
     }
     std::string FindBundleImageFile(int id, const char* name) override
     {
         loadedIds.insert(id);
-        return IGraphicsMac::FindResourcePNG(OSTREL_BUNDLE_RESOURCES, name);
+        return IGraphicsMac::FindResourcePNG(mResources, name);
     }
     // Every size the plug-in asked the window for, in order.
     bool ResizeGUI(int width, int height, bool keepControls) override
@@ -42,6 +46,9 @@ public:
     std::vector<std::pair<int, int>> resizes;
     // Every resource id whose file was looked up (once per id: the cache keeps it).
     std::set<int> loadedIds;
+
+private:
+    std::string mResources;
 };
 
 // The plug-in with its editor built (mode 0), every value pushed and the display rules applied, as

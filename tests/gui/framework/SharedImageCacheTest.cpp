@@ -1,5 +1,6 @@
-// Image files shared by the process: loading reads headers only, pixels are decoded once per file on
-// the first draw or rescale of any GUI object, and a file that cannot be decoded draws nothing.
+// Image files shared by the process: loading reads headers only, a file's frames are decoded when
+// first drawn, its scaled copies are shared by every GUI object, and a file that cannot be decoded
+// draws nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -73,7 +74,7 @@ protected:
     SharedImages()
     {
         std::unique_ptr<RasterMemBitmap> strip(MakeStrip(kFrames, kFramePixels, kFramePixels));
-        EXPECT_TRUE(RasterWritePNG(strip.get(), dir.File("knob.png").c_str()));
+        EXPECT_TRUE(RasterWritePNG(strip.get(), dir.File("knob.png").c_str(), kFramePixels));
     }
     // Decodes made in the process since the test began.
     int Decodes() const { return SharedImageCache::Process().Decodes() - mDecodesBefore; }
@@ -84,6 +85,14 @@ protected:
 private:
     int mDecodesBefore = SharedImageCache::Process().Decodes();
 };
+
+// The image file behind a reference (its own, or the one its scaled copy comes from).
+SharedImage* FileOf(const IBitmapRef& bitmap)
+{
+    if (auto* scaled = dynamic_cast<ScaledImage*>(bitmap.mImage))
+        return scaled->Source();
+    return dynamic_cast<SharedImage*>(bitmap.mImage);
+}
 
 } // namespace
 
@@ -99,68 +108,118 @@ TEST_F(SharedImages, ALoadedImageHasItsHeaderSizeAndNoPixelsUntilDrawn)
     EXPECT_FALSE(knob.Empty());
     EXPECT_EQ(knob.mData, nullptr);
     ASSERT_NE(knob.mImage, nullptr);
-    EXPECT_FALSE(knob.mImage->Decoded());
+    EXPECT_EQ(knob.mImage->BandsMade(), 0);
     EXPECT_EQ(editor.gui->LoadBitmap(kKnobId, "knob.png", kFrames).mImage, knob.mImage);
     EXPECT_EQ(Decodes(), 0);
 }
 
-TEST_F(SharedImages, TwoGuiObjectsDecodeTheFileOnceAndKeepTheirOwnScaledCopies)
+TEST_F(SharedImages, TwoGuiObjectsShareOneScaledCopyAndDecodeOnlyTheFramesTheyDraw)
 {
     Editor first(dir.Path()), second(dir.Path());
     first.AddKnob(0.0);
     second.AddKnob(1.0);
     EXPECT_EQ(first.knob->mUnscaled.mImage, second.knob->mUnscaled.mImage);
     first.gui->RescaleControls(836, 740, 1.5, 1.5);
-    EXPECT_EQ(Decodes(), 1);
     second.gui->RescaleControls(836, 740, 1.5, 1.5);
-    EXPECT_EQ(Decodes(), 1) << "the second GUI object scales the pixels the first one decoded";
-    ASSERT_NE(first.knob->mBitmap.mData, nullptr);
-    EXPECT_NE(first.knob->mBitmap.mData, second.knob->mBitmap.mData);
+    EXPECT_EQ(Decodes(), 0) << "rescaling sizes the copies and scales nothing";
+    ASSERT_NE(first.knob->mBitmap.mImage, nullptr);
+    EXPECT_EQ(first.knob->mBitmap.mImage, second.knob->mBitmap.mImage);
+    EXPECT_EQ(first.knob->mBitmap.mData, nullptr);
     EXPECT_EQ(first.knob->mBitmap.W, 30);
+    EXPECT_EQ(first.knob->mBitmap.H, 30 * kFrames);
+    EXPECT_EQ(FileOf(first.knob->mBitmap)->ScaledCount(), 1);
     first.DrawAll();
     second.DrawAll();
-    EXPECT_EQ(Decodes(), 1);
+    EXPECT_EQ(Decodes(), 2) << "frame 1 for the first, frame 5 for the second, each from its own band";
+    EXPECT_EQ(first.knob->mBitmap.mImage->BandsMade(), 2);
+    first.DrawAll();
+    second.DrawAll();
+    EXPECT_EQ(Decodes(), 2);
     EXPECT_EQ(first.At(30, 30), FrameColor(1));
     EXPECT_EQ(second.At(30, 30), FrameColor(kFrames));
+    EXPECT_EQ(first.knob->mUnscaled.mImage->BandsMade(), 0) << "the file keeps no pixels of its own";
 }
 
-TEST_F(SharedImages, DrawingOrRescalingDecodesOnDemand)
+TEST_F(SharedImages, AScaledCopyLivesWhileAGuiObjectHoldsIt)
 {
-    // A control never rescaled draws its unscaled image; a rescaled one its copy.
+    SharedImage* file = nullptr;
+    {
+        Editor first(dir.Path());
+        {
+            Editor second(dir.Path());
+            first.AddKnob(0.0);
+            second.AddKnob(0.0);
+            first.gui->RescaleControls(836, 740, 0.5, 0.5);
+            second.gui->RescaleControls(836, 740, 0.5, 0.5);
+            file = FileOf(first.knob->mBitmap);
+            ASSERT_NE(file, nullptr);
+            EXPECT_EQ(file->ScaledCount(), 1);
+            first.gui->ClearScaledBitmapCache();
+            first.gui->RescaleControls(836, 740, 2.0, 2.0);
+            EXPECT_EQ(file->ScaledCount(), 2) << "the second GUI object still shows the copy at 50 %";
+        }
+        EXPECT_EQ(file->ScaledCount(), 1);
+    }
+    EXPECT_EQ(file->ScaledCount(), 0);
+}
+
+TEST_F(SharedImages, DrawingDecodesOnlyWhatIsShownWhenItIsFirstShown)
+{
+    // A control never rescaled draws its unscaled image a band at a time; a rescaled one its copy.
     for (const bool rescale : {false, true}) {
         TempDir own("sharedimages");
         std::unique_ptr<RasterMemBitmap> strip(MakeStrip(kFrames, kFramePixels, kFramePixels));
-        ASSERT_TRUE(RasterWritePNG(strip.get(), own.File("knob.png").c_str()));
+        ASSERT_TRUE(RasterWritePNG(strip.get(), own.File("knob.png").c_str(), kFramePixels));
         Editor editor(own.Path());
         const int before = Decodes();
-        editor.AddKnob(0.5);
-        EXPECT_EQ(Decodes(), before) << "rescale " << rescale;
-        if (rescale) {
+        StripControl* knob = editor.AddKnob(0.5);
+        StripControl* hidden =
+            new StripControl(&editor.plug, 60, 10, editor.gui->LoadBitmap(kKnobId, "knob.png", kFrames));
+        hidden->SetFrameValue(1.0);
+        hidden->Hide(true);
+        editor.gui->AddControl(hidden);
+        if (rescale)
             editor.gui->RescaleControls(836, 740, 1.0, 1.0);
-            EXPECT_EQ(Decodes(), before + 1) << "rescale " << rescale;
-        }
+        EXPECT_EQ(Decodes(), before) << "rescale " << rescale;
         editor.DrawAll();
-        EXPECT_EQ(Decodes(), before + 1) << "rescale " << rescale;
-        EXPECT_TRUE(editor.knob->mUnscaled.mImage->Decoded());
+        EXPECT_EQ(Decodes(), before + 1) << "rescale " << rescale << ": the hidden control's frame waits";
         EXPECT_EQ(editor.At(15, 15), FrameColor(3)) << "rescale " << rescale;
+        EXPECT_EQ(knob->mBitmap.mImage->BandsMade(), 1) << "rescale " << rescale;
+        hidden->Hide(false);
+        editor.DrawAll();
+        EXPECT_EQ(Decodes(), before + 2) << "rescale " << rescale;
+        EXPECT_EQ(editor.At(75, 15), FrameColor(kFrames)) << "rescale " << rescale;
     }
 }
 
 TEST_F(SharedImages, AFileThatCannotBeDecodedDrawsNothingAndIsDecodedOnce)
 {
-    const std::string whole = ostrel::test::ReadWholeFile(dir.File("knob.png"));
-    const std::size_t idat = whole.find("IDAT");
-    ASSERT_NE(idat, std::string::npos);
+    // Damaged after the header, as a plain file (decoded whole) and as one in bands.
     struct Case {
         const char* what;
-        std::string bytes;
+        int bandRows;
+        bool cutInsideData; // else: no image data at all
     };
-    const Case cases[] = {{"cut after the header", whole.substr(0, idat + 6)},
-                          {"no image data at all", whole.substr(0, idat - 4)}};
+    const Case cases[] = {{"plain, cut after the header", 0, true},
+                          {"plain, no image data", 0, false},
+                          {"in bands, a band's data damaged", kFramePixels, true}};
     for (const Case& c : cases) {
         TempDir own("sharedimages");
         const std::string path = own.File("knob.png");
-        std::ofstream(path, std::ios::binary) << c.bytes;
+        std::unique_ptr<RasterMemBitmap> strip(MakeStrip(kFrames, kFramePixels, kFramePixels));
+        ASSERT_TRUE(RasterWritePNG(strip.get(), path.c_str(), c.bandRows));
+        std::string whole = ostrel::test::ReadWholeFile(path);
+        const std::size_t idat = whole.find("IDAT");
+        ASSERT_NE(idat, std::string::npos);
+        if (c.bandRows > 0) {
+            // Every byte of the image data after the zlib header turned into a stored block's
+            // forbidden header: no band inflates.
+            for (std::size_t i = idat + 6; i + 16 < whole.size(); ++i)
+                whole[i] = '\xff';
+        } else {
+            whole = c.cutInsideData ? whole.substr(0, idat + 6) : whole.substr(0, idat - 4);
+        }
+        std::ofstream(path, std::ios::binary) << whole;
         ASSERT_EQ(std::unique_ptr<RasterBitmap>(RasterLoadPNG(path.c_str())), nullptr) << c.what;
         Editor editor(own.Path());
         const int before = Decodes();
@@ -169,12 +228,15 @@ TEST_F(SharedImages, AFileThatCannotBeDecodedDrawsNothingAndIsDecodedOnce)
         EXPECT_EQ(knob->mUnscaled.H, kFramePixels * kFrames) << c.what;
         editor.DrawAll();
         EXPECT_EQ(editor.At(15, 15), kBlack.ToPixel()) << c.what;
+        const int unscaledDecodes = Decodes() - before;
+        EXPECT_EQ(unscaledDecodes, 1) << c.what;
         editor.gui->RescaleControls(836, 740, 1.5, 1.5);
-        EXPECT_TRUE(knob->mBitmap.Empty()) << c.what;
+        EXPECT_FALSE(knob->mBitmap.Empty()) << c.what << ": the copy has its size";
+        editor.DrawAll();
         editor.DrawAll();
         EXPECT_EQ(editor.At(15, 15), kBlack.ToPixel()) << c.what;
-        EXPECT_EQ(Decodes(), before + 1) << c.what << ": a failed decode is kept";
-        EXPECT_FALSE(knob->mUnscaled.mImage->Opaque());
+        // A file decoded whole failed once for good; a banded one fails once per frame asked for.
+        EXPECT_EQ(Decodes() - before, c.bandRows > 0 ? 2 : 1) << c.what << ": a failed decode is kept";
     }
 }
 
@@ -216,21 +278,23 @@ TEST(SharedImageCache, ThreadsAskingAtOnceShareOneDecode)
 {
     TempDir dir("sharedimages");
     std::unique_ptr<RasterMemBitmap> strip(MakeStrip(kFrames, kFramePixels, kFramePixels));
-    ASSERT_TRUE(RasterWritePNG(strip.get(), dir.File("knob.png").c_str()));
+    ASSERT_TRUE(RasterWritePNG(strip.get(), dir.File("knob.png").c_str(), kFramePixels));
     SharedImageCache cache;
     SharedImage* image = cache.Open(dir.File("knob.png"));
     ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(image->Banded());
     constexpr int kThreads = 8;
     std::vector<const RasterBitmap*> seen(kThreads, nullptr);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] { seen[t] = image->Pixels(); });
+        threads.emplace_back([&, t] { seen[t] = image->Pixels(2).pixels; });
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(cache.Decodes(), 1);
     ASSERT_NE(seen[0], nullptr);
     for (const RasterBitmap* pixels : seen)
         EXPECT_EQ(pixels, seen[0]);
-    EXPECT_EQ(seen[0]->Row(kFramePixels * 2)[0], FrameColor(3));
-    EXPECT_TRUE(image->Opaque());
+    EXPECT_EQ(seen[0]->GetHeight(), kFramePixels);
+    EXPECT_EQ(seen[0]->Row(0)[0], FrameColor(3));
+    EXPECT_TRUE(image->Pixels(2).opaque);
 }

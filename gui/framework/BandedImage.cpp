@@ -1,0 +1,82 @@
+// Bands made on first use, published once and read without a lock afterwards.
+#include "gui/framework/BandedImage.h"
+
+#include <algorithm>
+
+#include "gui/framework/FrameForValue.h"
+#include "platform/raster/RasterBitmap.h"
+
+namespace {
+
+std::vector<int> ValidTops(std::vector<int> tops, int height)
+{
+    std::vector<int> valid{0};
+    for (int top : tops) {
+        if (top > valid.back() && top < height)
+            valid.push_back(top);
+    }
+    return valid;
+}
+
+} // namespace
+
+BandedImage::BandedImage(int width, int height, std::vector<int> bandTops)
+    : mWidth(width), mHeight(height), mTops(ValidTops(std::move(bandTops), height)),
+      mSlots(new Slot[mTops.size()])
+{
+}
+
+BandedImage::~BandedImage() = default;
+
+int BandedImage::BandOf(int y) const
+{
+    const auto after = std::upper_bound(mTops.begin(), mTops.end(), y);
+    return after == mTops.begin() ? 0 : int(after - mTops.begin()) - 1;
+}
+
+BandedImage::Band BandedImage::Pixels(int band)
+{
+    Band result;
+    if (band < 0 || band >= Bands())
+        return result;
+    Slot& slot = mSlots[std::size_t(band)];
+    int state = slot.state.load(std::memory_order_acquire);
+    if (state == kPending) {
+        std::lock_guard<std::mutex> lock(mLock);
+        state = slot.state.load(std::memory_order_acquire);
+        if (state == kPending) {
+            std::unique_ptr<RasterBitmap> pixels = MakeBand(BandTop(band), BandBottom(band));
+            if (pixels && pixels->GetWidth() == mWidth &&
+                pixels->GetHeight() == BandBottom(band) - BandTop(band)) {
+                slot.opaque = pixels->IsOpaque();
+                slot.pixels = std::move(pixels);
+                state = kReady;
+            } else {
+                state = kFailed;
+            }
+            slot.state.store(state, std::memory_order_release);
+        }
+    }
+    result.top = BandTop(band);
+    if (state == kReady) {
+        result.pixels = slot.pixels.get();
+        result.opaque = slot.opaque;
+    }
+    return result;
+}
+
+int BandedImage::BandsMade() const
+{
+    int made = 0;
+    for (int band = 0; band < Bands(); ++band)
+        made += mSlots[std::size_t(band)].state.load(std::memory_order_acquire) != kPending;
+    return made;
+}
+
+std::vector<int> BandedImage::FrameTops(int height, int frames)
+{
+    std::vector<int> tops;
+    for (int f = 0; f < std::max(frames, 1); ++f)
+        tops.push_back(FrameStart(f, height, frames));
+    return tops;
+}
