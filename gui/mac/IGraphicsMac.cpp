@@ -5,9 +5,12 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <strings.h>
 #include <vector>
 
@@ -53,6 +56,24 @@ bool IsFile(const std::filesystem::path& path)
 {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
+}
+
+// The bundle's resource folder. A bundle without one is told on standard error, once per folder in
+// the process: its editor would otherwise open without any image and without a word.
+std::string BundleResources()
+{
+    const std::string folder = BundleLocation::ResourceFolder();
+    std::error_code error;
+    if (folder.empty() || std::filesystem::is_directory(folder, error))
+        return folder;
+    static std::mutex lock;
+    static std::set<std::string> reported;
+    std::lock_guard<std::mutex> guard(lock);
+    if (reported.insert(folder).second)
+        std::fprintf(stderr,
+                     "Ostrel: the plug-in bundle has no folder %s: the editor is drawn without its images\n",
+                     folder.c_str());
+    return folder;
 }
 
 } // namespace
@@ -117,7 +138,7 @@ RasterBitmap* IGraphicsMac::LoadBundlePNG(const char* bundleIdentifier, const ch
 {
     if (!bundleIdentifier || !bundleIdentifier[0])
         return nullptr;
-    return LoadResourcePNG(BundleLocation::ResourceFolder(), name);
+    return LoadResourcePNG(BundleResources(), name);
 }
 
 RasterBitmap* IGraphicsMac::LoadBundleImage(int, const char* name)
@@ -129,7 +150,7 @@ std::string IGraphicsMac::FindBundleImageFile(int, const char* name)
 {
     if (mBundleID.Empty())
         return {};
-    return FindResourcePNG(BundleLocation::ResourceFolder(), name);
+    return FindResourcePNG(BundleResources(), name);
 }
 
 void IGraphicsMac::GetExecutablePath(StrBuf* path)
