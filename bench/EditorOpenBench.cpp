@@ -3,12 +3,13 @@
 // server's own framebuffer file between loop turns, so what is timed is what a user would see: the
 // picture that stays once the editor has settled. Run it in a fresh process for the first instance
 // of a process (first_ms); later_ms is a second instance opened after the first one's editor closed.
-// partial counts the pictures shown on the way that were neither the host's empty window nor the
-// final one (a half-drawn editor).
+// partial counts the pictures shown on the way (read more than once) that were neither the host's
+// empty window nor the final one: a half-drawn editor.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,8 @@ struct Picture {
     std::int64_t atUs;
     std::uint64_t hash;
     bool empty;
+    // A picture read once may be the server caught copying a frame; one read again is shown.
+    int reads;
 };
 
 struct Opening {
@@ -52,9 +55,16 @@ struct Opening {
     int partial = 0;
 };
 
+// A folder in memory where there is one: a screen file on disk would slow the server's every draw.
+std::string MemoryFolder()
+{
+    std::error_code error;
+    return std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : "";
+}
+
 // The server with its screen in a file, the host's connection and its loop on a real clock.
 struct Desk {
-    ostrel::test::TempDir folder{"bench-framebuffer"};
+    ostrel::test::TempDir folder{"bench-framebuffer", MemoryFolder()};
     ostrel::test::XvfbServer server{kScreenWidth, kScreenHeight, folder.Path()};
     ostrel::test::XvfbFramebuffer screen{folder.Path()};
     std::unique_ptr<X11Connection> connection;
@@ -85,9 +95,10 @@ bool OpenAndWatch(const HostBundle& bundle, HostInstance& instance, Desk& desk, 
     std::vector<Picture> pictures;
     const auto look = [&] {
         const std::uint64_t hash = desk.screen.Hash(0, 0, width, height);
-        if (pictures.empty() || pictures.back().hash != hash) {
-            pictures.push_back({NowUs(), hash, desk.screen.Blank(0, 0, width, height)});
-        }
+        if (pictures.empty() || pictures.back().hash != hash)
+            pictures.push_back({NowUs(), hash, desk.screen.Blank(0, 0, width, height), 1});
+        else
+            ++pictures.back().reads;
     };
     const std::int64_t start = NowUs();
     if (!MakeView(bundle, instance) || !Attach(bundle, instance, &port))
@@ -113,7 +124,7 @@ bool OpenAndWatch(const HostBundle& bundle, HostInstance& instance, Desk& desk, 
             result->firstFrameMs = double(picture.atUs - start) / 1000.0;
             break;
         }
-        if (!picture.empty)
+        if (!picture.empty && picture.reads > 1)
             ++result->partial;
     }
     Attach(bundle, instance, nullptr);
@@ -166,7 +177,6 @@ void BM_EditorOpenToFirstFrame(benchmark::State& state)
     state.counters["first_ms"] = first.firstFrameMs;
     state.counters["later_ms"] = later.firstFrameMs;
     state.counters["partial"] = first.partial + later.partial;
-    state.counters["rss_MB"] = ResidentBytes() / kMegabyte;
 }
 BENCHMARK(BM_EditorOpenToFirstFrame)
     ->Arg(100)

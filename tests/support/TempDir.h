@@ -7,7 +7,8 @@ namespace ostrel::test {
 
 class TempDir {
 public:
-    explicit TempDir(const std::string& tag = "tmp");
+    // Under $TMPDIR (else /tmp), or under base when one is given.
+    explicit TempDir(const std::string& tag = "tmp", const std::string& base = "");
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
