@@ -21,10 +21,8 @@ constexpr int kWarm = 1;
 constexpr int kAllModules = -1;
 constexpr int kNoModule = -2;
 
-const int kStrips[] = {Ostrel::kStripEQ1,      Ostrel::kStripEQ2,      Ostrel::kStripComp1,
-                       Ostrel::kStripComp2,    Ostrel::kStripGate1,    Ostrel::kStripGate2,
-                       Ostrel::kStripDeesser1, Ostrel::kStripDeesser2, Ostrel::kStripLimit1,
-                       Ostrel::kStripLimit2,   Ostrel::kStripSat};
+const int kModules[] = {kModEQ1,      kModEQ2,      kModComp1,  kModComp2,  kModGate1, kModGate2,
+                        kModDeesser1, kModDeesser2, kModLimit1, kModLimit2, kModSat};
 
 std::unique_ptr<Ostrel> MakeStrip(int factor, int only)
 {
@@ -35,27 +33,29 @@ std::unique_ptr<Ostrel> MakeStrip(int factor, int only)
     for (int i = 0; i < Ostrel::kNumRoutingSlots; ++i) {
         OstrelProbe::Dsp(p).processingOrder[i] = i;
     }
-    for (StripModule& m : OstrelProbe::Settings(p).modules) {
+    for (int module = kModGate1; module < kNumModuleIds; ++module) {
+        StripModule& m = OstrelProbe::Modules(p).Strip(module);
         m.offon = 0;
         m.Solo = 0;
         m.ProcMode = 0;
         m.SCMode = 0;
         m.SCMonitor = 0;
     }
-    for (int strip : kStrips) {
-        OstrelProbe::Settings(p).modules[strip].offon = (only == kAllModules || only == strip) ? 1 : 0;
+    for (int module : kModules) {
+        OstrelProbe::Modules(p).Strip(module).offon = (only == kAllModules || only == module) ? 1 : 0;
     }
-    for (Ostrel::EqualiserSettings& eq : OstrelProbe::Settings(p).eq) {
+    for (EqualiserModule& module : OstrelProbe::Modules(p).eq) {
+        EqualiserSettings& eq = module.settings;
         eq.HPoffon = eq.LPoffon = 1;
         eq.HPslope = eq.LPslope = kSlope48dB;
-        for (Ostrel::EqBandSettings& band : eq.bands) {
+        for (EqBandSettings& band : eq.bands) {
             band.offon = 1;
             band.gain = 3.0;
             band.solo = 0;
         }
     }
-    OstrelProbe::Settings(p).sat.mode = kWarm;
-    OstrelProbe::Settings(p).sat.stages = 5;
+    OstrelProbe::Modules(p).sat.settings.mode = kWarm;
+    OstrelProbe::Modules(p).sat.settings.stages = 5;
     const bool all = only == kAllModules;
     OstrelProbe::Settings(p).loudnessMatchMode = all ? 1 : 0;
     OstrelProbe::Settings(p).clipOn = all ? 1 : 0;
@@ -89,6 +89,4 @@ void BM_Strip(benchmark::State& state)
 
 // Arguments: oversampling factor; -1 every module, -2 none, else the one module switched on.
 BENCHMARK(BM_Strip)->ArgsProduct({{1, 2, 4}, {kAllModules, kNoModule}});
-BENCHMARK(BM_Strip)->ArgsProduct({{1},
-                                  {Ostrel::kStripEQ1, Ostrel::kStripComp1, Ostrel::kStripGate1,
-                                   Ostrel::kStripDeesser1, Ostrel::kStripLimit1, Ostrel::kStripSat}});
+BENCHMARK(BM_Strip)->ArgsProduct({{1}, {kModEQ1, kModComp1, kModGate1, kModDeesser1, kModLimit1, kModSat}});

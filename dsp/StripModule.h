@@ -38,7 +38,5 @@ public:
     double SCHCf = 0.0;
     int32_t SCLCHCLink = 0;
     int32_t ModLink = 0;
-    int32_t GRMeterControl = -1;  // editor control index of the gain-reduction bar
-    int32_t GRMeterControl2 = -1; // editor control index of the de-essers' second bar
     SideChainFilter sideChain;
 };

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/TraceCall.h"
-#include "dsp/StripModule.h"
 #include "editor/EditorImageTable.h"
 #include "gui/controls/IBitmapControlExt.h"
 #include "gui/controls/IFaderControlText1.h"
@@ -51,8 +50,8 @@ IText MakeStyle(int size, const IColor& colour, int style, int align)
 
 } // namespace
 
-EditorBuilder::EditorBuilder(IGraphics* gui, PluginBase* plug, EditorControlMap* map, StripModule* modules)
-    : mGui(gui), mPlug(plug), mMap(map), mModules(modules), mKnobBoxColour(kKnobBoxColour)
+EditorBuilder::EditorBuilder(IGraphics* gui, PluginBase* plug, EditorControlMap* map)
+    : mGui(gui), mPlug(plug), mMap(map), mKnobBoxColour(kKnobBoxColour)
 {
     mStyles[int(TextStyleId::KnobValue)] =
         MakeStyle(kKnobTextSize, kKnobTextColour, IText::kStyleNormal, IText::kAlignCenter);
@@ -148,9 +147,11 @@ IControl* EditorBuilder::Make(const ControlRow& row, int instance, int dx)
     return nullptr;
 }
 
-void EditorBuilder::RecordIndex(const ControlRow& row, int instance, int meter, int index)
+void EditorBuilder::RecordIndex(const ControlRow& row, int instance, int module, int meter, int index)
 {
     const int at = row.at[instance];
+    const bool modular = module >= 0 && module < kNumModuleIds;
+    EditorControlMap::ModuleControls* controls = modular ? &mMap->Modules[module] : nullptr;
     switch (row.record) {
     case Record::Nowhere:
         break;
@@ -175,18 +176,24 @@ void EditorBuilder::RecordIndex(const ControlRow& row, int instance, int meter, 
         mMap->ClipLed = index;
         break;
     case Record::LinkSwitch:
-        if (at >= 0 && at < EditorControlMap::kNumLinkSwitches)
-            mMap->ModuleLinkSwitches[at] = index;
+        if (controls)
+            controls->ModuleLinkSwitch = index;
         break;
-    case Record::DeesserOverlay:
-        if (at >= 0 && at < EditorControlMap::kNumDeesserOverlays)
-            mMap->DeesserOverlays[at] = index;
+    case Record::CompressionOverlay:
+        if (controls)
+            controls->CompressionOverlay = index;
+        break;
+    case Record::ExpansionOverlay:
+        if (controls)
+            controls->ExpansionOverlay = index;
         break;
     case Record::GRMeter:
-        mModules[at].GRMeterControl = index;
+        if (controls)
+            controls->GRMeterControl = index;
         break;
     case Record::GRMeter2:
-        mModules[at].GRMeterControl2 = index;
+        if (controls)
+            controls->GRMeterControl2 = index;
         break;
     }
 }
@@ -195,9 +202,10 @@ void EditorBuilder::AddRow(const ControlTable& table, const ControlRow& row, int
 {
     const char* tooltip = row.tooltip[instance] ? row.tooltip[instance] : row.tooltip[0];
     const int index = Add(Make(row, instance, dx), tooltip);
-    if (table.group[instance] >= 0 && table.group[instance] < EditorControlMap::kNumPanels)
-        mMap->ModuleControlGroup[table.group[instance]].Add(index);
-    RecordIndex(row, instance, meter, index);
+    const int module = table.group[instance];
+    if (module >= 0 && module < kNumModuleIds)
+        mMap->Modules[module].ModuleControlGroup.Add(index);
+    RecordIndex(row, instance, module, meter, index);
 }
 
 void EditorBuilder::AddTable(const ControlTable& table, int dx, int meter)

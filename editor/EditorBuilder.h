@@ -10,13 +10,11 @@
 class IControl;
 class IGraphics;
 class PluginBase;
-class StripModule;
 
 class EditorBuilder {
 public:
-    // modules: the plug-in's strip module records (by Ostrel::StripModuleIndex), whose bar indices
-    // the build records. Prepares the text styles; builds nothing yet.
-    EditorBuilder(IGraphics* gui, PluginBase* plug, EditorControlMap* map, StripModule* modules);
+    // Prepares the text styles; builds nothing yet.
+    EditorBuilder(IGraphics* gui, PluginBase* plug, EditorControlMap* map);
 
     // Builds every row of the table in order (both instances of a twin row before the next row, or,
     // for blocks, every row of the first instance before the second's).
@@ -39,12 +37,11 @@ public:
 private:
     IControl* Make(const ControlRow& row, int instance, int dx);
     void AddRow(const ControlTable& table, const ControlRow& row, int instance, int dx, int meter);
-    void RecordIndex(const ControlRow& row, int instance, int meter, int index);
+    void RecordIndex(const ControlRow& row, int instance, int module, int meter, int index);
 
     IGraphics* mGui;
     PluginBase* mPlug;
     EditorControlMap* mMap;
-    StripModule* mModules;
     IText mStyles[int(TextStyleId::kCount)];
     IColor mKnobBoxColour;
 };

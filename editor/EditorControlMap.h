@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/TypedBuf.h"
+#include "model/ModuleId.h"
 
 // Every index is a position in the GUI object's control list, -1 until the build records it.
 struct EditorControlMap {
@@ -20,51 +21,28 @@ struct EditorControlMap {
         int PeakText = kNone;
     };
 
-    // The panels that share an area of the window, one shown at a time.
-    enum Panel {
-        kEQ1,
-        kEQ2,
-        kComp1,
-        kComp2,
-        kGate1,
-        kGate2,
-        kDeesser1,
-        kDeesser2,
-        kLimit1,
-        kLimit2,
-        kSat,
-        kNumPanels
-    };
-    // Link switches in their build order: two per pair.
-    enum LinkSwitch {
-        kLinkComp1,
-        kLinkComp2,
-        kLinkGate1,
-        kLinkGate2,
-        kLinkDeesser1,
-        kLinkDeesser2,
-        kLinkLimit1,
-        kLinkLimit2,
-        kNumLinkSwitches
-    };
-    // Per de-esser: the compression overlay (ratio 1 or more), then the expansion overlay.
-    enum DeesserOverlay {
-        kDees1Compression,
-        kDees1Expansion,
-        kDees2Compression,
-        kDees2Expansion,
-        kNumDeesserOverlays
+    // The controls of one module instance's panel, by ModuleId.
+    struct ModuleControls {
+        // Every control of the panel, shown or hidden together.
+        TypedBuf<int> ModuleControlGroup;
+        // The panel's switch of its pair's link.
+        int ModuleLinkSwitch = kNone;
+        // The gain-reduction bar; for a de-esser its compression bar, with GRMeterControl2 its
+        // expansion bar.
+        int GRMeterControl = kNone;
+        int GRMeterControl2 = kNone;
+        // A de-esser's overlays for a ratio of 1 or more and for a ratio below 1.
+        int CompressionOverlay = kNone;
+        int ExpansionOverlay = kNone;
     };
     static constexpr int kNumThemes = 4;
     static constexpr int kNumMeters = 2;
 
     MeterDisplayControls Meters[kNumMeters];
     int ClipLed = kNone;
-    int ModuleLinkSwitches[kNumLinkSwitches] = {kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone};
     TypedBuf<int> RoutingOnOffButtons;
     TypedBuf<int> RoutingSoloButtons;
-    TypedBuf<int> ModuleControlGroup[kNumPanels];
-    int DeesserOverlays[kNumDeesserOverlays] = {kNone, kNone, kNone, kNone};
+    ModuleControls Modules[kNumModuleIds];
     int ThemeBackgrounds[kNumThemes] = {kNone, kNone, kNone, kNone};
 
     // Back to the state before any build: lists empty, every index -1.

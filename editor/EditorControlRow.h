@@ -31,7 +31,8 @@ enum class TextStyleId : unsigned char {
     kCount
 };
 
-// Where a control's index goes besides its panel's group (EditorControlMap).
+// Where a control's index goes besides its panel's group (EditorControlMap); the module records are those of
+// the panel the row is built for.
 enum class Record : unsigned char {
     Nowhere,
     ThemeBackground, // ThemeBackgrounds[at]
@@ -39,10 +40,11 @@ enum class Record : unsigned char {
     RoutingSolo,     // appended to RoutingSoloButtons
     MeterControl,    // member at (MeterField) of the meter the row is built for
     ClipLed,
-    LinkSwitch,     // ModuleLinkSwitches[at]
-    DeesserOverlay, // DeesserOverlays[at]
-    GRMeter,        // GRMeterControl of the strip module at (Ostrel::StripModuleIndex)
-    GRMeter2,       // GRMeterControl2 of the strip module at
+    LinkSwitch,         // the module's ModuleLinkSwitch
+    CompressionOverlay, // the de-esser's CompressionOverlay
+    ExpansionOverlay,   // the de-esser's ExpansionOverlay
+    GRMeter,            // the module's GRMeterControl
+    GRMeter2,           // the module's GRMeterControl2
 };
 
 // The members of a MeterDisplayControls, for Record::MeterControl.
@@ -82,8 +84,8 @@ struct ControlRow {
     int at[2] = {0, 0};
 };
 
-// The rows of one stretch of the build and the panel groups their controls join (-1: none); a table
-// with two groups builds twins.
+// The rows of one stretch of the build and the module panels (ModuleId) whose groups their controls join
+// (-1: none); a table with two groups builds twins.
 struct ControlTable {
     const ControlRow* rows;
     int count;

@@ -22,11 +22,7 @@ const IRECT kVersionLabelArea(571, 726, 831, 740);
 constexpr int kVersionLabelSize = 11;
 constexpr int kVersionLabelAlpha = 128;
 
-// The panel each "Module Display Mode" value shows, and the calibration knob of each "Meter Mode".
-constexpr int kModulePanels[] = {
-    EditorControlMap::kGate1,    EditorControlMap::kGate2,  EditorControlMap::kDeesser1,
-    EditorControlMap::kDeesser2, EditorControlMap::kComp1,  EditorControlMap::kComp2,
-    EditorControlMap::kSat,      EditorControlMap::kLimit1, EditorControlMap::kLimit2};
+// The calibration knob of each "Meter Mode".
 constexpr int kReferenceParams[] = {kMeter_PeakRef, kMeter_RMSRef, kMeter_EBUMLRef, kMeter_EBUSLRef,
                                     kMeter_VURef};
 // "Saturation Mode" value whose drive is the odd harmonics alone.
@@ -36,17 +32,12 @@ constexpr int kSaturationShapeParams[] = {kSat_stages, kSat_driveeven, kSat_driv
 constexpr int kMeterDisplayIn = 0;
 constexpr int kMeterDisplayOut = 2;
 
-template <class T, int N> bool InRange(int i, const T (&)[N])
-{
-    return i >= 0 && i < N;
-}
-
 } // namespace
 
 bool Ostrel::DeesserShowsExpansion(int n) const
 {
     const IParam* ratio = GetParam(n == 0 ? kDees0_Ratio : kDees1_Ratio);
-    return ratio->DisplayedValue(mSettings.dees[n].Ratio) < 1.0;
+    return ratio->DisplayedValue(mModules.dees[n].settings.Ratio) < 1.0;
 }
 
 void Ostrel::LayoutEditor(IGraphics* graphics, int mode)
@@ -56,9 +47,6 @@ void Ostrel::LayoutEditor(IGraphics* graphics, int mode)
     }
     if (mode == 0) {
         mEditorControlMap.Clear();
-        for (StripModule& module : mSettings.modules) {
-            module.GRMeterControl = module.GRMeterControl2 = EditorControlMap::kNone;
-        }
         mVersionLabel.Set("");
 
         graphics->AddBackgroundPanel(&kBackgroundColour);
@@ -67,7 +55,7 @@ void Ostrel::LayoutEditor(IGraphics* graphics, int mode)
         graphics->SetGUIScale(mScaleX, mScaleY);
         graphics->SetImageScale(kImageScale, kImageScale);
 
-        EditorBuilder b(graphics, this, &mEditorControlMap, mSettings.modules);
+        EditorBuilder b(graphics, this, &mEditorControlMap);
         AddHeaderControls(b, UserFolder().Get(), DefaultPreset());
         AddEqualiserPanel(b);
         AddCompressorGatePanels(b);
@@ -103,37 +91,33 @@ void Ostrel::UpdateControlVisibility()
     EditorVisibility& plan = mVisibility;
     plan.Begin();
 
-    auto showGroup = [&](int panel, bool show) {
-        const TypedBuf<int>& group = map.ModuleControlGroup[panel];
+    auto showGroup = [&](int module, bool show) {
+        const TypedBuf<int>& group = map.Modules[module].ModuleControlGroup;
         for (int i = 0; i < group.GetSize(); ++i) {
             plan.Hide(group[i], !show);
         }
     };
-    for (int panel = 0; panel < EditorControlMap::kNumPanels; ++panel) {
-        showGroup(panel, false);
+    for (int module = 0; module < kNumModuleIds; ++module) {
+        showGroup(module, false);
     }
 
-    const int eq = mSettings.eqDisplayMode;
-    if (eq == 0 || eq == 1) {
-        showGroup(eq == 0 ? EditorControlMap::kEQ1 : EditorControlMap::kEQ2, true);
+    const int eq = ModuleShownBy(kEQ_DisplayMode, mPlugSettings.eqDisplayMode);
+    if (eq >= 0) {
+        showGroup(eq, true);
     }
 
-    const int shown = mSettings.moduleDisplayMode;
-    if (InRange(shown, kModulePanels)) {
-        const int panel = kModulePanels[shown];
+    const int panel = ModuleShownBy(kModule_DisplayMode, mPlugSettings.moduleDisplayMode);
+    if (panel >= 0) {
         showGroup(panel, true);
-        if (panel == EditorControlMap::kDeesser1 || panel == EditorControlMap::kDeesser2) {
-            const int n = panel == EditorControlMap::kDeesser1 ? 0 : 1;
-            const StripModule& module = mSettings.modules[n == 0 ? kStripDeesser1 : kStripDeesser2];
-            const bool expansion = DeesserShowsExpansion(n);
-            const int compressionOverlay = map.DeesserOverlays[2 * n];
-            const int expansionOverlay = map.DeesserOverlays[2 * n + 1];
-            plan.Hide(compressionOverlay, expansion);
-            plan.Hide(module.GRMeterControl, expansion);
-            plan.Hide(expansionOverlay, !expansion);
-            plan.Hide(module.GRMeterControl2, !expansion);
-        } else if (panel == EditorControlMap::kSat) {
-            const bool classic = mSettings.sat.mode == kSaturationClassic;
+        if (panel == kModDeesser1 || panel == kModDeesser2) {
+            const EditorControlMap::ModuleControls& controls = map.Modules[panel];
+            const bool expansion = DeesserShowsExpansion(InstanceOf(ModuleId(panel)));
+            plan.Hide(controls.CompressionOverlay, expansion);
+            plan.Hide(controls.GRMeterControl, expansion);
+            plan.Hide(controls.ExpansionOverlay, !expansion);
+            plan.Hide(controls.GRMeterControl2, !expansion);
+        } else if (panel == kModSat) {
+            const bool classic = mModules.sat.settings.mode == kSaturationClassic;
             for (const int p : kSaturationShapeParams) {
                 plan.GreyParam(gui, p, classic && p != kSat_driveodd);
             }
@@ -147,7 +131,7 @@ void Ostrel::UpdateControlVisibility()
     }
 
     for (int theme = 0; theme < EditorControlMap::kNumThemes; ++theme) {
-        plan.Hide(map.ThemeBackgrounds[theme], theme != mSettings.theme);
+        plan.Hide(map.ThemeBackgrounds[theme], theme != mPlugSettings.theme);
     }
 
     for (int m = 0; m < int(std::size(kReferenceParams)); ++m) {

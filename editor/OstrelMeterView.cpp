@@ -7,11 +7,6 @@
 
 namespace {
 
-// The strip module whose bar shows each snapshot bar.
-constexpr int kBarModules[MeterDisplaySnapshot::kNumBars] = {
-    Ostrel::kStripComp1,    Ostrel::kStripComp2,    Ostrel::kStripGate1,  Ostrel::kStripGate2,
-    Ostrel::kStripDeesser1, Ostrel::kStripDeesser2, Ostrel::kStripLimit1, Ostrel::kStripLimit2};
-
 // Writes through the control list by recorded index; an index not (or no longer) in it is skipped.
 class MeterWriter {
 public:
@@ -72,13 +67,13 @@ void Ostrel::ApplyMeterSnapshot()
         write.Text(meter.PeakText, shown.peakText);
         write.RedrawScale(meter.BaseImage, meter.BypassImage);
     }
-    for (int bar = 0; bar < MeterDisplaySnapshot::kNumBars; ++bar) {
-        const StripModule& module = mSettings.modules[kBarModules[bar]];
-        write.Value(module.GRMeterControl, s->bars[bar]);
+    for (int module = 0; module < kNumModuleIds; ++module) {
+        const EditorControlMap::ModuleControls& controls = mEditorControlMap.Modules[module];
+        write.Value(controls.GRMeterControl, s->bars[module]);
         // While bypassed the snapshot's clip value and the de-essers' second bars are stale: the LED
         // and those bars keep what they show.
         if (!s->bypassed) {
-            write.Value(module.GRMeterControl2, s->bars[bar]);
+            write.Value(controls.GRMeterControl2, s->bars[module]);
         }
     }
     if (!s->bypassed) {

@@ -2,11 +2,11 @@
 // the GUI tick only copies values and texts into its controls.
 #pragma once
 
+#include "model/ModuleId.h"
+
 class MeterDisplaySnapshot {
 public:
     static constexpr int kTextSize = 16;
-    // Gain-reduction bars in their writing order.
-    enum Bar { kComp1, kComp2, kGate1, kGate2, kDeesser1, kDeesser2, kLimit1, kLimit2, kNumBars };
 
     struct Side {
         double needle = 0.0;
@@ -19,8 +19,9 @@ public:
     };
 
     Side sides[2];
-    // The first bar of each dynamics module (the de-essers' second bars carry the same value).
-    double bars[kNumBars] = {};
+    // By ModuleId, the first bar of each gate, de-esser, compressor and limiter (the de-essers' second bars
+    // carry the same value); 0 for the modules without one.
+    double bars[kNumModuleIds] = {};
     double clipLed = 0.0;
     // While bypassed the clip LED and the de-essers' second bars keep what they show; otherwise the
     // VU base images are redrawn along with the needles.

@@ -70,7 +70,7 @@ void Ostrel::GuiScaleChanged(int scaleIndex)
 
 void Ostrel::TooltipsChanged(int on)
 {
-    mSettings.tooltips = on;
+    mPlugSettings.tooltips = on;
     if (IGraphics* gui = GetGUI()) {
         // Switching tooltips off leaves mouse-over handling as it is: the controls still hover.
         gui->SetTooltips(on != 0);
@@ -84,7 +84,7 @@ void Ostrel::PhaseChanged(int index, const Gesture& g)
 {
     const double value = PlainValue(index);
     ParamMirror(index).Store(value);
-    if (g.mouseDown && mSettings.inVolumeLink != 0) {
+    if (g.mouseDown && mPlugSettings.inVolumeLink != 0) {
         WriteThrough(index == kPhase0_offon ? kPhase1_offon : kPhase0_offon, int(value));
     }
 }
@@ -101,7 +101,7 @@ void Ostrel::ClipCeilingChanged(double value, const Gesture& g)
     if (g.mouseDown && mSettings.clipOn == 0) {
         WriteThrough(kClip_offon, 1);
     }
-    mMeters.gainReduction[kGRClipper].Clear();
+    mMeters.clip.Clear();
 }
 
 void Ostrel::VolumeChanged(int index, const Gesture& g)
@@ -133,7 +133,7 @@ void Ostrel::VolumeChanged(int index, const Gesture& g)
     };
 
     if (!input) {
-        if (mSettings.outVolumeLink != 0) {
+        if (mPlugSettings.outVolumeLink != 0) {
             const double candidate = v - (oldOut[side] - oldOut[other]);
             if (InVolumeRange(candidate)) {
                 write(outParam[other], candidate);
@@ -145,7 +145,7 @@ void Ostrel::VolumeChanged(int index, const Gesture& g)
         return;
     }
 
-    if (mSettings.inVolumeLink != 0) {
+    if (mPlugSettings.inVolumeLink != 0) {
         const double candidate = v - (oldIn[side] - oldIn[other]);
         if (InVolumeRange(candidate)) {
             write(inParam[other], candidate);
@@ -153,14 +153,14 @@ void Ostrel::VolumeChanged(int index, const Gesture& g)
             write(inParam[side], oldIn[side]);
         }
     }
-    if (mSettings.inOutVolumeLink == 0) {
+    if (mPlugSettings.inOutVolumeLink == 0) {
         return;
     }
     const double* nowIn[2] = {&mSettings.inVolumeL, &mSettings.inVolumeR};
     const double ownOut = oldOut[side] + (oldIn[side] - *nowIn[side]);
     auto restoreInputs = [&]() {
         write(inParam[side], oldIn[side]);
-        if (mSettings.inVolumeLink != 0) {
+        if (mPlugSettings.inVolumeLink != 0) {
             write(inParam[other], oldIn[other]);
         }
     };
@@ -169,7 +169,7 @@ void Ostrel::VolumeChanged(int index, const Gesture& g)
         return;
     }
     write(outParam[side], ownOut);
-    if (mSettings.outVolumeLink == 0) {
+    if (mPlugSettings.outVolumeLink == 0) {
         return;
     }
     const double otherOut = oldOut[other] + (oldIn[other] - *nowIn[other]);
@@ -186,8 +186,8 @@ void Ostrel::ResetMeters()
     for (LevelMeter& meter : mMeters.levels) {
         meter.Clear();
     }
-    mMeters.gainReduction[kGRTotalLeft].Clear();
-    mMeters.gainReduction[kGRTotalRight].Clear();
+    mMeters.totalLeft.Clear();
+    mMeters.totalRight.Clear();
 }
 
 void Ostrel::UpdateVolumeGains()

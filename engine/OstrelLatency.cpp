@@ -35,10 +35,9 @@ int Ostrel::OversamplingLatency() const
 int Ostrel::LimiterLatency() const
 {
     int latency = 0;
-    const int strips[] = {kStripLimit1, kStripLimit2};
-    for (int i = 0; i < 2; ++i) {
-        if (mSettings.modules[strips[i]].offon != 0) {
-            latency += mDsp.limiters[i].LatencySamples();
+    for (const LimiterModule& limit : mModules.limit) {
+        if (limit.strip.offon != 0) {
+            latency += limit.limiter.LatencySamples();
         }
     }
     return latency;
@@ -65,8 +64,9 @@ void Ostrel::ApplyLimiterDelays()
     if (mDsp.loudnessMatcherDelay != delay) {
         SetupLoudnessMatcher();
     }
-    mRings.bypass[kRingLeft].SetDelay(delay);
-    mRings.bypass[kRingRight].SetDelay(delay);
+    for (DelayRing& ring : mBypassRings) {
+        ring.SetDelay(delay);
+    }
 }
 
 void Ostrel::ApplyLatencyTail()

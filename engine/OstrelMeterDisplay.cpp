@@ -126,9 +126,8 @@ void Ostrel::ComputeMeterSnapshot(MeterDisplaySnapshot& s)
         MeterDisplaySnapshot::Side& out = s.sides[side];
         double current, held, peak;
         if (gr) {
-            const GainReductionMeter& total = mMeters.gainReduction[side == 0 ? kGRTotalLeft : kGRTotalRight];
-            const GainReductionMeter& heldTotal =
-                mMeters.gainReduction[side == 0 ? kGRHeldLeft : kGRHeldRight];
+            const GainReductionMeter& total = side == 0 ? mMeters.totalLeft : mMeters.totalRight;
+            const GainReductionMeter& heldTotal = side == 0 ? mMeters.heldLeft : mMeters.heldRight;
             current = ReductionDb(total, total.value);
             held = ReductionDb(heldTotal, heldTotal.value);
             peak = ReductionDb(total, total.peak);
@@ -162,13 +161,17 @@ void Ostrel::ComputeMeterSnapshot(MeterDisplaySnapshot& s)
         }
     }
 
-    s.clipLed = mMeters.gainReduction[kGRClipper].Reading() < 1.0 ? 1.0 : 0.0;
-    for (int bar = 0; bar < MeterDisplaySnapshot::kNumBars; ++bar) {
-        const GainReductionMeter& meter = mMeters.gainReduction[kGRComp1 + bar];
-        const bool gate = bar == MeterDisplaySnapshot::kGate1 || bar == MeterDisplaySnapshot::kGate2;
+    s.clipLed = mMeters.clip.Reading() < 1.0 ? 1.0 : 0.0;
+    for (int module = 0; module < kNumModuleIds; ++module) {
+        const GainReductionMeter* bar = mModules.Meter(module);
+        if (bar == nullptr) {
+            continue;
+        }
+        const GainReductionMeter& meter = *bar;
+        const bool gate = module == kModGate1 || module == kModGate2;
         const double floor = gate ? kGateBarFloorDb : kBarFloorDb;
         const double db = ReductionDb(meter, meter.value);
         const double d = db == dspmath::kSilenceDb ? floor : std::clamp(db, floor, 0.0);
-        s.bars[bar] = d / (gate ? kGateBarFullDb : kBarFloorDb);
+        s.bars[module] = d / (gate ? kGateBarFullDb : kBarFloorDb);
     }
 }

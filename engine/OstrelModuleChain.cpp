@@ -16,31 +16,9 @@ namespace {
 // The process-wide generator's range: noise draws are mapped from it onto -1..1.
 constexpr double kRandMax = 2147483647.0;
 
-// The eleven modules the solo rule governs (the noise module is not one of them).
-constexpr int kNumSoloModules = Ostrel::kStripSat + 1;
-
-struct DynamicsSlot {
-    int strip;
-    int meter;
-};
-
-DynamicsSlot DynamicsOf(int id)
-{
-    switch (id) {
-    case kModGate1:
-        return {Ostrel::kStripGate1, Ostrel::kGRGate1};
-    case kModGate2:
-        return {Ostrel::kStripGate2, Ostrel::kGRGate2};
-    case kModDeesser1:
-        return {Ostrel::kStripDeesser1, Ostrel::kGRDeesser1};
-    case kModDeesser2:
-        return {Ostrel::kStripDeesser2, Ostrel::kGRDeesser2};
-    case kModComp1:
-        return {Ostrel::kStripComp1, Ostrel::kGRComp1};
-    default:
-        return {Ostrel::kStripComp2, Ostrel::kGRComp2};
-    }
-}
+// The eleven modules the solo rule governs: all but the input meter and the noise.
+constexpr int kSoloModules[] = {kModGate1, kModGate2, kModEQ1, kModEQ2,    kModDeesser1, kModDeesser2,
+                                kModComp1, kModComp2, kModSat, kModLimit1, kModLimit2};
 
 // A boost shows as the reduction of the reciprocal cut.
 double DeEsserReduction(double held)
@@ -63,7 +41,7 @@ int Ostrel::ChainChunkLength(int frames) const
             seen[id] = true;
         }
     }
-    if (mSettings.modules[kStripNoise].offon != 0 && mSettings.modules[kStripSat].offon == 1) {
+    if (mModules.noise.strip.offon != 0 && mModules.sat.strip.offon == 1) {
         return 1;
     }
     // The meter display reads every meter at the sample its interval ends with.
@@ -75,12 +53,12 @@ void Ostrel::ProcessModuleChain(double* left, double* right, const double* sideL
                                 int frames)
 {
     bool anySolo = false;
-    for (int m = 0; m < kNumSoloModules; ++m) {
-        anySolo = anySolo || mSettings.modules[m].Solo == 1;
+    for (const int m : kSoloModules) {
+        anySolo = anySolo || mModules.Strip(m).Solo == 1;
     }
-    for (int m = 0; m < kNumSoloModules; ++m) {
-        mSettings.modules[m].active =
-            mSettings.modules[m].offon == 1 && (!anySolo || mSettings.modules[m].Solo == 1);
+    for (const int m : kSoloModules) {
+        StripModule& module = mModules.Strip(m);
+        module.active = module.offon == 1 && (!anySolo || module.Solo == 1);
     }
 
     ChainScratch& s = mChain;
@@ -95,16 +73,15 @@ void Ostrel::ProcessModuleChain(double* left, double* right, const double* sideL
         s.sideChainLeft = s.sideLeft;
         s.sideChainRight = s.sideRight;
         // A limiter muted by a solo still delays by its look-ahead: the host's latency stays true.
-        const int strips[] = {kStripLimit1, kStripLimit2};
-        for (int i = 0; i < 2; ++i) {
-            const StripModule& m = mSettings.modules[strips[i]];
+        for (LimiterModule& limit : mModules.limit) {
+            const StripModule& m = limit.strip;
             if (m.offon != 0 && m.Solo == 0) {
-                DelayRing* ring = mRings.limiter[i];
+                DelayRing* ring = limit.soloDelay;
                 for (int n = 0; n < frames; ++n) {
-                    L[n] = ring[kRingLeft].Step(L[n]);
-                    R[n] = ring[kRingRight].Step(R[n]);
-                    s.sideLeft[n] = ring[kRingSideLeft].Step(s.sideLeft[n]);
-                    s.sideRight[n] = ring[kRingSideRight].Step(s.sideRight[n]);
+                    L[n] = ring[LimiterModule::kLeft].Step(L[n]);
+                    R[n] = ring[LimiterModule::kRight].Step(R[n]);
+                    s.sideLeft[n] = ring[LimiterModule::kSideLeft].Step(s.sideLeft[n]);
+                    s.sideRight[n] = ring[LimiterModule::kSideRight].Step(s.sideRight[n]);
                 }
             }
         }
@@ -180,7 +157,7 @@ void Ostrel::ProcessModuleChain(double* left, double* right, const double* sideL
     // restarts as after a switch-on instead of playing out the audio it held when it left.
     for (int i = 0; i < 2; ++i) {
         if (!limiterPlaced[i]) {
-            mSettings.modules[i == 0 ? kStripLimit1 : kStripLimit2].ran = false;
+            mModules.limit[i].strip.ran = false;
         }
     }
     if (s.monitoring) {
@@ -192,20 +169,21 @@ void Ostrel::ProcessModuleChain(double* left, double* right, const double* sideL
 
 void Ostrel::AddNoise(double* left, double* right, int frames)
 {
-    if (mSettings.modules[kStripNoise].offon == 0) {
+    const NoiseModule& noise = mModules.noise;
+    if (noise.strip.offon == 0) {
         return;
     }
     for (int n = 0; n < frames; ++n) {
         const double a = std::rand();
         const double b = std::rand();
-        left[n] += (a / kRandMax * 2.0 - 1.0) * mDsp.noiseLevel[0];
-        right[n] += (b / kRandMax * 2.0 - 1.0) * mDsp.noiseLevel[1];
+        left[n] += (a / kRandMax * 2.0 - 1.0) * noise.level[0];
+        right[n] += (b / kRandMax * 2.0 - 1.0) * noise.level[1];
     }
 }
 
 void Ostrel::ProcessEqualiser(int eq, double* left, double* right, int frames)
 {
-    const StripModule& m = mSettings.modules[eq == 0 ? kStripEQ1 : kStripEQ2];
+    const StripModule& m = mModules.eq[eq].strip;
     if (m.active) {
         const ModulePair p = SplitChunk(m.ProcMode, left, right, frames);
         ProcessEQ(eq, p.x, p.y, frames, StereoPlacement::IsStereo(m.ProcMode));
@@ -215,7 +193,8 @@ void Ostrel::ProcessEqualiser(int eq, double* left, double* right, int frames)
 
 void Ostrel::ProcessSaturation(double* left, double* right, int frames)
 {
-    const StripModule& m = mSettings.modules[kStripSat];
+    SaturationModule& sat = mModules.sat;
+    const StripModule& m = sat.strip;
     if (!m.active) {
         return;
     }
@@ -223,9 +202,9 @@ void Ostrel::ProcessSaturation(double* left, double* right, int frames)
     const bool stereo = StereoPlacement::IsStereo(m.ProcMode);
     // Both stages per sample: with fluctuation they draw from the shared generator in turn.
     for (int n = 0; n < frames; ++n) {
-        p.x[n] = mDsp.saturation[0].ProcessSample(p.x[n]);
+        p.x[n] = sat.stages[0].ProcessSample(p.x[n]);
         if (stereo) {
-            p.y[n] = mDsp.saturation[1].ProcessSample(p.y[n]);
+            p.y[n] = sat.stages[1].ProcessSample(p.y[n]);
         }
     }
     JoinChunk(m.ProcMode, left, right, frames);
@@ -233,9 +212,9 @@ void Ostrel::ProcessSaturation(double* left, double* right, int frames)
 
 void Ostrel::ProcessLimiter(int i, double* left, double* right, int frames)
 {
-    StripModule& m = mSettings.modules[i == 0 ? kStripLimit1 : kStripLimit2];
-    Limiter& limiter = mDsp.limiters[i];
-    GainReductionMeter& meter = mMeters.gainReduction[i == 0 ? kGRLimit1 : kGRLimit2];
+    StripModule& m = mModules.limit[i].strip;
+    Limiter& limiter = mModules.limit[i].limiter;
+    GainReductionMeter& meter = mModules.limit[i].meter;
     // Its lines hold nothing current after a pause: a limiter that starts running mid-stream
     // restarts with its look-ahead full, so no sample passes before its reduction.
     const bool starts = m.active && !m.ran;
@@ -250,7 +229,8 @@ void Ostrel::ProcessLimiter(int i, double* left, double* right, int frames)
     ChainScratch& s = mChain;
     const ModulePair p = SplitChunk(m.ProcMode, left, right, frames);
     const bool stereo = StereoPlacement::IsStereo(m.ProcMode);
-    double* gains = s.gains[kTotalLimit1 + i];
+    const int id = i == 0 ? kModLimit1 : kModLimit2;
+    double* gains = s.gains[id];
     for (int n = 0; n < frames; ++n) {
         limiter.ProcessSample(p.x[n], stereo ? p.y[n] : p.x[n]);
         p.x[n] = limiter.OutputLeft();
@@ -260,7 +240,7 @@ void Ostrel::ProcessLimiter(int i, double* left, double* right, int frames)
         gains[n] = std::min(limiter.DisplayGainLeft(), limiter.DisplayGainRight());
         meter.Update(GainReductionMeter::ReductionOf(gains[n]));
     }
-    s.gainWritten[kTotalLimit1 + i] = true;
+    s.gainWritten[id] = true;
     JoinChunk(m.ProcMode, left, right, frames);
 }
 
@@ -292,9 +272,8 @@ void Ostrel::JoinChunk(int mode, double* left, double* right, int frames)
 
 void Ostrel::ProcessDynamics(int id, double* left, double* right, int frames)
 {
-    const DynamicsSlot slot = DynamicsOf(id);
-    StripModule& m = mSettings.modules[slot.strip];
-    GainReductionMeter& meter = mMeters.gainReduction[slot.meter];
+    StripModule& m = mModules.Strip(id);
+    GainReductionMeter& meter = *mModules.Meter(id);
     if (!m.active) {
         meter.UpdateRepeated(0.0, frames);
         return;
@@ -332,17 +311,17 @@ void Ostrel::ProcessDynamics(int id, double* left, double* right, int frames)
         const int gate = id == kModGate1 ? 0 : 1;
         for (int n = 0; n < frames; ++n) {
             ProcessGate(gate, &p.x[n], &p.y[n], scx[n], scy[n], stereo);
-            meter.Update(GainReductionMeter::ReductionOf(mDsp.gates[gate].gain));
+            meter.Update(GainReductionMeter::ReductionOf(mModules.gate[gate].gate.gain));
         }
         break;
     }
     case kModDeesser1:
     case kModDeesser2: {
         const int d = id == kModDeesser1 ? 0 : 1;
-        DeEsser& dees = mDsp.deEssers[d];
-        const bool bandDetection = mSettings.dees[d].Wideband == 0;
-        const int listen = mSettings.dees[d].Listen;
-        double* gains = s.gains[kTotalDeesser1 + d];
+        DeEsser& dees = mModules.dees[d].deEsser;
+        const bool bandDetection = mModules.dees[d].settings.Wideband == 0;
+        const int listen = mModules.dees[d].settings.Listen;
+        double* gains = s.gains[id];
         for (int n = 0; n < frames; ++n) {
             if (stereo) {
                 dees.ProcessSample(p.x[n], p.y[n], scx[n], scy[n], 0, listen, bandDetection);
@@ -355,31 +334,32 @@ void Ostrel::ProcessDynamics(int id, double* left, double* right, int frames)
             gains[n] = dees.HeldGain();
             meter.Update(DeEsserReduction(gains[n]));
         }
-        s.gainWritten[kTotalDeesser1 + d] = true;
+        s.gainWritten[id] = true;
         break;
     }
     default: {
         const int c = id == kModComp1 ? 0 : 1;
-        double* gains = s.gains[kTotalComp1 + c];
-        const double mix = mSettings.comp[c].mix;
+        CompressorModule& comp = mModules.comp[c];
+        double* gains = s.gains[id];
+        const double mix = comp.settings.mix;
         // Both cores share one interface; the set-up chose which one this compressor runs.
-        auto run = [&](auto& comp) {
+        auto run = [&](auto& core) {
             for (int n = 0; n < frames; ++n) {
-                comp.ProcessSample(p.x[n], p.y[n], scx[n], scy[n], mix);
-                p.x[n] = comp.OutputLeft();
+                core.ProcessSample(p.x[n], p.y[n], scx[n], scy[n], mix);
+                p.x[n] = core.OutputLeft();
                 if (stereo) {
-                    p.y[n] = comp.OutputRight();
+                    p.y[n] = core.OutputRight();
                 }
-                gains[n] = comp.CurrentGain();
+                gains[n] = core.CurrentGain();
                 meter.Update(GainReductionMeter::ReductionOf(gains[n]));
             }
         };
-        if (mDsp.compTypeInUse[c] == int(CompressorType::Fet)) {
-            run(mDsp.fet[c]);
+        if (comp.typeInUse == int(CompressorType::Fet)) {
+            run(comp.fet);
         } else {
-            run(mDsp.vca[c]);
+            run(comp.vca);
         }
-        s.gainWritten[kTotalComp1 + c] = true;
+        s.gainWritten[id] = true;
         break;
     }
     }
@@ -389,7 +369,7 @@ void Ostrel::ProcessDynamics(int id, double* left, double* right, int frames)
 void Ostrel::ProcessGate(int gate, double* x, double* y, double sideX, double sideY, bool bothChannels)
 {
     const double level = bothChannels ? std::max(std::fabs(sideX), std::fabs(sideY)) : std::fabs(sideX);
-    const double gain = mDsp.gates[gate].Step(level);
+    const double gain = mModules.gate[gate].gate.Step(level);
     *x *= gain;
     if (bothChannels) {
         *y *= gain;
@@ -403,8 +383,8 @@ void Ostrel::ProcessEQ(int eq, double* x, double* y, bool bothChannels)
 
 void Ostrel::ProcessEQ(int eq, double* x, double* y, int frames, bool bothChannels)
 {
-    const EqualiserSettings& s = mSettings.eq[eq];
-    EqualiserFilters& f = mDsp.eqFilters[eq];
+    const EqualiserSettings& s = mModules.eq[eq].settings;
+    EqualiserFilters& f = mModules.eq[eq].filters;
     bool anyBandSolo = false;
     for (const EqBandSettings& band : s.bands) {
         anyBandSolo = anyBandSolo || band.solo == 1;

@@ -2,6 +2,7 @@
 // the totals of the gain-reduction displays.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "dsp/CompressorType.h"
 #include "dsp/LanePair.h"
@@ -20,6 +21,26 @@ void FeedLevelMeters(LevelMeter& left, LevelMeter& right, const double* leftValu
     LevelMeter* const meters[2] = {&left, &right};
     const double* const inputs[2] = {leftValues, rightValues};
     LevelMeter::ProcessChunk(meters, inputs, 2, frames);
+}
+
+// The modules whose gains the gain-reduction totals multiply, in the order they multiply them.
+constexpr int kTotalsOrder[] = {kModComp1, kModComp2, kModLimit1, kModLimit2, kModDeesser1, kModDeesser2};
+
+// The gain a counted module holds when a chunk did not run it.
+double HeldGainOf(ModuleRecords& modules, int module)
+{
+    const int n = InstanceOf(ModuleId(module));
+    switch (FirstOfPair(ModuleId(module))) {
+    case kModComp1: {
+        CompressorModule& c = modules.comp[n];
+        return c.typeInUse == int(CompressorType::Fet) ? c.fet.CurrentGain() : c.vca.CurrentGain();
+    }
+    case kModLimit1:
+        return std::min(modules.limit[n].limiter.DisplayGainLeft(),
+                        modules.limit[n].limiter.DisplayGainRight());
+    default:
+        return modules.dees[n].deEsser.HeldGain();
+    }
 }
 
 } // namespace
@@ -61,7 +82,7 @@ void Ostrel::ProcessOutputStage(double* left, double* right, int frames)
     const ClipperState clipL = mDsp.clipper[0];
     const ClipperState clipR = mDsp.clipper[1];
     const bool clipOn = mSettings.clipOn == 1;
-    GainReductionMeter& clipMeter = mMeters.gainReduction[kGRClipper];
+    GainReductionMeter& clipMeter = mMeters.clip;
     // |preGain × x| < knee for every sample of both channels, the clipper's own linear test.
     const LanePair preGains = MakeLanePair(clipL.preGain, clipR.preGain);
     const LanePair knees = MakeLanePair(clipL.knee, clipR.knee);
@@ -143,47 +164,42 @@ void Ostrel::UpdateTotalGainMeters(int frames)
     const ChainScratch& s = mChain;
     // The totals take each counted module's gain of the same sample; a module the chunk did not run
     // keeps the gain it holds.
-    const double* gainOf[kNumTotalGains] = {};
-    double held[kNumTotalGains] = {};
-    for (int c = 0; c < 2; ++c) {
-        held[kTotalComp1 + c] = mDsp.compTypeInUse[c] == int(CompressorType::Fet) ? mDsp.fet[c].CurrentGain()
-                                                                                  : mDsp.vca[c].CurrentGain();
-        held[kTotalLimit1 + c] =
-            std::min(mDsp.limiters[c].DisplayGainLeft(), mDsp.limiters[c].DisplayGainRight());
-        held[kTotalDeesser1 + c] = mDsp.deEssers[c].HeldGain();
-    }
-    constexpr int kStripOfTotal[kNumTotalGains] = {kStripComp1,  kStripComp2,    kStripLimit1,
-                                                   kStripLimit2, kStripDeesser1, kStripDeesser2};
-    // The counted modules of this chunk, in the totals' order.
-    int counted[kNumTotalGains];
+    struct Counted {
+        const double* gains;
+        double held;
+        int placement;
+    };
+    Counted counted[std::size(kTotalsOrder)];
     int numCounted = 0;
     bool constant = true;
-    for (int k = 0; k < kNumTotalGains; ++k) {
-        gainOf[k] = s.gainWritten[k] ? s.gains[k] : nullptr;
-        if (mSettings.modules[kStripOfTotal[k]].active) {
-            counted[numCounted++] = k;
-            constant = constant && gainOf[k] == nullptr;
+    for (const int module : kTotalsOrder) {
+        const StripModule& strip = mModules.Strip(module);
+        if (!strip.active) {
+            continue;
         }
+        const double* gains = s.gainWritten[module] ? s.gains[module] : nullptr;
+        counted[numCounted++] = {gains, gains != nullptr ? 0.0 : HeldGainOf(mModules, module),
+                                 strip.ProcMode};
+        constant = constant && gains == nullptr;
     }
     auto totalsAt = [&](int n, double* totalL, double* totalR) {
         *totalL = 1.0;
         *totalR = 1.0;
         for (int i = 0; i < numCounted; ++i) {
-            const int k = counted[i];
-            const StripModule& m = mSettings.modules[kStripOfTotal[k]];
-            const double gain = gainOf[k] != nullptr ? gainOf[k][n] : held[k];
-            if (m.ProcMode != StereoPlacement::kRight) {
+            const Counted& c = counted[i];
+            const double gain = c.gains != nullptr ? c.gains[n] : c.held;
+            if (c.placement != StereoPlacement::kRight) {
                 *totalL *= gain;
             }
-            if (m.ProcMode != StereoPlacement::kLeft) {
+            if (c.placement != StereoPlacement::kLeft) {
                 *totalR *= gain;
             }
         }
     };
-    GainReductionMeter& totalLeft = mMeters.gainReduction[kGRTotalLeft];
-    GainReductionMeter& totalRight = mMeters.gainReduction[kGRTotalRight];
-    GainReductionMeter& heldLeft = mMeters.gainReduction[kGRHeldLeft];
-    GainReductionMeter& heldRight = mMeters.gainReduction[kGRHeldRight];
+    GainReductionMeter& totalLeft = mMeters.totalLeft;
+    GainReductionMeter& totalRight = mMeters.totalRight;
+    GainReductionMeter& heldLeft = mMeters.heldLeft;
+    GainReductionMeter& heldRight = mMeters.heldRight;
     if (constant) {
         // The same totals on every sample: once an update changes none of the four meters, the rest
         // of the chunk would change nothing either.
@@ -214,6 +230,5 @@ void Ostrel::UpdateTotalGainMeters(int frames)
 
 double Ostrel::GainReductionDb()
 {
-    return GainReductionMeter::ReadingDb(std::max(mMeters.gainReduction[kGRTotalLeft].Reading(),
-                                                  mMeters.gainReduction[kGRTotalRight].Reading()));
+    return GainReductionMeter::ReadingDb(std::max(mMeters.totalLeft.Reading(), mMeters.totalRight.Reading()));
 }

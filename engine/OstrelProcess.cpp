@@ -10,8 +10,7 @@
 namespace {
 
 // The modules whose side-chain can be external.
-constexpr int kSideChainStrips[] = {Ostrel::kStripComp1, Ostrel::kStripComp2,    Ostrel::kStripGate1,
-                                    Ostrel::kStripGate2, Ostrel::kStripDeesser1, Ostrel::kStripDeesser2};
+constexpr int kSideChainModules[] = {kModComp1, kModComp2, kModGate1, kModGate2, kModDeesser1, kModDeesser2};
 
 // Which input each chain channel reads: main left, main right, side-chain left, side-chain right.
 struct ChannelMap {
@@ -47,8 +46,8 @@ ChannelMap MapChannels(bool external, int inputsUsed, int outputsConnected)
 
 bool Ostrel::AnySideChainExternal() const
 {
-    for (int strip : kSideChainStrips) {
-        if (mSettings.modules[strip].SCMode == 1) {
+    for (const int module : kSideChainModules) {
+        if (mModules.Strip(module).SCMode == 1) {
             return true;
         }
     }
@@ -131,8 +130,8 @@ void Ostrel::ProcessSamples(double** inputs, double** outputs, int frames, int i
     double* outL = outputs[0];
     double* outR = outputsConnected == 1 ? outputs[0] : outputs[1];
 
-    DelayRing& ringL = mRings.bypass[kRingLeft];
-    DelayRing& ringR = mRings.bypass[kRingRight];
+    DelayRing& ringL = mBypassRings[0];
+    DelayRing& ringR = mBypassRings[1];
     if (mSettings.bypass == 1) {
         for (int i = 0; i < frames; ++i) {
             const double L = ringL.Step(inL[i]);

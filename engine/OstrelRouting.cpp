@@ -29,17 +29,17 @@ void Ostrel::RoutingParamChanged(int index, const Gesture& g)
 {
     const int slot = index - kRoutingPos0;
     const int v = int(PlainValue(index));
-    if (v == mSettings.routingSlots[slot]) {
+    if (v == mPlugSettings.routingSlots[slot]) {
         return;
     }
-    mSettings.routingSlots[slot] = v;
+    mPlugSettings.routingSlots[slot] = v;
     if (g.mouseDown || g.wheel) {
         SwapRoutingSlots(slot, v);
         ShowSlotModule(slot);
     } else {
         // Host and state changes arrive one position at a time; the chain follows them as they come.
         for (int k = 0; k < kNumRoutingSlots; ++k) {
-            mDsp.processingOrder[k] = mSettings.routingSlots[k];
+            mDsp.processingOrder[k] = mPlugSettings.routingSlots[k];
         }
     }
     // The routing column shows the new order.
@@ -67,10 +67,10 @@ void Ostrel::SwapRoutingSlots(int slot, int m)
     mDsp.processingOrder[slot] = m;
     mDsp.processingOrder[j] = cur;
     for (int k = 0; k < kNumRoutingSlots; ++k) {
-        mSettings.routingSlots[k] = mDsp.processingOrder[k];
+        mPlugSettings.routingSlots[k] = mDsp.processingOrder[k];
     }
     for (int k = 0; k < kNumRoutingSlots; ++k) {
-        WriteThrough(kRoutingPos0 + k, mSettings.routingSlots[k]);
+        WriteThrough(kRoutingPos0 + k, mPlugSettings.routingSlots[k]);
     }
 }
 
@@ -78,7 +78,7 @@ void Ostrel::ModuleSwitchChanged(const Row& row, const Gesture& g)
 {
     const int v = int(PlainValue(row.index));
     const int m = row.module;
-    StripModule& module = mSettings.modules[StripOf(m)];
+    StripModule& module = mModules.Strip(m);
     switch (row.rule) {
     case Rule::ModuleOn:
         if (v == module.offon) {
@@ -146,7 +146,7 @@ void Ostrel::ToggleSlotModule(int slot, bool shift)
     if (m < 1 || m > 12) {
         return;
     }
-    StripModule& module = mSettings.modules[StripOf(m)];
+    StripModule& module = mModules.Strip(m);
     // The buttons of the call's one reading of the mouse state decide.
     if (mGesture.left && !mGesture.right) {
         WriteThrough(OnParamOf(m), 1 - module.offon);
@@ -165,7 +165,7 @@ void Ostrel::ToggleSlotSolo(int slot, const Gesture& g)
 {
     const int m = slot >= 0 && slot < kNumRoutingSlots ? mDsp.processingOrder[slot] : -1;
     if (m >= 1 && m <= 12 && m != kModNoise) {
-        StripModule& module = mSettings.modules[StripOf(m)];
+        StripModule& module = mModules.Strip(m);
         if (g.left && !g.right) {
             module.Solo = module.Solo == 0 ? 1 : 0;
             SetModuleSolo(SoloParamOf(m), module.Solo, g.shift);
@@ -195,7 +195,7 @@ void Ostrel::RefreshRoutingIndicators()
             // A module the order cannot hold leaves its button as it is.
             continue;
         }
-        button->ApplyParamValue(m == kModInputMeter || mSettings.modules[StripOf(m)].offon != 0 ? 1.0 : 0.0);
+        button->ApplyParamValue(m == kModInputMeter || mModules.Strip(m).offon != 0 ? 1.0 : 0.0);
     }
     for (int k = 0; k < map.RoutingSoloButtons.GetSize() && k < kNumRoutingSlots; ++k) {
         IControl* button = gui->GetControl(map.RoutingSoloButtons[k]);
@@ -204,13 +204,13 @@ void Ostrel::RefreshRoutingIndicators()
             continue;
         }
         const bool soloable = m != kModInputMeter && m != kModNoise;
-        button->ApplyParamValue(soloable && mSettings.modules[StripOf(m)].Solo != 0 ? 1.0 : 0.0);
+        button->ApplyParamValue(soloable && mModules.Strip(m).Solo != 0 ? 1.0 : 0.0);
         if (button->IsGreyed() == soloable) {
             button->GreyOut(!soloable);
         }
     }
-    for (const int index : map.ModuleLinkSwitches) {
-        if (IControl* link = gui->GetControl(index)) {
+    for (const EditorControlMap::ModuleControls& controls : map.Modules) {
+        if (IControl* link = gui->GetControl(controls.ModuleLinkSwitch)) {
             link->SyncValueWithParam();
         }
     }

@@ -75,12 +75,7 @@ constexpr int kEqParamDistance = kAllEQ1_offon - kAllEQ0_offon;
 // The type parameter's value of a shelf; any other value is a bell.
 constexpr int kShelfTypeValue = 0;
 
-// The side-chain filters the set-up designs, in its order: compressors, gates, de-essers.
-constexpr int kCompStrips[] = {Ostrel::kStripComp1, Ostrel::kStripComp2};
-constexpr int kGateStrips[] = {Ostrel::kStripGate1, Ostrel::kStripGate2};
-constexpr int kDeesStrips[] = {Ostrel::kStripDeesser1, Ostrel::kStripDeesser2};
-
-// Display times of the gain-reduction meters in seconds, in meter order.
+// Display times of the gain-reduction meters in seconds.
 struct GainReductionTimes {
     double attack;
     double release;
@@ -91,9 +86,22 @@ constexpr GainReductionTimes kFollowTimes = {0.01, 0.27, 0.0, 0};
 constexpr GainReductionTimes kHeldTimes = {0.0, 0.1, 2.0, 0};
 // The clipper's meter is fed a gain and shows 1 - gain.
 constexpr GainReductionTimes kClipperTimes = {0.0, 0.1, 2.0, 1};
-constexpr GainReductionTimes kGainReductionTimes[Ostrel::kNumGRMeters] = {
-    kFollowTimes, kFollowTimes, kHeldTimes,   kHeldTimes,   kClipperTimes, kFollowTimes, kFollowTimes,
-    kFollowTimes, kFollowTimes, kFollowTimes, kFollowTimes, kFollowTimes,  kFollowTimes};
+
+// Calls f with every gain-reduction meter and its display times: the totals, their held displays, the
+// clipper's and the modules' own.
+template <class F> void ForEachGainReductionMeter(Ostrel::Meters& meters, ModuleRecords& modules, F f)
+{
+    f(meters.totalLeft, kFollowTimes);
+    f(meters.totalRight, kFollowTimes);
+    f(meters.heldLeft, kHeldTimes);
+    f(meters.heldRight, kHeldTimes);
+    f(meters.clip, kClipperTimes);
+    for (int module = 0; module < kNumModuleIds; ++module) {
+        if (GainReductionMeter* meter = modules.Meter(module)) {
+            f(*meter, kFollowTimes);
+        }
+    }
+}
 
 } // namespace
 
@@ -118,15 +126,15 @@ double Ostrel::RandomNudge(double value, double lo, double hi, bool logarithmic)
     return std::clamp(moved, lo, hi);
 }
 
-void Ostrel::SetupSideChainFilters(int strip)
+void Ostrel::SetupSideChainFilters(int module)
 {
-    SideChainFilter& filters = mSettings.modules[strip].sideChain;
+    StripModule& m = mModules.Strip(module);
+    SideChainFilter& filters = m.sideChain;
     SlopeFilter* all[] = {&filters.lowCutFirst, &filters.lowCutSecond, &filters.highCutFirst,
                           &filters.highCutSecond};
     for (SlopeFilter* filter : all) {
         ResetSlopeFilter(*filter);
     }
-    const StripModule& m = mSettings.modules[strip];
     const double rate = ProcessingRate();
     const bool oversampled = mOs.factor > 1;
     filters.lowCutFirst.Setup(SlopeFilter::Kind::HighPass, m.SCLCSlope, m.SCLCf, rate, oversampled);
@@ -138,7 +146,7 @@ void Ostrel::SetupSideChainFilters(int strip)
 void Ostrel::SetupEQSlope(int eq, SlopeFilter::Kind kind)
 {
     const bool highPass = kind == SlopeFilter::Kind::HighPass;
-    const EqualiserSettings& s = mSettings.eq[eq];
+    const EqualiserSettings& s = mModules.eq[eq].settings;
     const int freqParam = (highPass ? kFilter0HP_freq : kFilter0LP_freq) + eq * kEqParamDistance;
     const double freq = highPass ? s.HPfreq : s.LPfreq;
     const int slope = highPass ? s.HPslope : s.LPslope;
@@ -149,7 +157,8 @@ void Ostrel::SetupEQSlope(int eq, SlopeFilter::Kind kind)
             f = RandomNudge(freq, p->Min(), p->Max(), true);
         }
     }
-    SlopeFilter* filters = highPass ? mDsp.eqFilters[eq].highPass : mDsp.eqFilters[eq].lowPass;
+    EqualiserFilters& eqFilters = mModules.eq[eq].filters;
+    SlopeFilter* filters = highPass ? eqFilters.highPass : eqFilters.lowPass;
     for (int ch = 0; ch < EqualiserFilters::kNumChannels; ++ch) {
         filters[ch].Setup(kind, slope, freqs[ch], ProcessingRate(), mOs.factor > 1);
     }
@@ -168,7 +177,7 @@ void Ostrel::SetupEQLowPass(int eq)
 void Ostrel::SetupEQBand(int eq, int band, int changedIndex)
 {
     const BandRow& row = kBandRows[band];
-    const EqBandSettings& s = mSettings.eq[eq].bands[band];
+    const EqBandSettings& s = mModules.eq[eq].settings.bands[band];
     const int freqParam = row.offonParam + eq * kEqParamDistance + (row.typed ? 2 : 1);
     const int params[3] = {freqParam, freqParam + 1, freqParam + 2}; // F, G, Q
     const double exact[3] = {s.freq, s.gain, s.q};
@@ -190,7 +199,7 @@ void Ostrel::SetupEQBand(int eq, int band, int changedIndex)
     const FilterBandType soloType = shelf ? row.shelfSolo : FilterBandType::BandPass;
     const double rate = ProcessingRate();
     const bool oversampled = mOs.factor > 1;
-    EqualiserFilters& filters = mDsp.eqFilters[eq];
+    EqualiserFilters& filters = mModules.eq[eq].filters;
     for (int ch = 0; ch < EqualiserFilters::kNumChannels; ++ch) {
         filters.band[band][ch].SetParams(type, values[0][ch], values[1][ch], values[2][ch], kBandExtraStages,
                                          rate, oversampled);
@@ -202,7 +211,7 @@ void Ostrel::SetupEQBand(int eq, int band, int changedIndex)
 
 void Ostrel::SetupEQ(int eq)
 {
-    EqualiserFilters& filters = mDsp.eqFilters[eq];
+    EqualiserFilters& filters = mModules.eq[eq].filters;
     for (int ch = 0; ch < EqualiserFilters::kNumChannels; ++ch) {
         ResetSlopeFilter(filters.highPass[ch]);
     }
@@ -222,51 +231,54 @@ void Ostrel::SetupEQ(int eq)
 
 void Ostrel::SetupCompressor(int comp)
 {
-    const CompressorSettings& s = mSettings.comp[comp];
+    CompressorModule& c = mModules.comp[comp];
+    const CompressorSettings& s = c.settings;
     // Type values beyond the defined characters are kept within the module chain's switch.
-    mDsp.compTypeInUse[comp] = s.type < 4 ? s.type : 3;
+    c.typeInUse = s.type < 4 ? s.type : 3;
     const double rate = ProcessingRate();
     const double releaseMs = s.release * 1000.0; // the parameter is in seconds
-    if (mDsp.compTypeInUse[comp] == int(CompressorType::Fet)) {
-        mDsp.fet[comp].Setup(s.thres, s.ratio, s.makeupgain, s.attack, releaseMs, 0, s.autorelease, rate);
+    if (c.typeInUse == int(CompressorType::Fet)) {
+        c.fet.Setup(s.thres, s.ratio, s.makeupgain, s.attack, releaseMs, 0, s.autorelease, rate);
     }
-    const double windowMs = CompressorWindowMs(CompressorType(mDsp.compTypeInUse[comp]));
-    mDsp.vca[comp].Setup(s.thres, s.ratio, s.attack, 0.0, releaseMs, s.autorelease, windowMs, 0, 0,
-                         s.makeupgain, rate);
+    const double windowMs = CompressorWindowMs(CompressorType(c.typeInUse));
+    c.vca.Setup(s.thres, s.ratio, s.attack, 0.0, releaseMs, s.autorelease, windowMs, 0, 0, s.makeupgain,
+                rate);
 }
 
 void Ostrel::SetupGate(int gate)
 {
-    const GateSettings& s = mSettings.gate[gate];
-    mDsp.gates[gate].Setup(s.thres, s.attack, s.hold, s.release, s.rangemode, s.range, ProcessingRate());
+    const GateSettings& s = mModules.gate[gate].settings;
+    mModules.gate[gate].gate.Setup(s.thres, s.attack, s.hold, s.release, s.rangemode, s.range,
+                                   ProcessingRate());
 }
 
 void Ostrel::SetupDeEsser(int dees)
 {
-    const DeEsserSettings& s = mSettings.dees[dees];
-    mDsp.deEssers[dees].Setup(s.Threshold, s.Ratio, s.Attack, s.Release, s.MaxGr, s.Type, s.Freq, s.Q, s.Gain,
-                              s.Output);
+    const DeEsserSettings& s = mModules.dees[dees].settings;
+    mModules.dees[dees].deEsser.Setup(s.Threshold, s.Ratio, s.Attack, s.Release, s.MaxGr, s.Type, s.Freq, s.Q,
+                                      s.Gain, s.Output);
 }
 
 void Ostrel::SetupLimiter(int limiter)
 {
-    const LimiterSettings& s = mSettings.limit[limiter];
-    mDsp.limiters[limiter].Setup(s.Gain, s.Ceiling, s.Ceiling, 0.0, s.Release, s.Autorelease, 0,
-                                 kLimiterWindowMode, kLimiterWindowBase, 0.0, 0, mOs.factor);
+    const LimiterSettings& s = mModules.limit[limiter].settings;
+    mModules.limit[limiter].limiter.Setup(s.Gain, s.Ceiling, s.Ceiling, 0.0, s.Release, s.Autorelease, 0,
+                                          kLimiterWindowMode, kLimiterWindowBase, 0.0, 0, mOs.factor);
 }
 
 void Ostrel::SetupSaturationSettings()
 {
-    const double even = 100.0 * std::pow(mSettings.sat.driveeven / 100.0, 3.0);
-    const double odd = 100.0 * std::pow(mSettings.sat.driveodd / 100.0, 3.0);
-    const double angle = mSettings.sat.driveodd / kSatClassicDivisor * std::numbers::pi;
-    for (SaturationStage& stage : mDsp.saturation) {
-        stage.fluctuation = mSettings.sat.fluctuation;
+    const SaturationSettings& s = mModules.sat.settings;
+    const double even = 100.0 * std::pow(s.driveeven / 100.0, 3.0);
+    const double odd = 100.0 * std::pow(s.driveodd / 100.0, 3.0);
+    const double angle = s.driveodd / kSatClassicDivisor * std::numbers::pi;
+    for (SaturationStage& stage : mModules.sat.stages) {
+        stage.fluctuation = s.fluctuation;
         stage.evenAmount = even;
         stage.oddAmount = odd;
-        stage.mode = mSettings.sat.mode;
-        stage.stages = mSettings.sat.stages;
-        stage.classicDrive = mSettings.sat.driveodd;
+        stage.mode = s.mode;
+        stage.stages = s.stages;
+        stage.classicDrive = s.driveodd;
         stage.classicAngle = angle;
         stage.classicNormaliser = std::sin(angle);
     }
@@ -277,7 +289,7 @@ void Ostrel::SetupSaturation()
     // The stages run their fluctuation at the host rate even while they are fed oversampled.
     const double rate = mEngineSampleRate;
     const double smoothing = std::exp(-2.0 * std::numbers::pi / (kSatFluctuationSmoothingSeconds * rate));
-    for (SaturationStage& stage : mDsp.saturation) {
+    for (SaturationStage& stage : mModules.sat.stages) {
         stage.rate = rate;
         stage.p0 = kSatPostFilter;
         stage.p1 = 1.0 - kSatPostFilter;
@@ -308,54 +320,54 @@ void Ostrel::SetupDSP()
     for (int eq = 0; eq < 2; ++eq) {
         SetupEQ(eq);
     }
-    for (int strip : kCompStrips) {
-        SetupSideChainFilters(strip);
+    for (const int module : {kModComp1, kModComp2}) {
+        SetupSideChainFilters(module);
     }
     for (int comp = 0; comp < 2; ++comp) {
         SetupCompressor(comp);
     }
     for (int ch = 0; ch < 2; ++ch) {
-        mDsp.noiseLevel[ch] = std::pow(10.0, kNoiseLevelDb / 20.0);
+        mModules.noise.level[ch] = std::pow(10.0, kNoiseLevelDb / 20.0);
     }
-    for (int strip : kGateStrips) {
-        SetupSideChainFilters(strip);
+    for (const int module : {kModGate1, kModGate2}) {
+        SetupSideChainFilters(module);
     }
     for (int gate = 0; gate < 2; ++gate) {
-        mDsp.gates[gate].Reset();
+        mModules.gate[gate].gate.Reset();
         SetupGate(gate);
     }
-    for (int strip : kDeesStrips) {
-        SetupSideChainFilters(strip);
+    for (const int module : {kModDeesser1, kModDeesser2}) {
+        SetupSideChainFilters(module);
     }
     for (int dees = 0; dees < 2; ++dees) {
-        mDsp.deEssers[dees].Prepare(rate);
+        mModules.dees[dees].deEsser.Prepare(rate);
         SetupDeEsser(dees);
     }
     for (int limiter = 0; limiter < 2; ++limiter) {
-        mDsp.limiters[limiter].Prepare(rate, kLimiterBlock, factor, factor);
+        mModules.limit[limiter].limiter.Prepare(rate, kLimiterBlock, factor, factor);
         SetupLimiter(limiter);
         // A set-up in mid-stream (a new rate or factor) must not let audio through a look-ahead that
         // glides up from nothing while the reduction builds: the lines start full, as when a
         // limiter is switched on.
-        mDsp.limiters[limiter].Restart();
+        mModules.limit[limiter].limiter.Restart();
     }
     SetupSaturation();
 
-    for (DelayRing& ring : mRings.bypass) {
+    for (DelayRing& ring : mBypassRings) {
         ring.Allocate(0);
     }
     for (int k = 0; k < 2; ++k) {
-        for (DelayRing& ring : mRings.limiter[k]) {
-            ring.Allocate(mDsp.limiters[k].LatencySamples());
+        for (DelayRing& ring : mModules.limit[k].soloDelay) {
+            ring.Allocate(mModules.limit[k].limiter.LatencySamples());
         }
     }
     for (LevelMeter& meter : mMeters.levels) {
         meter.SetMode(MeterMode(mSettings.meterMode), rate);
     }
-    for (int i = 0; i < kNumGRMeters; ++i) {
-        const GainReductionTimes& t = kGainReductionTimes[i];
-        mMeters.gainReduction[i].Configure(t.attack, t.release, t.hold, t.invert, rate);
-    }
+    ForEachGainReductionMeter(mMeters, mModules,
+                              [rate](GainReductionMeter& meter, const GainReductionTimes& t) {
+                                  meter.Configure(t.attack, t.release, t.hold, t.invert, rate);
+                              });
     mDsp.loudnessMatcher.Setup(mSettings.loudnessMatchMode, 0, rate);
     mDsp.loudnessMatcherDelay = 0;
     mMeters.updateSamples = int(mMeters.updateIntervalMs * 0.001 * rate);
@@ -365,7 +377,8 @@ void Ostrel::SetupDSP()
 void Ostrel::ClearProcessingHistory()
 {
     const double rate = ProcessingRate();
-    for (EqualiserFilters& eq : mDsp.eqFilters) {
+    for (EqualiserModule& module : mModules.eq) {
+        EqualiserFilters& eq = module.filters;
         for (int ch = 0; ch < EqualiserFilters::kNumChannels; ++ch) {
             eq.highPass[ch].Reset();
             eq.lowPass[ch].Reset();
@@ -375,29 +388,32 @@ void Ostrel::ClearProcessingHistory()
             }
         }
     }
-    for (StripModule& m : mSettings.modules) {
+    for (int module = kModGate1; module < kNumModuleIds; ++module) {
+        StripModule& m = mModules.Strip(module);
         m.sideChain.lowCutFirst.Reset();
         m.sideChain.lowCutSecond.Reset();
         m.sideChain.highCutFirst.Reset();
         m.sideChain.highCutSecond.Reset();
     }
     for (int k = 0; k < 2; ++k) {
-        mDsp.vca[k].Reset();
-        mDsp.fet[k].Reset();
-        mDsp.gates[k].Reset();
+        mModules.comp[k].vca.Reset();
+        mModules.comp[k].fet.Reset();
+        mModules.gate[k].gate.Reset();
         SetupGate(k);
-        mDsp.deEssers[k].Prepare(rate);
+        mModules.dees[k].deEsser.Prepare(rate);
         SetupDeEsser(k);
-        mDsp.limiters[k].Restart();
-        mDsp.saturation[k].ClearState();
+        mModules.limit[k].limiter.Restart();
+        mModules.sat.stages[k].ClearState();
+        for (DelayRing& ring : mModules.limit[k].soloDelay) {
+            ring.Clear();
+        }
+        mBypassRings[k].Clear();
     }
-    mRings.Clear();
     for (LevelMeter& meter : mMeters.levels) {
         meter.Clear();
     }
-    for (GainReductionMeter& meter : mMeters.gainReduction) {
-        meter.Clear();
-    }
+    ForEachGainReductionMeter(mMeters, mModules,
+                              [](GainReductionMeter& meter, const GainReductionTimes&) { meter.Clear(); });
     mDsp.loudnessMatcher.Reset();
     for (auto& chain : mOs.upChains) {
         chain->Reset();

@@ -74,3 +74,14 @@ constexpr ModulePanel kModulePanels[kNumModuleIds] = {
     {kModule_DisplayMode, 7}, // Limit1
     {kModule_DisplayMode, 8}, // Limit2
 };
+
+// The module whose panel the display-mode parameter shows at value; -1 for none.
+constexpr int ModuleShownBy(int param, int value)
+{
+    for (int m = 0; m < kNumModuleIds; ++m) {
+        if (kModulePanels[m].param == param && kModulePanels[m].value == value) {
+            return m;
+        }
+    }
+    return -1;
+}

@@ -81,15 +81,6 @@ Ostrel::~Ostrel()
     FreeOversamplers();
 }
 
-int Ostrel::StripOf(int module)
-{
-    constexpr int kStrips[kNumModuleIds] = {-1,          kStripGate1, kStripGate2,    kStripNoise,
-                                            kStripEQ1,   kStripEQ2,   kStripDeesser1, kStripDeesser2,
-                                            kStripComp1, kStripComp2, kStripSat,      kStripLimit1,
-                                            kStripLimit2};
-    return module >= 0 && module < kNumModuleIds ? kStrips[module] : -1;
-}
-
 int Ostrel::OversamplingFactorOf(int mode)
 {
     return kOversamplingFactors[std::clamp(mode, 0, int(std::size(kOversamplingFactors)) - 1)];
@@ -98,7 +89,7 @@ int Ostrel::OversamplingFactorOf(int mode)
 void Ostrel::ApplyParamsToEngine()
 {
     const bool changed = CaptureEngineCopies(0, NParams() - 1);
-    std::copy(std::begin(mSettings.routingSlots), std::end(mSettings.routingSlots),
+    std::copy(std::begin(mPlugSettings.routingSlots), std::end(mPlugSettings.routingSlots),
               std::begin(mDsp.processingOrder));
     UpdateVolumeGains();
 
@@ -121,7 +112,7 @@ void Ostrel::InitParameterMirrors()
     for (const ParameterTable::Row& row : ParameterTable::Rows()) {
         ParamMirror(row.index).Store(row.defaultValue);
     }
-    std::copy(std::begin(mSettings.routingSlots), std::end(mSettings.routingSlots),
+    std::copy(std::begin(mPlugSettings.routingSlots), std::end(mPlugSettings.routingSlots),
               std::begin(mDsp.processingOrder));
 }
 

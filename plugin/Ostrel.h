@@ -26,6 +26,7 @@
 #include "engine/GainReductionMeter.h"
 #include "engine/GateState.h"
 #include "engine/MeterSnapshotExchange.h"
+#include "engine/ModuleRecords.h"
 #include "host/rtas/PluginRTAS.h"
 #include "model/ParamIndex.h"
 #include "model/ParameterTable.h"
@@ -42,44 +43,12 @@ class Ostrel : public PluginRTAS,
                private PluginGUIScale,
                private LinkedParamPair::Owner {
 public:
-    // The twelve switchable modules' records, in construction order.
-    enum StripModuleIndex {
-        kStripEQ1,
-        kStripEQ2,
-        kStripComp1,
-        kStripComp2,
-        kStripGate1,
-        kStripGate2,
-        kStripDeesser1,
-        kStripDeesser2,
-        kStripLimit1,
-        kStripLimit2,
-        kStripSat,
-        kStripNoise,
-        kNumStripModules
-    };
     static constexpr int kNumRoutingSlots = 13;
     static constexpr int kNumEqBands = EqualiserFilters::kNumBands;
     // The linked settings of the compressor, gate, de-esser and limiter pairs.
     static constexpr int kNumLinks = 54;
     static constexpr int kNumLevelMeters = 4;
     enum LevelMeterIndex { kMeterInLeft, kMeterInRight, kMeterOutLeft, kMeterOutRight };
-    static constexpr int kNumGRMeters = 13;
-    enum GainReductionMeterIndex {
-        kGRTotalLeft,
-        kGRTotalRight,
-        kGRHeldLeft,
-        kGRHeldRight,
-        kGRClipper,
-        kGRComp1,
-        kGRComp2,
-        kGRGate1,
-        kGRGate2,
-        kGRDeesser1,
-        kGRDeesser2,
-        kGRLimit1,
-        kGRLimit2
-    };
 
     // Where the engine copy of one parameter lives: an int for switches, enumerations and integer
     // parameters, a double for continuous ones; neither for a parameter whose engine state is derived
@@ -107,85 +76,17 @@ public:
         }
     };
 
-    // One equaliser band; the type is used by the high and low bands only.
-    struct EqBandSettings {
-        int offon = 0;
-        int type = 0;
-        double freq = 0.0;
-        double gain = 0.0;
-        double q = 0.0;
-        int solo = 0;
-    };
-    // Bands in the order of EqualiserFilters::Band.
-    struct EqualiserSettings {
-        int HPoffon = 0;
-        double HPfreq = 0.0;
-        int HPslope = 0;
-        int LPoffon = 0;
-        double LPfreq = 0.0;
-        int LPslope = 0;
-        EqBandSettings bands[kNumEqBands];
-    };
-    struct CompressorSettings {
-        int type = 0;
-        double thres = 0.0;
-        double attack = 0.0;
-        double release = 0.0;
-        double ratio = 0.0;
-        int autorelease = 0;
-        double makeupgain = 0.0;
-        double mix = 0.0;
-    };
-    struct GateSettings {
-        double thres = 0.0;
-        double attack = 0.0;
-        double hold = 0.0;
-        double release = 0.0;
-        int rangemode = 0;
-        double range = 0.0;
-    };
-    struct DeEsserSettings {
-        int Type = 0;
-        int Wideband = 0;
-        double Freq = 0.0;
-        double Q = 0.0;
-        double Gain = 0.0;
-        double Threshold = 0.0;
-        double Ratio = 0.0;
-        double Attack = 0.0;
-        double Release = 0.0;
-        double MaxGr = 0.0;
-        double Output = 0.0;
-        int Listen = 0;
-    };
-    struct LimiterSettings {
-        double Gain = 0.0;
-        double Release = 0.0;
-        int Autorelease = 0;
-        double Ceiling = 0.0;
-    };
-    struct SaturationSettings {
-        int mode = 0;
-        int stages = 0;
-        double driveeven = 0.0;
-        double driveodd = 0.0;
-        double fluctuation = 0.0;
-    };
-
-    // Engine copies of the parameters, read by the engine and the editor.
+    // Engine copies of the parameters of the whole strip that the engine reads; the modules' own are in
+    // their records.
     struct Settings {
         int bypass = 0;
         int loudnessMatchMode = 0;
-        int tooltips = 0;
         int phase0Invert = 0;
         int phase1Invert = 0;
         double inVolumeL = 0.0;
         double inVolumeR = 0.0;
-        int inVolumeLink = 0;
         double outVolumeL = 0.0;
         double outVolumeR = 0.0;
-        int outVolumeLink = 0;
-        int inOutVolumeLink = 0;
         int clipOn = 0;
         double clipCeiling = 0.0;
         int meterDisplayMode = 0;
@@ -197,23 +98,21 @@ public:
         double meterPeakRef = 0.0;
         int monitorMode0 = 0;
         int monitorMode1 = 0;
+        int eqTolerances = 0;
+    };
+    // Engine copies that only the plug-in and its editor read.
+    struct PlugSettings {
+        int tooltips = 0;
+        int inVolumeLink = 0;
+        int outVolumeLink = 0;
+        int inOutVolumeLink = 0;
         int routingSlots[kNumRoutingSlots] = {};
         int eqDisplayMode = 0;
         int moduleDisplayMode = 0;
         int theme = 0;
-        int eqTolerances = 0;
-        // On, solo, placement, side-chain and link settings of every module, with the side-chain
-        // filters they set up.
-        StripModule modules[kNumStripModules];
-        EqualiserSettings eq[2];
-        CompressorSettings comp[2];
-        GateSettings gate[2];
-        DeEsserSettings dees[2];
-        LimiterSettings limit[2];
-        SaturationSettings sat;
     };
 
-    // The DSP records, in construction order, and the engine state derived from the settings.
+    // The engine state of the whole strip derived from the settings, and its DSP records.
     struct DspRecords {
         // The routing the render thread runs: the routing slots as last applied.
         int processingOrder[kNumRoutingSlots] = {};
@@ -225,40 +124,17 @@ public:
         // The input delay the loudness matcher was last set up with.
         int loudnessMatcherDelay = 0;
         ClipperState clipper[2];
-        EqualiserFilters eqFilters[2];
-        // min("Type", 3) of each compressor, as its set-up chose the core.
-        int compTypeInUse[2] = {};
-        VcaCompressor vca[2];
-        FetCompressor fet[2];
-        GateState gates[2];
-        DeEsser deEssers[2];
-        Limiter limiters[2];
-        SaturationStage saturation[2];
-        double noiseLevel[2] = {};
-    };
-
-    // The bypass path's two rings, and four per limiter that delay what a solo mutes it out of.
-    enum DelayRingChannel { kRingLeft, kRingRight, kRingSideLeft, kRingSideRight, kRingsPerLimiter };
-    struct DelayRings {
-        DelayRing bypass[2];
-        DelayRing limiter[2][kRingsPerLimiter];
-        // Every ring's history cleared; lengths and delays stay.
-        void Clear()
-        {
-            for (DelayRing& ring : bypass) {
-                ring.Clear();
-            }
-            for (DelayRing(&rings)[kRingsPerLimiter] : limiter) {
-                for (DelayRing& ring : rings) {
-                    ring.Clear();
-                }
-            }
-        }
     };
 
     struct Meters {
         LevelMeter levels[kNumLevelMeters];
-        GainReductionMeter gainReduction[kNumGRMeters];
+        // The gain-reduction totals of both channels, their held displays and the clipper's; the
+        // modules' own meters are in their records.
+        GainReductionMeter totalLeft;
+        GainReductionMeter totalRight;
+        GainReductionMeter heldLeft;
+        GainReductionMeter heldRight;
+        GainReductionMeter clip;
         // Written by the render thread every display interval, taken by the editor on its GUI tick.
         MeterSnapshotExchange snapshots;
         unsigned snapshotSerial = 0;
@@ -313,8 +189,8 @@ public:
     void SetupGate(int gate);
     void SetupDeEsser(int dees);
     void SetupLimiter(int limiter);
-    // Side-chain filters of a dynamics module (StripModuleIndex), histories cleared.
-    void SetupSideChainFilters(int strip);
+    // Side-chain filters of a dynamics module (ModuleId), histories cleared.
+    void SetupSideChainFilters(int module);
     // The saturation parameters into both stages; their running state stays.
     void SetupSaturationSettings();
     // The loudness matcher for its mode, delayed by the limiter part of the latency.
@@ -459,16 +335,6 @@ private:
     ModulePair SplitChunk(int mode, double* left, double* right, int frames);
     void JoinChunk(int mode, double* left, double* right, int frames);
 
-    // The gains the gain-reduction totals multiply, in their order.
-    enum TotalGain {
-        kTotalComp1,
-        kTotalComp2,
-        kTotalLimit1,
-        kTotalLimit2,
-        kTotalDeesser1,
-        kTotalDeesser2,
-        kNumTotalGains
-    };
     // What the chain hands from module to module within one chunk.
     struct ChainScratch {
         // The chunk's side-chain pair: the caller's, or the delayed copy below.
@@ -491,8 +357,10 @@ private:
         bool monitoring = false;
         double monitorLeft[kChainChunk];
         double monitorRight[kChainChunk];
-        bool gainWritten[kNumTotalGains] = {};
-        double gains[kNumTotalGains][kChainChunk];
+        // Per module (ModuleId) that counts in the gain-reduction totals, its gain at each sample of the
+        // chunk, when it ran.
+        bool gainWritten[kNumModuleIds] = {};
+        double gains[kNumModuleIds][kChainChunk];
         BiquadPairCascade eqSeries;
     };
     ChainScratch mChain;
@@ -526,8 +394,6 @@ private:
     bool CaptureRows(int module, ParameterTable::Part part, ParameterTable::Rule rule);
     // The parameter whose engine copy is copy; -1 for none.
     int ParamWritingTo(const double* copy);
-    // The StripModuleIndex of a ModuleId; -1 for the input meter.
-    static int StripOf(int module);
     // The change of one parameter by the rule of its row.
     void ApplyRule(const Row& row, const Gesture& g);
     void OversamplingChanged(int mode);
@@ -568,6 +434,8 @@ private:
     friend struct OstrelProbe;
 
     Settings mSettings;
+    PlugSettings mPlugSettings;
+    ModuleRecords mModules;
     // The base's rate, block size and channel counts as the DSP was last set up for them.
     double mEngineSampleRate = 0.0;
     int mEngineBlockSize = 0;
@@ -585,7 +453,8 @@ private:
     // In the order of their first-instance parameters.
     LinkedParamPair mLinks[kNumLinks];
     DspRecords mDsp;
-    DelayRings mRings;
+    // The plug-in's own bypass path, left and right.
+    DelayRing mBypassRings[2];
     Meters mMeters;
     OversamplingSet mOs;
     // Where each parameter's engine copy lives, by parameter index.

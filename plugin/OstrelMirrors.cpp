@@ -9,9 +9,12 @@ namespace {
 // The copy column of a parameter whose engine state is derived, not copied (the oversampling factor).
 struct NoCopy {};
 
-// What the rows' copy column names: the engine settings (s), the GUI scale index, or none.
+// What the rows' copy column names: the strip's settings (s), the module records (m), the copies only the
+// plug-in reads (p), the GUI scale index, or none.
 struct CopyRoots {
     Ostrel::Settings& s;
+    ModuleRecords& m;
+    Ostrel::PlugSettings& p;
     int& scaleIndex;
     NoCopy none;
 };
@@ -51,7 +54,7 @@ Ostrel::Mirror Ostrel::ParamMirror(int index)
 
 void Ostrel::BindEngineCopies()
 {
-    CopyRoots r{mSettings, mGUIScaleIndex, {}};
+    CopyRoots r{mSettings, mModules, mPlugSettings, mGUIScaleIndex, {}};
     // The bands as the copy column names them.
     constexpr int HF = EqualiserFilters::kHF, HMF = EqualiserFilters::kHMF, MF = EqualiserFilters::kMF;
     constexpr int LMF = EqualiserFilters::kLMF, LF = EqualiserFilters::kLF;

@@ -172,7 +172,10 @@ std::uint64_t Render(const Setting& s)
             hash.Bytes(side.heldText, sizeof side.heldText);
             hash.Bytes(side.peakText, sizeof side.peakText);
         }
-        hash.Bytes(snap.bars, sizeof snap.bars);
+        for (const int module : {kModComp1, kModComp2, kModGate1, kModGate2, kModDeesser1, kModDeesser2,
+                                 kModLimit1, kModLimit2}) {
+            hash.Double(snap.bars[module]);
+        }
         hash.Double(snap.clipLed);
         at += frames;
         // Automation in the middle of the render of the random settings.

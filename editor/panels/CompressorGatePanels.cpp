@@ -3,14 +3,13 @@
 #include "editor/EditorBuilder.h"
 #include "editor/EditorImageId.h"
 #include "editor/panels/EditorPanels.h"
+#include "model/ModuleId.h"
 #include "model/ParamIndex.h"
-#include "plugin/Ostrel.h"
 
 namespace {
 
 using K = ControlKind;
 using S = TextStyleId;
-using M = EditorControlMap;
 
 // Both pairs' controls, first instance's parameter first; the link switches of a pair share one.
 constexpr ControlRow kCompressor[] = {
@@ -96,8 +95,7 @@ constexpr ControlRow kCompressor[] = {
      .param = {kComp0_ModLink, kComp0_ModLink},
      .image = kImgLink,
      .tooltip = {"Comp1/Comp2 link", nullptr},
-     .record = Record::LinkSwitch,
-     .at = {M::kLinkComp1, M::kLinkComp2}},
+     .record = Record::LinkSwitch},
     {.kind = K::Switch,
      .x = 466,
      .y = 560,
@@ -231,8 +229,7 @@ constexpr ControlRow kGate[] = {
      .param = {kGate0_ModLink, kGate0_ModLink},
      .image = kImgLink,
      .tooltip = {"Gate1/Gate2 link", nullptr},
-     .record = Record::LinkSwitch,
-     .at = {M::kLinkGate1, M::kLinkGate2}},
+     .record = Record::LinkSwitch},
     {.kind = K::Knob,
      .x = 349,
      .y = 410,
@@ -282,8 +279,7 @@ constexpr ControlRow kCompressorMeter[] = {
      .y = kMeterY,
      .image = kImgGrMeter,
      .tooltip = {"Comp gain reduction", nullptr},
-     .record = Record::GRMeter,
-     .at = {Ostrel::kStripComp1, Ostrel::kStripComp2}},
+     .record = Record::GRMeter},
 };
 
 constexpr ControlRow kGateMeter[] = {
@@ -293,16 +289,15 @@ constexpr ControlRow kGateMeter[] = {
      .y = kMeterY,
      .image = kImgGateBar,
      .tooltip = {"Gate attenuation", nullptr},
-     .record = Record::GRMeter,
-     .at = {Ostrel::kStripGate1, Ostrel::kStripGate2}},
+     .record = Record::GRMeter},
 };
 
 } // namespace
 
 void AddCompressorGatePanels(EditorBuilder& b)
 {
-    b.AddTable(TwinTable(kCompressor, M::kComp1, M::kComp2));
-    b.AddTable(TwinBlocks(kCompressorMeter, M::kComp1, M::kComp2));
-    b.AddTable(TwinTable(kGate, M::kGate1, M::kGate2));
-    b.AddTable(TwinBlocks(kGateMeter, M::kGate1, M::kGate2));
+    b.AddTable(TwinTable(kCompressor, kModComp1, kModComp2));
+    b.AddTable(TwinBlocks(kCompressorMeter, kModComp1, kModComp2));
+    b.AddTable(TwinTable(kGate, kModGate1, kModGate2));
+    b.AddTable(TwinBlocks(kGateMeter, kModGate1, kModGate2));
 }

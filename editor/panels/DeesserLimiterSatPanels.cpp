@@ -2,13 +2,12 @@
 #include "editor/EditorBuilder.h"
 #include "editor/EditorImageId.h"
 #include "editor/panels/EditorPanels.h"
+#include "model/ModuleId.h"
 #include "model/ParamIndex.h"
-#include "plugin/Ostrel.h"
 
 namespace {
 
 using K = ControlKind;
-using Map = EditorControlMap;
 
 // The stages knob has five values: half the usual travel sweeps them.
 constexpr double kStagesGearing = 4.0;
@@ -94,18 +93,12 @@ constexpr ControlRow kDeesserUpper[] = {
 
 // Each de-esser's two lower overlays, one per direction of its ratio.
 constexpr ControlRow kDeesserOverlays[] = {
-    {.kind = K::Image,
-     .x = 268,
-     .y = 369,
-     .image = kImgDeesserOverlay,
-     .record = Record::DeesserOverlay,
-     .at = {Map::kDees1Compression, Map::kDees2Compression}},
+    {.kind = K::Image, .x = 268, .y = 369, .image = kImgDeesserOverlay, .record = Record::CompressionOverlay},
     {.kind = K::Image,
      .x = 268,
      .y = 369,
      .image = kImgDeesserExpOverlay,
-     .record = Record::DeesserOverlay,
-     .at = {Map::kDees1Expansion, Map::kDees2Expansion}},
+     .record = Record::ExpansionOverlay},
 };
 
 // The de-essers' lower section, pair by pair.
@@ -116,8 +109,7 @@ constexpr ControlRow kDeesserLower[] = {
      .param = {kDees0_ModLink, kDees0_ModLink},
      .image = kImgLink,
      .tooltip = {"Dees1/Dees2 link", nullptr},
-     .record = Record::LinkSwitch,
-     .at = {Map::kLinkDeesser1, Map::kLinkDeesser2}},
+     .record = Record::LinkSwitch},
     {.kind = K::Popup,
      .x = 418,
      .y = 383,
@@ -202,15 +194,13 @@ constexpr ControlRow kDeesserMeter[] = {
      .y = 391,
      .image = kImgGrMeter,
      .tooltip = {"Dees gain meter", nullptr},
-     .record = Record::GRMeter,
-     .at = {Ostrel::kStripDeesser1, Ostrel::kStripDeesser2}},
+     .record = Record::GRMeter},
     {.kind = K::Image,
      .x = 368,
      .y = 391,
      .image = kImgGrMeterExp,
      .tooltip = {"Dees gain meter", nullptr},
-     .record = Record::GRMeter2,
-     .at = {Ostrel::kStripDeesser1, Ostrel::kStripDeesser2}},
+     .record = Record::GRMeter2},
 };
 
 constexpr ControlRow kLimiter[] = {
@@ -240,8 +230,7 @@ constexpr ControlRow kLimiter[] = {
      .param = {kLimit0_ModLink, kLimit0_ModLink},
      .image = kImgLink,
      .tooltip = {"Limiter1/Limiter2 link", nullptr},
-     .record = Record::LinkSwitch,
-     .at = {Map::kLinkLimit1, Map::kLinkLimit2}},
+     .record = Record::LinkSwitch},
     {.kind = K::Knob,
      .x = 349,
      .y = 410,
@@ -276,8 +265,7 @@ constexpr ControlRow kLimiterMeter[] = {
      .y = 404,
      .image = kImgGrMeter,
      .tooltip = {"Limiter gain reduction", nullptr},
-     .record = Record::GRMeter,
-     .at = {Ostrel::kStripLimit1, Ostrel::kStripLimit2}},
+     .record = Record::GRMeter},
 };
 
 constexpr ControlRow kSaturation[] = {
@@ -339,13 +327,13 @@ constexpr ControlRow kSaturation[] = {
 
 void AddDeesserLimiterSatPanels(EditorBuilder& b)
 {
-    b.AddTable(TwinTable(kDeesserUpper, Map::kDeesser1, Map::kDeesser2));
-    b.AddTable(TwinBlocks(kDeesserOverlays, Map::kDeesser1, Map::kDeesser2));
-    b.AddTable(TwinTable(kDeesserLower, Map::kDeesser1, Map::kDeesser2));
-    b.AddTable(TwinBlocks(kDeesserMeter, Map::kDeesser1, Map::kDeesser2));
+    b.AddTable(TwinTable(kDeesserUpper, kModDeesser1, kModDeesser2));
+    b.AddTable(TwinBlocks(kDeesserOverlays, kModDeesser1, kModDeesser2));
+    b.AddTable(TwinTable(kDeesserLower, kModDeesser1, kModDeesser2));
+    b.AddTable(TwinBlocks(kDeesserMeter, kModDeesser1, kModDeesser2));
 
-    b.AddTable(TwinTable(kLimiter, Map::kLimit1, Map::kLimit2));
-    b.AddTable(TwinBlocks(kLimiterMeter, Map::kLimit1, Map::kLimit2));
+    b.AddTable(TwinTable(kLimiter, kModLimit1, kModLimit2));
+    b.AddTable(TwinBlocks(kLimiterMeter, kModLimit1, kModLimit2));
 
-    b.AddTable(Table(kSaturation, Map::kSat));
+    b.AddTable(Table(kSaturation, kModSat));
 }

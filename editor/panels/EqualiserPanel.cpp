@@ -256,6 +256,6 @@ constexpr ControlRow kNoiseAndModuleDisplay[] = {
 
 void AddEqualiserPanel(EditorBuilder& b)
 {
-    b.AddTable(TwinTable(kEqualiser, EditorControlMap::kEQ1, EditorControlMap::kEQ2));
+    b.AddTable(TwinTable(kEqualiser, kModEQ1, kModEQ2));
     b.AddTable(Table(kNoiseAndModuleDisplay));
 }

@@ -21,7 +21,7 @@ constexpr const char* kSwitch = "ISwitchControl_Ext";
 constexpr const char* kKnob = "IKnobMultiControlText_New";
 constexpr const char* kPopup = "IMyPopupMenu";
 constexpr const char* kImage = "IBitmapControlExt";
-constexpr int D1 = Map::kDeesser1, D2 = Map::kDeesser2, L1 = Map::kLimit1, L2 = Map::kLimit2, S = Map::kSat;
+constexpr int D1 = kModDeesser1, D2 = kModDeesser2, L1 = kModLimit1, L2 = kModLimit2, S = kModSat;
 constexpr int X = -1;
 
 // Rows as the panels' documentation lists them: a pair (two numbers, two parameters, two groups) or a
@@ -99,11 +99,11 @@ protected:
     // Position of the stretch's first control: the first de-esser's first control.
     int Start() const
     {
-        const TypedBuf<int>& group = Map().ModuleControlGroup[Map::kDeesser1];
+        const TypedBuf<int>& group = Map().Modules[kModDeesser1].ModuleControlGroup;
         return group.GetSize() > 0 ? group[0] : -1;
     }
     int At(int number) const { return Start() + number - kFirstNumber; }
-    const StripModule& Module(int strip) const { return OstrelProbe::Settings(*plug).modules[strip]; }
+    const EditorControlMap::ModuleControls& Module(int m) const { return Map().Modules[m]; }
 };
 
 TEST_F(DeesserLimiterSatPanelsTest, EveryControlMatchesItsRowAndJoinsItsGroup)
@@ -116,7 +116,7 @@ TEST_F(DeesserLimiterSatPanelsTest, EveryControlMatchesItsRowAndJoinsItsGroup)
 
     const int sizes[][2] = {{D1, 31}, {D2, 31}, {L1, 12}, {L2, 12}, {S, 10}};
     for (const auto& [panel, size] : sizes) {
-        EXPECT_EQ(Map().ModuleControlGroup[panel].GetSize(), size) << panel;
+        EXPECT_EQ(Map().Modules[panel].ModuleControlGroup.GetSize(), size) << panel;
     }
 }
 
@@ -127,26 +127,26 @@ TEST_F(DeesserLimiterSatPanelsTest, LinkSwitchesOverlaysAndBarsAreRecorded)
         int recorded;
         int number;
     } records[] = {
-        {"de-esser 1 link switch", Map().ModuleLinkSwitches[Map::kLinkDeesser1], 260},
-        {"de-esser 2 link switch", Map().ModuleLinkSwitches[Map::kLinkDeesser2], 261},
-        {"limiter 1 link switch", Map().ModuleLinkSwitches[Map::kLinkLimit1], 302},
-        {"limiter 2 link switch", Map().ModuleLinkSwitches[Map::kLinkLimit2], 303},
-        {"de-esser 1 compression overlay", Map().DeesserOverlays[Map::kDees1Compression], 256},
-        {"de-esser 1 expansion overlay", Map().DeesserOverlays[Map::kDees1Expansion], 257},
-        {"de-esser 2 compression overlay", Map().DeesserOverlays[Map::kDees2Compression], 258},
-        {"de-esser 2 expansion overlay", Map().DeesserOverlays[Map::kDees2Expansion], 259},
-        {"de-esser 1 compression bar", Module(Ostrel::kStripDeesser1).GRMeterControl, 287},
-        {"de-esser 1 expansion bar", Module(Ostrel::kStripDeesser1).GRMeterControl2, 288},
-        {"de-esser 2 compression bar", Module(Ostrel::kStripDeesser2).GRMeterControl, 290},
-        {"de-esser 2 expansion bar", Module(Ostrel::kStripDeesser2).GRMeterControl2, 291},
-        {"limiter 1 bar", Module(Ostrel::kStripLimit1).GRMeterControl, 313},
-        {"limiter 2 bar", Module(Ostrel::kStripLimit2).GRMeterControl, 315},
+        {"de-esser 1 link switch", Map().Modules[kModDeesser1].ModuleLinkSwitch, 260},
+        {"de-esser 2 link switch", Map().Modules[kModDeesser2].ModuleLinkSwitch, 261},
+        {"limiter 1 link switch", Map().Modules[kModLimit1].ModuleLinkSwitch, 302},
+        {"limiter 2 link switch", Map().Modules[kModLimit2].ModuleLinkSwitch, 303},
+        {"de-esser 1 compression overlay", Map().Modules[kModDeesser1].CompressionOverlay, 256},
+        {"de-esser 1 expansion overlay", Map().Modules[kModDeesser1].ExpansionOverlay, 257},
+        {"de-esser 2 compression overlay", Map().Modules[kModDeesser2].CompressionOverlay, 258},
+        {"de-esser 2 expansion overlay", Map().Modules[kModDeesser2].ExpansionOverlay, 259},
+        {"de-esser 1 compression bar", Module(kModDeesser1).GRMeterControl, 287},
+        {"de-esser 1 expansion bar", Module(kModDeesser1).GRMeterControl2, 288},
+        {"de-esser 2 compression bar", Module(kModDeesser2).GRMeterControl, 290},
+        {"de-esser 2 expansion bar", Module(kModDeesser2).GRMeterControl2, 291},
+        {"limiter 1 bar", Module(kModLimit1).GRMeterControl, 313},
+        {"limiter 2 bar", Module(kModLimit2).GRMeterControl, 315},
     };
     for (const auto& r : records)
         EXPECT_EQ(r.recorded, At(r.number)) << r.what;
     // Limiters and saturation have no second bar.
-    EXPECT_EQ(Module(Ostrel::kStripLimit1).GRMeterControl2, Map::kNone);
-    EXPECT_EQ(Module(Ostrel::kStripSat).GRMeterControl, Map::kNone);
+    EXPECT_EQ(Module(kModLimit1).GRMeterControl2, Map::kNone);
+    EXPECT_EQ(Module(kModSat).GRMeterControl, Map::kNone);
 }
 
 // Which of the shown de-esser's two overlay-and-bar pairs is visible.
@@ -201,16 +201,14 @@ TEST_F(DeesserLimiterSatPanelsTest, DisplayRulesShowOnePanelTheRatiosLowerSectio
         {"display mode -1", {{kModule_DisplayMode, -1}}, -1, Lower::None, {}},
     };
     const int panels[] = {D1, D2, L1, L2, S};
-    const int overlays[2][2] = {{Map::kDees1Compression, Map::kDees1Expansion},
-                                {Map::kDees2Compression, Map::kDees2Expansion}};
-    const int strips[2] = {Ostrel::kStripDeesser1, Ostrel::kStripDeesser2};
+
     const int shapeParams[4] = {kSat_stages, kSat_driveeven, kSat_driveodd, kSat_fluctuation};
 
     for (const VisibilityCase& c : cases) {
         SCOPED_TRACE(c.name);
         for (const auto& [param, value] : c.steps) {
             if (param == kModule_DisplayMode && (value < 0 || value > 8))
-                OstrelProbe::Settings(*plug).moduleDisplayMode = int(value);
+                OstrelProbe::PlugSettings(*plug).moduleDisplayMode = int(value);
             else
                 Host(param, value);
         }
@@ -221,10 +219,8 @@ TEST_F(DeesserLimiterSatPanelsTest, DisplayRulesShowOnePanelTheRatiosLowerSectio
             const bool deesser = panel == D1 || panel == D2;
             std::vector<int> lower;
             if (deesser) {
-                const int n = panel == D1 ? 0 : 1;
-                const StripModule& m = Module(strips[n]);
-                lower = {Map().DeesserOverlays[overlays[n][0]], m.GRMeterControl,
-                         Map().DeesserOverlays[overlays[n][1]], m.GRMeterControl2};
+                const EditorControlMap::ModuleControls& m = Module(panel);
+                lower = {m.CompressionOverlay, m.GRMeterControl, m.ExpansionOverlay, m.GRMeterControl2};
                 const bool expansion = c.lower == Lower::Expansion;
                 EXPECT_EQ(Control(lower[0])->IsHidden(), !shown || expansion) << panel;
                 EXPECT_EQ(Control(lower[1])->IsHidden(), !shown || expansion) << panel;

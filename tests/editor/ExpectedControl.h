@@ -99,7 +99,7 @@ protected:
     // The indices a panel group holds, in order.
     std::vector<int> Group(int panel) const
     {
-        const TypedBuf<int>& group = Map().ModuleControlGroup[panel];
+        const TypedBuf<int>& group = Map().Modules[panel].ModuleControlGroup;
         std::vector<int> indices;
         for (int i = 0; i < group.GetSize(); ++i)
             indices.push_back(group[i]);

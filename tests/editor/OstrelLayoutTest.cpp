@@ -23,13 +23,17 @@ TEST_F(EditorTest, BuildMakesThePanelAndEveryControlAndRecordsTheirIndices)
     EXPECT_EQ(map.RoutingOnOffButtons[0], 33);
     EXPECT_EQ(map.RoutingSoloButtons[12], 58);
     EXPECT_EQ(map.ClipLed, 360);
-    const int sizes[] = {36, 36, 25, 25, 23, 23, 31, 31, 12, 12, 10};
-    for (int panel = 0; panel < EditorControlMap::kNumPanels; ++panel)
-        EXPECT_EQ(map.ModuleControlGroup[panel].GetSize(), sizes[panel]) << panel;
-    for (const int link : map.ModuleLinkSwitches)
-        EXPECT_GT(link, 0);
-    for (const int overlay : map.DeesserOverlays)
-        EXPECT_GT(overlay, 0);
+    const int sizes[kNumModuleIds] = {0, 23, 23, 0, 36, 36, 31, 31, 25, 25, 10, 12, 12};
+    for (int module = 0; module < kNumModuleIds; ++module) {
+        const EditorControlMap::ModuleControls& controls = map.Modules[module];
+        EXPECT_EQ(controls.ModuleControlGroup.GetSize(), sizes[module]) << module;
+        const bool dynamics = map.Modules[module].GRMeterControl >= 0;
+        EXPECT_EQ(controls.ModuleLinkSwitch > 0, dynamics) << module;
+        const bool deesser = module == kModDeesser1 || module == kModDeesser2;
+        EXPECT_EQ(controls.CompressionOverlay > 0, deesser) << module;
+        EXPECT_EQ(controls.ExpansionOverlay > 0, deesser) << module;
+        EXPECT_EQ(controls.GRMeterControl2 > 0, deesser) << module;
+    }
     // Every id of the image table is loaded: 69 ids, 68 files.
     std::set<int> table;
     for (const auto& entry : EditorImageTable::kEntries)
@@ -102,8 +106,8 @@ TEST_F(EditorTest, TurningADeEssersRatioAcrossOneSwapsItsOverlayAtOnce)
 {
     Host(kModule_DisplayMode, 2);
     Host(kDees0_Ratio, 2.0);
-    const int compression = Map().DeesserOverlays[EditorControlMap::kDees1Compression];
-    const int expansion = Map().DeesserOverlays[EditorControlMap::kDees1Expansion];
+    const int compression = Map().Modules[kModDeesser1].CompressionOverlay;
+    const int expansion = Map().Modules[kModDeesser1].ExpansionOverlay;
     EXPECT_FALSE(Control(compression)->IsHidden());
     EXPECT_TRUE(Control(expansion)->IsHidden());
     Host(kDees0_Ratio, 0.5);

@@ -65,24 +65,23 @@ protected:
     // one per dynamics module, and the de-essers' second bars.
     void AddBars()
     {
-        const int strips[] = {Ostrel::kStripComp1,  Ostrel::kStripComp2,    Ostrel::kStripGate1,
-                              Ostrel::kStripGate2,  Ostrel::kStripDeesser1, Ostrel::kStripDeesser2,
-                              Ostrel::kStripLimit1, Ostrel::kStripLimit2};
+        const int modules[] = {kModComp1,    kModComp2,    kModGate1,  kModGate2,
+                               kModDeesser1, kModDeesser2, kModLimit1, kModLimit2};
         const std::string path = std::string(EditorImageTable::kLoadPrefix) + "gr_meter.png";
         IBitmapRef image =
             gui->LoadBitmap(kGrMeterId, path.c_str(), kGrMeterFrames, EditorImageTable::kFramesHorizontal);
-        for (const int strip : strips) {
-            StripModule& module = OstrelProbe::Settings(*plug).modules[strip];
-            module.GRMeterControl = gui->AddControl(new IBitmapControlExt(plug, 0, 0, &image));
-            if (strip == Ostrel::kStripDeesser1 || strip == Ostrel::kStripDeesser2) {
-                module.GRMeterControl2 = gui->AddControl(new IBitmapControlExt(plug, 0, 0, &image));
+        for (const int module : modules) {
+            EditorControlMap::ModuleControls& controls = OstrelProbe::ControlMap(*plug).Modules[module];
+            controls.GRMeterControl = gui->AddControl(new IBitmapControlExt(plug, 0, 0, &image));
+            if (module == kModDeesser1 || module == kModDeesser2) {
+                controls.GRMeterControl2 = gui->AddControl(new IBitmapControlExt(plug, 0, 0, &image));
             }
         }
     }
-    IControl* Bar(int strip, bool second = false) const
+    IControl* Bar(int module, bool second = false) const
     {
-        const StripModule& module = OstrelProbe::Settings(*plug).modules[strip];
-        return Control(second ? module.GRMeterControl2 : module.GRMeterControl);
+        const EditorControlMap::ModuleControls& controls = OstrelProbe::ControlMap(*plug).Modules[module];
+        return Control(second ? controls.GRMeterControl2 : controls.GRMeterControl);
     }
     static int BarFrame(const IControl* bar) { return FrameForValue(bar->GetValue(), kGrMeterFrames); }
 
@@ -195,27 +194,25 @@ TEST_F(MeterViewTest, HeldReadingAtOrBelowTheSilenceLineReadsInf)
 TEST_F(MeterViewTest, BarsShowTheModulesReduction)
 {
     AddBars();
-    Ostrel::Meters& meters = OstrelProbe::Meters(*plug);
     const struct {
-        int meter;
         double db;
-        int strip;
+        int module;
         int frame;
     } cases[] = {
-        {Ostrel::kGRComp1, -30.0, Ostrel::kStripComp1, kGrMeterFrames}, // beyond 15 dB: full
-        {Ostrel::kGRGate1, -30.0, Ostrel::kStripGate1, 16},             // half of 60 dB
-        {Ostrel::kGRGate2, -66.0, Ostrel::kStripGate2, kGrMeterFrames}, // beyond 60 dB: full
-        {Ostrel::kGRLimit1, -7.5, Ostrel::kStripLimit1, 16},
-        {Ostrel::kGRComp2, 0.0, Ostrel::kStripComp2, 1},
+        {-30.0, kModComp1, kGrMeterFrames}, // beyond 15 dB: full
+        {-30.0, kModGate1, 16},             // half of 60 dB
+        {-66.0, kModGate2, kGrMeterFrames}, // beyond 60 dB: full
+        {-7.5, kModLimit1, 16},
+        {0.0, kModComp2, 1},
     };
     for (const auto& c : cases) {
-        meters.gainReduction[c.meter].value = ReductionOf(c.db);
+        OstrelProbe::Modules(*plug).Meter(c.module)->value = ReductionOf(c.db);
     }
     IntervalAndTick();
     for (const auto& c : cases) {
-        EXPECT_EQ(BarFrame(Bar(c.strip)), c.frame) << c.db;
+        EXPECT_EQ(BarFrame(Bar(c.module)), c.frame) << c.db;
     }
-    EXPECT_NEAR(Bar(Ostrel::kStripGate1)->GetValue(), 0.5, 1e-12);
+    EXPECT_NEAR(Bar(kModGate1)->GetValue(), 0.5, 1e-12);
 }
 
 TEST_F(MeterViewTest, BypassRestsAndBlanksButKeepsTheClipLedAndTheDeessersSecondBars)
@@ -223,20 +220,20 @@ TEST_F(MeterViewTest, BypassRestsAndBlanksButKeepsTheClipLedAndTheDeessersSecond
     AddBars();
     Host(kMeter_DisplayMode, 2); // Out
     Ostrel::Meters& meters = OstrelProbe::Meters(*plug);
-    meters.gainReduction[Ostrel::kGRClipper].value = 0.2; // the clipper reduces: the LED lights
-    meters.gainReduction[Ostrel::kGRDeesser1].value = ReductionOf(-7.5);
-    meters.gainReduction[Ostrel::kGRComp1].value = ReductionOf(-7.5);
+    meters.clip.value = 0.2; // the clipper reduces: the LED lights
+    OstrelProbe::Modules(*plug).dees[0].meter.value = ReductionOf(-7.5);
+    OstrelProbe::Modules(*plug).comp[0].meter.value = ReductionOf(-7.5);
     FeedInputs(Amplitude(-3.0), 100); // the input side shows nothing in Out
     for (int i = 0; i < 100; ++i) {
         plug->MeterOutputs(0.5, 0.5);
     }
     IntervalAndTick();
     ASSERT_EQ(Value(Map().ClipLed), 1.0);
-    ASSERT_NEAR(Bar(Ostrel::kStripDeesser1, true)->GetValue(), 0.5, 1e-12);
+    ASSERT_NEAR(Bar(kModDeesser1, true)->GetValue(), 0.5, 1e-12);
     ASSERT_NE(Text(Side(0).HeldText), "-INF");
 
     // Bypassed: the snapshot's clip value would read dark now; it is stale and not shown.
-    meters.gainReduction[Ostrel::kGRClipper].value = 0.0;
+    meters.clip.value = 0.0;
     Host(kBypass_offon, 1);
     IntervalAndTick();
     for (int side = 0; side < 2; ++side) {
@@ -249,11 +246,11 @@ TEST_F(MeterViewTest, BypassRestsAndBlanksButKeepsTheClipLedAndTheDeessersSecond
         EXPECT_EQ(Text(Side(side).ModeText), "    ");
         EXPECT_EQ(Text(Side(side).RefText), "    ");
     }
-    for (const int strip : {Ostrel::kStripComp1, Ostrel::kStripDeesser1, Ostrel::kStripGate2}) {
+    for (const int strip : {kModComp1, kModDeesser1, kModGate2}) {
         EXPECT_EQ(Bar(strip)->GetValue(), 0.0) << strip;
     }
     EXPECT_EQ(Value(Map().ClipLed), 1.0);
-    EXPECT_NEAR(Bar(Ostrel::kStripDeesser1, true)->GetValue(), 0.5, 1e-12);
+    EXPECT_NEAR(Bar(kModDeesser1, true)->GetValue(), 0.5, 1e-12);
 }
 
 TEST_F(MeterViewTest, TheVisibleScaleImageIsDrawnOnceMoreAfterAnInterval)

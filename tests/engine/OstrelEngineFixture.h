@@ -15,7 +15,8 @@ public:
     explicit EngineFixture(int factor = 1) : plug(std::make_unique<Ostrel>())
     {
         Ostrel& p = *plug;
-        for (StripModule& m : OstrelProbe::Settings(p).modules) {
+        for (int module = kModGate1; module < kNumModuleIds; ++module) {
+            StripModule& m = OstrelProbe::Modules(p).Strip(module);
             m.offon = 0;
             m.Solo = 0;
             m.ProcMode = 0;

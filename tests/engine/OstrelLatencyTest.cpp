@@ -26,8 +26,8 @@ constexpr LatencyCase kLatencyCases[] = {
 void Configure(Ostrel& plug, int factor, int limit1, int limit2)
 {
     OstrelProbe::Oversampling(plug).factor = factor;
-    OstrelProbe::Settings(plug).modules[Ostrel::kStripLimit1].offon = limit1;
-    OstrelProbe::Settings(plug).modules[Ostrel::kStripLimit2].offon = limit2;
+    OstrelProbe::Modules(plug).Strip(kModLimit1).offon = limit1;
+    OstrelProbe::Modules(plug).Strip(kModLimit2).offon = limit2;
     plug.ReinitDSP();
 }
 
@@ -48,12 +48,12 @@ TEST(OstrelLatency, TailDelaysBypassAndMatcherByTheLimiterPartOnly)
 {
     auto plug = std::make_unique<Ostrel>();
     Configure(*plug, 4, 0, 0);
-    OstrelProbe::Settings(*plug).modules[Ostrel::kStripLimit1].offon = 1;
+    OstrelProbe::Modules(*plug).Strip(kModLimit1).offon = 1;
     plug->ApplyLatencyTail();
     EXPECT_EQ(OstrelProbe::LatencySamples(*plug), 405 + 129);
     // The limiter's own delay at the processing rate, not 4 x its truncated share.
-    EXPECT_EQ(OstrelProbe::Rings(*plug).bypass[Ostrel::kRingLeft].delay, 4 * 128 + 5);
-    EXPECT_EQ(OstrelProbe::Rings(*plug).bypass[Ostrel::kRingRight].delay, 4 * 128 + 5);
+    EXPECT_EQ(OstrelProbe::BypassRings(*plug)[0].delay, 4 * 128 + 5);
+    EXPECT_EQ(OstrelProbe::BypassRings(*plug)[1].delay, 4 * 128 + 5);
     EXPECT_EQ(OstrelProbe::Dsp(*plug).loudnessMatcherDelay, 4 * 128 + 5);
 }
 
@@ -61,15 +61,15 @@ TEST(OstrelLatency, LimiterSwitchedOffAgainBeforeABlockLeavesNoDelay)
 {
     auto plug = std::make_unique<Ostrel>();
     Configure(*plug, 1, 0, 0);
-    OstrelProbe::Settings(*plug).modules[Ostrel::kStripLimit1].offon = 1;
+    OstrelProbe::Modules(*plug).Strip(kModLimit1).offon = 1;
     plug->ApplyLatencyTail();
-    ASSERT_EQ(OstrelProbe::Rings(*plug).bypass[Ostrel::kRingLeft].delay, 133);
+    ASSERT_EQ(OstrelProbe::BypassRings(*plug)[0].delay, 133);
     // No block ran in between, so the reported latency is still 0: the new latency equals it.
-    OstrelProbe::Settings(*plug).modules[Ostrel::kStripLimit1].offon = 0;
+    OstrelProbe::Modules(*plug).Strip(kModLimit1).offon = 0;
     plug->ApplyLatencyTail();
     ASSERT_EQ(plug->Latency(), 0);
-    EXPECT_EQ(OstrelProbe::Rings(*plug).bypass[Ostrel::kRingLeft].delay, 0);
-    EXPECT_EQ(OstrelProbe::Rings(*plug).bypass[Ostrel::kRingRight].delay, 0);
+    EXPECT_EQ(OstrelProbe::BypassRings(*plug)[0].delay, 0);
+    EXPECT_EQ(OstrelProbe::BypassRings(*plug)[1].delay, 0);
     EXPECT_EQ(OstrelProbe::Dsp(*plug).loudnessMatcherDelay, 0);
 }
 

@@ -128,29 +128,24 @@ TEST(OstrelMeterDisplay, GainReductionModeAndBars)
     EXPECT_EQ(s.clipLed, 0.0);
 
     struct BarCase {
-        int meter;
         double db;
         int bar;
         double expected;
     };
     const BarCase cases[] = {
-        {Ostrel::kGRComp1, -30.0, MeterDisplaySnapshot::kComp1, 1.0},
-        {Ostrel::kGRComp2, -7.5, MeterDisplaySnapshot::kComp2, 0.5},
-        {Ostrel::kGRGate1, -30.0, MeterDisplaySnapshot::kGate1, 0.5},
-        {Ostrel::kGRGate2, -66.0, MeterDisplaySnapshot::kGate2, 1.1},
-        {Ostrel::kGRLimit2, 0.0, MeterDisplaySnapshot::kLimit2, 0.0},
+        {-30.0, kModComp1, 1.0}, {-7.5, kModComp2, 0.5}, {-30.0, kModGate1, 0.5},
+        {-66.0, kModGate2, 1.1}, {0.0, kModLimit2, 0.0},
     };
     for (const BarCase& c : cases) {
-        OstrelProbe::Meters(p).gainReduction[c.meter].value = ReductionOf(c.db);
+        OstrelProbe::Modules(p).Meter(c.bar)->value = ReductionOf(c.db);
     }
-    OstrelProbe::Meters(p).gainReduction[Ostrel::kGRDeesser1].value =
-        1.0;                                                              // full reduction reads as the floor
-    OstrelProbe::Meters(p).gainReduction[Ostrel::kGRClipper].value = 0.1; // the clipper reduces: LED lit
+    OstrelProbe::Modules(p).dees[0].meter.value = 1.0; // full reduction reads as the floor
+    OstrelProbe::Meters(p).clip.value = 0.1;           // the clipper reduces: LED lit
     p.ComputeMeterSnapshot(s);
     for (const BarCase& c : cases) {
         EXPECT_NEAR(s.bars[c.bar], c.expected, 1e-12) << c.bar;
     }
-    EXPECT_EQ(s.bars[MeterDisplaySnapshot::kDeesser1], 1.0);
+    EXPECT_EQ(s.bars[kModDeesser1], 1.0);
     EXPECT_EQ(s.clipLed, 1.0);
 }
 
@@ -159,7 +154,7 @@ TEST(OstrelMeterDisplay, BypassedDisplayRestsAndBlanks)
     EngineFixture e;
     Ostrel& p = *e.plug;
     OstrelProbe::Settings(p).bypass = 1;
-    OstrelProbe::Meters(p).gainReduction[Ostrel::kGRComp1].value = 0.5;
+    OstrelProbe::Modules(p).comp[0].meter.value = 0.5;
     MeterDisplaySnapshot s;
     p.ComputeMeterSnapshot(s);
     EXPECT_TRUE(s.bypassed);
@@ -172,5 +167,5 @@ TEST(OstrelMeterDisplay, BypassedDisplayRestsAndBlanks)
         EXPECT_STREQ(side.modeText, "    ");
         EXPECT_STREQ(side.referenceText, "    ");
     }
-    EXPECT_EQ(s.bars[MeterDisplaySnapshot::kComp1], 0.0);
+    EXPECT_EQ(s.bars[kModComp1], 0.0);
 }

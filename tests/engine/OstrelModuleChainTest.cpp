@@ -16,42 +16,42 @@ using Signal = EngineFixture::Signal;
 
 struct ModuleCase {
     const char* name;
-    int strip;
+    int module;
 };
 
 // Every kind of module the placement applies to, each set to work audibly on loud noise.
 constexpr ModuleCase kModules[] = {
-    {"EQ1", Ostrel::kStripEQ1},     {"Gate1", Ostrel::kStripGate1}, {"Deesser1", Ostrel::kStripDeesser1},
-    {"Comp1", Ostrel::kStripComp1}, {"Sat", Ostrel::kStripSat},     {"Limit1", Ostrel::kStripLimit1},
+    {"EQ1", kModEQ1},     {"Gate1", kModGate1}, {"Deesser1", kModDeesser1},
+    {"Comp1", kModComp1}, {"Sat", kModSat},     {"Limit1", kModLimit1},
 };
 
-void MakeAudible(Ostrel& p, int strip)
+void MakeAudible(Ostrel& p, int module)
 {
-    switch (strip) {
-    case Ostrel::kStripEQ1:
-        OstrelProbe::Settings(p).eq[0].bands[EqualiserFilters::kMF].offon = 1;
-        OstrelProbe::Settings(p).eq[0].bands[EqualiserFilters::kMF].gain = 12.0;
+    switch (module) {
+    case kModEQ1:
+        OstrelProbe::Modules(p).eq[0].settings.bands[EqualiserFilters::kMF].offon = 1;
+        OstrelProbe::Modules(p).eq[0].settings.bands[EqualiserFilters::kMF].gain = 12.0;
         p.SetupEQBand(0, EqualiserFilters::kMF, -1);
         break;
-    case Ostrel::kStripGate1:
-        OstrelProbe::Settings(p).gate[0].thres = 0.0; // above the noise: the gate closes
-        OstrelProbe::Settings(p).gate[0].rangemode = 0;
-        OstrelProbe::Settings(p).gate[0].range = -40.0;
+    case kModGate1:
+        OstrelProbe::Modules(p).gate[0].settings.thres = 0.0; // above the noise: the gate closes
+        OstrelProbe::Modules(p).gate[0].settings.rangemode = 0;
+        OstrelProbe::Modules(p).gate[0].settings.range = -40.0;
         p.SetupGate(0);
         break;
-    case Ostrel::kStripComp1:
-        OstrelProbe::Settings(p).comp[0].thres = -30.0;
-        OstrelProbe::Settings(p).comp[0].ratio = 8.0;
+    case kModComp1:
+        OstrelProbe::Modules(p).comp[0].settings.thres = -30.0;
+        OstrelProbe::Modules(p).comp[0].settings.ratio = 8.0;
         p.SetupCompressor(0);
         break;
-    case Ostrel::kStripLimit1:
-        OstrelProbe::Settings(p).limit[0].Gain = 12.0;
+    case kModLimit1:
+        OstrelProbe::Modules(p).limit[0].settings.Gain = 12.0;
         p.SetupLimiter(0);
         break;
-    case Ostrel::kStripSat:
-        OstrelProbe::Settings(p).sat.mode = 1;
-        OstrelProbe::Settings(p).sat.stages = 3;
-        OstrelProbe::Settings(p).sat.driveodd = OstrelProbe::Settings(p).sat.driveeven = 60.0;
+    case kModSat:
+        OstrelProbe::Modules(p).sat.settings.mode = 1;
+        OstrelProbe::Modules(p).sat.settings.stages = 3;
+        OstrelProbe::Modules(p).sat.settings.driveodd = OstrelProbe::Modules(p).sat.settings.driveeven = 60.0;
         p.SetupSaturationSettings();
         break;
     default:
@@ -68,12 +68,12 @@ TEST(OstrelModuleChain, PlacementKeepsTheUntouchedPartForEveryModuleKind)
     for (const ModuleCase& m : kModules) {
         EngineFixture e;
         Ostrel& p = *e.plug;
-        MakeAudible(p, m.strip);
-        OstrelProbe::Settings(p).modules[m.strip].offon = 1;
+        MakeAudible(p, m.module);
+        OstrelProbe::Modules(p).Strip(m.module).offon = 1;
         p.ReinitDSP();
         bool changed = false;
         for (int mode : {StereoPlacement::kLeft, StereoPlacement::kRight, StereoPlacement::kMid}) {
-            OstrelProbe::Settings(p).modules[m.strip].ProcMode = mode;
+            OstrelProbe::Modules(p).Strip(m.module).ProcMode = mode;
             Signal o0, o1;
             e.Run(l, r, {}, 1000, &o0, &o1);
             for (size_t i = 0; i < l.size(); ++i) {
@@ -95,14 +95,14 @@ TEST(OstrelModuleChain, SoloKeepsTheMutedLimitersDelay)
 {
     EngineFixture e;
     Ostrel& p = *e.plug;
-    OstrelProbe::Settings(p).modules[Ostrel::kStripLimit1].offon = 1;
-    OstrelProbe::Settings(p).modules[Ostrel::kStripComp1].offon = 1;
+    OstrelProbe::Modules(p).Strip(kModLimit1).offon = 1;
+    OstrelProbe::Modules(p).Strip(kModComp1).offon = 1;
     p.ReinitDSP();
     // The limiter's look-ahead glides to its length after a set-up; the impulse comes after that.
     Signal in(10000, 0.0);
     in[9000] = 0.25;
     for (int solo : {0, 1}) {
-        OstrelProbe::Settings(p).modules[Ostrel::kStripComp1].Solo = solo;
+        OstrelProbe::Modules(p).Strip(kModComp1).Solo = solo;
         Signal o0, o1;
         e.Run(in, in, {}, 256, &o0, &o1);
         for (size_t i = 0; i < in.size(); ++i) {
@@ -142,9 +142,9 @@ TEST(OstrelModuleChain, MonitorModes)
 TEST(OstrelModuleChain, AnalogNoiseIsUniformAtMinus87DbfsAndUncorrelated)
 {
     EngineFixture e;
-    OstrelProbe::Settings(*e.plug).modules[Ostrel::kStripNoise].offon = 1;
+    OstrelProbe::Modules(*e.plug).Strip(kModNoise).offon = 1;
     // A solo elsewhere does not silence it.
-    OstrelProbe::Settings(*e.plug).modules[Ostrel::kStripComp1].Solo = 1;
+    OstrelProbe::Modules(*e.plug).Strip(kModComp1).Solo = 1;
     const size_t n = 200000;
     Signal o0, o1;
     e.Run(Signal(n, 0.0), Signal(n, 0.0), {}, 4096, &o0, &o1);
@@ -165,14 +165,14 @@ TEST(OstrelModuleChain, AnalogNoiseIsUniformAtMinus87DbfsAndUncorrelated)
 TEST(OstrelModuleChain, AnalogNoiseDrawsLeftFirst)
 {
     EngineFixture e;
-    OstrelProbe::Settings(*e.plug).modules[Ostrel::kStripNoise].offon = 1;
+    OstrelProbe::Modules(*e.plug).Strip(kModNoise).offon = 1;
     std::srand(77);
     const double a = std::rand();
     const double b = std::rand();
     std::srand(77);
     Signal o0, o1;
     e.Run(Signal(1, 0.0), Signal(1, 0.0), {}, 1, &o0, &o1);
-    const double level = OstrelProbe::Dsp(*e.plug).noiseLevel[0];
+    const double level = OstrelProbe::Modules(*e.plug).noise.level[0];
     EXPECT_EQ(o0[0], (a / 2147483647.0 * 2.0 - 1.0) * level);
     EXPECT_EQ(o1[0], (b / 2147483647.0 * 2.0 - 1.0) * level);
 }
@@ -181,7 +181,7 @@ TEST(OstrelModuleChain, EqualiserRunsItsBandsInOrderAndSolosThroughTheirCopies)
 {
     EngineFixture e;
     Ostrel& p = *e.plug;
-    Ostrel::EqualiserSettings& s = OstrelProbe::Settings(p).eq[0];
+    EqualiserSettings& s = OstrelProbe::Modules(p).eq[0].settings;
     for (int b = 0; b < EqualiserFilters::kNumBands; ++b) {
         s.bands[b].offon = 1;
         s.bands[b].gain = 3.0 + b;
@@ -210,7 +210,7 @@ TEST(OstrelModuleChain, EqualiserRunsItsBandsInOrderAndSolosThroughTheirCopies)
             s.bands[c.soloB].solo = 1;
         }
         // Independent oracle: copies of the records run in the documented order.
-        EqualiserFilters copy = OstrelProbe::Dsp(p).eqFilters[0];
+        EqualiserFilters copy = OstrelProbe::Modules(p).eq[0].filters;
         Signal expected(x.size());
         for (size_t i = 0; i < x.size(); ++i) {
             double v = x[i];
@@ -248,19 +248,19 @@ TEST(OstrelModuleChain, CompressorOnLeftCountsIntoTheLeftTotalOnly)
 {
     EngineFixture e;
     Ostrel& p = *e.plug;
-    OstrelProbe::Settings(p).comp[0].thres = -40.0;
-    OstrelProbe::Settings(p).comp[0].ratio = 20.0;
+    OstrelProbe::Modules(p).comp[0].settings.thres = -40.0;
+    OstrelProbe::Modules(p).comp[0].settings.ratio = 20.0;
     p.SetupCompressor(0);
-    OstrelProbe::Settings(p).modules[Ostrel::kStripComp1].offon = 1;
-    OstrelProbe::Settings(p).modules[Ostrel::kStripComp1].ProcMode = StereoPlacement::kLeft;
+    OstrelProbe::Modules(p).Strip(kModComp1).offon = 1;
+    OstrelProbe::Modules(p).Strip(kModComp1).ProcMode = StereoPlacement::kLeft;
     Signal o0, o1;
     e.Run(Signal(20000, 0.5), Signal(20000, 0.5), {}, 1000, &o0, &o1);
-    const double gain = OstrelProbe::Dsp(p).vca[0].CurrentGain();
+    const double gain = OstrelProbe::Modules(p).comp[0].vca.CurrentGain();
     ASSERT_LT(gain, 0.5);
-    EXPECT_NEAR(OstrelProbe::Meters(p).gainReduction[Ostrel::kGRTotalLeft].value, 1.0 - gain, 1e-3);
-    EXPECT_EQ(OstrelProbe::Meters(p).gainReduction[Ostrel::kGRTotalRight].value, 0.0);
+    EXPECT_NEAR(OstrelProbe::Meters(p).totalLeft.value, 1.0 - gain, 1e-3);
+    EXPECT_EQ(OstrelProbe::Meters(p).totalRight.value, 0.0);
     EXPECT_NEAR(p.GainReductionDb(), 20.0 * std::log10(gain), 0.05);
-    EXPECT_NEAR(OstrelProbe::Meters(p).gainReduction[Ostrel::kGRComp1].value, 1.0 - gain, 1e-3);
+    EXPECT_NEAR(OstrelProbe::Modules(p).comp[0].meter.value, 1.0 - gain, 1e-3);
 }
 
 TEST(OstrelModuleChain, GainReductionDbIsZeroWithoutReduction)
@@ -281,7 +281,7 @@ TEST(OstrelModuleChain, ClipperMeterShowsWhatTheClipperWouldDoWhileOff)
     Signal o0, o1;
     e.Run(Signal(10, 0.9), Signal(10, 0.9), {}, 10, &o0, &o1);
     EXPECT_EQ(o0.back(), 0.9);
-    EXPECT_GT(OstrelProbe::Meters(p).gainReduction[Ostrel::kGRClipper].value, 0.0);
+    EXPECT_GT(OstrelProbe::Meters(p).clip.value, 0.0);
     OstrelProbe::Settings(p).clipOn = 1;
     e.Run(Signal(10, 0.9), Signal(10, 0.9), {}, 10, &o0, &o1);
     EXPECT_LE(o0.back(), 0.5);
@@ -299,7 +299,7 @@ TEST(OstrelModuleChain, ClipperOutputAndMeterFollowEverySampleWhereAChunkReaches
         ClipperState* clipper = OstrelProbe::Dsp(p).clipper;
         clipper[0].SetCeiling(-6.0);
         clipper[1].SetCeiling(-6.0);
-        GainReductionMeter reference = OstrelProbe::Meters(p).gainReduction[Ostrel::kGRClipper];
+        GainReductionMeter reference = OstrelProbe::Meters(p).clip;
         Signal left = EngineFixture::Noise(256, 3, 0.3);
         Signal right = EngineFixture::Noise(256, 4, 0.3);
         left[100] = 0.9;
@@ -318,7 +318,7 @@ TEST(OstrelModuleChain, ClipperOutputAndMeterFollowEverySampleWhereAChunkReaches
         e.Run(left, right, {}, 256, &o0, &o1);
         EXPECT_EQ(o0, expectedLeft) << clipOn;
         EXPECT_EQ(o1, expectedRight) << clipOn;
-        const GainReductionMeter& meter = OstrelProbe::Meters(p).gainReduction[Ostrel::kGRClipper];
+        const GainReductionMeter& meter = OstrelProbe::Meters(p).clip;
         EXPECT_GT(meter.peak, 0.0);
         EXPECT_EQ(meter.value, reference.value) << clipOn;
         EXPECT_EQ(meter.peak, reference.peak) << clipOn;

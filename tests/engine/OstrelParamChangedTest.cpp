@@ -160,7 +160,7 @@ TEST_F(ParamChangedTest, PhaseLinkAndClipperSwitchNeedAGesture)
 
 TEST_F(ParamChangedTest, ClipCeilingSetsBothClippersUpAndClearsTheClipMeterWhenChanged)
 {
-    GainReductionMeter& meter = OstrelProbe::Meters(plug()).gainReduction[Ostrel::kGRClipper];
+    GainReductionMeter& meter = OstrelProbe::Meters(plug()).clip;
     for (const double c : {-6.0, -60.0, 0.0}) {
         meter.Update(0.5);
         ASSERT_GT(meter.value, 0.0);
@@ -255,7 +255,8 @@ TEST_F(ParamChangedTest, GestureChoosingAModuleSwapsItAndSendsEveryPosition)
     EXPECT_EQ(OstrelProbe::Dsp(plug()).processingOrder[3], kModEQ1);
     EXPECT_EQ(OstrelProbe::Dsp(plug()).processingOrder[4], kModNoise);
     for (int k = 0; k < Ostrel::kNumRoutingSlots; ++k) {
-        EXPECT_EQ(OstrelProbe::Settings(plug()).routingSlots[k], OstrelProbe::Dsp(plug()).processingOrder[k]);
+        EXPECT_EQ(OstrelProbe::PlugSettings(plug()).routingSlots[k],
+                  OstrelProbe::Dsp(plug()).processingOrder[k]);
         ExpectBoth(kRoutingPos0 + k, OstrelProbe::Dsp(plug()).processingOrder[k]);
     }
     // The panel of the chosen module comes to the front.
@@ -469,8 +470,9 @@ TEST_F(ParamChangedTest, ResetMetersCommandDropsEveryReadingAndKeepsModeAndRefer
             meter.Follower().Update(std::fabs(meter.Level() * meter.CalibrationGain()));
         }
     }
-    for (const int total : {Ostrel::kGRTotalLeft, Ostrel::kGRTotalRight}) {
-        OstrelProbe::Meters(plug()).gainReduction[total].Update(0.3);
+    for (GainReductionMeter* total :
+         {&OstrelProbe::Meters(plug()).totalLeft, &OstrelProbe::Meters(plug()).totalRight}) {
+        total->Update(0.3);
     }
     MeterDisplaySnapshot shown;
     plug().ComputeMeterSnapshot(shown);
@@ -483,10 +485,11 @@ TEST_F(ParamChangedTest, ResetMetersCommandDropsEveryReadingAndKeepsModeAndRefer
         EXPECT_EQ(meter.Follower().Value(), 0.0);
         EXPECT_EQ(meter.Kind(), MeterKind::Rms);
     }
-    for (const int total : {Ostrel::kGRTotalLeft, Ostrel::kGRTotalRight}) {
-        EXPECT_EQ(OstrelProbe::Meters(plug()).gainReduction[total].value, 0.0);
-        EXPECT_EQ(OstrelProbe::Meters(plug()).gainReduction[total].peak, 0.0);
-        EXPECT_EQ(OstrelProbe::Meters(plug()).gainReduction[total].state, GainReductionMeter::kIdle);
+    for (const GainReductionMeter* total :
+         {&OstrelProbe::Meters(plug()).totalLeft, &OstrelProbe::Meters(plug()).totalRight}) {
+        EXPECT_EQ(total->value, 0.0);
+        EXPECT_EQ(total->peak, 0.0);
+        EXPECT_EQ(total->state, GainReductionMeter::kIdle);
     }
     plug().ComputeMeterSnapshot(shown);
     for (const MeterDisplaySnapshot::Side& side : shown.sides) {
@@ -639,14 +642,14 @@ TEST_F(ParamChangedTest, SwitchingAPairLinkOnCopiesNothingUntilTheNextGesture)
 {
     struct {
         int link;
-        int strip;
+        int module;
         int first, second;
         double a, b;
     } const cases[] = {
-        {kComp0_ModLink, Ostrel::kStripComp1, kComp0_thres, kComp1_thres, -20.0, -10.0},
-        {kGate0_ModLink, Ostrel::kStripGate1, kGate0_thres, kGate1_thres, -50.0, -30.0},
-        {kDees0_ModLink, Ostrel::kStripDeesser1, kDees0_Gain, kDees1_Gain, 3.0, -6.0},
-        {kLimit0_ModLink, Ostrel::kStripLimit1, kLimit0_Gain, kLimit1_Gain, 6.0, 12.0},
+        {kComp0_ModLink, kModComp1, kComp0_thres, kComp1_thres, -20.0, -10.0},
+        {kGate0_ModLink, kModGate1, kGate0_thres, kGate1_thres, -50.0, -30.0},
+        {kDees0_ModLink, kModDeesser1, kDees0_Gain, kDees1_Gain, 3.0, -6.0},
+        {kLimit0_ModLink, kModLimit1, kLimit0_Gain, kLimit1_Gain, 6.0, 12.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link);
@@ -655,7 +658,7 @@ TEST_F(ParamChangedTest, SwitchingAPairLinkOnCopiesNothingUntilTheNextGesture)
         Host(c.second, c.b);
         plug().mSent.clear();
         User(c.link, 1);
-        EXPECT_EQ(OstrelProbe::Settings(plug()).modules[c.strip].ModLink, 1);
+        EXPECT_EQ(OstrelProbe::Modules(plug()).Strip(c.module).ModLink, 1);
         ExpectBoth(c.first, c.a);
         ExpectBoth(c.second, c.b);
         EXPECT_EQ(plug().mSent, std::vector<int>{c.link});
@@ -670,13 +673,13 @@ TEST_F(ParamChangedTest, SaturationModeSetsBothStagesUpAndSwitchesOnOnlyByGestur
     Host(kSat_driveodd, 50.0);
     Host(kSat_mode, 2);
     ExpectBoth(kSat_offon, 0);
-    for (const SaturationStage& stage : OstrelProbe::Dsp(plug()).saturation) {
+    for (const SaturationStage& stage : OstrelProbe::Modules(plug()).sat.stages) {
         EXPECT_EQ(stage.mode, 2);
         EXPECT_EQ(stage.classicDrive, 50.0);
     }
     User(kSat_mode, 3);
     ExpectBoth(kSat_offon, 1);
-    for (const SaturationStage& stage : OstrelProbe::Dsp(plug()).saturation) {
+    for (const SaturationStage& stage : OstrelProbe::Modules(plug()).sat.stages) {
         EXPECT_EQ(stage.mode, 3);
     }
     // The same mode again switches nothing on.

@@ -80,8 +80,8 @@ TEST(OstrelProcess, ImpulseComesOutAtTheReportedLatency)
         EngineFixture e(factor);
         const int chains = OstrelProbe::LatencySamples(*e.plug);
         for (auto [l1, l2] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
-            OstrelProbe::Settings(*e.plug).modules[Ostrel::kStripLimit1].offon = l1;
-            OstrelProbe::Settings(*e.plug).modules[Ostrel::kStripLimit2].offon = l2;
+            OstrelProbe::Modules(*e.plug).Strip(kModLimit1).offon = l1;
+            OstrelProbe::Modules(*e.plug).Strip(kModLimit2).offon = l2;
             e.plug->ReinitDSP();
             // After the limiters' look-ahead has glided to its length (about 0.2 s at 4x).
             const size_t at = 12000;
@@ -115,13 +115,13 @@ TEST(OstrelProcess, OutputAfterStartUpDoesNotDependOnTheBlockSize)
     Signal ref0, ref1;
     {
         EngineFixture e(2);
-        OstrelProbe::Settings(*e.plug).modules[Ostrel::kStripComp1].offon = 1;
+        OstrelProbe::Modules(*e.plug).Strip(kModComp1).offon = 1;
         e.Run(l, r, {}, 64, &ref0, &ref1);
     }
     // 9000 exceeds the oversampling buffers and runs in pieces.
     for (int block : {1, 333, 9000}) {
         EngineFixture e(2);
-        OstrelProbe::Settings(*e.plug).modules[Ostrel::kStripComp1].offon = 1;
+        OstrelProbe::Modules(*e.plug).Strip(kModComp1).offon = 1;
         Signal o0, o1;
         e.Run(l, r, {}, block, &o0, &o1);
         for (size_t i = 10000; i < l.size(); ++i) {
@@ -148,7 +148,7 @@ TEST(OstrelProcess, ChannelMapTable)
     };
     EngineFixture e;
     Ostrel& p = *e.plug;
-    StripModule& gate = OstrelProbe::Settings(p).modules[Ostrel::kStripGate1];
+    StripModule& gate = OstrelProbe::Modules(p).Strip(kModGate1);
     const Signal in0(64, 1.0), in1(64, 2.0), in2(64, 3.0);
     for (const MapCase& c : cases) {
         e.Connect(c.inputs, c.outputs);
@@ -184,9 +184,9 @@ TEST(OstrelProcess, BypassPlaysTheDelayedInputWithoutAGap)
 {
     EngineFixture e;
     Ostrel& p = *e.plug;
-    OstrelProbe::Settings(p).modules[Ostrel::kStripLimit1].offon = 1;
+    OstrelProbe::Modules(p).Strip(kModLimit1).offon = 1;
     p.ReinitDSP();
-    ASSERT_EQ(OstrelProbe::Rings(p).bypass[Ostrel::kRingLeft].delay, 133);
+    ASSERT_EQ(OstrelProbe::BypassRings(p)[0].delay, 133);
     const Signal l = EngineFixture::Noise(1000, 4, 0.5);
     Signal o0, o1;
     e.Run(l, l, {}, 500, &o0, &o1);
@@ -247,7 +247,7 @@ TEST(OstrelProcess, BypassAtTwiceTheRateStaysAlignedWithALimiterOn)
 TEST(OstrelProcess, ZeroFramesStillReportsTheLatency)
 {
     EngineFixture e;
-    OstrelProbe::Settings(*e.plug).modules[Ostrel::kStripLimit1].offon = 1;
+    OstrelProbe::Modules(*e.plug).Strip(kModLimit1).offon = 1;
     e.plug->ReinitDSP();
     double* none[3] = {nullptr, nullptr, nullptr};
     e.plug->ProcessBlock(none, none, 0);
@@ -259,11 +259,11 @@ TEST(OstrelProcess, RenderPathAllocatesNothingOnceTheLatencyIsReported)
     for (int factor : {1, 4}) {
         EngineFixture e(factor);
         Ostrel& p = *e.plug;
-        for (StripModule& m : OstrelProbe::Settings(p).modules) {
-            m.offon = 1;
+        for (int module = kModGate1; module < kNumModuleIds; ++module) {
+            OstrelProbe::Modules(p).Strip(module).offon = 1;
         }
-        OstrelProbe::Settings(p).modules[Ostrel::kStripComp1].SCMode = 1;
-        OstrelProbe::Settings(p).modules[Ostrel::kStripNoise].offon = 1;
+        OstrelProbe::Modules(p).Strip(kModComp1).SCMode = 1;
+        OstrelProbe::Modules(p).Strip(kModNoise).offon = 1;
         OstrelProbe::Settings(p).clipOn = 1;
         p.ReinitDSP();
         e.Connect(3, 2);

@@ -44,40 +44,37 @@ TEST(OstrelSetupDSP, EveryRateAndFactor)
             EXPECT_EQ(OstrelProbe::Meters(*plug).updateCounter, 0);
 
             const int lookahead = 128 * factor + 5;
-            EXPECT_EQ(OstrelProbe::Dsp(*plug).limiters[0].LatencySamples(), lookahead);
-            Ostrel::DelayRings& rings = OstrelProbe::Rings(*plug);
-            for (const DelayRing& ring : rings.bypass) {
+            EXPECT_EQ(OstrelProbe::Modules(*plug).limit[0].limiter.LatencySamples(), lookahead);
+            for (const DelayRing& ring : OstrelProbe::BypassRings(*plug)) {
                 EXPECT_EQ(ring.capacity, 2048);
                 EXPECT_EQ(ring.delay, 0);
             }
-            for (const DelayRing(&limiter)[Ostrel::kRingsPerLimiter] : rings.limiter) {
-                for (const DelayRing& ring : limiter) {
+            for (const LimiterModule& limiter : OstrelProbe::Modules(*plug).limit) {
+                for (const DelayRing& ring : limiter.soloDelay) {
                     EXPECT_EQ(ring.capacity, 2048);
                     EXPECT_EQ(ring.delay, lookahead);
                 }
             }
 
             // Designs run at the processing rate, marked oversampled above factor 1.
-            const FilterBand& bell =
-                OstrelProbe::Dsp(*plug).eqFilters[1].band[EqualiserFilters::kMF][EqualiserFilters::kRight];
+            const FilterBand& bell = OstrelProbe::Modules(*plug).eq[1].filters.band[EqualiserFilters::kMF]
+                                                                                   [EqualiserFilters::kRight];
             EXPECT_EQ(bell.sampleRate, r);
             EXPECT_EQ(bell.oversampled, factor > 1);
-            EXPECT_EQ(OstrelProbe::Dsp(*plug).eqFilters[0].highPass[0].cascade.sampleRate, r);
-            EXPECT_EQ(OstrelProbe::Settings(*plug)
-                          .modules[Ostrel::kStripDeesser2]
-                          .sideChain.highCutSecond.firstOrder.sampleRate,
+            EXPECT_EQ(OstrelProbe::Modules(*plug).eq[0].filters.highPass[0].cascade.sampleRate, r);
+            EXPECT_EQ(OstrelProbe::Modules(*plug).dees[1].strip.sideChain.highCutSecond.firstOrder.sampleRate,
                       r);
-            EXPECT_EQ(OstrelProbe::Dsp(*plug).gates[1].rate, r);
+            EXPECT_EQ(OstrelProbe::Modules(*plug).gate[1].gate.rate, r);
 
             // Saturation fluctuates at the host rate whatever the factor.
-            for (const SaturationStage& stage : OstrelProbe::Dsp(*plug).saturation) {
+            for (const SaturationStage& stage : OstrelProbe::Modules(*plug).sat.stages) {
                 EXPECT_EQ(stage.rate, host);
                 EXPECT_EQ(stage.fluctuationInterval, int(0.2 * host));
             }
 
-            EXPECT_DOUBLE_EQ(OstrelProbe::Meters(*plug).gainReduction[Ostrel::kGRComp1].attackFactor,
+            EXPECT_DOUBLE_EQ(OstrelProbe::Modules(*plug).comp[0].meter.attackFactor,
                              std::pow(10.0, -1.0 / (0.01 * r)));
-            EXPECT_EQ(OstrelProbe::Meters(*plug).gainReduction[Ostrel::kGRHeldLeft].hold, int(2.0 * r));
+            EXPECT_EQ(OstrelProbe::Meters(*plug).heldLeft.hold, int(2.0 * r));
         }
     }
 }
@@ -87,8 +84,8 @@ TEST(OstrelSetupDSP, FourTimes48kHz)
     auto plug = std::make_unique<Ostrel>();
     SetUpFor(*plug, 48000.0, 4);
     EXPECT_EQ(OstrelProbe::Meters(*plug).updateSamples, 4800);
-    EXPECT_EQ(OstrelProbe::Rings(*plug).limiter[0][Ostrel::kRingLeft].delay, 517);
-    EXPECT_EQ(OstrelProbe::Rings(*plug).limiter[1][Ostrel::kRingSideRight].delay, 517);
+    EXPECT_EQ(OstrelProbe::Modules(*plug).limit[0].soloDelay[LimiterModule::kLeft].delay, 517);
+    EXPECT_EQ(OstrelProbe::Modules(*plug).limit[1].soloDelay[LimiterModule::kSideRight].delay, 517);
 }
 
 TEST(OstrelSetupDSP, ClipperInvertsOnlyItsOwnMeterAndAnalogNoiseSitsAtMinus87)
@@ -96,10 +93,18 @@ TEST(OstrelSetupDSP, ClipperInvertsOnlyItsOwnMeterAndAnalogNoiseSitsAtMinus87)
     auto plug = std::make_unique<Ostrel>();
     OstrelProbe::Settings(*plug).clipCeiling = 0.0;
     plug->SetupDSP();
-    for (int i = 0; i < Ostrel::kNumGRMeters; ++i) {
-        EXPECT_EQ(OstrelProbe::Meters(*plug).gainReduction[i].invert, i == Ostrel::kGRClipper ? 1 : 0) << i;
+    const Ostrel::Meters& meters = OstrelProbe::Meters(*plug);
+    for (const GainReductionMeter* meter :
+         {&meters.totalLeft, &meters.totalRight, &meters.heldLeft, &meters.heldRight}) {
+        EXPECT_EQ(meter->invert, 0);
     }
-    EXPECT_DOUBLE_EQ(OstrelProbe::Dsp(*plug).noiseLevel[0], 4.466835921509635e-05);
+    EXPECT_EQ(meters.clip.invert, 1);
+    for (int module = 0; module < kNumModuleIds; ++module) {
+        if (const GainReductionMeter* meter = OstrelProbe::Modules(*plug).Meter(module)) {
+            EXPECT_EQ(meter->invert, 0) << module;
+        }
+    }
+    EXPECT_DOUBLE_EQ(OstrelProbe::Modules(*plug).noise.level[0], 4.466835921509635e-05);
     // Ceiling 0 dB: the knee sits just below 1 and the curve tops out at 1.
     EXPECT_DOUBLE_EQ(OstrelProbe::Dsp(*plug).clipper[0].knee, std::pow(2.0, -0.01 / 6.0));
     EXPECT_DOUBLE_EQ(OstrelProbe::Dsp(*plug).clipper[0].knee + OstrelProbe::Dsp(*plug).clipper[0].range, 1.0);
@@ -113,7 +118,7 @@ protected:
         plug = std::make_unique<Ostrel>();
         OstrelProbe::Oversampling(*plug).factor = 2;
         plug->SetupDSP();
-        Ostrel::EqBandSettings& hmf = OstrelProbe::Settings(*plug).eq[0].bands[EqualiserFilters::kHMF];
+        EqBandSettings& hmf = OstrelProbe::Modules(*plug).eq[0].settings.bands[EqualiserFilters::kHMF];
         hmf.freq = 1000.0;
         hmf.gain = 6.0;
         hmf.q = 1.0;
@@ -122,7 +127,7 @@ protected:
 
     const FilterBand& Hmf(int channel) const
     {
-        return OstrelProbe::Dsp(*plug).eqFilters[0].band[EqualiserFilters::kHMF][channel];
+        return OstrelProbe::Modules(*plug).eq[0].filters.band[EqualiserFilters::kHMF][channel];
     }
 
     std::unique_ptr<Ostrel> plug;
@@ -141,7 +146,8 @@ TEST_F(OstrelTolerances, DrawsStayWithinOnePercentOfTheRange)
             largest[2] = std::max(largest[2], Decades(b.q, 1.0));
         }
         // The solo copies never carry an offset.
-        EXPECT_EQ(OstrelProbe::Dsp(*plug).eqFilters[0].solo[EqualiserFilters::kHMF][0].frequency, 1000.0);
+        EXPECT_EQ(OstrelProbe::Modules(*plug).eq[0].filters.solo[EqualiserFilters::kHMF][0].frequency,
+                  1000.0);
     }
     const double bound[3] = {0.03, 0.36, 0.02};
     for (int k = 0; k < 3; ++k) {
@@ -173,7 +179,7 @@ TEST_F(OstrelTolerances, ChangingQRedrawsQAloneAndRestoresTheOthers)
 
 TEST_F(OstrelTolerances, GainAtItsMaximumNeverExceedsIt)
 {
-    OstrelProbe::Settings(*plug).eq[0].bands[EqualiserFilters::kHMF].gain = 18.0;
+    OstrelProbe::Modules(*plug).eq[0].settings.bands[EqualiserFilters::kHMF].gain = 18.0;
     std::srand(99);
     for (int draw = 0; draw < 50; ++draw) {
         plug->SetupEQBand(0, EqualiserFilters::kHMF, kFilter0HMF_gain);
@@ -184,10 +190,10 @@ TEST_F(OstrelTolerances, GainAtItsMaximumNeverExceedsIt)
 
 TEST_F(OstrelTolerances, HighPassDrawsBothChannelsOnEveryCall)
 {
-    OstrelProbe::Settings(*plug).eq[1].HPfreq = 100.0;
+    OstrelProbe::Modules(*plug).eq[1].settings.HPfreq = 100.0;
     std::srand(3);
     plug->SetupEQHighPass(1);
-    const SlopeFilter* hp = OstrelProbe::Dsp(*plug).eqFilters[1].highPass;
+    const SlopeFilter* hp = OstrelProbe::Modules(*plug).eq[1].filters.highPass;
     EXPECT_NE(hp[0].cascade.frequency, hp[1].cascade.frequency);
     EXPECT_LE(Decades(hp[0].cascade.frequency, 100.0), 0.03 + 1e-12);
     EXPECT_EQ(hp[0].cascade.frequency, hp[0].firstOrder.frequency);
@@ -210,11 +216,11 @@ TEST(OstrelSetupEQ, ShelfAndBellChooseTheirDesignsAndSoloCopies)
         {EqualiserFilters::kMF, 0, FilterBandType::Bell, FilterBandType::BandPass},
     };
     for (const Case& c : cases) {
-        OstrelProbe::Settings(*plug).eq[0].bands[c.band].type = c.type;
+        OstrelProbe::Modules(*plug).eq[0].settings.bands[c.band].type = c.type;
         plug->SetupEQBand(0, c.band, -1);
-        EXPECT_EQ(OstrelProbe::Dsp(*plug).eqFilters[0].band[c.band][1].type, c.design)
+        EXPECT_EQ(OstrelProbe::Modules(*plug).eq[0].filters.band[c.band][1].type, c.design)
             << c.band << " " << c.type;
-        EXPECT_EQ(OstrelProbe::Dsp(*plug).eqFilters[0].solo[c.band][1].type, c.solo)
+        EXPECT_EQ(OstrelProbe::Modules(*plug).eq[0].filters.solo[c.band][1].type, c.solo)
             << c.band << " " << c.type;
     }
 }
@@ -222,19 +228,19 @@ TEST(OstrelSetupEQ, ShelfAndBellChooseTheirDesignsAndSoloCopies)
 TEST(OstrelSetupCompressor, TypeChoosesTheCoresAndTheWindow)
 {
     auto plug = std::make_unique<Ostrel>();
-    OstrelProbe::Settings(*plug).comp[0].type = 0; // VCA: no mean-square window
+    OstrelProbe::Modules(*plug).comp[0].settings.type = 0; // VCA: no mean-square window
     plug->SetupCompressor(0);
-    EXPECT_EQ(OstrelProbe::Dsp(*plug).compTypeInUse[0], 0);
-    EXPECT_EQ(OstrelProbe::Dsp(*plug).vca[0].WindowLength(), 1);
+    EXPECT_EQ(OstrelProbe::Modules(*plug).comp[0].typeInUse, 0);
+    EXPECT_EQ(OstrelProbe::Modules(*plug).comp[0].vca.WindowLength(), 1);
 
-    OstrelProbe::Settings(*plug).comp[0].type = 2; // OPTO: 8 ms window
+    OstrelProbe::Modules(*plug).comp[0].settings.type = 2; // OPTO: 8 ms window
     plug->SetupCompressor(0);
-    EXPECT_EQ(OstrelProbe::Dsp(*plug).compTypeInUse[0], 2);
-    EXPECT_EQ(OstrelProbe::Dsp(*plug).vca[0].WindowLength(), int(0.008 * 44100.0));
+    EXPECT_EQ(OstrelProbe::Modules(*plug).comp[0].typeInUse, 2);
+    EXPECT_EQ(OstrelProbe::Modules(*plug).comp[0].vca.WindowLength(), int(0.008 * 44100.0));
 
-    OstrelProbe::Settings(*plug).comp[1].type = 7; // beyond the defined characters
+    OstrelProbe::Modules(*plug).comp[1].settings.type = 7; // beyond the defined characters
     plug->SetupCompressor(1);
-    EXPECT_EQ(OstrelProbe::Dsp(*plug).compTypeInUse[1], 3);
+    EXPECT_EQ(OstrelProbe::Modules(*plug).comp[1].typeInUse, 3);
 }
 
 TEST(OstrelSetupDSP, HostRatesOutsideTheBuiltRangeAreLimitedAndProcessFinite)

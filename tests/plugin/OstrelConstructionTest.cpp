@@ -30,7 +30,7 @@ TEST(OstrelConstruction, WithoutADefaultPresetFileEverythingStartsAtTheDefaults)
     int order[Ostrel::kNumRoutingSlots];
     std::iota(std::begin(order), std::end(order), 0);
     for (int i = 0; i < Ostrel::kNumRoutingSlots; ++i) {
-        EXPECT_EQ(OstrelProbe::Settings(*plug).routingSlots[i], order[i]);
+        EXPECT_EQ(OstrelProbe::PlugSettings(*plug).routingSlots[i], order[i]);
         EXPECT_EQ(OstrelProbe::Dsp(*plug).processingOrder[i], order[i]);
     }
     EXPECT_EQ(OstrelProbe::Oversampling(*plug).upChains.size(), 3u);
@@ -55,18 +55,18 @@ TEST(OstrelConstruction, DefaultPresetFileReachesParametersEngineAndLatency)
     }
     auto plug = std::make_unique<Ostrel>();
     ASSERT_EQ(plug->GetParam(kSat_offon)->Value(), 1.0);
-    EXPECT_EQ(OstrelProbe::Settings(*plug).modules[Ostrel::kStripSat].offon, 1);
-    EXPECT_EQ(OstrelProbe::Settings(*plug).sat.stages, 3);
-    EXPECT_EQ(OstrelProbe::Dsp(*plug).saturation[0].stages, 3);
+    EXPECT_EQ(OstrelProbe::Modules(*plug).Strip(kModSat).offon, 1);
+    EXPECT_EQ(OstrelProbe::Modules(*plug).sat.settings.stages, 3);
+    EXPECT_EQ(OstrelProbe::Modules(*plug).sat.stages[0].stages, 3);
     EXPECT_EQ(plug->GetParam(kOS_mode)->Value(), 1.0);
     EXPECT_EQ(OstrelProbe::Oversampling(*plug).factor, 2);
-    EXPECT_EQ(OstrelProbe::Dsp(*plug).limiters[0].Capacity(), 256);
-    EXPECT_EQ(OstrelProbe::Settings(*plug).modules[Ostrel::kStripLimit1].offon, 1);
+    EXPECT_EQ(OstrelProbe::Modules(*plug).limit[0].limiter.Capacity(), 256);
+    EXPECT_EQ(OstrelProbe::Modules(*plug).Strip(kModLimit1).offon, 1);
     // 382 for the 2x chains, 130 for Limit1's look-ahead at the host rate.
     EXPECT_EQ(OstrelProbe::LatencySamples(*plug), 512);
-    EXPECT_EQ(OstrelProbe::Rings(*plug).bypass[Ostrel::kRingLeft].delay, 2 * 128 + 5);
+    EXPECT_EQ(OstrelProbe::BypassRings(*plug)[0].delay, 2 * 128 + 5);
     EXPECT_EQ(OstrelProbe::Dsp(*plug).loudnessMatcherDelay, 2 * 128 + 5);
-    EXPECT_EQ(OstrelProbe::Dsp(*plug).eqFilters[0].band[0][0].sampleRate, 88200.0);
+    EXPECT_EQ(OstrelProbe::Modules(*plug).eq[0].filters.band[0][0].sampleRate, 88200.0);
     EXPECT_DOUBLE_EQ(OstrelProbe::Dsp(*plug).inGainL, std::pow(10.0, -6.0 / 20.0));
     EXPECT_EQ(OstrelProbe::Dsp(*plug).inGainR, 1.0);
 }

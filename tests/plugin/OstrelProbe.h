@@ -10,7 +10,9 @@
 struct OstrelProbe {
     template <class P> static auto& Settings(P& plug) { return Check(plug).mSettings; }
     template <class P> static auto& Dsp(P& plug) { return Check(plug).mDsp; }
-    template <class P> static auto& Rings(P& plug) { return Check(plug).mRings; }
+    template <class P> static auto& PlugSettings(P& plug) { return Check(plug).mPlugSettings; }
+    template <class P> static auto& Modules(P& plug) { return Check(plug).mModules; }
+    template <class P> static auto& BypassRings(P& plug) { return Check(plug).mBypassRings; }
     template <class P> static auto& Meters(P& plug) { return Check(plug).mMeters; }
     template <class P> static auto& Oversampling(P& plug) { return Check(plug).mOs; }
     template <class P> static auto& LatencySamples(P& plug) { return Check(plug).mLatencySamples; }

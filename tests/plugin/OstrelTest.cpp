@@ -44,26 +44,23 @@ TEST_F(OstrelFixture, EveryParameterButTheOversamplingModeHasItsOwnEngineCopyAtI
 
 TEST_F(OstrelFixture, EngineCopiesSitInTheirModuleRecords)
 {
-    EXPECT_EQ(plug->ParamMirror(kAllEQ0_offon).i,
-              &OstrelProbe::Settings(*plug).modules[Ostrel::kStripEQ1].offon);
-    EXPECT_EQ(OstrelProbe::Settings(*plug).modules[Ostrel::kStripEQ1].offon, 1);
-    EXPECT_EQ(OstrelProbe::Settings(*plug).modules[Ostrel::kStripEQ2].offon, 0);
-    EXPECT_EQ(plug->ParamMirror(kComp1_SCHCf).d,
-              &OstrelProbe::Settings(*plug).modules[Ostrel::kStripComp2].SCHCf);
+    EXPECT_EQ(plug->ParamMirror(kAllEQ0_offon).i, &OstrelProbe::Modules(*plug).Strip(kModEQ1).offon);
+    EXPECT_EQ(OstrelProbe::Modules(*plug).Strip(kModEQ1).offon, 1);
+    EXPECT_EQ(OstrelProbe::Modules(*plug).Strip(kModEQ2).offon, 0);
+    EXPECT_EQ(plug->ParamMirror(kComp1_SCHCf).d, &OstrelProbe::Modules(*plug).Strip(kModComp2).SCHCf);
     EXPECT_EQ(plug->ParamMirror(kDees0_SCLCHCLink).i,
-              &OstrelProbe::Settings(*plug).modules[Ostrel::kStripDeesser1].SCLCHCLink);
-    EXPECT_EQ(plug->ParamMirror(kGate0_ModLink).i,
-              &OstrelProbe::Settings(*plug).modules[Ostrel::kStripGate1].ModLink);
-    EXPECT_EQ(plug->ParamMirror(kAnalog_offon).i,
-              &OstrelProbe::Settings(*plug).modules[Ostrel::kStripNoise].offon);
-    EXPECT_EQ(plug->ParamMirror(kSat_Solo).i, &OstrelProbe::Settings(*plug).modules[Ostrel::kStripSat].Solo);
-    EXPECT_EQ(plug->ParamMirror(kFilter1LF_type).i, &OstrelProbe::Settings(*plug).eq[1].bands[4].type);
-    EXPECT_EQ(plug->ParamMirror(kFilter0HMF_q).d, &OstrelProbe::Settings(*plug).eq[0].bands[1].q);
-    EXPECT_EQ(plug->ParamMirror(kLimit1_Ceiling).d, &OstrelProbe::Settings(*plug).limit[1].Ceiling);
-    EXPECT_EQ(OstrelProbe::Settings(*plug).dees[0].Freq, 8000.0);
-    EXPECT_EQ(OstrelProbe::Settings(*plug).dees[1].Freq, 10000.0);
+              &OstrelProbe::Modules(*plug).Strip(kModDeesser1).SCLCHCLink);
+    EXPECT_EQ(plug->ParamMirror(kGate0_ModLink).i, &OstrelProbe::Modules(*plug).Strip(kModGate1).ModLink);
+    EXPECT_EQ(plug->ParamMirror(kAnalog_offon).i, &OstrelProbe::Modules(*plug).Strip(kModNoise).offon);
+    EXPECT_EQ(plug->ParamMirror(kSat_Solo).i, &OstrelProbe::Modules(*plug).Strip(kModSat).Solo);
+    EXPECT_EQ(plug->ParamMirror(kFilter1LF_type).i,
+              &OstrelProbe::Modules(*plug).eq[1].settings.bands[4].type);
+    EXPECT_EQ(plug->ParamMirror(kFilter0HMF_q).d, &OstrelProbe::Modules(*plug).eq[0].settings.bands[1].q);
+    EXPECT_EQ(plug->ParamMirror(kLimit1_Ceiling).d, &OstrelProbe::Modules(*plug).limit[1].settings.Ceiling);
+    EXPECT_EQ(OstrelProbe::Modules(*plug).dees[0].settings.Freq, 8000.0);
+    EXPECT_EQ(OstrelProbe::Modules(*plug).dees[1].settings.Freq, 10000.0);
     for (int slot = 0; slot < Ostrel::kNumRoutingSlots; ++slot) {
-        EXPECT_EQ(OstrelProbe::Settings(*plug).routingSlots[slot], slot);
+        EXPECT_EQ(OstrelProbe::PlugSettings(*plug).routingSlots[slot], slot);
         EXPECT_EQ(OstrelProbe::Dsp(*plug).processingOrder[slot], slot);
     }
 }

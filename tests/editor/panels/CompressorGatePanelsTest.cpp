@@ -76,15 +76,14 @@ const ExpectedControl kGateRows[] = {
 
 // Each instance's group: its twins (every second index from its first), then its meter base and bar.
 struct GroupCase {
-    EditorControlMap::Panel panel;
+    int module;
     int firstTwin, lastTwin, base, bar;
-    Ostrel::StripModuleIndex module;
 };
 const GroupCase kGroups[] = {
-    {EditorControlMap::kComp1, 134, 178, 180, 181, Ostrel::kStripComp1},
-    {EditorControlMap::kComp2, 135, 179, 182, 183, Ostrel::kStripComp2},
-    {EditorControlMap::kGate1, 184, 224, 226, 227, Ostrel::kStripGate1},
-    {EditorControlMap::kGate2, 185, 225, 228, 229, Ostrel::kStripGate2},
+    {kModComp1, 134, 178, 180, 181},
+    {kModComp2, 135, 179, 182, 183},
+    {kModGate1, 184, 224, 226, 227},
+    {kModGate2, 185, 225, 228, 229},
 };
 
 class CompressorGatePanels : public PanelTest {
@@ -98,10 +97,7 @@ protected:
         indices.push_back(g.bar);
         return indices;
     }
-    int GainBar(Ostrel::StripModuleIndex module) const
-    {
-        return OstrelProbe::Settings(*plug).modules[module].GRMeterControl;
-    }
+    int GainBar(int module) const { return Map().Modules[module].GRMeterControl; }
 };
 
 TEST_F(CompressorGatePanels, CompressorControlsFollowTheLayout)
@@ -119,16 +115,17 @@ TEST_F(CompressorGatePanels, GroupsHoldEachInstancesControlsAndModulesTheirGainB
     const int sizes[] = {25, 25, 23, 23};
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(Group(kGroups[k].panel), Expected(kGroups[k]));
-        EXPECT_EQ(int(Group(kGroups[k].panel).size()), sizes[k]);
+        EXPECT_EQ(Group(kGroups[k].module), Expected(kGroups[k]));
+        EXPECT_EQ(int(Group(kGroups[k].module).size()), sizes[k]);
         EXPECT_EQ(GainBar(kGroups[k].module), kGroups[k].bar);
     }
 }
 
 TEST_F(CompressorGatePanels, LinkSwitchesOfAPairAreBoundToOneParameterAndFollowIt)
 {
-    const int* links = Map().ModuleLinkSwitches;
-    EXPECT_EQ((std::vector<int>{links[0], links[1], links[2], links[3]}),
+    EXPECT_EQ((std::vector<int>{
+                  Map().Modules[kModComp1].ModuleLinkSwitch, Map().Modules[kModComp2].ModuleLinkSwitch,
+                  Map().Modules[kModGate1].ModuleLinkSwitch, Map().Modules[kModGate2].ModuleLinkSwitch}),
               (std::vector<int>{162, 163, 212, 213}));
     EXPECT_EQ(Control(162)->ParamIdx(), 115);
     EXPECT_EQ(Control(163)->ParamIdx(), 115);
@@ -172,10 +169,10 @@ TEST_F(CompressorGatePanels, GuiScaleChangeKeepsTheGroupsAndGainBars)
 {
     std::vector<std::vector<int>> before;
     for (const GroupCase& g : kGroups)
-        before.push_back(Group(g.panel));
+        before.push_back(Group(g.module));
     RescaleTo150();
     for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ(Group(kGroups[k].panel), before[k]);
+        EXPECT_EQ(Group(kGroups[k].module), before[k]);
         EXPECT_EQ(GainBar(kGroups[k].module), kGroups[k].bar);
     }
     EXPECT_EQ(Control(181)->GetRECT().L, 561); // 374 at 150 %

@@ -73,8 +73,8 @@ TEST_F(EqualiserPanel, EachGroupHoldsItsEqualisersControlsInOrder)
         eq1.push_back(i);
         eq2.push_back(i + 1);
     }
-    EXPECT_EQ(Group(EditorControlMap::kEQ1), eq1);
-    EXPECT_EQ(Group(EditorControlMap::kEQ2), eq2);
+    EXPECT_EQ(Group(kModEQ1), eq1);
+    EXPECT_EQ(Group(kModEQ2), eq2);
     EXPECT_EQ(eq1.size(), 36u);
 }
 
@@ -122,10 +122,10 @@ TEST_F(EqualiserPanel, DraggingTheVisibleHfGainKnobChangesTheSecondEqualisersGai
 
 TEST_F(EqualiserPanel, GuiScaleChangeKeepsTheGroupsAndTheSingleControls)
 {
-    const std::vector<int> eq1 = Group(EditorControlMap::kEQ1), eq2 = Group(EditorControlMap::kEQ2);
+    const std::vector<int> eq1 = Group(kModEQ1), eq2 = Group(kModEQ2);
     RescaleTo150();
-    EXPECT_EQ(Group(EditorControlMap::kEQ1), eq1);
-    EXPECT_EQ(Group(EditorControlMap::kEQ2), eq2);
+    EXPECT_EQ(Group(kModEQ1), eq1);
+    EXPECT_EQ(Group(kModEQ2), eq2);
     EXPECT_EQ(Control(kNoiseSwitch)->ParamIdx(), kAnalog_offon);
     EXPECT_EQ(Control(kModuleDisplay)->ParamIdx(), kModule_DisplayMode);
     EXPECT_EQ(Control(kModuleDisplay)->GetRECT().L, 460); // 307 at 150 %
