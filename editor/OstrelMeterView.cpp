@@ -1,9 +1,9 @@
 // The GUI half of the meter display: the GUI tick copies the newest snapshot of the render thread
 // into the VU meters, the clip LED and the gain-reduction bars.
-#include "engine/MeterDisplaySnapshot.h"
+#include "editor/OstrelEditor.h"
 #include "gui/framework/IControl.h"
 #include "gui/framework/IGraphics.h"
-#include "plugin/Ostrel.h"
+#include "model/MeterDisplaySnapshot.h"
 
 namespace {
 
@@ -44,20 +44,15 @@ private:
 
 } // namespace
 
-void Ostrel::ApplyMeterSnapshot()
+void OstrelEditor::ShowMeterSnapshot(IGraphics* gui, const MeterDisplaySnapshot& s) const
 {
-    IGraphics* gui = GetGUI();
     if (!gui) {
-        return;
-    }
-    const MeterDisplaySnapshot* s = mMeters.snapshots.TakeNewest();
-    if (!s) {
         return;
     }
     const MeterWriter write(gui);
     for (int side = 0; side < EditorControlMap::kNumMeters; ++side) {
-        const EditorControlMap::MeterDisplayControls& meter = mEditorControlMap.Meters[side];
-        const MeterDisplaySnapshot::Side& shown = s->sides[side];
+        const EditorControlMap::MeterDisplayControls& meter = mControlMap.Meters[side];
+        const MeterDisplaySnapshot::Side& shown = s.sides[side];
         write.Value(meter.MeterNeedle, shown.needle);
         write.Value(meter.HeldNeedle, shown.heldNeedle);
         write.Value(meter.OverLamp, shown.lamp);
@@ -68,15 +63,15 @@ void Ostrel::ApplyMeterSnapshot()
         write.RedrawScale(meter.BaseImage, meter.BypassImage);
     }
     for (int module = 0; module < kNumModuleIds; ++module) {
-        const EditorControlMap::ModuleControls& controls = mEditorControlMap.Modules[module];
-        write.Value(controls.GRMeterControl, s->bars[module]);
+        const EditorControlMap::ModuleControls& controls = mControlMap.Modules[module];
+        write.Value(controls.GRMeterControl, s.bars[module]);
         // While bypassed the snapshot's clip value and the de-essers' second bars are stale: the LED
         // and those bars keep what they show.
-        if (!s->bypassed) {
-            write.Value(controls.GRMeterControl2, s->bars[module]);
+        if (!s.bypassed) {
+            write.Value(controls.GRMeterControl2, s.bars[module]);
         }
     }
-    if (!s->bypassed) {
-        write.Value(mEditorControlMap.ClipLed, s->clipLed);
+    if (!s.bypassed) {
+        write.Value(mControlMap.ClipLed, s.clipLed);
     }
 }

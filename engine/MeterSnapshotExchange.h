@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "engine/MeterDisplaySnapshot.h"
+#include "model/MeterDisplaySnapshot.h"
 
 class MeterSnapshotExchange {
 public:

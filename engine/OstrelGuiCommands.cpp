@@ -1,6 +1,6 @@
 // The handler's rules for the commands of the editor's action controls.
+#include "model/GuiCommand.h"
 #include "model/ModuleId.h"
-#include "plugin/GuiCommand.h"
 #include "plugin/Ostrel.h"
 
 void Ostrel::RunGuiCommand(int command, const Gesture& g)

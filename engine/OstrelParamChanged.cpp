@@ -4,8 +4,8 @@
 
 #include "core/IParam.h"
 #include "gui/framework/IGraphics.h"
+#include "model/GuiCommand.h"
 #include "model/ParamIndex.h"
-#include "plugin/GuiCommand.h"
 #include "plugin/Ostrel.h"
 
 Ostrel::Gesture Ostrel::ReadGesture() const

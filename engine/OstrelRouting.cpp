@@ -3,8 +3,6 @@
 #include <iterator>
 
 #include "core/IParam.h"
-#include "gui/framework/IControl.h"
-#include "gui/framework/IGraphics.h"
 #include "model/ModuleId.h"
 #include "model/ParamIndex.h"
 #include "plugin/Ostrel.h"
@@ -177,41 +175,4 @@ void Ostrel::ToggleSlotSolo(int slot, const Gesture& g)
     }
     UpdateControlVisibility();
     RefreshRoutingIndicators();
-}
-
-void Ostrel::RefreshRoutingIndicators()
-{
-    IGraphics* gui = GetGUI();
-    if (!gui) {
-        return;
-    }
-    const EditorControlMap& map = mEditorControlMap;
-    // Each button's final state is worked out before it is written, so drawing never sees a button
-    // switched off on the way to being lit.
-    for (int k = 0; k < map.RoutingOnOffButtons.GetSize() && k < kNumRoutingSlots; ++k) {
-        const int m = mDsp.processingOrder[k];
-        IControl* button = gui->GetControl(map.RoutingOnOffButtons[k]);
-        if (!button || m < 0 || m > 12) {
-            // A module the order cannot hold leaves its button as it is.
-            continue;
-        }
-        button->ApplyParamValue(m == kModInputMeter || mModules.Strip(m).offon != 0 ? 1.0 : 0.0);
-    }
-    for (int k = 0; k < map.RoutingSoloButtons.GetSize() && k < kNumRoutingSlots; ++k) {
-        IControl* button = gui->GetControl(map.RoutingSoloButtons[k]);
-        const int m = mDsp.processingOrder[k];
-        if (!button || m < 0 || m > 12) {
-            continue;
-        }
-        const bool soloable = m != kModInputMeter && m != kModNoise;
-        button->ApplyParamValue(soloable && mModules.Strip(m).Solo != 0 ? 1.0 : 0.0);
-        if (button->IsGreyed() == soloable) {
-            button->GreyOut(!soloable);
-        }
-    }
-    for (const EditorControlMap::ModuleControls& controls : map.Modules) {
-        if (IControl* link = gui->GetControl(controls.ModuleLinkSwitch)) {
-            link->SyncValueWithParam();
-        }
-    }
 }

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "core/IParam.h"
+#include "core/PresetFileIdentity.h"
 #include "gui/mac/IGraphicsMac.h"
 #include "model/ModuleId.h"
 #include "model/ParamIndex.h"
@@ -13,7 +14,6 @@
 #include "platform/rtas/FourCharCode.h"
 #include "plugin/FactoryPresetTable.h"
 #include "plugin/ParamKeyTable.h"
-#include "plugin/PresetFileIdentity.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/ICustomShape.h"
-#include "core/StrBuf.h"
 #include "dsp/BiquadPairCascade.h"
 #include "dsp/DeEsser.h"
 #include "dsp/FetCompressor.h"
@@ -18,8 +17,7 @@
 #include "dsp/StripModule.h"
 #include "dsp/VcaCompressor.h"
 #include "dsp/resampler/Resampler.h"
-#include "editor/EditorControlMap.h"
-#include "editor/EditorVisibility.h"
+#include "editor/OstrelEditor.h"
 #include "engine/ClipperState.h"
 #include "engine/DelayRing.h"
 #include "engine/EqualiserFilters.h"
@@ -254,6 +252,9 @@ public:
     bool DeesserShowsExpansion(int n) const;
     // Lights the routing column's buttons by the modules' states; the link switches re-read.
     void RefreshRoutingIndicators();
+    // The settings the editor shows, as they are now.
+    OstrelEditor::View EditorView() const;
+    const OstrelEditor& Editor() const { return mEditor; }
     // Mode 1 after a resize of the GUI: rescale, then the display rules.
     void RebuildEditor(int mode) override;
     // The GUI tick: a pending scale change resizes the window and the newest meter snapshot is shown.
@@ -444,11 +445,7 @@ private:
     int mLatencySamples = 0;
     // The handler's re-entry guard.
     bool mParamChangeBusy = false;
-    EditorControlMap mEditorControlMap;
-    EditorVisibility mVisibility;
-    // Set by the first rescale; until then the controls show design-size images.
-    std::atomic<bool> mEditorRescaled{false};
-    StrBuf mVersionLabel;
+    OstrelEditor mEditor;
     ICustomShape MeterNeedleShape;
     // In the order of their first-instance parameters.
     LinkedParamPair mLinks[kNumLinks];

@@ -2,9 +2,9 @@
 #include "plugin/PluginPathes.h"
 
 #include "core/PluginBase.h"
+#include "core/PresetFileIdentity.h"
 #include "gui/framework/IGraphics.h"
 #include "gui/mac/UserFolders.h"
-#include "plugin/PresetFileIdentity.h"
 
 namespace {
 

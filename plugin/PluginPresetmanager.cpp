@@ -2,7 +2,7 @@
 #include "plugin/PluginPresetmanager.h"
 
 #include "core/PluginBase.h"
-#include "plugin/PresetFileIdentity.h"
+#include "core/PresetFileIdentity.h"
 
 namespace {
 constexpr const char kInitialPresetName[] = "Init";

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/IParam.h"
-#include "engine/MeterDisplaySnapshot.h"
+#include "model/MeterDisplaySnapshot.h"
 #include "model/ParamIndex.h"
 #include "plugin/Ostrel.h"
 

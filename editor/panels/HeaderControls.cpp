@@ -10,8 +10,8 @@
 #include "gui/controls/IRadioButtonsControl.h"
 #include "gui/framework/IGraphics.h"
 #include "gui/framework/IRECTResize.h"
+#include "model/GuiCommand.h"
 #include "model/ParamIndex.h"
-#include "plugin/GuiCommand.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "editor/EditorBuilder.h"
 #include "editor/EditorImageId.h"
 #include "editor/panels/EditorPanels.h"
+#include "model/GuiCommand.h"
 #include "model/ParamIndex.h"
-#include "plugin/GuiCommand.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "core/IPresetSlot.h"
 #include "core/PluginBase.h"
+#include "core/PresetFileIdentity.h"
 #include "gui/framework/IGraphics.h"
-#include "plugin/PresetFileIdentity.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
+#include "core/BuildDate.h"
 #include "core/IParam.h"
 #include "core/PluginBase.h"
+#include "core/PresetFileIdentity.h"
 #include "gui/framework/IGraphics.h"
-#include "plugin/BuildDate.h"
-#include "plugin/PresetFileIdentity.h"
 
 namespace {
 

@@ -81,7 +81,7 @@ protected:
     }
 
     IControl* Control(int index) const { return gui->GetControl(index); }
-    const EditorControlMap& Map() const { return OstrelProbe::ControlMap(*plug); }
+    const EditorControlMap& Map() const { return plug->Editor().ControlMap(); }
     // The resource id of the image a control shows; 0 for a control without one.
     int ImageId(int index) const { return Control(index)->DisplayedImageId(); }
     // The control's class name without namespace or length prefix.

@@ -14,11 +14,11 @@
 
 #include "core/IParam.h"
 #include "engine/GainReductionMeter.h"
-#include "engine/MeterDisplaySnapshot.h"
 #include "gui/framework/IGraphics.h"
+#include "model/GuiCommand.h"
+#include "model/MeterDisplaySnapshot.h"
 #include "model/ModuleId.h"
 #include "model/ParamIndex.h"
-#include "plugin/GuiCommand.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "tests/engine/ParamChangedFixture.h"

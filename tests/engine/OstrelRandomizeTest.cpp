@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/IParam.h"
+#include "model/GuiCommand.h"
 #include "model/ParamIndex.h"
-#include "plugin/GuiCommand.h"
 #include "plugin/Ostrel.h"
 #include "tests/engine/ParamChangedFixture.h"
 #include "tests/plugin/OstrelProbe.h"

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "core/PresetDocument.h"
+#include "core/PresetFileIdentity.h"
 #include "host/rtas/PluginGroup.h"
 #include "host/rtas/PluginProcessRTAS.h"
 #include "platform/rtas/HostStateChunk.h"
 #include "plugin/FactoryPresetTable.h"
-#include "plugin/PresetFileIdentity.h"
 #include "support/HostileDocuments.h"
 #include "support/ReadWholeFile.h"
 #include "support/ScopedEnv.h"

@@ -12,8 +12,8 @@
 
 #include "core/IParam.h"
 #include "gui/controls/IExtPresetMenuNew1.h"
+#include "model/GuiCommand.h"
 #include "plugin/FactoryPresetTable.h"
-#include "plugin/GuiCommand.h"
 #include "plugin/Ostrel.h"
 #include "tests/gui/controls/MenuScriptGui.h"
 #include "tests/support/ScopedEnv.h"

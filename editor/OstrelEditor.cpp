@@ -1,14 +1,18 @@
-// The editor build and rescale, the visibility of its control groups and the editor hooks.
-#include "core/IParam.h"
+// The editor build and rescale, the visibility of its control groups and the routing column.
+#include "editor/OstrelEditor.h"
+
+#include <iterator>
+
+#include "core/BuildDate.h"
+#include "core/PluginBase.h"
+#include "core/PresetFileIdentity.h"
 #include "editor/EditorBuilder.h"
 #include "editor/panels/EditorPanels.h"
 #include "gui/controls/IBitmapControlExt.h"
 #include "gui/controls/ITextControlExt.h"
+#include "gui/framework/IControl.h"
 #include "gui/framework/IGraphics.h"
 #include "model/ParamIndex.h"
-#include "plugin/BuildDate.h"
-#include "plugin/Ostrel.h"
-#include "plugin/PresetFileIdentity.h"
 
 namespace {
 
@@ -34,60 +38,52 @@ constexpr int kMeterDisplayOut = 2;
 
 } // namespace
 
-bool Ostrel::DeesserShowsExpansion(int n) const
-{
-    const IParam* ratio = GetParam(n == 0 ? kDees0_Ratio : kDees1_Ratio);
-    return ratio->DisplayedValue(mModules.dees[n].settings.Ratio) < 1.0;
-}
-
-void Ostrel::LayoutEditor(IGraphics* graphics, int mode)
+void OstrelEditor::Layout(IGraphics* graphics, int mode, const BuildContext& context)
 {
     if (!graphics) {
         return;
     }
     if (mode == 0) {
-        mEditorControlMap.Clear();
+        mControlMap.Clear();
         mVersionLabel.Set("");
 
         graphics->AddBackgroundPanel(&kBackgroundColour);
         graphics->SetMouseOverHandling(true);
         graphics->SetTooltips(true);
-        graphics->SetGUIScale(mScaleX, mScaleY);
+        graphics->SetGUIScale(context.scaleX, context.scaleY);
         graphics->SetImageScale(kImageScale, kImageScale);
 
-        EditorBuilder b(graphics, this, &mEditorControlMap);
-        AddHeaderControls(b, UserFolder().Get(), DefaultPreset());
+        EditorBuilder b(graphics, context.plug, &mControlMap);
+        AddHeaderControls(b, context.userFolder, context.defaultPreset);
         AddEqualiserPanel(b);
         AddCompressorGatePanels(b);
         AddDeesserLimiterSatPanels(b);
         AddMeterControls(b);
 
-        mVersionLabel.SetFormatted("V%s Build: %s %s%s", kPresetVersion, kBuildDate, ApiNameText(),
-                                   ArchNameText());
+        mVersionLabel.SetFormatted("V%s Build: %s %s%s", kPresetVersion, kBuildDate,
+                                   context.plug->ApiNameText(), context.plug->ArchNameText());
         IText labelStyle(kVersionLabelSize, ParseHexColor("#FFFFFF", kVersionLabelAlpha), "Verdana",
                          IText::kStyleBold, IText::kAlignFar, 0, IText::kQualityAntiAliased);
         labelStyle.mVAlign = IText::kVAlignMiddle;
-        b.Add(new ITextControlExt(this, kVersionLabelArea, &labelStyle, mVersionLabel.Get()), nullptr);
+        b.Add(new ITextControlExt(context.plug, kVersionLabelArea, &labelStyle, mVersionLabel.Get()),
+              nullptr);
 
         mVisibility.Prepare(graphics->NControls());
     } else if (mode == 1) {
         graphics->ClearScaledBitmapCache();
-        graphics->SetGUIScale(mScaleX, mScaleY);
+        graphics->SetGUIScale(context.scaleX, context.scaleY);
         graphics->SetImageScale(kImageScale, kImageScale);
-        graphics->RescaleControls(kDesignWidth, kDesignHeight, mScaleX, mScaleY);
-        mEditorRescaled.store(true);
+        graphics->RescaleControls(kDesignWidth, kDesignHeight, context.scaleX, context.scaleY);
+        mRescaled.store(true);
     }
 }
 
-void Ostrel::UpdateControlVisibility()
+void OstrelEditor::UpdateVisibility(IGraphics* gui, const View& view)
 {
-    IGraphics* gui = GetGUI();
     if (!gui) {
         return;
     }
-    // Host, view and constructing threads all come here; the plan is shared.
-    RecMutex::Guard lock(PluginLock());
-    const EditorControlMap& map = mEditorControlMap;
+    const EditorControlMap& map = mControlMap;
     EditorVisibility& plan = mVisibility;
     plan.Begin();
 
@@ -101,88 +97,82 @@ void Ostrel::UpdateControlVisibility()
         showGroup(module, false);
     }
 
-    const int eq = ModuleShownBy(kEQ_DisplayMode, mPlugSettings.eqDisplayMode);
+    const int eq = ModuleShownBy(kEQ_DisplayMode, view.eqDisplayMode);
     if (eq >= 0) {
         showGroup(eq, true);
     }
 
-    const int panel = ModuleShownBy(kModule_DisplayMode, mPlugSettings.moduleDisplayMode);
+    const int panel = ModuleShownBy(kModule_DisplayMode, view.moduleDisplayMode);
     if (panel >= 0) {
         showGroup(panel, true);
         if (panel == kModDeesser1 || panel == kModDeesser2) {
             const EditorControlMap::ModuleControls& controls = map.Modules[panel];
-            const bool expansion = DeesserShowsExpansion(InstanceOf(ModuleId(panel)));
+            const bool expansion = view.deesserExpansion[InstanceOf(ModuleId(panel))];
             plan.Hide(controls.CompressionOverlay, expansion);
             plan.Hide(controls.GRMeterControl, expansion);
             plan.Hide(controls.ExpansionOverlay, !expansion);
             plan.Hide(controls.GRMeterControl2, !expansion);
         } else if (panel == kModSat) {
-            const bool classic = mModules.sat.settings.mode == kSaturationClassic;
+            const bool classic = view.saturationMode == kSaturationClassic;
             for (const int p : kSaturationShapeParams) {
                 plan.GreyParam(gui, p, classic && p != kSat_driveodd);
             }
         }
     }
 
-    const bool bypassed = mSettings.bypass != 0;
     for (const EditorControlMap::MeterDisplayControls& meter : map.Meters) {
-        plan.Hide(meter.BaseImage, bypassed);
-        plan.Hide(meter.BypassImage, !bypassed);
+        plan.Hide(meter.BaseImage, view.bypassed);
+        plan.Hide(meter.BypassImage, !view.bypassed);
     }
 
     for (int theme = 0; theme < EditorControlMap::kNumThemes; ++theme) {
-        plan.Hide(map.ThemeBackgrounds[theme], theme != mPlugSettings.theme);
+        plan.Hide(map.ThemeBackgrounds[theme], theme != view.theme);
     }
 
     for (int m = 0; m < int(std::size(kReferenceParams)); ++m) {
-        plan.HideParam(gui, kReferenceParams[m], m != mSettings.meterMode);
+        plan.HideParam(gui, kReferenceParams[m], m != view.meterMode);
     }
 
-    const int display = mSettings.meterDisplayMode;
-    plan.HideParam(gui, kMeter_mode, bypassed || (display != kMeterDisplayIn && display != kMeterDisplayOut));
+    const int display = view.meterDisplayMode;
+    plan.HideParam(gui, kMeter_mode,
+                   view.bypassed || (display != kMeterDisplayIn && display != kMeterDisplayOut));
 
     plan.Apply(gui);
-    RefreshRoutingIndicators();
+    RefreshRoutingIndicators(gui, view);
 }
 
-void Ostrel::RebuildEditor(int mode)
+void OstrelEditor::RefreshRoutingIndicators(IGraphics* gui, const View& view) const
 {
-    LayoutEditor(GetGUI(), mode);
-    UpdateControlVisibility();
-}
-
-void Ostrel::ResizeToScale()
-{
-    if (IGraphics* gui = GetGUI()) {
-        gui->ResizeGUI(int(mBaseWidth * mScaleX), int(mBaseHeight * mScaleY), true);
-    }
-}
-
-void Ostrel::EditorIdle()
-{
-    if (!mEditorRescaled.load()) {
-        RebuildEditor(1);
-    }
-    if (mEditorOpened.load() && mRescalePending.load()) {
-        ResizeToScale();
-        mRescalePending.store(false);
-    }
-    ApplyMeterSnapshot();
-}
-
-void Ostrel::EditorOpened()
-{
-    // Where no host ever resizes, the controls still leave their design-size images behind.
-    if (!mEditorRescaled.load()) {
-        RebuildEditor(1);
-    }
-    if (mEditorOpened.load()) {
+    if (!gui) {
         return;
     }
-    // Set first: a tick that comes while the window resizes finds the work done.
-    mEditorOpened.store(true);
-    ResizeToScale();
-    mRescalePending.store(false);
+    const EditorControlMap& map = mControlMap;
+    // Each button's final state is worked out before it is written, so drawing never sees a button
+    // switched off on the way to being lit.
+    for (int k = 0; k < map.RoutingOnOffButtons.GetSize() && k < kNumRoutingSlots; ++k) {
+        const int m = view.processingOrder[k];
+        IControl* button = gui->GetControl(map.RoutingOnOffButtons[k]);
+        if (!button || m < 0 || m >= kNumModuleIds) {
+            // A module the order cannot hold leaves its button as it is.
+            continue;
+        }
+        button->ApplyParamValue(view.moduleOn[m] ? 1.0 : 0.0);
+    }
+    for (int k = 0; k < map.RoutingSoloButtons.GetSize() && k < kNumRoutingSlots; ++k) {
+        IControl* button = gui->GetControl(map.RoutingSoloButtons[k]);
+        const int m = view.processingOrder[k];
+        if (!button || m < 0 || m >= kNumModuleIds) {
+            continue;
+        }
+        const bool soloable = m != kModInputMeter && m != kModNoise;
+        button->ApplyParamValue(soloable && view.moduleSolo[m] ? 1.0 : 0.0);
+        if (button->IsGreyed() == soloable) {
+            button->GreyOut(!soloable);
+        }
+    }
+    for (const EditorControlMap::ModuleControls& controls : map.Modules) {
+        if (IControl* link = gui->GetControl(controls.ModuleLinkSwitch)) {
+            link->SyncValueWithParam();
+        }
+    }
 }
-
-void Ostrel::EditorClosed() {}

@@ -46,7 +46,7 @@ TEST_F(EditorTest, VersionLabelIsTheLastControlAndReadsTheFixedBuild)
     const auto* label = dynamic_cast<const ITextControlExt*>(Control(gui->NControls() - 1));
     ASSERT_NE(label, nullptr);
     EXPECT_STREQ(label->Text(), "V1.4.13 Build: Dec 28 2020 RTASx32");
-    EXPECT_STREQ(OstrelProbe::VersionLabel(*plug).Get(), "V1.4.13 Build: Dec 28 2020 RTASx32");
+    EXPECT_STREQ(plug->Editor().VersionLabel(), "V1.4.13 Build: Dec 28 2020 RTASx32");
     EXPECT_EQ(label->GetRECT(), IRECT(571, 726, 831, 740));
 }
 
@@ -54,7 +54,7 @@ TEST_F(EditorTest, SecondBuildDoesNotDoubleTheListsOrTheLabel)
 {
     plug->LayoutEditor(gui, 0);
     EXPECT_EQ(Map().RoutingOnOffButtons.GetSize(), 13);
-    EXPECT_STREQ(OstrelProbe::VersionLabel(*plug).Get(), "V1.4.13 Build: Dec 28 2020 RTASx32");
+    EXPECT_STREQ(plug->Editor().VersionLabel(), "V1.4.13 Build: Dec 28 2020 RTASx32");
 }
 
 TEST_F(EditorTest, RescaleMovesEachCoordinateTruncatedAndTwiceEqualsOnce)
