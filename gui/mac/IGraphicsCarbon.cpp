@@ -3,6 +3,7 @@
 #include "gui/mac/IGraphicsCarbon.h"
 
 #include <cstring>
+#include <utility>
 
 #include "core/IParam.h"
 #include "gui/framework/IControl.h"
@@ -104,7 +105,7 @@ IGraphicsCarbon* IGraphicsCarbon::Open(IGraphicsMac* gui, const HostWindow& host
         return nullptr;
     }
     std::unique_ptr<IGraphicsCarbon> part(new IGraphicsCarbon(gui, host, viewPath));
-    part->mConnection = X11Connection::Open(host.display.c_str());
+    part->mConnection = X11Connection::Reuse(host.display.c_str());
     if (!part->mConnection) {
         return nullptr;
     }
@@ -174,9 +175,8 @@ IGraphicsCarbon::~IGraphicsCarbon()
     mTag.reset();
     mWindow.reset();
     mCursors.reset();
-    if (mConnection) {
-        mConnection->Sync();
-    }
+    // The next part to this display takes the connection over, with its image memory.
+    X11Connection::Park(std::move(mConnection));
 }
 
 void IGraphicsCarbon::Close()

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <cstring>
@@ -74,19 +75,15 @@ ImagePresenter::~ImagePresenter()
 
 void ImagePresenter::Release()
 {
-    Display* d = static_cast<Display*>(mConnection.XDisplay());
     XImage* image = static_cast<XImage*>(mImage);
     auto* shm = static_cast<XShmSegmentInfo*>(mShmInfo);
     if (shm) {
-        if (!mConnection.Broken()) {
-            XShmDetach(d, shm);
-            XSync(d, False);
-        }
+        // The pixels are the segment's: destroying the image leaves them.
         if (image) {
             XDestroyImage(image);
         }
-        shmdt(shm->shmaddr);
-        delete shm;
+        // The connection keeps the segment attached for its next image, touched already.
+        mConnection.KeepImageSegment(shm, mSegmentBytes);
     } else if (image) {
         image->data = nullptr; // the pixels belong to mPlain
         XDestroyImage(image);
@@ -109,6 +106,9 @@ bool ImagePresenter::Prepare(int width, int height)
     if (visual->c_class != TrueColor || (depth != 24 && depth != 32)) {
         return false;
     }
+    if (mConnection.HasShm() && PrepareKeptSegment(width, height)) {
+        return true;
+    }
     if (mConnection.HasShm()) {
         auto* shm = new XShmSegmentInfo{};
         XImage* image = XShmCreateImage(d, visual, depth, ZPixmap, nullptr, shm, width, height);
@@ -124,8 +124,13 @@ bool ImagePresenter::Prepare(int width, int height)
                 // Marked for removal now, so the segment goes with the last user, whatever happens.
                 shmctl(shm->shmid, IPC_RMID, nullptr);
                 if (attached && X11Connection::ErrorCount() == errors) {
+                    // Page tables made in one call, not a fault per page as the first frame is
+                    // written (kernels without it refuse the advice, and the pages fault in as
+                    // before).
+                    madvise(shm->shmaddr, bytes, MADV_POPULATE_WRITE);
                     mImage = image;
                     mShmInfo = shm;
+                    mSegmentBytes = bytes;
                     mImageWidth = width;
                     mImageHeight = height;
                     return true;
@@ -155,6 +160,33 @@ bool ImagePresenter::Prepare(int width, int height)
     }
     image->byte_order = LSBFirst;
     mImage = image;
+    mImageWidth = width;
+    mImageHeight = height;
+    return true;
+}
+
+bool ImagePresenter::PrepareKeptSegment(int width, int height)
+{
+    Display* d = static_cast<Display*>(mConnection.XDisplay());
+    const int screen = DefaultScreen(d);
+    std::size_t bytes = 0;
+    auto* shm = static_cast<XShmSegmentInfo*>(
+        mConnection.TakeImageSegment(std::size_t(width) * height * sizeof(std::uint32_t), &bytes));
+    if (!shm) {
+        return false;
+    }
+    XImage* image = XShmCreateImage(d, DefaultVisual(d, screen), DefaultDepth(d, screen), ZPixmap,
+                                    shm->shmaddr, shm, width, height);
+    if (!image || image->bits_per_pixel != 32 || std::size_t(image->bytes_per_line) * height > bytes) {
+        if (image) {
+            XDestroyImage(image);
+        }
+        mConnection.KeepImageSegment(shm, bytes);
+        return false;
+    }
+    mImage = image;
+    mShmInfo = shm;
+    mSegmentBytes = bytes;
     mImageWidth = width;
     mImageHeight = height;
     return true;

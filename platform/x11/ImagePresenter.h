@@ -27,12 +27,16 @@ public:
 
 private:
     bool Prepare(int width, int height);
+    // An image on the segment the connection kept from an earlier image; false when it kept none
+    // large enough.
+    bool PrepareKeptSegment(int width, int height);
     void Release();
     void Convert(const std::uint8_t* argb, int width, int height, std::size_t rowBytes, int factor);
 
     X11Connection& mConnection;
     void* mImage = nullptr;            // XImage*
     void* mShmInfo = nullptr;          // XShmSegmentInfo*, when the image lives in shared memory
+    std::size_t mSegmentBytes = 0;     // the size of that segment
     std::vector<std::uint32_t> mPlain; // pixels of a plain image
     int mImageWidth = 0;
     int mImageHeight = 0;

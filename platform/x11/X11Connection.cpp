@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 #include <X11/extensions/XShm.h>
+#include <sys/shm.h>
 
 #include <atomic>
 #include <charconv>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -110,7 +112,49 @@ std::unique_ptr<X11Connection> X11Connection::Open(const char* displayName)
         return nullptr;
     }
     InstallHandlers(display);
-    return std::unique_ptr<X11Connection>(new X11Connection(display));
+    std::unique_ptr<X11Connection> connection(new X11Connection(display));
+    connection->mName = displayName ? displayName : "";
+    return connection;
+}
+
+namespace {
+
+// The connection the last window part left, for the next part on the same display. Declared after
+// the broken-display set, so that it is closed first at exit.
+std::mutex gParkedLock;
+std::unique_ptr<X11Connection> gParked;
+
+} // namespace
+
+std::unique_ptr<X11Connection> X11Connection::Reuse(const char* displayName)
+{
+    std::unique_ptr<X11Connection> parked;
+    {
+        std::lock_guard<std::mutex> lock(gParkedLock);
+        parked = std::move(gParked);
+    }
+    if (parked && parked->mName == (displayName ? displayName : "")) {
+        // A round trip tells whether the server is still there; events left for the old windows
+        // find no route and are dropped.
+        parked->Sync();
+        if (parked->DispatchPending()) {
+            return parked;
+        }
+    }
+    parked.reset();
+    return Open(displayName);
+}
+
+void X11Connection::Park(std::unique_ptr<X11Connection> connection)
+{
+    if (!connection || connection->Broken()) {
+        return;
+    }
+    connection->Sync();
+    std::unique_ptr<X11Connection> previous;
+    std::lock_guard<std::mutex> lock(gParkedLock);
+    previous = std::move(gParked);
+    gParked = std::move(connection);
 }
 
 X11Connection::X11Connection(void* display) : mDisplay(display)
@@ -130,6 +174,7 @@ X11Connection::X11Connection(void* display) : mDisplay(display)
 
 X11Connection::~X11Connection()
 {
+    FreeImageSegment();
     Display* d = static_cast<Display*>(mDisplay);
     {
         std::lock_guard<std::mutex> lock(gBrokenLock);
@@ -228,6 +273,42 @@ bool X11Connection::DispatchPending()
         }
     }
     return !Broken();
+}
+
+void X11Connection::FreeImageSegment()
+{
+    auto* segment = static_cast<XShmSegmentInfo*>(mKeptSegment);
+    if (!segment) {
+        return;
+    }
+    if (!Broken()) {
+        XShmDetach(static_cast<Display*>(mDisplay), segment);
+        XSync(static_cast<Display*>(mDisplay), False);
+    }
+    shmdt(segment->shmaddr);
+    delete segment;
+    mKeptSegment = nullptr;
+    mKeptSegmentBytes = 0;
+}
+
+void X11Connection::KeepImageSegment(void* segment, std::size_t bytes)
+{
+    FreeImageSegment();
+    mKeptSegment = segment;
+    mKeptSegmentBytes = bytes;
+    if (Broken()) {
+        FreeImageSegment();
+    }
+}
+
+void* X11Connection::TakeImageSegment(std::size_t bytes, std::size_t* size)
+{
+    if (!mKeptSegment || mKeptSegmentBytes < bytes || Broken()) {
+        return nullptr;
+    }
+    *size = mKeptSegmentBytes;
+    mKeptSegmentBytes = 0;
+    return std::exchange(mKeptSegment, nullptr);
 }
 
 unsigned long X11Connection::ErrorCount()

@@ -3,6 +3,7 @@
 // each event to the object that owns its window.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -22,6 +23,14 @@ public:
     // Connects to the named display (null or empty: $DISPLAY). Null when no connection can be made;
     // nothing else changes then. Installs the process's non-fatal error handlers.
     static std::unique_ptr<X11Connection> Open(const char* displayName);
+    // A window part's connection: the one the last part to the same display left (Park) when it
+    // still reaches its server, else a new one as Open makes it. Fresh memory is slow to touch the
+    // first time, on both sides of a connection: a parked connection keeps its image memory
+    // attached for the next window.
+    static std::unique_ptr<X11Connection> Reuse(const char* displayName);
+    // Keeps the connection, whose windows are all gone, for the next Reuse of its display (in place
+    // of the one kept so far, which is closed). A broken connection is closed instead.
+    static void Park(std::unique_ptr<X11Connection> connection);
     ~X11Connection();
     X11Connection(const X11Connection&) = delete;
     X11Connection& operator=(const X11Connection&) = delete;
@@ -61,13 +70,26 @@ public:
     // Reads and dispatches every event already available; false when the connection is broken.
     bool DispatchPending();
 
+    // An image's shared-memory segment (an XShmSegmentInfo*, attached on this connection) of the
+    // given size, kept for a later image of this connection in place of the one kept so far (which
+    // is detached and freed), or freed at once on a broken connection. The connection owns it.
+    void KeepImageSegment(void* segment, std::size_t bytes);
+    // The kept segment when it holds at least bytes (the caller owns it then, and *size is its
+    // size), else null with nothing changed.
+    void* TakeImageSegment(std::size_t bytes, std::size_t* size);
+
     // Protocol errors the handler has seen in this process (for code that must tell a failed request).
     static unsigned long ErrorCount();
 
 private:
     explicit X11Connection(void* display);
 
+    void FreeImageSegment();
+
     void* mDisplay;
+    std::string mName;
+    void* mKeptSegment = nullptr;
+    std::size_t mKeptSegmentBytes = 0;
     double mDeviceScale = 1.0;
     bool mHasShm = false;
     int mDoubleClickMs = 400;

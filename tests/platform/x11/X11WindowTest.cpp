@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/x11/ScreenCapture.h"
@@ -195,6 +196,28 @@ TEST_F(X11WindowTest, ABufferShowsExactlyThroughSharedMemory)
     ASSERT_TRUE(child->Show(argb.data(), 101, 37, 101 * 4));
     EXPECT_TRUE(child->UsedShm());
     ExpectShown(*connection, SX(0), SY(0), argb, 101, 37, 1);
+}
+
+TEST_F(X11WindowTest, WindowsMadeAfterOthersClosedShowExactlyThroughTheMemoryTheyLeft)
+{
+    // Smaller, of another shape, then larger than the image before: each on the segment the last
+    // window left when it holds the image, else on a new one.
+    const int sizes[][2] = {{101, 37}, {64, 20}, {20, 150}, {160, 60}};
+    ASSERT_TRUE(connection->HasShm());
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size[0]) + " x " + std::to_string(size[1]));
+        OpenChild(size[0], size[1]);
+        auto argb = Pattern(size[0], size[1]);
+        for (std::size_t i = 0; i < argb.size(); i += 4) {
+            argb[i + 1] = std::uint8_t(argb[i + 1] + size[0]);
+        }
+        ASSERT_TRUE(child->Show(argb.data(), size[0], size[1], std::size_t(size[0]) * 4));
+        EXPECT_TRUE(child->UsedShm());
+        ExpectShown(*connection, SX(0), SY(0), argb, size[0], size[1], 1);
+        child.reset();
+        host.reset();
+        Settle();
+    }
 }
 
 TEST_F(X11WindowTest, ABufferShowsExactlyThroughPlainImages)

@@ -1,0 +1,68 @@
+// The connection a closed window part leaves for the next one: handed on to the same display only,
+// and never once its server has gone.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Window.h"
+#include "support/XvfbServer.h"
+
+namespace {
+
+// A window on the connection shows the server answers it.
+bool Works(X11Connection& connection)
+{
+    auto window = X11Window::Create(connection, X11Window::Form::TopLevel, 0, 0, 0, 30, 20, {});
+    if (!window) {
+        return false;
+    }
+    window->Map();
+    connection.Sync();
+    return !connection.Broken();
+}
+
+TEST(X11Connection, AParkedConnectionGoesToTheNextPartOnItsDisplayOnly)
+{
+    auto& shared = ostrel::test::SharedXvfb();
+    ASSERT_TRUE(shared.Running()) << "Xvfb: " << shared.Error();
+    ostrel::test::XvfbServer other(320, 240);
+    ASSERT_TRUE(other.Running()) << "Xvfb: " << other.Error();
+
+    auto first = X11Connection::Reuse(shared.Display().c_str());
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(Works(*first));
+    const X11Connection* parked = first.get();
+    X11Connection::Park(std::move(first));
+    auto again = X11Connection::Reuse(shared.Display().c_str());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again.get(), parked);
+    EXPECT_TRUE(Works(*again));
+
+    X11Connection::Park(std::move(again));
+    auto elsewhere = X11Connection::Reuse(other.Display().c_str());
+    ASSERT_TRUE(elsewhere);
+    // The other server's screen: not the connection to the shared one.
+    EXPECT_EQ(elsewhere->ScreenWidth(), 320);
+    EXPECT_TRUE(Works(*elsewhere));
+}
+
+TEST(X11Connection, AParkedConnectionWhoseServerWentAwayIsNotHandedOut)
+{
+    std::string display;
+    {
+        ostrel::test::XvfbServer server(320, 240);
+        ASSERT_TRUE(server.Running()) << "Xvfb: " << server.Error();
+        display = server.Display();
+        auto connection = X11Connection::Reuse(display.c_str());
+        ASSERT_TRUE(connection);
+        ASSERT_TRUE(Works(*connection));
+        X11Connection::Park(std::move(connection));
+    }
+    // No server answers on that display any more: nothing, rather than a dead connection.
+    auto connection = X11Connection::Reuse(display.c_str());
+    EXPECT_TRUE(!connection || Works(*connection));
+}
+
+} // namespace
