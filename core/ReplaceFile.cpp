@@ -1,9 +1,12 @@
 // Writes a file so that a failed write never damages the file it replaces, and only where a file belongs.
 #include "core/ReplaceFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +15,8 @@ namespace {
 
 // As many links as the system itself follows before it gives up on a path.
 constexpr int kMaxLinks = 40;
+// The longest name of a folder entry, in bytes.
+constexpr std::size_t kMaxNameLength = NAME_MAX;
 
 OutputKind KindOfMode(mode_t mode)
 {
@@ -126,10 +131,15 @@ std::string OutputRefusal(const std::string& path)
 int CreateFileBeside(const std::string& path, std::string* tempPath)
 {
     static std::atomic<unsigned> counter{0};
+    const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[48];
         std::snprintf(suffix, sizeof suffix, ".tmp%ld_%u", static_cast<long>(getpid()), counter++);
-        *tempPath = path + suffix;
+        // The name is shortened where the suffix would make it longer than a folder entry may be,
+        // so that a file whose own name is close to that length can still be replaced.
+        const std::size_t nameRoom = kMaxNameLength - std::strlen(suffix);
+        *tempPath = path.substr(0, nameStart + std::min(path.size() - nameStart, nameRoom)) + suffix;
         int fd = open(tempPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;

@@ -2,6 +2,7 @@
 // replaced: other kinds are refused, links followed.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -40,6 +41,20 @@ TEST(ReplaceFile, CreatesThenReplacesWithUsualPermissions)
     ASSERT_TRUE(ReplaceFileContents(path, "second, longer"));
     EXPECT_EQ(ReadWholeFile(path), "second, longer");
     EXPECT_EQ(EntryCount(dir.Path()), 1) << "no temporary file stays behind";
+}
+
+// The temporary file beside a name as long as a folder entry may be still fits in the folder.
+TEST(ReplaceFile, ANameOfTheLongestLengthIsReplaced)
+{
+    ostrel::test::TempDir dir("replace");
+    for (std::size_t length : {std::size_t(NAME_MAX), std::size_t(NAME_MAX - 5), std::size_t(240)}) {
+        const std::string path = dir.File(std::string(length - 4, 'n') + ".vlp");
+        ASSERT_TRUE(ReplaceFileContents(path, "first")) << length;
+        ASSERT_TRUE(ReplaceFileContents(path, "second")) << length;
+        EXPECT_EQ(ReadWholeFile(path), "second") << length;
+        std::filesystem::remove(path);
+        EXPECT_EQ(EntryCount(dir.Path()), 0) << length << ": no temporary file stays behind";
+    }
 }
 
 TEST(ReplaceFile, MissingFolderFails)
