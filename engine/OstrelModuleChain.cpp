@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
 #include "dsp/CompressorType.h"
@@ -52,6 +53,17 @@ int Ostrel::ChainChunkLength(int frames) const
 void Ostrel::ProcessModuleChain(double* left, double* right, const double* sideLeft, const double* sideRight,
                                 int frames)
 {
+    const bool anySolo = ApplySoloRule();
+    DelayMutedLimiters(anySolo, left, right, sideLeft, sideRight, frames);
+    ApplyInputStage(left, right, frames);
+    RunPositions(left, right, frames);
+    ForgetUnplacedLimiters();
+    ApplySideChainMonitor(left, right, frames);
+    ProcessOutputStage(left, right, frames);
+}
+
+bool Ostrel::ApplySoloRule()
+{
     bool anySolo = false;
     for (const int m : kSoloModules) {
         anySolo = anySolo || mModules.Strip(m).Solo == 1;
@@ -60,114 +72,140 @@ void Ostrel::ProcessModuleChain(double* left, double* right, const double* sideL
         StripModule& module = mModules.Strip(m);
         module.active = module.offon == 1 && (!anySolo || module.Solo == 1);
     }
+    return anySolo;
+}
 
+void Ostrel::DelayMutedLimiters(bool anySolo, double* left, double* right, const double* sideLeft,
+                                const double* sideRight, int frames)
+{
     ChainScratch& s = mChain;
-    double* L = left;
-    double* R = right;
     // The side-chain pair is read where it lies, unless a muted limiter's delay works on a copy.
     s.sideChainLeft = sideLeft;
     s.sideChainRight = sideRight;
-    if (anySolo) {
-        std::copy(sideLeft, sideLeft + frames, s.sideLeft);
-        std::copy(sideRight, sideRight + frames, s.sideRight);
-        s.sideChainLeft = s.sideLeft;
-        s.sideChainRight = s.sideRight;
-        // A limiter muted by a solo still delays by its look-ahead: the host's latency stays true.
-        for (LimiterModule& limit : mModules.limit) {
-            const StripModule& m = limit.strip;
-            if (m.offon != 0 && m.Solo == 0) {
-                DelayRing* ring = limit.soloDelay;
-                for (int n = 0; n < frames; ++n) {
-                    L[n] = ring[LimiterModule::kLeft].Step(L[n]);
-                    R[n] = ring[LimiterModule::kRight].Step(R[n]);
-                    s.sideLeft[n] = ring[LimiterModule::kSideLeft].Step(s.sideLeft[n]);
-                    s.sideRight[n] = ring[LimiterModule::kSideRight].Step(s.sideRight[n]);
-                }
+    if (!anySolo) {
+        return;
+    }
+    std::copy(sideLeft, sideLeft + frames, s.sideLeft);
+    std::copy(sideRight, sideRight + frames, s.sideRight);
+    s.sideChainLeft = s.sideLeft;
+    s.sideChainRight = s.sideRight;
+    // A limiter muted by a solo still delays by its look-ahead: the host's latency stays true.
+    for (LimiterModule& limit : mModules.limit) {
+        const StripModule& m = limit.strip;
+        if (m.offon != 0 && m.Solo == 0) {
+            DelayRing* ring = limit.soloDelay;
+            for (int n = 0; n < frames; ++n) {
+                left[n] = ring[LimiterModule::kLeft].Step(left[n]);
+                right[n] = ring[LimiterModule::kRight].Step(right[n]);
+                s.sideLeft[n] = ring[LimiterModule::kSideLeft].Step(s.sideLeft[n]);
+                s.sideRight[n] = ring[LimiterModule::kSideRight].Step(s.sideRight[n]);
             }
         }
     }
+}
 
+void Ostrel::ApplyInputStage(double* left, double* right, int frames)
+{
+    ChainScratch& s = mChain;
     for (int n = 0; n < frames; ++n) {
-        L[n] *= mDsp.inGainL;
-        R[n] *= mDsp.inGainR;
+        left[n] *= mDsp.inGainL;
+        right[n] *= mDsp.inGainR;
         if (mSettings.phase0Invert != 0) {
-            L[n] = -L[n];
+            left[n] = -left[n];
         }
         if (mSettings.phase1Invert != 0) {
-            R[n] = -R[n];
+            right[n] = -right[n];
         }
-        s.inLeft[n] = L[n];
-        s.inRight[n] = R[n];
+        s.inLeft[n] = left[n];
+        s.inRight[n] = right[n];
     }
+}
 
+const Ostrel::PositionRow* Ostrel::PositionRowOf(int module)
+{
+    // One row per module a routing position can hold, in ModuleId order.
+    static constexpr PositionRow kRows[] = {
+        {kModInputMeter, &Ostrel::MeterInputPosition, nullptr},
+        {kModGate1, &Ostrel::ProcessDynamics, &Ostrel::RunGate},
+        {kModGate2, &Ostrel::ProcessDynamics, &Ostrel::RunGate},
+        {kModNoise, &Ostrel::AddNoise, nullptr},
+        {kModEQ1, &Ostrel::ProcessEqualiser, nullptr},
+        {kModEQ2, &Ostrel::ProcessEqualiser, nullptr},
+        {kModDeesser1, &Ostrel::ProcessDynamics, &Ostrel::RunDeEsser},
+        {kModDeesser2, &Ostrel::ProcessDynamics, &Ostrel::RunDeEsser},
+        {kModComp1, &Ostrel::ProcessDynamics, &Ostrel::RunCompressor},
+        {kModComp2, &Ostrel::ProcessDynamics, &Ostrel::RunCompressor},
+        {kModSat, &Ostrel::ProcessSaturation, nullptr},
+        {kModLimit1, &Ostrel::ProcessLimiter, nullptr},
+        {kModLimit2, &Ostrel::ProcessLimiter, nullptr},
+    };
+    static_assert(std::size(kRows) == kNumModuleIds);
+    static_assert([] {
+        for (int m = 0; m < kNumModuleIds; ++m) {
+            if (kRows[m].module != m) {
+                return false;
+            }
+        }
+        return true;
+    }());
+    // A stored position outside the known modules holds none.
+    return module >= 0 && module < kNumModuleIds ? &kRows[module] : nullptr;
+}
+
+void Ostrel::RunPositions(double* left, double* right, int frames)
+{
+    ChainScratch& s = mChain;
     s.monitoring = false;
     s.inputMetered = false;
     for (bool& written : s.gainWritten) {
         written = false;
     }
-    bool limiterPlaced[2] = {};
     for (int slot = 0; slot < kNumRoutingSlots; ++slot) {
-        const int id = mDsp.processingOrder[slot];
-        switch (id) {
-        case kModInputMeter:
-            // Metered in the output stage's loop, beside the output meters: nothing reads a meter
-            // before the chunk ends, and the four recursions then overlap. A second position of the
-            // input meter first meters what the first one saw.
-            if (s.inputMetered) {
-                for (int n = 0; n < frames; ++n) {
-                    MeterInputs(s.meteredLeft[n], s.meteredRight[n]);
-                }
-            }
-            std::copy(L, L + frames, s.meteredLeft);
-            std::copy(R, R + frames, s.meteredRight);
-            s.inputMetered = true;
-            break;
-        case kModNoise:
-            AddNoise(L, R, frames);
-            break;
-        case kModEQ1:
-            ProcessEqualiser(0, L, R, frames);
-            break;
-        case kModEQ2:
-            ProcessEqualiser(1, L, R, frames);
-            break;
-        case kModSat:
-            ProcessSaturation(L, R, frames);
-            break;
-        case kModLimit1:
-        case kModLimit2: {
-            const int limiter = id == kModLimit1 ? 0 : 1;
-            ProcessLimiter(limiter, L, R, frames);
-            limiterPlaced[limiter] = true;
-            break;
-        }
-        case kModGate1:
-        case kModGate2:
-        case kModDeesser1:
-        case kModDeesser2:
-        case kModComp1:
-        case kModComp2:
-            ProcessDynamics(id, L, R, frames);
-            break;
-        default:
-            break; // a stored position outside the known modules is skipped
+        const int module = mDsp.processingOrder[slot];
+        if (const PositionRow* row = PositionRowOf(module)) {
+            (this->*row->run)(module, left, right, frames);
         }
     }
-    // A limiter that no position holds did not run either: when the routing takes it back, it
-    // restarts as after a switch-on instead of playing out the audio it held when it left.
-    for (int i = 0; i < 2; ++i) {
-        if (!limiterPlaced[i]) {
-            mModules.limit[i].strip.ran = false;
-        }
-    }
-    if (s.monitoring) {
-        std::copy(s.monitorLeft, s.monitorLeft + frames, L);
-        std::copy(s.monitorRight, s.monitorRight + frames, R);
-    }
-    ProcessOutputStage(L, R, frames);
 }
 
-void Ostrel::AddNoise(double* left, double* right, int frames)
+void Ostrel::ForgetUnplacedLimiters()
+{
+    // A limiter that no position holds did not run either: when the routing takes it back, it
+    // restarts as after a switch-on instead of playing out the audio it held when it left.
+    const int* order = mDsp.processingOrder;
+    for (const int module : {kModLimit1, kModLimit2}) {
+        if (std::find(order, order + kNumRoutingSlots, module) == order + kNumRoutingSlots) {
+            mModules.Strip(module).ran = false;
+        }
+    }
+}
+
+void Ostrel::ApplySideChainMonitor(double* left, double* right, int frames)
+{
+    const ChainScratch& s = mChain;
+    if (s.monitoring) {
+        std::copy(s.monitorLeft, s.monitorLeft + frames, left);
+        std::copy(s.monitorRight, s.monitorRight + frames, right);
+    }
+}
+
+void Ostrel::MeterInputPosition(int, double* left, double* right, int frames)
+{
+    // Metered in the output stage's loop, beside the output meters: nothing reads a meter before the
+    // chunk ends, and the four recursions then overlap. A second position of the input meter first
+    // meters what the first one saw.
+    ChainScratch& s = mChain;
+    if (s.inputMetered) {
+        for (int n = 0; n < frames; ++n) {
+            MeterInputs(s.meteredLeft[n], s.meteredRight[n]);
+        }
+    }
+    std::copy(left, left + frames, s.meteredLeft);
+    std::copy(right, right + frames, s.meteredRight);
+    s.inputMetered = true;
+}
+
+void Ostrel::AddNoise(int, double* left, double* right, int frames)
 {
     const NoiseModule& noise = mModules.noise;
     if (noise.strip.offon == 0) {
@@ -181,17 +219,17 @@ void Ostrel::AddNoise(double* left, double* right, int frames)
     }
 }
 
-void Ostrel::ProcessEqualiser(int eq, double* left, double* right, int frames)
+void Ostrel::ProcessEqualiser(int module, double* left, double* right, int frames)
 {
-    const StripModule& m = mModules.eq[eq].strip;
+    const StripModule& m = mModules.Strip(module);
     if (m.active) {
         const ModulePair p = SplitChunk(m.ProcMode, left, right, frames);
-        ProcessEQ(eq, p.x, p.y, frames, StereoPlacement::IsStereo(m.ProcMode));
+        ProcessEQ(InstanceOf(ModuleId(module)), p.x, p.y, frames, StereoPlacement::IsStereo(m.ProcMode));
         JoinChunk(m.ProcMode, left, right, frames);
     }
 }
 
-void Ostrel::ProcessSaturation(double* left, double* right, int frames)
+void Ostrel::ProcessSaturation(int, double* left, double* right, int frames)
 {
     SaturationModule& sat = mModules.sat;
     const StripModule& m = sat.strip;
@@ -210,11 +248,12 @@ void Ostrel::ProcessSaturation(double* left, double* right, int frames)
     JoinChunk(m.ProcMode, left, right, frames);
 }
 
-void Ostrel::ProcessLimiter(int i, double* left, double* right, int frames)
+void Ostrel::ProcessLimiter(int module, double* left, double* right, int frames)
 {
-    StripModule& m = mModules.limit[i].strip;
-    Limiter& limiter = mModules.limit[i].limiter;
-    GainReductionMeter& meter = mModules.limit[i].meter;
+    LimiterModule& limit = mModules.limit[InstanceOf(ModuleId(module))];
+    StripModule& m = limit.strip;
+    Limiter& limiter = limit.limiter;
+    GainReductionMeter& meter = limit.meter;
     // Its lines hold nothing current after a pause: a limiter that starts running mid-stream
     // restarts with its look-ahead full, so no sample passes before its reduction.
     const bool starts = m.active && !m.ran;
@@ -229,8 +268,7 @@ void Ostrel::ProcessLimiter(int i, double* left, double* right, int frames)
     ChainScratch& s = mChain;
     const ModulePair p = SplitChunk(m.ProcMode, left, right, frames);
     const bool stereo = StereoPlacement::IsStereo(m.ProcMode);
-    const int id = i == 0 ? kModLimit1 : kModLimit2;
-    double* gains = s.gains[id];
+    double* gains = s.gains[module];
     for (int n = 0; n < frames; ++n) {
         limiter.ProcessSample(p.x[n], stereo ? p.y[n] : p.x[n]);
         p.x[n] = limiter.OutputLeft();
@@ -240,7 +278,7 @@ void Ostrel::ProcessLimiter(int i, double* left, double* right, int frames)
         gains[n] = std::min(limiter.DisplayGainLeft(), limiter.DisplayGainRight());
         meter.Update(GainReductionMeter::ReductionOf(gains[n]));
     }
-    s.gainWritten[id] = true;
+    s.gainWritten[module] = true;
     JoinChunk(m.ProcMode, left, right, frames);
 }
 
@@ -270,14 +308,25 @@ void Ostrel::JoinChunk(int mode, double* left, double* right, int frames)
     }
 }
 
-void Ostrel::ProcessDynamics(int id, double* left, double* right, int frames)
+void Ostrel::ProcessDynamics(int module, double* left, double* right, int frames)
 {
-    StripModule& m = mModules.Strip(id);
-    GainReductionMeter& meter = *mModules.Meter(id);
+    StripModule& m = mModules.Strip(module);
     if (!m.active) {
-        meter.UpdateRepeated(0.0, frames);
+        mModules.Meter(module)->UpdateRepeated(0.0, frames);
         return;
     }
+    FilterSideChain(m, left, right, frames);
+    if (m.SCMonitor != 0) {
+        KeepMonitorPair(frames);
+    }
+    const DynamicsChunk chunk{SplitChunk(m.ProcMode, left, right, frames), PlaceSideChain(m.ProcMode, frames),
+                              StereoPlacement::IsStereo(m.ProcMode), frames};
+    (this->*PositionRowOf(module)->body)(module, chunk);
+    JoinChunk(m.ProcMode, left, right, frames);
+}
+
+void Ostrel::FilterSideChain(StripModule& m, const double* left, const double* right, int frames)
+{
     ChainScratch& s = mChain;
     const bool external = m.SCMode == 1;
     for (int n = 0; n < frames; ++n) {
@@ -287,83 +336,92 @@ void Ostrel::ProcessDynamics(int id, double* left, double* right, int frames)
         s.scx[n] = scL;
         s.scy[n] = scR;
     }
-    if (m.SCMonitor != 0) {
-        s.monitoring = true;
-        std::copy(s.scx, s.scx + frames, s.monitorLeft);
-        std::copy(s.scy, s.scy + frames, s.monitorRight);
-    }
-    const int mode = m.ProcMode;
-    const bool stereo = StereoPlacement::IsStereo(mode);
-    const ModulePair p = SplitChunk(mode, left, right, frames);
-    double* scx = s.scx;
-    double* scy = s.scy;
-    if (mode == StereoPlacement::kRight) {
-        std::swap(scx, scy);
-    } else if (mode == StereoPlacement::kMid || mode == StereoPlacement::kSide) {
-        for (int n = 0; n < frames; ++n) {
-            StereoPlacement::Split(mode, scx[n], scy[n], &scx[n], &scy[n]);
-        }
-    }
+}
 
-    switch (id) {
-    case kModGate1:
-    case kModGate2: {
-        const int gate = id == kModGate1 ? 0 : 1;
-        for (int n = 0; n < frames; ++n) {
-            ProcessGate(gate, &p.x[n], &p.y[n], scx[n], scy[n], stereo);
-            meter.Update(GainReductionMeter::ReductionOf(mModules.gate[gate].gate.gain));
-        }
-        break;
+void Ostrel::KeepMonitorPair(int frames)
+{
+    ChainScratch& s = mChain;
+    s.monitoring = true;
+    std::copy(s.scx, s.scx + frames, s.monitorLeft);
+    std::copy(s.scy, s.scy + frames, s.monitorRight);
+}
+
+Ostrel::ModulePair Ostrel::PlaceSideChain(int mode, int frames)
+{
+    ChainScratch& s = mChain;
+    if (mode == StereoPlacement::kRight) {
+        return {s.scy, s.scx};
     }
-    case kModDeesser1:
-    case kModDeesser2: {
-        const int d = id == kModDeesser1 ? 0 : 1;
-        DeEsser& dees = mModules.dees[d].deEsser;
-        const bool bandDetection = mModules.dees[d].settings.Wideband == 0;
-        const int listen = mModules.dees[d].settings.Listen;
-        double* gains = s.gains[id];
+    if (mode == StereoPlacement::kMid || mode == StereoPlacement::kSide) {
         for (int n = 0; n < frames; ++n) {
-            if (stereo) {
-                dees.ProcessSample(p.x[n], p.y[n], scx[n], scy[n], 0, listen, bandDetection);
-                p.x[n] = dees.OutputLeft();
-                p.y[n] = dees.OutputRight();
-            } else {
-                dees.ProcessSample(p.x[n], p.x[n], scx[n], scx[n], 1, listen, bandDetection);
-                p.x[n] = dees.OutputLeft();
-            }
-            gains[n] = dees.HeldGain();
-            meter.Update(DeEsserReduction(gains[n]));
+            StereoPlacement::Split(mode, s.scx[n], s.scy[n], &s.scx[n], &s.scy[n]);
         }
-        s.gainWritten[id] = true;
-        break;
     }
-    default: {
-        const int c = id == kModComp1 ? 0 : 1;
-        CompressorModule& comp = mModules.comp[c];
-        double* gains = s.gains[id];
-        const double mix = comp.settings.mix;
-        // Both cores share one interface; the set-up chose which one this compressor runs.
-        auto run = [&](auto& core) {
-            for (int n = 0; n < frames; ++n) {
-                core.ProcessSample(p.x[n], p.y[n], scx[n], scy[n], mix);
-                p.x[n] = core.OutputLeft();
-                if (stereo) {
-                    p.y[n] = core.OutputRight();
-                }
-                gains[n] = core.CurrentGain();
-                meter.Update(GainReductionMeter::ReductionOf(gains[n]));
-            }
-        };
-        if (comp.typeInUse == int(CompressorType::Fet)) {
-            run(comp.fet);
+    return {s.scx, s.scy};
+}
+
+void Ostrel::RunGate(int module, const DynamicsChunk& c)
+{
+    const int gate = InstanceOf(ModuleId(module));
+    const GateState& state = mModules.gate[gate].gate;
+    GainReductionMeter& meter = mModules.gate[gate].meter;
+    for (int n = 0; n < c.frames; ++n) {
+        ProcessGate(gate, &c.pair.x[n], &c.pair.y[n], c.side.x[n], c.side.y[n], c.stereo);
+        meter.Update(GainReductionMeter::ReductionOf(state.gain));
+    }
+}
+
+void Ostrel::RunDeEsser(int module, const DynamicsChunk& c)
+{
+    DeEsserModule& d = mModules.dees[InstanceOf(ModuleId(module))];
+    DeEsser& dees = d.deEsser;
+    const bool bandDetection = d.settings.Wideband == 0;
+    const int listen = d.settings.Listen;
+    double* x = c.pair.x;
+    double* y = c.pair.y;
+    const double* scx = c.side.x;
+    const double* scy = c.side.y;
+    double* gains = mChain.gains[module];
+    for (int n = 0; n < c.frames; ++n) {
+        if (c.stereo) {
+            dees.ProcessSample(x[n], y[n], scx[n], scy[n], 0, listen, bandDetection);
+            x[n] = dees.OutputLeft();
+            y[n] = dees.OutputRight();
         } else {
-            run(comp.vca);
+            dees.ProcessSample(x[n], x[n], scx[n], scx[n], 1, listen, bandDetection);
+            x[n] = dees.OutputLeft();
         }
-        s.gainWritten[id] = true;
-        break;
+        gains[n] = dees.HeldGain();
+        d.meter.Update(DeEsserReduction(gains[n]));
     }
+    mChain.gainWritten[module] = true;
+}
+
+void Ostrel::RunCompressor(int module, const DynamicsChunk& c)
+{
+    CompressorModule& comp = mModules.comp[InstanceOf(ModuleId(module))];
+    double* gains = mChain.gains[module];
+    const double mix = comp.settings.mix;
+    // Both cores share one interface; the set-up chose which one this compressor runs.
+    auto run = [&](auto& core) {
+        double* x = c.pair.x;
+        double* y = c.pair.y;
+        for (int n = 0; n < c.frames; ++n) {
+            core.ProcessSample(x[n], y[n], c.side.x[n], c.side.y[n], mix);
+            x[n] = core.OutputLeft();
+            if (c.stereo) {
+                y[n] = core.OutputRight();
+            }
+            gains[n] = core.CurrentGain();
+            comp.meter.Update(GainReductionMeter::ReductionOf(gains[n]));
+        }
+    };
+    if (comp.typeInUse == int(CompressorType::Fet)) {
+        run(comp.fet);
+    } else {
+        run(comp.vca);
     }
-    JoinChunk(mode, left, right, frames);
+    mChain.gainWritten[module] = true;
 }
 
 void Ostrel::ProcessGate(int gate, double* x, double* y, double sideX, double sideY, bool bothChannels)
@@ -374,11 +432,6 @@ void Ostrel::ProcessGate(int gate, double* x, double* y, double sideX, double si
     if (bothChannels) {
         *y *= gain;
     }
-}
-
-void Ostrel::ProcessEQ(int eq, double* x, double* y, bool bothChannels)
-{
-    ProcessEQ(eq, x, y, 1, bothChannels);
 }
 
 void Ostrel::ProcessEQ(int eq, double* x, double* y, int frames, bool bothChannels)

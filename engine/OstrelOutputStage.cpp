@@ -14,15 +14,6 @@ namespace {
 enum MonitorMode : int { kMonitorStereo = 0, kMonitorLeft, kMonitorRight, kMonitorMid, kMonitorSide };
 constexpr int kMonitorInPlace = 1;
 
-// A left and a right level meter over a chunk, with their display followers.
-void FeedLevelMeters(LevelMeter& left, LevelMeter& right, const double* leftValues, const double* rightValues,
-                     int frames)
-{
-    LevelMeter* const meters[2] = {&left, &right};
-    const double* const inputs[2] = {leftValues, rightValues};
-    LevelMeter::ProcessChunk(meters, inputs, 2, frames);
-}
-
 // The modules whose gains the gain-reduction totals multiply, in the order they multiply them.
 constexpr int kTotalsOrder[] = {kModComp1, kModComp2, kModLimit1, kModLimit2, kModDeesser1, kModDeesser2};
 
@@ -43,23 +34,40 @@ double HeldGainOf(ModuleRecords& modules, int module)
     }
 }
 
+// |preGain × x| < knee for every sample of both channels, the clipper's own linear test.
+bool StaysBelowKnees(const ClipperState& clipL, const ClipperState& clipR, const double* left,
+                     const double* right, int frames)
+{
+    const LanePair preGains = MakeLanePair(clipL.preGain, clipR.preGain);
+    const LanePair knees = MakeLanePair(clipL.knee, clipR.knee);
+    LaneMask linear = AllLanesSet();
+    for (int n = 0; n < frames; ++n) {
+        linear = linear & (Abs(preGains * MakeLanePair(left[n], right[n])) < knees);
+    }
+    return BothSet(linear);
+}
+
 } // namespace
 
 void Ostrel::MeterInputs(double left, double right)
 {
-    FeedLevelMeters(mMeters.levels[kMeterInLeft], mMeters.levels[kMeterInRight], &left, &right, 1);
-}
-
-void Ostrel::MeterOutputs(double left, double right)
-{
-    FeedLevelMeters(mMeters.levels[kMeterOutLeft], mMeters.levels[kMeterOutRight], &left, &right, 1);
+    LevelMeter* const meters[2] = {&mMeters.levels[kMeterInLeft], &mMeters.levels[kMeterInRight]};
+    const double* const inputs[2] = {&left, &right};
+    LevelMeter::ProcessChunk(meters, inputs, 2, 1);
 }
 
 void Ostrel::ProcessOutputStage(double* left, double* right, int frames)
 {
-    const ChainScratch& s = mChain;
+    ApplyMatchingAndOutputGain(left, right, frames);
+    ApplyClipper(left, right, frames);
+    FeedLevelMeters(left, right, frames);
+    ApplyMonitorMode(left, right, frames);
+    UpdateTotalGainMeters(frames);
+}
 
-    // Matching and output gain.
+void Ostrel::ApplyMatchingAndOutputGain(double* left, double* right, int frames)
+{
+    const ChainScratch& s = mChain;
     const double outGainL = mDsp.outGainL;
     const double outGainR = mDsp.outGainR;
     if (mDsp.loudnessMatcher.Matching()) {
@@ -75,22 +83,17 @@ void Ostrel::ProcessOutputStage(double* left, double* right, int frames)
             right[n] *= outGainR;
         }
     }
+}
 
-    // The clipper. Its meter reads what it would do whether it is on or not. A chunk that stays
-    // below both knees is linear throughout: each sample becomes preGain × itself and reads a gain
-    // of exactly 1, so the meter repeats one update.
+void Ostrel::ApplyClipper(double* left, double* right, int frames)
+{
     const ClipperState clipL = mDsp.clipper[0];
     const ClipperState clipR = mDsp.clipper[1];
     const bool clipOn = mSettings.clipOn == 1;
     GainReductionMeter& clipMeter = mMeters.clip;
-    // |preGain × x| < knee for every sample of both channels, the clipper's own linear test.
-    const LanePair preGains = MakeLanePair(clipL.preGain, clipR.preGain);
-    const LanePair knees = MakeLanePair(clipL.knee, clipR.knee);
-    LaneMask linear = AllLanesSet();
-    for (int n = 0; n < frames; ++n) {
-        linear = linear & (Abs(preGains * MakeLanePair(left[n], right[n])) < knees);
-    }
-    if (BothSet(linear)) {
+    // A chunk that stays below both knees is linear throughout: each sample becomes preGain × itself
+    // and reads a gain of exactly 1, so the meter repeats one update.
+    if (StaysBelowKnees(clipL, clipR, left, right, frames)) {
         if (clipOn) {
             for (int n = 0; n < frames; ++n) {
                 left[n] = clipL.preGain * left[n];
@@ -98,20 +101,24 @@ void Ostrel::ProcessOutputStage(double* left, double* right, int frames)
             }
         }
         clipMeter.UpdateRepeated(1.0, frames);
-    } else {
-        for (int n = 0; n < frames; ++n) {
-            double clipGainL, clipGainR;
-            const double clippedL = clipL.Process(left[n], &clipGainL);
-            const double clippedR = clipR.Process(right[n], &clipGainR);
-            if (clipOn) {
-                left[n] = clippedL;
-                right[n] = clippedR;
-            }
-            clipMeter.Update(std::min(clipGainL, clipGainR));
-        }
+        return;
     }
+    for (int n = 0; n < frames; ++n) {
+        double clipGainL, clipGainR;
+        const double clippedL = clipL.Process(left[n], &clipGainL);
+        const double clippedR = clipR.Process(right[n], &clipGainR);
+        if (clipOn) {
+            left[n] = clippedL;
+            right[n] = clippedR;
+        }
+        clipMeter.Update(std::min(clipGainL, clipGainR));
+    }
+}
 
-    // The level meters; both pairs in one loop, so that their recursions overlap.
+void Ostrel::FeedLevelMeters(const double* left, const double* right, int frames)
+{
+    // Both pairs in one loop, so that their recursions overlap.
+    const ChainScratch& s = mChain;
     LevelMeter* meters[4];
     const double* inputs[4];
     int numMeters = 0;
@@ -126,7 +133,10 @@ void Ostrel::ProcessOutputStage(double* left, double* right, int frames)
     addMeter(kMeterOutLeft, left);
     addMeter(kMeterOutRight, right);
     LevelMeter::ProcessChunk(meters, inputs, numMeters, frames);
+}
 
+void Ostrel::ApplyMonitorMode(double* left, double* right, int frames)
+{
     const bool inPlace = mSettings.monitorMode1 == kMonitorInPlace;
     switch (mSettings.monitorMode0) {
     case kMonitorLeft:
@@ -155,8 +165,6 @@ void Ostrel::ProcessOutputStage(double* left, double* right, int frames)
     default:
         break;
     }
-
-    UpdateTotalGainMeters(frames);
 }
 
 void Ostrel::UpdateTotalGainMeters(int frames)

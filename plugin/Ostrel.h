@@ -227,10 +227,8 @@ public:
     void ProcessModuleChain(double* left, double* right, const double* sideLeft, const double* sideRight,
                             int frames);
     void ProcessGate(int gate, double* x, double* y, double sideX, double sideY, bool bothChannels);
-    void ProcessEQ(int eq, double* x, double* y, bool bothChannels);
     void ProcessEQ(int eq, double* x, double* y, int frames, bool bothChannels);
     void MeterInputs(double left, double right);
-    void MeterOutputs(double left, double right);
     // One block on the render thread: latency report, channel map, oversampling and the strip.
     void ProcessBlock(double** inputs, double** outputs, int frames) override;
     // The total gain reduction in dB (0 without reduction, -144 at full reduction).
@@ -313,24 +311,74 @@ private:
                         int inputsAvailable);
     void ProcessOversampledPiece(double** inputs, double** outputs, int offset, int frames, int inputsUsed,
                                  int connectedInputs, int connectedOutputs);
-    // The noise, equaliser (0, 1), saturation and limiter (0, 1) positions of the module chain, each
-    // over a chunk.
-    void AddNoise(double* left, double* right, int frames);
-    void ProcessEqualiser(int eq, double* left, double* right, int frames);
-    void ProcessSaturation(double* left, double* right, int frames);
-    void ProcessLimiter(int limiter, double* left, double* right, int frames);
-    // A gate, de-esser or compressor position (ModuleId) over a chunk; the last monitoring module's
-    // side-chain pair is left in the chunk's monitor pair.
-    void ProcessDynamics(int id, double* left, double* right, int frames);
-    // Matching, output gain, clipper, output meters, monitor mode and the gain-reduction totals.
-    void ProcessOutputStage(double* left, double* right, int frames);
-    // The chunk's samples into the gain-reduction totals and their held displays.
-    void UpdateTotalGainMeters(int frames);
+    // The stages of the module chain, in the order it runs them over a chunk.
+    // Writes every switchable module's active flag; answers whether any module is soloed.
+    bool ApplySoloRule();
+    // Points the chunk at its side-chain pair; while a solo is set, every limiter it mutes delays the
+    // chain pair and a copy of the side-chain pair by its look-ahead.
+    void DelayMutedLimiters(bool anySolo, double* left, double* right, const double* sideLeft,
+                            const double* sideRight, int frames);
+    // Input gain and phase; the result is kept as the chain's input for the loudness matcher.
+    void ApplyInputStage(double* left, double* right, int frames);
+    // Runs the module of every routing position in turn.
+    void RunPositions(double* left, double* right, int frames);
+    // A limiter no position holds counts as not having run.
+    void ForgetUnplacedLimiters();
+    // The last monitoring module's side-chain pair replaces the chain pair.
+    void ApplySideChainMonitor(double* left, double* right, int frames);
+
+    // What a routing position runs for the module (ModuleId) it holds, over a chunk.
+    using PositionRun = void (Ostrel::*)(int module, double* left, double* right, int frames);
     // A module's pair of channels (x, y) over a chunk.
     struct ModulePair {
         double* x;
         double* y;
     };
+    // A dynamics module's placed pair and placed side-chain pair over a chunk.
+    struct DynamicsChunk {
+        ModulePair pair;
+        ModulePair side;
+        bool stereo;
+        int frames;
+    };
+    // The body of a gate, de-esser or compressor: the detector-driven work on its placed chunk.
+    using DynamicsBody = void (Ostrel::*)(int module, const DynamicsChunk& chunk);
+    struct PositionRow {
+        ModuleId module;
+        PositionRun run;
+        DynamicsBody body; // null but for the dynamics modules
+    };
+    // The row of a module; null for a value outside the known modules.
+    static const PositionRow* PositionRowOf(int module);
+    void MeterInputPosition(int module, double* left, double* right, int frames);
+    void AddNoise(int module, double* left, double* right, int frames);
+    void ProcessEqualiser(int module, double* left, double* right, int frames);
+    void ProcessSaturation(int module, double* left, double* right, int frames);
+    void ProcessLimiter(int module, double* left, double* right, int frames);
+    // A gate, de-esser or compressor position: side-chain source and filters, monitor pair,
+    // placement, then the module's body; the last monitoring module's side-chain pair is left in the
+    // chunk's monitor pair.
+    void ProcessDynamics(int module, double* left, double* right, int frames);
+    // The module's side-chain source through its filters, into the chunk's scx and scy.
+    void FilterSideChain(StripModule& m, const double* left, const double* right, int frames);
+    // The filtered side-chain pair, not yet placed, becomes the monitor pair.
+    void KeepMonitorPair(int frames);
+    // The filtered side-chain pair placed like the module's pair.
+    ModulePair PlaceSideChain(int mode, int frames);
+    void RunGate(int module, const DynamicsChunk& c);
+    void RunDeEsser(int module, const DynamicsChunk& c);
+    void RunCompressor(int module, const DynamicsChunk& c);
+
+    // The stages of the output stage, in its order.
+    void ProcessOutputStage(double* left, double* right, int frames);
+    void ApplyMatchingAndOutputGain(double* left, double* right, int frames);
+    // The soft clipper when it is on; its meter reads what it would do either way.
+    void ApplyClipper(double* left, double* right, int frames);
+    // The input meters with what the input meter position saw, the output meters with the pair.
+    void FeedLevelMeters(const double* left, const double* right, int frames);
+    void ApplyMonitorMode(double* left, double* right, int frames);
+    // The chunk's samples into the gain-reduction totals and their held displays.
+    void UpdateTotalGainMeters(int frames);
     // The chunk's channel pair as the module pair of a stereo placement, and back: placements that
     // pick channels answer the chunk's own arrays, mid and side go through the chain's x and y.
     ModulePair SplitChunk(int mode, double* left, double* right, int frames);

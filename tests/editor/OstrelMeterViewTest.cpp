@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/CLocaleText.h"
 #include "editor/EditorImageTable.h"
@@ -52,6 +53,16 @@ protected:
         for (int i = 0; i < samples; ++i) {
             plug->MeterInputs(amplitude, amplitude);
         }
+    }
+    // The output meters as the output stage feeds them.
+    void FeedOutputs(double amplitude, int samples)
+    {
+        Ostrel::Meters& meters = OstrelProbe::Meters(*plug);
+        LevelMeter* const outputs[2] = {&meters.levels[Ostrel::kMeterOutLeft],
+                                        &meters.levels[Ostrel::kMeterOutRight]};
+        const std::vector<double> values(samples, amplitude);
+        const double* const inputs[2] = {values.data(), values.data()};
+        LevelMeter::ProcessChunk(outputs, inputs, 2, samples);
     }
     std::string Text(int index) const
     {
@@ -224,9 +235,7 @@ TEST_F(MeterViewTest, BypassRestsAndBlanksButKeepsTheClipLedAndTheDeessersSecond
     OstrelProbe::Modules(*plug).dees[0].meter.value = ReductionOf(-7.5);
     OstrelProbe::Modules(*plug).comp[0].meter.value = ReductionOf(-7.5);
     FeedInputs(Amplitude(-3.0), 100); // the input side shows nothing in Out
-    for (int i = 0; i < 100; ++i) {
-        plug->MeterOutputs(0.5, 0.5);
-    }
+    FeedOutputs(0.5, 100);
     IntervalAndTick();
     ASSERT_EQ(Value(Map().ClipLed), 1.0);
     ASSERT_NEAR(Bar(kModDeesser1, true)->GetValue(), 0.5, 1e-12);

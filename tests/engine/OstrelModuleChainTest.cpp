@@ -190,7 +190,11 @@ TEST(OstrelModuleChain, EqualiserRunsItsBandsInOrderAndSolosThroughTheirCopies)
     s.HPoffon = s.LPoffon = 1;
     p.SetupEQHighPass(0);
     p.SetupEQLowPass(0);
+    // Placed on the left: the right channel passes untouched.
+    OstrelProbe::Modules(p).Strip(kModEQ1).offon = 1;
+    OstrelProbe::Modules(p).Strip(kModEQ1).ProcMode = StereoPlacement::kLeft;
     const Signal x = EngineFixture::Noise(500, 21, 0.5);
+    const Signal y = EngineFixture::Noise(500, 22, 0.5);
 
     struct SoloCase {
         int soloA, soloB; // band indices soloed, -1 for none
@@ -230,14 +234,10 @@ TEST(OstrelModuleChain, EqualiserRunsItsBandsInOrderAndSolosThroughTheirCopies)
             }
             expected[i] = v;
         }
-        Signal out(x.size());
-        for (size_t i = 0; i < x.size(); ++i) {
-            double l = x[i], r = 0.0;
-            p.ProcessEQ(0, &l, &r, false);
-            out[i] = l;
-            ASSERT_EQ(r, 0.0); // one channel: y untouched
-        }
+        Signal out, right;
+        e.Run(x, y, {}, 128, &out, &right);
         EXPECT_EQ(out, expected) << "solo " << c.soloA << " " << c.soloB;
+        EXPECT_EQ(right, y);
         if (c.offA) {
             EXPECT_EQ(out, x); // the soloed band is off: nothing runs
         }
