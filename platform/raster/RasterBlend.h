@@ -187,8 +187,20 @@ inline RasterPixel BlendPixelCovered(RasterPixel d, RasterPixel s, std::uint32_t
 // True when every pixel of the run has alpha 255.
 inline bool AllOpaque(const RasterPixel* p, int n)
 {
+    // In blocks the compiler vectorises, stopping at the first block with a translucent pixel.
+    constexpr int kBlock = 16;
+    int i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+        RasterPixel all = 0xff;
+        for (int k = 0; k < kBlock; ++k) {
+            all &= p[i + k];
+        }
+        if ((all & 0xff) != 0xff) {
+            return false;
+        }
+    }
     RasterPixel all = 0xff;
-    for (int i = 0; i < n; ++i) {
+    for (; i < n; ++i) {
         all &= p[i];
     }
     return (all & 0xff) == 0xff;
@@ -209,6 +221,17 @@ inline void OverOpaqueRun(RasterPixel* d, const RasterPixel* s, int n, std::uint
         const __m128i opaque = _mm_set1_epi32(0xff);
         for (; i + 4 <= n; i += 4) {
             const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            // Four transparent source pixels leave the destination as it is, four opaque ones
+            // replace it: the arithmetic below would give the same, at a cost (needles and glass
+            // are mostly one or the other).
+            const __m128i alpha = _mm_and_si128(sv, opaque);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xffff) {
+                continue;
+            }
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xffff) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
+                continue;
+            }
             const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
             __m128i out[2];
             for (int h = 0; h < 2; ++h) {
