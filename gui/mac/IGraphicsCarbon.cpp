@@ -135,6 +135,7 @@ IGraphicsCarbon* IGraphicsCarbon::Open(IGraphicsMac* gui, const HostWindow& host
     }
     part->mWatch = host.loop->WatchFd(connection.Fd(), [self] { self->OnReadable(); });
     part->mTimer = host.loop->AddTimer(TimerPeriodUs(gui->FPS()), [self] { self->OnTimerTick(); });
+    part->ShowStartPicture();
     part->mWindow->Map();
     if (form == Form::Transient) {
         part->mWindow->RaiseOther();
@@ -250,14 +251,29 @@ bool IGraphicsCarbon::Resize(int width, int height)
     return !mClosing && mWindow->Resize(width, height);
 }
 
-bool IGraphicsCarbon::ShowBackBuffer()
+void IGraphicsCarbon::ShowStartPicture()
+{
+    // The window is not the GUI object's part yet, so the redraw shows nothing by itself.
+    IRECT all(0, 0, mGui->Width(), mGui->Height());
+    mGui->DrawControls(&all);
+    const RasterSysBitmap* buffer = mGui->GetBackBuffer();
+    if (buffer && buffer->GetBits()) {
+        mWindow->SetStartPicture(reinterpret_cast<const std::uint8_t*>(buffer->GetBits()), buffer->GetWidth(),
+                                 buffer->GetHeight(),
+                                 std::size_t(buffer->GetRowSpan()) * sizeof(RasterPixel));
+    }
+}
+
+bool IGraphicsCarbon::ShowBackBuffer(const IRECT* area)
 {
     const RasterSysBitmap* buffer = mGui->GetBackBuffer();
     if (mClosing || !buffer || !buffer->GetBits()) {
         return false;
     }
+    const PresentArea shown = area ? PresentArea{area->L, area->T, area->W(), area->H()}
+                                   : PresentArea{0, 0, buffer->GetWidth(), buffer->GetHeight()};
     return mWindow->Show(reinterpret_cast<const std::uint8_t*>(buffer->GetBits()), buffer->GetWidth(),
-                         buffer->GetHeight(), std::size_t(buffer->GetRowSpan()) * sizeof(RasterPixel));
+                         buffer->GetHeight(), std::size_t(buffer->GetRowSpan()) * sizeof(RasterPixel), shown);
 }
 
 void IGraphicsCarbon::HandleEvent(const WindowEvent& e)

@@ -49,8 +49,8 @@ public:
 
     // The window's new size in GUI pixels; false when it cannot change.
     bool Resize(int width, int height);
-    // Shows the GUI object's back buffer in the window.
-    bool ShowBackBuffer();
+    // Shows the area of the GUI object's back buffer in the window (all of it for null).
+    bool ShowBackBuffer(const IRECT* area);
     // The menu modally below the rectangle; the menu (top or submenu) that holds the choice, or null.
     IPopupMenu* ShowPopupMenu(IPopupMenu* menu, const IRECT* rect);
     void CreateTextEntry(IControl* control, const IText* text, const IRECT* rect, const char* str,
@@ -107,6 +107,8 @@ private:
 
     // Every entry from the loop runs between Enter and Leave, which destroys a part closed meanwhile.
     void Enter() { ++mDepth; }
+    // Draws every control and gives the window the picture before it maps.
+    void ShowStartPicture();
     void Leave();
     void OnReadable();
     void OnTimerTick();

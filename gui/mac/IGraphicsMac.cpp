@@ -281,10 +281,10 @@ const char* IGraphicsMac::GetWindowSystemName()
     return mCarbon ? "Carbon Composited GUI" : "Cocoa GUI";
 }
 
-bool IGraphicsMac::BlitToScreen(IRECT*)
+bool IGraphicsMac::BlitToScreen(IRECT* r)
 {
     IGraphicsCarbon* part = Part();
-    return part && part->ShowBackBuffer();
+    return part && part->ShowBackBuffer(r);
 }
 
 void IGraphicsMac::EndTextEntry()

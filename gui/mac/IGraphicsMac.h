@@ -69,7 +69,8 @@ public:
     bool IsWindowOpen() override { return Part() != nullptr; }
     // "Carbon Composited GUI" with a part on the Carbon path, else "Cocoa GUI".
     const char* GetWindowSystemName() override;
-    // Shows the whole back buffer; false without an open part.
+    // Shows the region r of the back buffer (all of it for null): what DrawControls has just
+    // redrawn, nothing else. False without an open part.
     bool BlitToScreen(IRECT* r) override;
     void EndTextEntry() override;
     // Answers 1 (OK, Yes), 7 (No or the alternate Cancel), 2 (the third button, Cancel) or 0; 0

@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/x11/X11Connection.h"
@@ -27,6 +28,79 @@ int ShiftOf(std::uint32_t mask)
 bool IsStandardMasks(std::uint32_t r, std::uint32_t g, std::uint32_t b)
 {
     return r == 0xff0000u && g == 0x00ff00u && b == 0x0000ffu;
+}
+
+// The pixels of a converted row and those the image holds (every factor-th of its row), as pixel
+// i of each: the byte-swapped source pixel for the common visual, else the row converted first.
+class RowComparison {
+public:
+    RowComparison(const std::uint8_t* argb, const std::uint32_t* image, int factor, bool swapOnly,
+                  const std::uint32_t* converted)
+        : mArgb(argb), mImage(image), mFactor(factor), mSwapOnly(swapOnly), mConverted(converted)
+    {
+    }
+    bool Same(int i) const { return Shown(i) == mImage[std::size_t(i) * mFactor]; }
+    // Pixels [i, i + kBlock) all the same; vectorised in the common case.
+    bool SameBlock(int i) const
+    {
+        if (!mSwapOnly || mFactor != 1) {
+            for (int k = i; k < i + kBlock; ++k) {
+                if (!Same(k))
+                    return false;
+            }
+            return true;
+        }
+        std::uint32_t differ = 0;
+        for (int k = i; k < i + kBlock; ++k) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, mArgb + 4 * std::size_t(k), 4);
+            differ |= __builtin_bswap32(pixel) ^ mImage[k];
+        }
+        return differ == 0;
+    }
+    static constexpr int kBlock = 16;
+
+private:
+    std::uint32_t Shown(int i) const
+    {
+        if (!mSwapOnly)
+            return mConverted[i];
+        std::uint32_t pixel;
+        std::memcpy(&pixel, mArgb + 4 * std::size_t(i), 4);
+        return __builtin_bswap32(pixel);
+    }
+
+    const std::uint8_t* mArgb;
+    const std::uint32_t* mImage;
+    int mFactor;
+    bool mSwapOnly;
+    const std::uint32_t* mConverted;
+};
+
+// The first and last of n pixels that differ from what the image holds; false when none does.
+bool ChangedSpan(const RowComparison& row, int n, int* first, int* last)
+{
+    constexpr int kBlock = RowComparison::kBlock;
+    int i = 0;
+    while (i + kBlock <= n && row.SameBlock(i)) {
+        i += kBlock;
+    }
+    while (i < n && row.Same(i)) {
+        ++i;
+    }
+    if (i == n) {
+        return false;
+    }
+    int j = n - 1;
+    while (j - kBlock + 1 > i && row.SameBlock(j - kBlock + 1)) {
+        j -= kBlock;
+    }
+    while (row.Same(j)) {
+        --j;
+    }
+    *first = i;
+    *last = j;
+    return true;
 }
 
 } // namespace
@@ -91,6 +165,7 @@ void ImagePresenter::Release()
     mImage = nullptr;
     mShmInfo = nullptr;
     mImageWidth = mImageHeight = 0;
+    mShown = 0;
 }
 
 bool ImagePresenter::Prepare(int width, int height)
@@ -192,31 +267,70 @@ bool ImagePresenter::PrepareKeptSegment(int width, int height)
     return true;
 }
 
-void ImagePresenter::Convert(const std::uint8_t* argb, int width, int height, std::size_t rowBytes,
-                             int factor)
+PresentArea ImagePresenter::Convert(const std::uint8_t* argb, std::size_t rowBytes, int factor,
+                                    const PresentArea& area, bool compare)
 {
     XImage* image = static_cast<XImage*>(mImage);
     const std::uint32_t r = image->red_mask, g = image->green_mask, b = image->blue_mask;
-    for (int y = 0; y < height; ++y) {
-        auto* out =
-            reinterpret_cast<std::uint32_t*>(image->data + std::size_t(y) * factor * image->bytes_per_line);
-        ConvertArgbRow(argb + std::size_t(y) * rowBytes, width, out, factor, r, g, b);
-        for (int i = 1; i < factor; ++i) {
-            std::memcpy(image->data + (std::size_t(y) * factor + i) * image->bytes_per_line, out,
-                        std::size_t(width) * factor * 4);
-        }
+    if (mRow.size() < std::size_t(area.width)) {
+        mRow.resize(std::size_t(area.width));
     }
+    int changedLeft = area.x + area.width, changedRight = area.x, changedTop = -1, changedBottom = -1;
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        auto* out =
+            reinterpret_cast<std::uint32_t*>(image->data + std::size_t(y) * factor * image->bytes_per_line) +
+            std::size_t(area.x) * factor;
+        const std::uint8_t* in = argb + std::size_t(y) * rowBytes + std::size_t(area.x) * 4;
+        int first = 0, last = area.width - 1;
+        if (compare) {
+            // The image holds what the window shows: only pixels that differ from it are written.
+            const bool swapOnly = IsStandardMasks(r, g, b);
+            if (!swapOnly) {
+                ConvertArgbRow(in, area.width, mRow.data(), 1, r, g, b);
+            }
+            if (!ChangedSpan(RowComparison(in, out, factor, swapOnly, mRow.data()), area.width, &first,
+                             &last)) {
+                continue;
+            }
+        }
+        ConvertArgbRow(in + std::size_t(first) * 4, last - first + 1, out + std::size_t(first) * factor,
+                       factor, r, g, b);
+        for (int i = 1; i < factor; ++i) {
+            std::memcpy(reinterpret_cast<char*>(out + std::size_t(first) * factor) +
+                            std::size_t(i) * image->bytes_per_line,
+                        out + std::size_t(first) * factor, std::size_t(last - first + 1) * factor * 4);
+        }
+        changedLeft = std::min(changedLeft, area.x + first);
+        changedRight = std::max(changedRight, area.x + last + 1);
+        changedTop = changedTop < 0 ? y : changedTop;
+        changedBottom = y + 1;
+    }
+    if (changedTop < 0) {
+        return PresentArea{};
+    }
+    return PresentArea{changedLeft, changedTop, changedRight - changedLeft, changedBottom - changedTop};
 }
 
 bool ImagePresenter::Show(unsigned long window, const std::uint8_t* argb, int width, int height,
                           std::size_t rowBytes, int factor)
 {
+    return Show(window, argb, width, height, rowBytes, factor, PresentArea{0, 0, width, height});
+}
+
+bool ImagePresenter::Show(unsigned long window, const std::uint8_t* argb, int width, int height,
+                          std::size_t rowBytes, int factor, const PresentArea& area)
+{
     if (!argb || width <= 0 || height <= 0 || mConnection.Broken()) {
         return false;
     }
+    const int left = std::max(area.x, 0), top = std::max(area.y, 0);
+    const int right = std::min(area.x + std::max(area.width, 0), width);
+    const int bottom = std::min(area.y + std::max(area.height, 0), height);
+    if (right <= left || bottom <= top) {
+        return true;
+    }
     factor = factor == 2 ? 2 : 1;
-    const int outWidth = width * factor, outHeight = height * factor;
-    if (!Prepare(outWidth, outHeight)) {
+    if (!Prepare(width * factor, height * factor)) {
         return false;
     }
     Display* d = static_cast<Display*>(mConnection.XDisplay());
@@ -227,13 +341,24 @@ bool ImagePresenter::Show(unsigned long window, const std::uint8_t* argb, int wi
         mGC = XCreateGC(d, window, 0, nullptr);
         mGCWindow = window;
     }
-    Convert(argb, width, height, rowBytes, factor);
-    XImage* image = static_cast<XImage*>(mImage);
+    // What the drawable shows is known only while the same image went to the same drawable at the
+    // same factor, and nothing has been lost from it since (a new image forgets it too).
+    const bool known = mShown == window && mShownFactor == factor;
+    mShown = window;
+    mShownFactor = factor;
+    const PresentArea changed =
+        Convert(argb, rowBytes, factor, PresentArea{left, top, right - left, bottom - top}, known);
+    if (changed.width <= 0) {
+        return true;
+    }
+    XImage* xImage = static_cast<XImage*>(mImage);
     GC gc = static_cast<GC>(mGC);
+    const int x = changed.x * factor, y = changed.y * factor;
+    const unsigned w = unsigned(changed.width * factor), h = unsigned(changed.height * factor);
     if (mShmInfo) {
-        XShmPutImage(d, window, gc, image, 0, 0, 0, 0, outWidth, outHeight, False);
+        XShmPutImage(d, window, gc, xImage, x, y, x, y, w, h, False);
     } else {
-        XPutImage(d, window, gc, image, 0, 0, 0, 0, outWidth, outHeight);
+        XPutImage(d, window, gc, xImage, x, y, x, y, w, h);
     }
     mUsedShm = mShmInfo != nullptr;
     // The next conversion writes into the same memory: the server must be done with it.

@@ -8,6 +8,14 @@
 
 class X11Connection;
 
+// Pixels [x, x + width) x [y, y + height) of a buffer.
+struct PresentArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
 class ImagePresenter {
 public:
     explicit ImagePresenter(X11Connection& connection);
@@ -21,6 +29,14 @@ public:
     // convert to, or a lost connection.
     bool Show(unsigned long window, const std::uint8_t* argb, int width, int height, std::size_t rowBytes,
               int factor);
+    // The same for the area of the buffer alone (clipped to it), at its place in the window. Pixels
+    // the window already shows (as far as this presenter knows) are neither converted again nor
+    // sent: an area that did not change sends nothing and does not wait for the server. An area
+    // outside the buffer shows nothing and answers true.
+    bool Show(unsigned long window, const std::uint8_t* argb, int width, int height, std::size_t rowBytes,
+              int factor, const PresentArea& area);
+    // The window has lost what it showed (an exposure): the next Show sends its whole area.
+    void Forget() { mShown = 0; }
 
     // Whether the last Show went through shared memory.
     bool UsedShm() const { return mUsedShm; }
@@ -31,7 +47,10 @@ private:
     // large enough.
     bool PrepareKeptSegment(int width, int height);
     void Release();
-    void Convert(const std::uint8_t* argb, int width, int height, std::size_t rowBytes, int factor);
+    // The area's pixels into the image, at their places there; with compare, only those that
+    // differ from what the image holds. Answers the area that changed (empty when none did).
+    PresentArea Convert(const std::uint8_t* argb, std::size_t rowBytes, int factor, const PresentArea& area,
+                        bool compare);
 
     X11Connection& mConnection;
     void* mImage = nullptr;            // XImage*
@@ -43,6 +62,10 @@ private:
     void* mGC = nullptr;
     unsigned long mGCWindow = 0;
     bool mUsedShm = false;
+    // The drawable (and factor) whose picture the image holds, 0 when none.
+    unsigned long mShown = 0;
+    int mShownFactor = 1;
+    std::vector<std::uint32_t> mRow; // one converted row, for the comparison
 };
 
 // Converts one row of A,R,G,B pixels to the 32-bit pixels of a true-colour visual with the given

@@ -128,6 +128,41 @@ bool X11Window::Show(const std::uint8_t* argb, int width, int height, std::size_
     return mPresenter.Show(mWindow, argb, width, height, rowBytes, mFactor);
 }
 
+bool X11Window::Show(const std::uint8_t* argb, int width, int height, std::size_t rowBytes,
+                     const PresentArea& area)
+{
+    if (!mPresenter.Show(mWindow, argb, width, height, rowBytes, mFactor, area)) {
+        return false;
+    }
+    if (mStartPicture) {
+        // From now on the window keeps what was shown in it, and the server lets the picture go.
+        mStartPicture = false;
+        XSetWindowBackgroundPixmap(static_cast<Display*>(mConnection.XDisplay()), mWindow, None);
+        mConnection.Flush();
+    }
+    return true;
+}
+
+bool X11Window::SetStartPicture(const std::uint8_t* argb, int width, int height, std::size_t rowBytes)
+{
+    if (!argb || width <= 0 || height <= 0 || mConnection.Broken()) {
+        return false;
+    }
+    Display* d = static_cast<Display*>(mConnection.XDisplay());
+    const unsigned long errors = X11Connection::ErrorCount();
+    const Pixmap picture = XCreatePixmap(d, mWindow, unsigned(width * mFactor), unsigned(height * mFactor),
+                                         unsigned(DefaultDepth(d, DefaultScreen(d))));
+    const bool drawn = mPresenter.Show(picture, argb, width, height, rowBytes, mFactor);
+    if (drawn) {
+        XSetWindowBackgroundPixmap(d, mWindow, picture);
+    }
+    // The window holds the pixmap as long as it is its background.
+    XFreePixmap(d, picture);
+    XSync(d, False);
+    mStartPicture = drawn && X11Connection::ErrorCount() == errors;
+    return mStartPicture;
+}
+
 void X11Window::ToScreen(int x, int y, int* screenX, int* screenY)
 {
     Display* d = static_cast<Display*>(mConnection.XDisplay());
@@ -335,6 +370,8 @@ void X11Window::OnXEvent(const XEvent& xe)
         break;
     }
     case Expose:
+        // Whatever the window showed there is gone: the redraw that follows sends everything.
+        mPresenter.Forget();
         if (xe.xexpose.count != 0) {
             return; // one redraw for the whole series
         }

@@ -1,7 +1,9 @@
 // The window part's X window: its forms, event translation through the real X path, and buffers
-// shown through shared memory, plain images and pixel doubling.
+// shown through shared memory, plain images and pixel doubling, in part or whole, and the picture a
+// window shows from the moment it maps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,6 +11,9 @@
 #include "platform/x11/ScreenCapture.h"
 #include "support/ScopedEnv.h"
 #include "tests/platform/x11/X11Fixture.h"
+
+// Last: Xlib defines macros that clash with the test framework's names.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -247,6 +252,102 @@ TEST_F(X11WindowTest, ADoubleDensityScreenGetsEveryPixelTwiceInEachDirection)
     EXPECT_EQ(w, 202);
     EXPECT_EQ(h, 60);
     ExpectShown(*doubled, x, y, argb, 101, 30, 2);
+}
+
+// Every byte of the buffer changed: no pixel of the result equals the pattern's.
+std::vector<std::uint8_t> Inverted(std::vector<std::uint8_t> argb)
+{
+    for (auto& byte : argb) {
+        byte = std::uint8_t(~byte);
+    }
+    return argb;
+}
+
+// Pixels of `inside` within [x, x + w) x [y, y + h), of `outside` elsewhere.
+std::vector<std::uint8_t> Composite(const std::vector<std::uint8_t>& outside,
+                                    const std::vector<std::uint8_t>& inside, int width, int x, int y, int w,
+                                    int h)
+{
+    std::vector<std::uint8_t> result = outside;
+    for (int row = y; row < y + h; ++row) {
+        const std::size_t at = (std::size_t(row) * width + x) * 4;
+        std::copy(inside.begin() + long(at), inside.begin() + long(at + std::size_t(w) * 4),
+                  result.begin() + long(at));
+    }
+    return result;
+}
+
+// Fills the window with one colour from another client, as damage the window's owner does not know of.
+void PaintBehindItsBack(X11Connection& other, unsigned long window)
+{
+    Display* d = static_cast<Display*>(other.XDisplay());
+    GC gc = XCreateGC(d, window, 0, nullptr);
+    XSetForeground(d, gc, 0xff00ffu);
+    XFillRectangle(d, window, gc, 0, 0, 1000, 1000);
+    XFreeGC(d, gc);
+    XSync(d, False);
+}
+
+class X11WindowAreaTest : public X11WindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(X11WindowAreaTest, AnAreaShowsAtItsPlaceAndNothingElseChanges)
+{
+    if (GetParam()) {
+        connection->DisableShm();
+    }
+    OpenChild(101, 37);
+    const auto before = Pattern(101, 37);
+    const auto after = Inverted(before);
+    ASSERT_TRUE(child->Show(before.data(), 101, 37, 101 * 4));
+    ASSERT_TRUE(child->Show(after.data(), 101, 37, 101 * 4, PresentArea{13, 5, 40, 20}));
+    ExpectShown(*connection, SX(0), SY(0), Composite(before, after, 101, 13, 5, 40, 20), 101, 37, 1);
+    // An area reaching past the buffer is cut to it.
+    ASSERT_TRUE(child->Show(after.data(), 101, 37, 101 * 4, PresentArea{90, 30, 50, 50}));
+    auto expected = Composite(before, after, 101, 13, 5, 40, 20);
+    expected = Composite(expected, after, 101, 90, 30, 11, 7);
+    ExpectShown(*connection, SX(0), SY(0), expected, 101, 37, 1);
+    EXPECT_EQ(child->UsedShm(), !GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedAndPlain, X11WindowAreaTest, ::testing::Values(false, true));
+
+TEST_F(X11WindowTest, WhatTheWindowShowsIsNotSentAgainUntilItIsExposed)
+{
+    OpenChild(64, 20);
+    const auto argb = Pattern(64, 20);
+    ASSERT_TRUE(child->Show(argb.data(), 64, 20, 64 * 4));
+    PaintBehindItsBack(*hostConnection, child->Id());
+    // The buffer did not change: nothing is sent, and the foreign paint stays.
+    ASSERT_TRUE(child->Show(argb.data(), 64, 20, 64 * 4));
+    std::vector<std::uint8_t> screen;
+    int w = 0, h = 0;
+    ASSERT_TRUE(CaptureScreen(*connection, SX(0), SY(0), 64, 20, &screen, &w, &h));
+    EXPECT_EQ(screen[1], 0xff);
+    EXPECT_EQ(screen[2], 0x00);
+    // An exposure tells the window it lost its picture: the next show sends all of it.
+    XClearArea(static_cast<Display*>(hostConnection->XDisplay()), child->Id(), 0, 0, 0, 0, True);
+    hostConnection->Sync();
+    Settle();
+    ASSERT_TRUE(child->Show(argb.data(), 64, 20, 64 * 4, PresentArea{0, 0, 64, 20}));
+    ExpectShown(*connection, SX(0), SY(0), argb, 64, 20, 1);
+}
+
+TEST_F(X11WindowTest, TheStartPictureShowsFromTheMomentTheWindowMaps)
+{
+    host = MakeHostWindow(400, 300);
+    ASSERT_TRUE(host);
+    child = X11Window::Create(*connection, X11Window::Form::Child, host->Id(), 10, 20, 101, 37, {});
+    ASSERT_TRUE(child);
+    const auto picture = Pattern(101, 37);
+    ASSERT_TRUE(child->SetStartPicture(picture.data(), 101, 37, 101 * 4));
+    child->Map();
+    Settle();
+    ExpectShown(*connection, SX(0), SY(0), picture, 101, 37, 1);
+    // The first show of a part leaves the rest of the picture in place.
+    const auto after = Inverted(picture);
+    ASSERT_TRUE(child->Show(after.data(), 101, 37, 101 * 4, PresentArea{20, 10, 30, 5}));
+    Settle();
+    ExpectShown(*connection, SX(0), SY(0), Composite(picture, after, 101, 20, 10, 30, 5), 101, 37, 1);
 }
 
 TEST_F(X11WindowTest, AResizedWindowKeepsItsGuiSizeAndPixelSize)
