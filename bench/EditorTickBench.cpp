@@ -44,7 +44,8 @@ private:
 };
 
 struct Audio {
-    std::vector<float> left = std::vector<float>(kFramesPerTick), right = left, outLeft = left, outRight = left;
+    std::vector<float> left = std::vector<float>(kFramesPerTick), right = left, outLeft = left,
+                       outRight = left;
     PinkNoise noise;
 
     bool RenderTick(HostInstance& instance)
@@ -114,6 +115,7 @@ BENCHMARK(BM_EditorTick)
     ->Args({100, 1})
     ->Args({200, 0})
     ->Args({200, 1})
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(20000);
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "gui/framework/FrameForValue.h"
 #include "platform/raster/RasterBitmap.h"
+#include "platform/raster/RasterPixel.h"
 
 namespace {
 
@@ -16,6 +17,34 @@ std::vector<int> ValidTops(std::vector<int> tops, int height)
             valid.push_back(top);
     }
     return valid;
+}
+
+// The band's opacity and the rectangle of its pixels that are not transparent.
+void Measure(const RasterBitmap& pixels, BandedImage::Band* shape)
+{
+    shape->opaque = pixels.IsOpaque();
+    int left = pixels.GetWidth(), right = 0, top = -1, bottom = 0;
+    for (int y = 0; y < pixels.GetHeight(); ++y) {
+        const RasterPixel* row = pixels.Row(y);
+        int first = 0;
+        while (first < pixels.GetWidth() && (row[first] & 0xff) == 0)
+            ++first;
+        if (first == pixels.GetWidth())
+            continue;
+        int last = pixels.GetWidth() - 1;
+        while ((row[last] & 0xff) == 0)
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last + 1);
+        top = top < 0 ? y : top;
+        bottom = y + 1;
+    }
+    if (top >= 0) {
+        shape->visibleLeft = left;
+        shape->visibleTop = top;
+        shape->visibleRight = right;
+        shape->visibleBottom = bottom;
+    }
 }
 
 } // namespace
@@ -48,7 +77,7 @@ BandedImage::Band BandedImage::Pixels(int band)
             std::unique_ptr<RasterBitmap> pixels = MakeBand(BandTop(band), BandBottom(band));
             if (pixels && pixels->GetWidth() == mWidth &&
                 pixels->GetHeight() == BandBottom(band) - BandTop(band)) {
-                slot.opaque = pixels->IsOpaque();
+                Measure(*pixels, &slot.shape);
                 slot.pixels = std::move(pixels);
                 state = kReady;
             } else {
@@ -57,11 +86,11 @@ BandedImage::Band BandedImage::Pixels(int band)
             slot.state.store(state, std::memory_order_release);
         }
     }
-    result.top = BandTop(band);
     if (state == kReady) {
+        result = slot.shape;
         result.pixels = slot.pixels.get();
-        result.opaque = slot.opaque;
     }
+    result.top = BandTop(band);
     return result;
 }
 

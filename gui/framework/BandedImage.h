@@ -19,6 +19,10 @@ public:
         int top = 0;
         // Every pixel has alpha 255 (an alpha copy of it is a plain copy).
         bool opaque = false;
+        // The smallest rectangle of the band (x, and rows from the band's top) that holds every
+        // pixel whose alpha is not 0: blending by alpha changes nothing outside it. Empty (right
+        // <= left) when the band is all transparent.
+        int visibleLeft = 0, visibleTop = 0, visibleRight = 0, visibleBottom = 0;
     };
 
     // width x height pixels in bands that start at the rows given (0 first, rising, each below
@@ -57,7 +61,7 @@ private:
         std::atomic<int> state{kPending};
         // Written once, under the lock, before the state leaves kPending.
         std::unique_ptr<RasterBitmap> pixels;
-        bool opaque = false;
+        Band shape;
     };
 
     const int mWidth;

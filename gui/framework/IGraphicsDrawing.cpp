@@ -145,14 +145,24 @@ bool IGraphics::BlitBitmapArea(const IBitmapRef* bitmap, const IRECT* dest, int 
         return true;
     }
     // An image file or copy: each band the area reaches, its pixels made now if nothing drew them yet.
+    // Blends by alpha leave out the band's transparent margins: they would change nothing.
+    const bool byAlpha = (RasterModeOf(blend) & kRasterBlendUseSourceAlpha) != 0;
     BandedImage* image = bitmap->mImage;
     const int first = std::max(sy, 0), last = std::min(sy + h, image->Height());
     for (int y = first; y < last;) {
         const int band = image->BandOf(y);
         const int end = std::min(last, image->BandBottom(band));
         const BandedImage::Band rows = image->Pixels(band);
-        if (rows.pixels)
-            BlitPixels(rows.pixels, rows.opaque, left, top + (y - sy), sx, y - rows.top, w, end - y, blend);
+        int x0 = sx, x1 = sx + w, y0 = y - rows.top, y1 = end - rows.top;
+        if (byAlpha) {
+            x0 = std::max(x0, rows.visibleLeft);
+            x1 = std::min(x1, rows.visibleRight);
+            y0 = std::max(y0, rows.visibleTop);
+            y1 = std::min(y1, rows.visibleBottom);
+        }
+        if (rows.pixels && x1 > x0 && y1 > y0)
+            BlitPixels(rows.pixels, rows.opaque, left + (x0 - sx), top + (rows.top + y0 - sy), x0, y0,
+                       x1 - x0, y1 - y0, blend);
         y = end;
     }
     return true;

@@ -1,8 +1,16 @@
-// Drawing into the back buffer: frames, weights, clipping, dirty collection, idle calls, fills and
-// the image cache.
+// Drawing into the back buffer: frames, weights, clipping, dirty collection, idle calls, fills,
+// blends over transparent margins and the image cache.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "platform/raster/RasterBlit.h"
+#include "platform/raster/RasterFill.h"
+#include "platform/raster/RasterPng.h"
 #include "tests/gui/framework/DrawingFixture.h"
+#include "tests/support/TempDir.h"
 
 TEST_F(Drawing, AMissingImageIsAnEmptyReferenceThatDrawsNothing)
 {
@@ -206,4 +214,99 @@ TEST_F(Drawing, AResizeRedrawsEveryControlIntoTheNewBackBuffer)
     dirty = IRECT();
     EXPECT_TRUE(gui->CollectDirtyRect(&dirty));
     EXPECT_EQ(dirty, IRECT(0, 0, 200, 100));
+}
+
+namespace {
+
+// A GUI object whose bundle images are the files named.
+class FileGui : public IGraphics {
+public:
+    using IGraphics::IGraphics;
+    std::string FindBundleImageFile(int, const char* name) override { return name; }
+    bool BlitToScreen(IRECT*) override { return true; }
+};
+
+class FrameControl : public IControl {
+public:
+    FrameControl(PluginBase* plug, const IRECT& area, const IBitmapRef& bitmap, int frame,
+                 IChannelBlend blend)
+        : IControl(plug, IRECTResize::Scaled(area), -1, blend), mBitmap(bitmap), mFrame(frame)
+    {
+    }
+    bool Draw(IGraphics* graphics) override
+    {
+        const IChannelBlend blend = GetBlend();
+        return graphics->BlitBitmapFrame(&mBitmap, &mRECT, mFrame, &blend);
+    }
+
+private:
+    IBitmapRef mBitmap;
+    int mFrame;
+};
+
+} // namespace
+
+// Blends by alpha skip the transparent margins of an image's bands; what they draw must stay what a
+// blit of the whole area draws, in every mode, at every cut of the redrawn region through the visible
+// pixels. Three frames of 30 x 20: two visible pixels at the corners of frame 1's visible rectangle,
+// two at the corners of frame 2 itself, frame 3 all transparent (its colours are not).
+TEST(BlendedBlits, TransparentMarginsLeftOutChangeNoPixel)
+{
+    ostrel::test::TempDir dir("margins");
+    RasterMemBitmap sprite(30, 60);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 30; ++x)
+            sprite.Row(y)[x] = RasterColor(0, 250, 250, 250);
+    sprite.Row(3)[4] = RasterColor(255, 200, 30, 60);
+    sprite.Row(16)[25] = RasterColor(128, 90, 250, 10);
+    sprite.Row(20)[0] = RasterColor(255, 10, 20, 30);
+    sprite.Row(39)[29] = RasterColor(200, 240, 120, 5);
+    const std::string file = dir.File("sprite.png");
+    ASSERT_TRUE(RasterWritePNG(&sprite, file.c_str(), 20));
+    const IColor panel(255, 70, 110, 140);
+    const IRECT places[] = {IRECT(20, 10, 50, 30), IRECT(60, 10, 90, 30), IRECT(20, 35, 50, 55)};
+    const IRECT regions[] = {IRECT(0, 0, 100, 60),  IRECT(24, 13, 46, 27), IRECT(25, 14, 46, 27),
+                             IRECT(20, 10, 45, 26), IRECT(61, 11, 89, 29), IRECT(0, 0, 100, 12)};
+    const std::pair<int, int> modes[] = {
+        {IChannelBlend::kBlendNone, kRasterBlendCopy | kRasterBlendUseSourceAlpha},
+        {IChannelBlend::kBlendAdd, kRasterBlendAdd | kRasterBlendUseSourceAlpha},
+        {IChannelBlend::kBlendColorDodge, kRasterBlendColorDodge | kRasterBlendUseSourceAlpha}};
+    for (const auto& [method, rasterMode] : modes) {
+        for (const float weight : {1.0f, 0.25f}) {
+            for (const IRECT& region : regions) {
+                RecordingPlugin plug{1};
+                FileGui* gui = new FileGui(&plug, 100, 60, 60);
+                plug.ConnectGraphics(gui);
+                gui->CreateDrawSurfaces();
+                const IBitmapRef bitmap = gui->LoadBitmap(1, file.c_str(), 3);
+                ASSERT_NE(bitmap.mImage, nullptr);
+                gui->AddBackgroundPanel(&panel);
+                for (int frame = 1; frame <= 3; ++frame)
+                    gui->AddControl(new FrameControl(&plug, places[frame - 1], bitmap, frame,
+                                                     IChannelBlend(method, weight)));
+                IRECT all(0, 0, 100, 60), r = region;
+                gui->FillRect(&kBlack, &all, nullptr);
+                gui->DrawControls(&r);
+
+                RasterMemBitmap expected(100, 60);
+                RasterFillRect(&expected, 0, 0, 100, 60, kBlack.ToPixel(), 1.0f, kRasterBlendCopy);
+                RasterFillRect(&expected, region.L, region.T, region.W(), region.H(), panel.ToPixel(), 1.0f,
+                               kRasterBlendCopy);
+                for (int frame = 1; frame <= 3; ++frame) {
+                    const IRECT& at = places[frame - 1];
+                    const int left = std::max(at.L, region.L), top = std::max(at.T, region.T);
+                    const int right = std::min(at.R, region.R), bottom = std::min(at.B, region.B);
+                    if (right > left && bottom > top)
+                        RasterBlit(&expected, &sprite, left, top, left - at.L, (frame - 1) * 20 + top - at.T,
+                                   right - left, bottom - top, weight, rasterMode);
+                }
+                const RasterBitmap* drawn = gui->GetBackBuffer();
+                for (int y = 0; y < 60; ++y)
+                    for (int x = 0; x < 100; ++x)
+                        ASSERT_EQ(drawn->Row(y)[x], expected.Row(y)[x])
+                            << "mode " << method << ", weight " << weight << ", region " << region.L << ","
+                            << region.T << " at " << x << "," << y;
+            }
+        }
+    }
 }
