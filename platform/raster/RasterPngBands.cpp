@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -135,6 +136,18 @@ bool Unfilter(unsigned char filter, unsigned char* row, const unsigned char* abo
         return true;
     default:
         return false;
+    }
+}
+
+// R, G, B, A bytes to the kit's pixels (A, R, G, B in memory): on this little-endian target a rotation
+// of each pixel's word by one byte, which the compiler turns into vector shuffles.
+void RgbaToPixels(const unsigned char* rgba, int width, RasterPixel* out)
+{
+    static_assert(std::endian::native == std::endian::little);
+    for (int x = 0; x < width; ++x) {
+        std::uint32_t word;
+        std::memcpy(&word, rgba + std::size_t(x) * kBytesPerPixel, sizeof word);
+        out[x] = std::rotl(word, 8);
     }
 }
 
@@ -410,11 +423,7 @@ std::unique_ptr<RasterBitmap> RasterPngBands::DecodeRows(int first, int last) co
         ok = InflateExactly(&z, &current) && (!bandStart || current[0] <= kSub) &&
              Unfilter(current[0], current.data() + 1, above.data() + 1, rowBytes);
         if (ok && y >= first) {
-            RasterPixel* out = rows->Row(y - first);
-            const unsigned char* p = current.data() + 1;
-            for (int x = 0; x < mWidth; ++x, p += kBytesPerPixel) {
-                out[x] = RasterColor(p[3], p[0], p[1], p[2]);
-            }
+            RgbaToPixels(current.data() + 1, mWidth, rows->Row(y - first));
         }
         current.swap(above);
     }
