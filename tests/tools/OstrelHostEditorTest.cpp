@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "support/ReadWholeFile.h"
 #include "support/ScopedEnv.h"
+#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 #include "support/XvfbServer.h"
 #include "tests/core/CommaLocale.h"
@@ -25,11 +28,13 @@ protected:
     }
 
     // Runs the script's lines in the editor.
-    ostrel::test::HostRun Editor(const std::string& script, const std::string& options = "")
+    ostrel::test::HostRun Editor(const std::string& script, const std::string& options = "",
+                                 int timeLimitSeconds = 0)
     {
         const std::string path = dir.File("script.txt");
         std::ofstream(path) << script;
-        return ostrel::test::RunHost(OSTREL_TEST_BUNDLE, "editor --script " + path + " " + options);
+        return ostrel::test::RunHost(OSTREL_TEST_BUNDLE, "editor --script " + path + " " + options, true,
+                                     timeLimitSeconds);
     }
 
     static int Count(const std::string& text, const std::string& what)
@@ -184,6 +189,40 @@ TEST_F(OstrelHostEditor, ScreenshotAndDumpDescribeTheWindow)
         std::string::npos)
         << json;
     EXPECT_EQ(Count(json, "\"index\""), 4);
+}
+
+// A screenshot or dump asked for where no file belongs ends the run with what the path is, touches
+// nothing there and never waits: a FIFO without a reader once held the run for good. A link is
+// followed and stays.
+TEST_F(OstrelHostEditor, ScreenshotsAndDumpsGoOnlyWhereAFileBelongs)
+{
+    using namespace ostrel::test;
+    constexpr int kTimeLimitSeconds = 60;
+    for (Special kind : kAllSpecials) {
+        const std::string path = MakeSpecial(kind, dir.File(std::string("special ") + SpecialName(kind)));
+        ASSERT_FALSE(path.empty()) << SpecialName(kind) << " cannot be made here";
+        const std::string refusal = path + " is " + SpecialName(kind) + ", not a file; nothing was written";
+        const struct {
+            std::string script, options, message;
+        } ways[] = {
+            {"ticks 1\nscreenshot " + path + "\n", "", "line 2: " + refusal},
+            {"ticks 1\ndump " + path + "\n", "", "line 2: " + refusal},
+            {"ticks 1\n", "--screenshot '" + path + "'", "ostrel-host: " + refusal},
+            {"ticks 1\n", "--dump '" + path + "'", "ostrel-host: " + refusal},
+        };
+        for (const auto& way : ways) {
+            const auto run = Editor(way.script, way.options, kTimeLimitSeconds);
+            EXPECT_EQ(run.exitCode, 2) << way.script << way.options << "\n" << run.out;
+            EXPECT_NE(run.out.find(way.message), std::string::npos) << run.out;
+            EXPECT_TRUE(IsSpecial(kind, path)) << way.script << way.options;
+        }
+    }
+    const std::string real = dir.File("real.png"), link = dir.File("link.png");
+    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+    const auto run = Editor("ticks 1\nscreenshot " + link + "\n", "", kTimeLimitSeconds);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadWholeFile(real).substr(1, 3), "PNG");
 }
 
 } // namespace

@@ -7,13 +7,23 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/ReplaceFile.h"
 #include "platform/x11/ScreenCapture.h"
 #include "tools/host/EditorScript.h"
+#include "tools/host/HostSettings.h"
 
 namespace {
 
 constexpr int kRenderBlock = 512;
 constexpr int kQuietTurnMs = 20;
+
+// True, with the message, when a screenshot or dump may not be written at the path (a device, FIFO,
+// socket or directory): nothing is opened there, so a FIFO without a reader cannot stop the run.
+bool RefusedOutput(const std::string& path, std::string* error)
+{
+    *error = OutputRefusalMessage(path);
+    return !error->empty();
+}
 
 // Trampolines from the port's C services into the session's loop and chooser.
 EditorSession& SessionOf(void* context)
@@ -278,6 +288,9 @@ bool EditorSession::ControlValue(const std::string& name, double* plain, std::st
 
 bool EditorSession::Screenshot(const std::string& path, std::string* error)
 {
+    if (RefusedOutput(path, error)) {
+        return false;
+    }
     int x = 0, y = 0, w = 0, h = 0;
     if (!WindowScreenRect(*mConnection, mWindow->Id(), &x, &y, &w, &h)) {
         *error = "no window to photograph";
@@ -294,7 +307,17 @@ bool EditorSession::Screenshot(const std::string& path, std::string* error)
     image.width = png_uint_32(outW);
     image.height = png_uint_32(outH);
     image.format = PNG_FORMAT_ARGB;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, argb.data(), 0, nullptr)) {
+    png_alloc_size_t size = 0;
+    std::string encoded;
+    if (png_image_write_get_memory_size(image, size, 0, argb.data(), 0, nullptr)) {
+        encoded.resize(size);
+        if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, argb.data(), 0, nullptr)) {
+            encoded.clear();
+        }
+        encoded.resize(size);
+    }
+    // Written as every other output is: only where a file belongs, and whole or not at all.
+    if (encoded.empty() || !ReplaceFileContents(path, encoded)) {
         *error = "cannot write " + path;
         return false;
     }
@@ -303,6 +326,9 @@ bool EditorSession::Screenshot(const std::string& path, std::string* error)
 
 bool EditorSession::Dump(const std::string& path, std::string* error)
 {
+    if (RefusedOutput(path, error)) {
+        return false;
+    }
     OstrelEditorDump request{};
     request.process = mInstance.Process();
     request.path = path.c_str();

@@ -134,12 +134,18 @@ int PrepareInstance(const HostBundle& bundle, const HostOptions& options, int ch
     return ApplySetValues(*instance, options) ? 0 : kExitBadInput;
 }
 
+std::string OutputRefusalMessage(const std::string& path)
+{
+    const std::string refusal = OutputRefusal(path);
+    return refusal.empty() ? refusal : refusal + ", not a file; nothing was written";
+}
+
 int CheckOutputPaths(std::initializer_list<const std::string*> paths)
 {
     for (const std::string* path : paths) {
-        const std::string refusal = path->empty() ? std::string() : OutputRefusal(*path);
+        const std::string refusal = path->empty() ? std::string() : OutputRefusalMessage(*path);
         if (!refusal.empty()) {
-            return Fail(kExitBadInput, refusal + ", not a file; nothing was written");
+            return Fail(kExitBadInput, refusal);
         }
     }
     return 0;

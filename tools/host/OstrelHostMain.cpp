@@ -136,6 +136,9 @@ int Editor(const HostBundle& bundle, const HostOptions& options)
     if (!options.files.empty()) {
         return Fail(kExitBadInput, "editor takes no files (see ostrel-host --help)");
     }
+    if (const int code = CheckOutputPaths({&options.screenshot, &options.dump})) {
+        return code;
+    }
     // The instance runs at the input's rate, as a host runs it at its session's.
     AudioFile input;
     std::string error;
