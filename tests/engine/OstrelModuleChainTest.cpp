@@ -288,6 +288,44 @@ TEST(OstrelModuleChain, ClipperMeterShowsWhatTheClipperWouldDoWhileOff)
     EXPECT_GT(o0.back(), 0.49);
 }
 
+// The output meters read the pair the clipper leaves, before the monitor mode silences a channel:
+// meters fed sample by sample with the clipped pair read the same.
+TEST(OstrelModuleChain, OutputMetersReadTheClippedPairBeforeTheMonitorMode)
+{
+    EngineFixture e;
+    Ostrel& p = *e.plug;
+    OstrelProbe::Settings(p).clipOn = 1;
+    OstrelProbe::Settings(p).monitorMode0 = 1; // "Left", "Normal": the right output is silent
+    OstrelProbe::Dsp(p).clipper[0].SetCeiling(-6.0);
+    OstrelProbe::Dsp(p).clipper[1].SetCeiling(-6.0);
+    ClipperState reference;
+    reference.SetCeiling(-6.0);
+    LevelMeter expected[2] = {OstrelProbe::Meters(p).levels[Ostrel::kMeterOutLeft],
+                              OstrelProbe::Meters(p).levels[Ostrel::kMeterOutRight]};
+    const Signal left = EngineFixture::Noise(600, 5, 0.9);
+    const Signal right = EngineFixture::Noise(600, 6, 0.9);
+    Signal o0, o1;
+    e.Run(left, right, {}, 200, &o0, &o1);
+    for (size_t i = 0; i < left.size(); ++i) {
+        double gain;
+        const double clipped[2] = {reference.Process(left[i], &gain), reference.Process(right[i], &gain)};
+        ASSERT_EQ(o0[i], clipped[0]) << i;
+        ASSERT_EQ(o1[i], 0.0) << i;
+        for (int c = 0; c < 2; ++c) {
+            expected[c].ProcessSample(clipped[c], clipped[c], 1);
+            expected[c].Follower().Update(std::fabs(expected[c].Level() * expected[c].CalibrationGain()));
+        }
+    }
+    for (int c = 0; c < 2; ++c) {
+        const LevelMeter& meter =
+            OstrelProbe::Meters(p).levels[c == 0 ? Ostrel::kMeterOutLeft : Ostrel::kMeterOutRight];
+        EXPECT_EQ(meter.Level(), expected[c].Level()) << c;
+        EXPECT_EQ(meter.Maximum(), expected[c].Maximum()) << c;
+        EXPECT_EQ(meter.Follower().Value(), expected[c].Follower().Value()) << c;
+    }
+    EXPECT_GT(expected[1].Maximum(), 0.0); // a meter fed the silenced channel would read 0
+}
+
 // Chunks that stay linear and a chunk that reaches the knee on a few samples: the clipper's
 // output and meter follow every sample, as the clipper and a meter fed each sample's gain do.
 TEST(OstrelModuleChain, ClipperOutputAndMeterFollowEverySampleWhereAChunkReachesTheKnee)
