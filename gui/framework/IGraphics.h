@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/IEditorLink.h"
 #include "core/PtrList.h"
@@ -90,6 +91,14 @@ public:
     // Draws every visible, drawable control that meets *r into the back buffer, back to front,
     // then shows it (BlitToScreen). Without controls: true, nothing drawn or shown.
     bool DrawControls(IRECT* r);
+    // The dirty region as rectangles that do not overlap: the draw rectangles of the controls
+    // CollectDirtyRect would unite, merged where they overlap or lie so close that one rectangle
+    // draws for less. Empty when nothing is dirty.
+    void CollectDirtyRegions(std::vector<IRECT>* regions) const;
+    // DrawControls for each region in turn, without showing anything: every pixel of a region is
+    // drawn as DrawControls of the regions' union would draw it, and none outside them. A control
+    // drawn for several regions is cleared once.
+    void DrawRegions(const std::vector<IRECT>& regions);
 
     // ---- Drawing primitives: into the back buffer, clipped to it; nothing without one, with an
     // empty image or with an empty or negative size. A null blend is an alpha copy at weight 1.

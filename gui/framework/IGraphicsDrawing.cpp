@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "gui/framework/BandedImage.h"
 #include "gui/framework/FrameForValue.h"
@@ -66,6 +67,20 @@ float DiscCoverage(int x, int y, float cx, float cy, float r, bool antialias)
     return std::clamp(r + 0.5f - dist, 0.0f, 1.0f);
 }
 
+// Two dirty rectangles are drawn as one when they share pixels (drawing those twice would lay
+// translucent controls over themselves), or when their union adds so few pixels that one pass over
+// the controls and one request to the window cost less.
+bool WorthMerging(const IRECT& a, const IRECT& b)
+{
+    constexpr long kMergeSlackPixels = 64 * 64;
+    if (a.L < b.R && b.L < a.R && a.T < b.B && b.T < a.B)
+        return true;
+    const auto area = [](long w, long h) { return w * h; };
+    const long united =
+        area(std::max(a.R, b.R) - std::min(a.L, b.L), std::max(a.B, b.B) - std::min(a.T, b.T));
+    return united - area(a.W(), a.H()) - area(b.W(), b.H()) <= kMergeSlackPixels;
+}
+
 } // namespace
 
 bool IGraphics::CollectDirtyRect(IRECT* r)
@@ -102,18 +117,62 @@ bool IGraphics::DrawControls(IRECT* r)
 {
     if (mControls.GetSize() == 0 || !r)
         return true;
-    mDrawRECT = *r;
+    DrawRegions({*r});
+    return BlitToScreen(r);
+}
+
+void IGraphics::CollectDirtyRegions(std::vector<IRECT>* regions) const
+{
+    regions->clear();
+    for (int i = 0; i < mControls.GetSize(); ++i) {
+        const IControl* control = mControls.Get(i);
+        if (!control->NeedsRedraw() || control->IsDrawingSuppressed() || control->IsHidden())
+            continue;
+        const IRECT c = control->GetDirtyRECT();
+        if (!c.Empty())
+            regions->push_back(c);
+    }
+    // Until no pair overlaps or is worth merging; a merge can make its result meet another.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < regions->size() && !merged; ++i) {
+            for (std::size_t j = i + 1; j < regions->size() && !merged; ++j) {
+                IRECT& a = (*regions)[i];
+                const IRECT& b = (*regions)[j];
+                if (!WorthMerging(a, b))
+                    continue;
+                a = IRECT(std::min(a.L, b.L), std::min(a.T, b.T), std::max(a.R, b.R), std::max(a.B, b.B));
+                regions->erase(regions->begin() + long(j));
+                merged = true;
+            }
+        }
+    }
+}
+
+void IGraphics::DrawRegions(const std::vector<IRECT>& regions)
+{
     mDrawingControls = true;
     for (int i = 0; i < mControls.GetSize(); ++i) {
         IControl* control = mControls.Get(i);
-        if (control->IsDrawingSuppressed() || control->IsHidden() || !Meets(*r, control->GetDirtyRECT()))
+        if (control->IsDrawingSuppressed() || control->IsHidden())
             continue;
-        control->BeginDraw();
-        control->Draw(this);
-        control->ClearDirty();
+        bool drawn = false;
+        for (const IRECT& region : regions) {
+            if (!Meets(region, control->GetDirtyRECT()))
+                continue;
+            // What changes from the first draw on keeps the control dirty.
+            if (!drawn)
+                control->BeginDraw();
+            drawn = true;
+            mDrawRECT = region;
+            control->Draw(this);
+        }
+        if (drawn)
+            control->ClearDirty();
     }
     mDrawingControls = false;
-    return BlitToScreen(r);
+    if (!regions.empty())
+        mDrawRECT = regions.back();
 }
 
 bool IGraphics::BlitBitmap(const IBitmapRef* bitmap, const IRECT* dest, int srcX, int srcY,

@@ -234,7 +234,11 @@ void IGraphicsCarbon::OnTimerTick()
     if (!mClosing) {
         IRECT dirty;
         if (mGui->CollectDirtyRect(&dirty)) {
-            mGui->DrawControls(&dirty);
+            // The dirty controls' own rectangles, not their union: far apart meters redraw and
+            // send only themselves.
+            mGui->CollectDirtyRegions(&mDirtyRegions);
+            mGui->DrawRegions(mDirtyRegions);
+            ShowBackBuffer(mDirtyRegions);
         }
     }
     if (!mClosing) {
@@ -274,6 +278,21 @@ bool IGraphicsCarbon::ShowBackBuffer(const IRECT* area)
                                    : PresentArea{0, 0, buffer->GetWidth(), buffer->GetHeight()};
     return mWindow->Show(reinterpret_cast<const std::uint8_t*>(buffer->GetBits()), buffer->GetWidth(),
                          buffer->GetHeight(), std::size_t(buffer->GetRowSpan()) * sizeof(RasterPixel), shown);
+}
+
+bool IGraphicsCarbon::ShowBackBuffer(const std::vector<IRECT>& areas)
+{
+    const RasterSysBitmap* buffer = mGui->GetBackBuffer();
+    if (mClosing || !buffer || !buffer->GetBits()) {
+        return false;
+    }
+    mShownAreas.clear();
+    for (const IRECT& area : areas) {
+        mShownAreas.push_back(PresentArea{area.L, area.T, area.W(), area.H()});
+    }
+    return mWindow->Show(reinterpret_cast<const std::uint8_t*>(buffer->GetBits()), buffer->GetWidth(),
+                         buffer->GetHeight(), std::size_t(buffer->GetRowSpan()) * sizeof(RasterPixel),
+                         mShownAreas.data(), int(mShownAreas.size()));
 }
 
 void IGraphicsCarbon::HandleEvent(const WindowEvent& e)

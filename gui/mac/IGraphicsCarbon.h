@@ -51,6 +51,8 @@ public:
     bool Resize(int width, int height);
     // Shows the area of the GUI object's back buffer in the window (all of it for null).
     bool ShowBackBuffer(const IRECT* area);
+    // Shows these areas of the back buffer, which do not overlap.
+    bool ShowBackBuffer(const std::vector<IRECT>& areas);
     // The menu modally below the rectangle; the menu (top or submenu) that holds the choice, or null.
     IPopupMenu* ShowPopupMenu(IPopupMenu* menu, const IRECT* rect);
     void CreateTextEntry(IControl* control, const IText* text, const IRECT* rect, const char* str,
@@ -107,9 +109,9 @@ private:
 
     // Every entry from the loop runs between Enter and Leave, which destroys a part closed meanwhile.
     void Enter() { ++mDepth; }
+    void Leave();
     // Draws every control and gives the window the picture before it maps.
     void ShowStartPicture();
-    void Leave();
     void OnReadable();
     void OnTimerTick();
     void HandleEvent(const WindowEvent& event);
@@ -155,6 +157,9 @@ private:
     int mTooltipControl = -1;
     int mTooltipCountdown = 0;
     std::vector<IRECT> mTooltipAreas;
+    // The regions a tick redraws, and the same as areas of the window; kept to spare allocations.
+    std::vector<IRECT> mDirtyRegions;
+    std::vector<PresentArea> mShownAreas;
     // The shape's cursor (0: the window beneath's) and whether the blank one stands in for it.
     unsigned long mShapeCursor = 0;
     bool mPointerHidden = false;

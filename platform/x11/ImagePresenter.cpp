@@ -320,14 +320,14 @@ bool ImagePresenter::Show(unsigned long window, const std::uint8_t* argb, int wi
 bool ImagePresenter::Show(unsigned long window, const std::uint8_t* argb, int width, int height,
                           std::size_t rowBytes, int factor, const PresentArea& area)
 {
+    return Show(window, argb, width, height, rowBytes, factor, &area, 1);
+}
+
+bool ImagePresenter::Show(unsigned long window, const std::uint8_t* argb, int width, int height,
+                          std::size_t rowBytes, int factor, const PresentArea* areas, int count)
+{
     if (!argb || width <= 0 || height <= 0 || mConnection.Broken()) {
         return false;
-    }
-    const int left = std::max(area.x, 0), top = std::max(area.y, 0);
-    const int right = std::min(area.x + std::max(area.width, 0), width);
-    const int bottom = std::min(area.y + std::max(area.height, 0), height);
-    if (right <= left || bottom <= top) {
-        return true;
     }
     factor = factor == 2 ? 2 : 1;
     if (!Prepare(width * factor, height * factor)) {
@@ -342,26 +342,44 @@ bool ImagePresenter::Show(unsigned long window, const std::uint8_t* argb, int wi
         mGCWindow = window;
     }
     // What the drawable shows is known only while the same image went to the same drawable at the
-    // same factor, and nothing has been lost from it since (a new image forgets it too).
+    // same factor, all of it first, and nothing has been lost from it since (a new image forgets it
+    // too).
     const bool known = mShown == window && mShownFactor == factor;
-    mShown = window;
-    mShownFactor = factor;
-    const PresentArea changed =
-        Convert(argb, rowBytes, factor, PresentArea{left, top, right - left, bottom - top}, known);
-    if (changed.width <= 0) {
-        return true;
+    const bool whole = count == 1 && areas[0].x <= 0 && areas[0].y <= 0 &&
+                       areas[0].x + areas[0].width >= width && areas[0].y + areas[0].height >= height;
+    if (!known) {
+        mShown = whole ? window : 0;
+        mShownFactor = factor;
     }
     XImage* xImage = static_cast<XImage*>(mImage);
     GC gc = static_cast<GC>(mGC);
-    const int x = changed.x * factor, y = changed.y * factor;
-    const unsigned w = unsigned(changed.width * factor), h = unsigned(changed.height * factor);
-    if (mShmInfo) {
-        XShmPutImage(d, window, gc, xImage, x, y, x, y, w, h, False);
-    } else {
-        XPutImage(d, window, gc, xImage, x, y, x, y, w, h);
+    bool sent = false;
+    for (int i = 0; i < count; ++i) {
+        const PresentArea& area = areas[i];
+        const int left = std::max(area.x, 0), top = std::max(area.y, 0);
+        const int right = std::min(area.x + std::max(area.width, 0), width);
+        const int bottom = std::min(area.y + std::max(area.height, 0), height);
+        if (right <= left || bottom <= top) {
+            continue;
+        }
+        const PresentArea changed =
+            Convert(argb, rowBytes, factor, PresentArea{left, top, right - left, bottom - top}, known);
+        if (changed.width <= 0) {
+            continue;
+        }
+        const int x = changed.x * factor, y = changed.y * factor;
+        const unsigned w = unsigned(changed.width * factor), h = unsigned(changed.height * factor);
+        if (mShmInfo) {
+            XShmPutImage(d, window, gc, xImage, x, y, x, y, w, h, False);
+        } else {
+            XPutImage(d, window, gc, xImage, x, y, x, y, w, h);
+        }
+        sent = true;
     }
-    mUsedShm = mShmInfo != nullptr;
-    // The next conversion writes into the same memory: the server must be done with it.
-    XSync(d, False);
+    if (sent) {
+        mUsedShm = mShmInfo != nullptr;
+        // The next conversion writes into the same memory: the server must be done with it.
+        XSync(d, False);
+    }
     return true;
 }

@@ -29,12 +29,15 @@ public:
     // convert to, or a lost connection.
     bool Show(unsigned long window, const std::uint8_t* argb, int width, int height, std::size_t rowBytes,
               int factor);
-    // The same for the area of the buffer alone (clipped to it), at its place in the window. Pixels
-    // the window already shows (as far as this presenter knows) are neither converted again nor
+    // The same for the area of the buffer alone (clipped to it), at its place in the window. Once
+    // the whole buffer went to the window, pixels it already shows are neither converted again nor
     // sent: an area that did not change sends nothing and does not wait for the server. An area
     // outside the buffer shows nothing and answers true.
     bool Show(unsigned long window, const std::uint8_t* argb, int width, int height, std::size_t rowBytes,
               int factor, const PresentArea& area);
+    // The same for count areas that do not overlap, waiting for the server once.
+    bool Show(unsigned long window, const std::uint8_t* argb, int width, int height, std::size_t rowBytes,
+              int factor, const PresentArea* areas, int count);
     // The window has lost what it showed (an exposure): the next Show sends its whole area.
     void Forget() { mShown = 0; }
 

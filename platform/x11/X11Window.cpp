@@ -131,7 +131,13 @@ bool X11Window::Show(const std::uint8_t* argb, int width, int height, std::size_
 bool X11Window::Show(const std::uint8_t* argb, int width, int height, std::size_t rowBytes,
                      const PresentArea& area)
 {
-    if (!mPresenter.Show(mWindow, argb, width, height, rowBytes, mFactor, area)) {
+    return Show(argb, width, height, rowBytes, &area, 1);
+}
+
+bool X11Window::Show(const std::uint8_t* argb, int width, int height, std::size_t rowBytes,
+                     const PresentArea* areas, int count)
+{
+    if (!mPresenter.Show(mWindow, argb, width, height, rowBytes, mFactor, areas, count)) {
         return false;
     }
     if (mStartPicture) {

@@ -41,8 +41,10 @@ public:
     bool Resize(int width, int height);
     // Shows the whole buffer at the top left; see ImagePresenter::Show.
     bool Show(const std::uint8_t* argb, int width, int height, std::size_t rowBytes);
-    // Shows the area of the buffer alone, at its place.
+    // Shows the area of the buffer alone, at its place; or count areas that do not overlap.
     bool Show(const std::uint8_t* argb, int width, int height, std::size_t rowBytes, const PresentArea& area);
+    bool Show(const std::uint8_t* argb, int width, int height, std::size_t rowBytes, const PresentArea* areas,
+              int count);
     // Before the window is mapped: the whole buffer becomes the picture the server shows in it from
     // the moment it maps, until the first Show, so that the window never appears empty or half
     // drawn. False, the window unchanged, when the server refuses it.

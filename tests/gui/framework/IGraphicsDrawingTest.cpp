@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/raster/RasterBlit.h"
 #include "platform/raster/RasterFill.h"
@@ -202,6 +203,88 @@ TEST_F(Drawing, ARedrawOfPartOfTheWindowLeavesWhatLiesOutsideIt)
     gui->DrawControls(&second);
     EXPECT_EQ(At(15, 15), first) << "the panel's fill stays inside the region";
     EXPECT_EQ(At(105, 15), FrameColor(5));
+}
+
+TEST_F(Drawing, DirtyRegionsStayApartUnlessTheyOverlapOrLieClose)
+{
+    // Rectangles of dirty controls, and the regions they make.
+    struct Case {
+        std::vector<IRECT> dirty;
+        std::vector<IRECT> regions;
+    };
+    const Case cases[] = {
+        {{IRECT(0, 0, 10, 10), IRECT(150, 80, 160, 90)}, {IRECT(0, 0, 10, 10), IRECT(150, 80, 160, 90)}},
+        {{IRECT(0, 0, 40, 40), IRECT(30, 30, 60, 50)}, {IRECT(0, 0, 60, 50)}},
+        // A few pixels apart: one pass is cheaper than two.
+        {{IRECT(0, 0, 40, 40), IRECT(44, 0, 80, 40)}, {IRECT(0, 0, 80, 40)}},
+        // The first merge reaches the third rectangle.
+        {{IRECT(0, 0, 100, 10), IRECT(90, 0, 110, 100), IRECT(0, 90, 100, 100)}, {IRECT(0, 0, 110, 100)}},
+    };
+    for (const Case& c : cases) {
+        RecordingPlugin plug2{1};
+        StripGui* gui2 = new StripGui(&plug2, 200, 100, 60);
+        plug2.ConnectGraphics(gui2);
+        gui2->CreateDrawSurfaces();
+        std::vector<TestControl*> controls;
+        for (const IRECT& r : c.dirty) {
+            controls.push_back(new TestControl(&plug2, -1, r));
+            gui2->AddControl(controls.back());
+        }
+        // A hidden dirty control adds nothing.
+        TestControl* hidden = new TestControl(&plug2, -1, IRECT(0, 0, 200, 100));
+        gui2->AddControl(hidden);
+        hidden->Hide(true);
+        std::vector<IRECT> regions;
+        gui2->CollectDirtyRegions(&regions);
+        EXPECT_EQ(regions, c.regions) << c.dirty.size() << " rectangles from " << c.dirty[0].L;
+    }
+}
+
+TEST_F(Drawing, RegionsDrawAsTheirUnionWouldAndEachPixelOnce)
+{
+    // Greyed knobs blend at a quarter: a pixel drawn twice would show. The middle knob spans two
+    // regions that touch; the outer ones lie in one each. The same scene, drawn over the regions'
+    // union, is the reference.
+    RecordingPlugin plug2{1};
+    StripGui* whole = new StripGui(&plug2, 200, 100, 60);
+    plug2.ConnectGraphics(whole);
+    whole->CreateDrawSurfaces();
+    whole->SetImageScale(2.0, 2.0);
+    whole->AddStrip(kKnob, {5, 40, 40, false});
+    whole->AddBackgroundPanel(&kBlack);
+    const IBitmapRef bitmap = whole->LoadBitmap(kKnob, "knob.png", 5);
+    const int places[][2] = {{10, 10}, {40, 10}, {150, 60}};
+    std::vector<StripControl*> knobs, references;
+    for (const auto& place : places) {
+        knobs.push_back(AddKnob(place[0], place[1], 0.0));
+        references.push_back(new StripControl(&plug2, place[0], place[1], bitmap));
+        whole->AddControl(references.back());
+    }
+    for (auto* knob : knobs)
+        knob->GreyOut(true);
+    for (auto* knob : references)
+        knob->GreyOut(true);
+    IRECT all(0, 0, 200, 100);
+    DrawAll();
+    whole->DrawControls(&all);
+    for (std::size_t i = 0; i < knobs.size(); ++i) {
+        knobs[i]->SetFrameValue(0.25 * double(i + 1));
+        references[i]->SetFrameValue(0.25 * double(i + 1));
+    }
+    knobs[1]->SetRedraw();
+    knobs[1]->MarkDirty(false);
+
+    const std::vector<IRECT> regions = {IRECT(5, 5, 50, 35), IRECT(50, 5, 70, 35), IRECT(140, 50, 180, 90)};
+    IRECT united(5, 5, 180, 90);
+    gui->DrawRegions(regions);
+    whole->DrawControls(&united);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+            ASSERT_EQ(At(x, y), whole->GetBackBuffer()->Row(y)[x]) << x << "," << y;
+    // Asked for one more pass: still dirty after this one, whichever regions it met.
+    EXPECT_TRUE(knobs[1]->NeedsRedraw());
+    gui->DrawRegions(regions);
+    EXPECT_FALSE(knobs[1]->NeedsRedraw());
 }
 
 TEST_F(Drawing, AResizeRedrawsEveryControlIntoTheNewBackBuffer)
