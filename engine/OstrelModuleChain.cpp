@@ -329,9 +329,11 @@ void Ostrel::FilterSideChain(StripModule& m, const double* left, const double* r
 {
     ChainScratch& s = mChain;
     const bool external = m.SCMode == 1;
+    const double* sourceLeft = external ? s.sideChainLeft : left;
+    const double* sourceRight = external ? s.sideChainRight : right;
     for (int n = 0; n < frames; ++n) {
-        double scL = external ? s.sideChainLeft[n] : left[n];
-        double scR = external ? s.sideChainRight[n] : right[n];
+        double scL = sourceLeft[n];
+        double scR = sourceRight[n];
         m.ProcessSideChainFilter(&scL, &scR);
         s.scx[n] = scL;
         s.scy[n] = scR;
