@@ -135,7 +135,6 @@ IGraphicsCarbon* IGraphicsCarbon::Open(IGraphicsMac* gui, const HostWindow& host
     }
     part->mWatch = host.loop->WatchFd(connection.Fd(), [self] { self->OnReadable(); });
     part->mTimer = host.loop->AddTimer(TimerPeriodUs(gui->FPS()), [self] { self->OnTimerTick(); });
-    part->ShowStartPicture();
     part->mWindow->Map();
     if (form == Form::Transient) {
         part->mWindow->RaiseOther();
@@ -253,19 +252,6 @@ void IGraphicsCarbon::OnTimerTick()
 bool IGraphicsCarbon::Resize(int width, int height)
 {
     return !mClosing && mWindow->Resize(width, height);
-}
-
-void IGraphicsCarbon::ShowStartPicture()
-{
-    // The window is not the GUI object's part yet, so the redraw shows nothing by itself.
-    IRECT all(0, 0, mGui->Width(), mGui->Height());
-    mGui->DrawControls(&all);
-    const RasterSysBitmap* buffer = mGui->GetBackBuffer();
-    if (buffer && buffer->GetBits()) {
-        mWindow->SetStartPicture(reinterpret_cast<const std::uint8_t*>(buffer->GetBits()), buffer->GetWidth(),
-                                 buffer->GetHeight(),
-                                 std::size_t(buffer->GetRowSpan()) * sizeof(RasterPixel));
-    }
 }
 
 bool IGraphicsCarbon::ShowBackBuffer(const IRECT* area)

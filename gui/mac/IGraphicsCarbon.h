@@ -110,8 +110,6 @@ private:
     // Every entry from the loop runs between Enter and Leave, which destroys a part closed meanwhile.
     void Enter() { ++mDepth; }
     void Leave();
-    // Draws every control and gives the window the picture before it maps.
-    void ShowStartPicture();
     void OnReadable();
     void OnTimerTick();
     void HandleEvent(const WindowEvent& event);

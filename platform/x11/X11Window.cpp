@@ -34,13 +34,15 @@ std::unique_ptr<X11Window> X11Window::Create(X11Connection& connection, Form for
     const int factor = connection.PixelFactor();
     const Window parent = form == Form::Child ? other : connection.Root();
     XSetWindowAttributes attributes{};
-    attributes.background_pixel = BlackPixel(d, DefaultScreen(d));
+    // No background: the server paints nothing of its own, so until the first complete picture is
+    // shown the window shows what lay beneath it, never a black or half-drawn window.
+    attributes.background_pixmap = None;
     attributes.event_mask = kEventMask;
     attributes.bit_gravity = NorthWestGravity;
     const unsigned long errors = X11Connection::ErrorCount();
     const Window window =
         XCreateWindow(d, parent, x, y, unsigned(width * factor), unsigned(height * factor), 0, CopyFromParent,
-                      InputOutput, CopyFromParent, CWBackPixel | CWEventMask | CWBitGravity, &attributes);
+                      InputOutput, CopyFromParent, CWBackPixmap | CWEventMask | CWBitGravity, &attributes);
     XSync(d, False);
     if (!window || X11Connection::ErrorCount() != errors) {
         if (window) {
@@ -137,36 +139,7 @@ bool X11Window::Show(const std::uint8_t* argb, int width, int height, std::size_
 bool X11Window::Show(const std::uint8_t* argb, int width, int height, std::size_t rowBytes,
                      const PresentArea* areas, int count)
 {
-    if (!mPresenter.Show(mWindow, argb, width, height, rowBytes, mFactor, areas, count)) {
-        return false;
-    }
-    if (mStartPicture) {
-        // From now on the window keeps what was shown in it, and the server lets the picture go.
-        mStartPicture = false;
-        XSetWindowBackgroundPixmap(static_cast<Display*>(mConnection.XDisplay()), mWindow, None);
-        mConnection.Flush();
-    }
-    return true;
-}
-
-bool X11Window::SetStartPicture(const std::uint8_t* argb, int width, int height, std::size_t rowBytes)
-{
-    if (!argb || width <= 0 || height <= 0 || mConnection.Broken()) {
-        return false;
-    }
-    Display* d = static_cast<Display*>(mConnection.XDisplay());
-    const unsigned long errors = X11Connection::ErrorCount();
-    const Pixmap picture = XCreatePixmap(d, mWindow, unsigned(width * mFactor), unsigned(height * mFactor),
-                                         unsigned(DefaultDepth(d, DefaultScreen(d))));
-    const bool drawn = mPresenter.Show(picture, argb, width, height, rowBytes, mFactor);
-    if (drawn) {
-        XSetWindowBackgroundPixmap(d, mWindow, picture);
-    }
-    // The window holds the pixmap as long as it is its background.
-    XFreePixmap(d, picture);
-    XSync(d, False);
-    mStartPicture = drawn && X11Connection::ErrorCount() == errors;
-    return mStartPicture;
+    return mPresenter.Show(mWindow, argb, width, height, rowBytes, mFactor, areas, count);
 }
 
 void X11Window::ToScreen(int x, int y, int* screenX, int* screenY)

@@ -45,10 +45,6 @@ public:
     bool Show(const std::uint8_t* argb, int width, int height, std::size_t rowBytes, const PresentArea& area);
     bool Show(const std::uint8_t* argb, int width, int height, std::size_t rowBytes, const PresentArea* areas,
               int count);
-    // Before the window is mapped: the whole buffer becomes the picture the server shows in it from
-    // the moment it maps, until the first Show, so that the window never appears empty or half
-    // drawn. False, the window unchanged, when the server refuses it.
-    bool SetStartPicture(const std::uint8_t* argb, int width, int height, std::size_t rowBytes);
     bool UsedShm() const { return mPresenter.UsedShm(); }
     // GUI pixels of this window to screen pixels.
     void ToScreen(int x, int y, int* screenX, int* screenY);
@@ -110,7 +106,5 @@ private:
     // The state bits (Button1Mask ...) of the buttons whose press this window received.
     unsigned mHeldButtons = 0;
     unsigned long mDeleteAtom = 0;
-    // The start picture is the window's background until the first Show.
-    bool mStartPicture = false;
     std::unique_ptr<DropTarget> mDrop;
 };

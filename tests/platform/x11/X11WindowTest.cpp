@@ -1,6 +1,6 @@
 // The window part's X window: its forms, event translation through the real X path, and buffers
-// shown through shared memory, plain images and pixel doubling, in part or whole, and the picture a
-// window shows from the moment it maps.
+// shown through shared memory, plain images and pixel doubling, in part or whole, and what a new
+// window shows before its first picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -332,22 +332,27 @@ TEST_F(X11WindowTest, WhatTheWindowShowsIsNotSentAgainUntilItIsExposed)
     ExpectShown(*connection, SX(0), SY(0), argb, 64, 20, 1);
 }
 
-TEST_F(X11WindowTest, TheStartPictureShowsFromTheMomentTheWindowMaps)
+TEST_F(X11WindowTest, ANewWindowShowsWhatLiesBeneathUntilItsFirstPicture)
 {
     host = MakeHostWindow(400, 300);
     ASSERT_TRUE(host);
+    std::vector<std::uint8_t> beneath(std::size_t(400) * 300 * 4);
+    for (std::size_t i = 0; i < beneath.size(); i += 4) {
+        beneath[i + 1] = 30;
+        beneath[i + 2] = 160;
+        beneath[i + 3] = 90;
+    }
+    ASSERT_TRUE(host->Show(beneath.data(), 400, 300, 400 * 4));
     child = X11Window::Create(*connection, X11Window::Form::Child, host->Id(), 10, 20, 101, 37, {});
     ASSERT_TRUE(child);
-    const auto picture = Pattern(101, 37);
-    ASSERT_TRUE(child->SetStartPicture(picture.data(), 101, 37, 101 * 4));
     child->Map();
     Settle();
+    // Nothing of the child's own, no black: the host's picture.
+    ExpectShown(*connection, SX(0), SY(0),
+                std::vector<std::uint8_t>(beneath.begin(), beneath.begin() + 101 * 37 * 4), 101, 37, 1);
+    const auto picture = Pattern(101, 37);
+    ASSERT_TRUE(child->Show(picture.data(), 101, 37, 101 * 4));
     ExpectShown(*connection, SX(0), SY(0), picture, 101, 37, 1);
-    // The first show of a part leaves the rest of the picture in place.
-    const auto after = Inverted(picture);
-    ASSERT_TRUE(child->Show(after.data(), 101, 37, 101 * 4, PresentArea{20, 10, 30, 5}));
-    Settle();
-    ExpectShown(*connection, SX(0), SY(0), Composite(picture, after, 101, 20, 10, 30, 5), 101, 37, 1);
 }
 
 TEST_F(X11WindowTest, AResizedWindowKeepsItsGuiSizeAndPixelSize)
