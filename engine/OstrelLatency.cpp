@@ -1,17 +1,10 @@
-// The plug-in's latency: the oversampling chains plus the look-ahead of every switched-on limiter,
-// and the delays that must follow the limiter part.
+// The strip's latency: the oversampling chains plus the look-ahead of every switched-on limiter, and
+// the delays that must follow the limiter part.
 #include <algorithm>
 
-#include "plugin/Ostrel.h"
+#include "engine/StripEngine.h"
 
-namespace {
-
-// Host ids that hear a new latency at once rather than at the next processed block.
-constexpr int kImmediateLatencyHosts[] = {26, 7, 32, 40, 21};
-
-} // namespace
-
-int Ostrel::OversamplingLatency() const
+int StripEngine::OversamplingLatency() const
 {
     if (mOs.factor == 1 || mOs.downChains.empty() || !mOs.downChains[0]) {
         return 0;
@@ -32,7 +25,7 @@ int Ostrel::OversamplingLatency() const
     return mOs.factor == 2 ? d : d / 2;
 }
 
-int Ostrel::LimiterLatency() const
+int StripEngine::LimiterLatency() const
 {
     int latency = 0;
     for (const LimiterModule& limit : mModules.limit) {
@@ -43,14 +36,14 @@ int Ostrel::LimiterLatency() const
     return latency;
 }
 
-int Ostrel::ComputeLatency() const
+int StripEngine::ComputeLatency() const
 {
     // The limiters' delays are added before the conversion to host samples, so their fractions of a
     // host sample add up as they do in the signal.
     return OversamplingLatency() + LimiterLatency() / mOs.factor;
 }
 
-void Ostrel::SetupLoudnessMatcher()
+void StripEngine::SetupLoudnessMatcher()
 {
     // The output the matcher compares lags the chain input by the limiters' look-ahead at the
     // processing rate; the oversampling chains lie outside both of its inputs.
@@ -58,7 +51,7 @@ void Ostrel::SetupLoudnessMatcher()
     mDsp.loudnessMatcher.Setup(mSettings.loudnessMatchMode, mDsp.loudnessMatcherDelay, ProcessingRate());
 }
 
-void Ostrel::ApplyLimiterDelays()
+void StripEngine::ApplyLimiterDelays()
 {
     const int delay = LimiterLatency();
     if (mDsp.loudnessMatcherDelay != delay) {
@@ -66,26 +59,5 @@ void Ostrel::ApplyLimiterDelays()
     }
     for (DelayRing& ring : mBypassRings) {
         ring.SetDelay(delay);
-    }
-}
-
-void Ostrel::ApplyLatencyTail()
-{
-    mLatencySamples = ComputeLatency();
-    // Compared with what the rings and the matcher hold rather than with the reported latency, so a
-    // limiter switched on and off again between two blocks leaves no delay behind.
-    ApplyLimiterDelays();
-    ReportLatencyAfterParamChange(mLatencySamples);
-}
-
-void Ostrel::ReportLatencyAfterParamChange(int latency)
-{
-    const int host = HostId();
-    if (std::find(std::begin(kImmediateLatencyHosts), std::end(kImmediateLatencyHosts), host) ==
-        std::end(kImmediateLatencyHosts)) {
-        return;
-    }
-    if (latency != Latency()) {
-        UpdateLatency(latency);
     }
 }

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "dsp/DspMath.h"
-#include "plugin/Ostrel.h"
+#include "engine/StripEngine.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ const char* MeterModeName(int mode)
 
 } // namespace
 
-double Ostrel::MeterReference() const
+double StripEngine::MeterReference() const
 {
     switch (mSettings.meterMode) {
     case int(MeterMode::Rms):
@@ -75,7 +75,7 @@ double Ostrel::MeterReference() const
     }
 }
 
-void Ostrel::UpdateMeterDisplay()
+void StripEngine::UpdateMeterDisplay()
 {
     const int n = mMeters.updateCounter + 1;
     if (n < mMeters.updateSamples) {
@@ -87,7 +87,7 @@ void Ostrel::UpdateMeterDisplay()
     mMeters.snapshots.Publish();
 }
 
-void Ostrel::AdvanceMeterDisplay(int frames)
+void StripEngine::AdvanceMeterDisplay(int frames)
 {
     while (frames > 0) {
         // The samples up to and including the one that ends the interval; the ones before it only
@@ -103,7 +103,7 @@ void Ostrel::AdvanceMeterDisplay(int frames)
     }
 }
 
-void Ostrel::ComputeMeterSnapshot(MeterDisplaySnapshot& s)
+void StripEngine::ComputeMeterSnapshot(MeterDisplaySnapshot& s)
 {
     ++mMeters.snapshotSerial;
     s.serial = mMeters.snapshotSerial;

@@ -9,8 +9,8 @@
 
 #include "dsp/CompressorType.h"
 #include "engine/StereoPlacement.h"
+#include "engine/StripEngine.h"
 #include "model/ModuleId.h"
-#include "plugin/Ostrel.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ double DeEsserReduction(double held)
 
 } // namespace
 
-int Ostrel::ChainChunkLength(int frames) const
+int StripEngine::ChainChunkLength(int frames) const
 {
     // A module that runs twice per sample, or noise and saturation drawing from the one shared
     // generator, must see the samples in their per-sample order.
@@ -50,8 +50,8 @@ int Ostrel::ChainChunkLength(int frames) const
     return std::min({frames, kChainChunk, toDisplay});
 }
 
-void Ostrel::ProcessModuleChain(double* left, double* right, const double* sideLeft, const double* sideRight,
-                                int frames)
+void StripEngine::ProcessModuleChain(double* left, double* right, const double* sideLeft,
+                                     const double* sideRight, int frames)
 {
     const bool anySolo = ApplySoloRule();
     DelayMutedLimiters(anySolo, left, right, sideLeft, sideRight, frames);
@@ -62,7 +62,7 @@ void Ostrel::ProcessModuleChain(double* left, double* right, const double* sideL
     ProcessOutputStage(left, right, frames);
 }
 
-bool Ostrel::ApplySoloRule()
+bool StripEngine::ApplySoloRule()
 {
     bool anySolo = false;
     for (const int m : kSoloModules) {
@@ -75,8 +75,8 @@ bool Ostrel::ApplySoloRule()
     return anySolo;
 }
 
-void Ostrel::DelayMutedLimiters(bool anySolo, double* left, double* right, const double* sideLeft,
-                                const double* sideRight, int frames)
+void StripEngine::DelayMutedLimiters(bool anySolo, double* left, double* right, const double* sideLeft,
+                                     const double* sideRight, int frames)
 {
     ChainScratch& s = mChain;
     // The side-chain pair is read where it lies, unless a muted limiter's delay works on a copy.
@@ -104,7 +104,7 @@ void Ostrel::DelayMutedLimiters(bool anySolo, double* left, double* right, const
     }
 }
 
-void Ostrel::ApplyInputStage(double* left, double* right, int frames)
+void StripEngine::ApplyInputStage(double* left, double* right, int frames)
 {
     ChainScratch& s = mChain;
     for (int n = 0; n < frames; ++n) {
@@ -121,23 +121,23 @@ void Ostrel::ApplyInputStage(double* left, double* right, int frames)
     }
 }
 
-const Ostrel::PositionRow* Ostrel::PositionRowOf(int module)
+const StripEngine::PositionRow* StripEngine::PositionRowOf(int module)
 {
     // One row per module a routing position can hold, in ModuleId order.
     static constexpr PositionRow kRows[] = {
-        {kModInputMeter, &Ostrel::MeterInputPosition, nullptr},
-        {kModGate1, &Ostrel::ProcessDynamics, &Ostrel::RunGate},
-        {kModGate2, &Ostrel::ProcessDynamics, &Ostrel::RunGate},
-        {kModNoise, &Ostrel::AddNoise, nullptr},
-        {kModEQ1, &Ostrel::ProcessEqualiser, nullptr},
-        {kModEQ2, &Ostrel::ProcessEqualiser, nullptr},
-        {kModDeesser1, &Ostrel::ProcessDynamics, &Ostrel::RunDeEsser},
-        {kModDeesser2, &Ostrel::ProcessDynamics, &Ostrel::RunDeEsser},
-        {kModComp1, &Ostrel::ProcessDynamics, &Ostrel::RunCompressor},
-        {kModComp2, &Ostrel::ProcessDynamics, &Ostrel::RunCompressor},
-        {kModSat, &Ostrel::ProcessSaturation, nullptr},
-        {kModLimit1, &Ostrel::ProcessLimiter, nullptr},
-        {kModLimit2, &Ostrel::ProcessLimiter, nullptr},
+        {kModInputMeter, &StripEngine::MeterInputPosition, nullptr},
+        {kModGate1, &StripEngine::ProcessDynamics, &StripEngine::RunGate},
+        {kModGate2, &StripEngine::ProcessDynamics, &StripEngine::RunGate},
+        {kModNoise, &StripEngine::AddNoise, nullptr},
+        {kModEQ1, &StripEngine::ProcessEqualiser, nullptr},
+        {kModEQ2, &StripEngine::ProcessEqualiser, nullptr},
+        {kModDeesser1, &StripEngine::ProcessDynamics, &StripEngine::RunDeEsser},
+        {kModDeesser2, &StripEngine::ProcessDynamics, &StripEngine::RunDeEsser},
+        {kModComp1, &StripEngine::ProcessDynamics, &StripEngine::RunCompressor},
+        {kModComp2, &StripEngine::ProcessDynamics, &StripEngine::RunCompressor},
+        {kModSat, &StripEngine::ProcessSaturation, nullptr},
+        {kModLimit1, &StripEngine::ProcessLimiter, nullptr},
+        {kModLimit2, &StripEngine::ProcessLimiter, nullptr},
     };
     static_assert(std::size(kRows) == kNumModuleIds);
     static_assert([] {
@@ -152,7 +152,7 @@ const Ostrel::PositionRow* Ostrel::PositionRowOf(int module)
     return module >= 0 && module < kNumModuleIds ? &kRows[module] : nullptr;
 }
 
-void Ostrel::RunPositions(double* left, double* right, int frames)
+void StripEngine::RunPositions(double* left, double* right, int frames)
 {
     ChainScratch& s = mChain;
     s.monitoring = false;
@@ -168,7 +168,7 @@ void Ostrel::RunPositions(double* left, double* right, int frames)
     }
 }
 
-void Ostrel::ForgetUnplacedLimiters()
+void StripEngine::ForgetUnplacedLimiters()
 {
     // A limiter that no position holds did not run either: when the routing takes it back, it
     // restarts as after a switch-on instead of playing out the audio it held when it left.
@@ -180,7 +180,7 @@ void Ostrel::ForgetUnplacedLimiters()
     }
 }
 
-void Ostrel::ApplySideChainMonitor(double* left, double* right, int frames)
+void StripEngine::ApplySideChainMonitor(double* left, double* right, int frames)
 {
     const ChainScratch& s = mChain;
     if (s.monitoring) {
@@ -189,7 +189,7 @@ void Ostrel::ApplySideChainMonitor(double* left, double* right, int frames)
     }
 }
 
-void Ostrel::MeterInputPosition(int, double* left, double* right, int frames)
+void StripEngine::MeterInputPosition(int, double* left, double* right, int frames)
 {
     // Metered in the output stage's loop, beside the output meters: nothing reads a meter before the
     // chunk ends, and the four recursions then overlap. A second position of the input meter first
@@ -205,7 +205,7 @@ void Ostrel::MeterInputPosition(int, double* left, double* right, int frames)
     s.inputMetered = true;
 }
 
-void Ostrel::AddNoise(int, double* left, double* right, int frames)
+void StripEngine::AddNoise(int, double* left, double* right, int frames)
 {
     const NoiseModule& noise = mModules.noise;
     if (noise.strip.offon == 0) {
@@ -219,7 +219,7 @@ void Ostrel::AddNoise(int, double* left, double* right, int frames)
     }
 }
 
-void Ostrel::ProcessEqualiser(int module, double* left, double* right, int frames)
+void StripEngine::ProcessEqualiser(int module, double* left, double* right, int frames)
 {
     const StripModule& m = mModules.Strip(module);
     if (m.active) {
@@ -229,7 +229,7 @@ void Ostrel::ProcessEqualiser(int module, double* left, double* right, int frame
     }
 }
 
-void Ostrel::ProcessSaturation(int, double* left, double* right, int frames)
+void StripEngine::ProcessSaturation(int, double* left, double* right, int frames)
 {
     SaturationModule& sat = mModules.sat;
     const StripModule& m = sat.strip;
@@ -248,7 +248,7 @@ void Ostrel::ProcessSaturation(int, double* left, double* right, int frames)
     JoinChunk(m.ProcMode, left, right, frames);
 }
 
-void Ostrel::ProcessLimiter(int module, double* left, double* right, int frames)
+void StripEngine::ProcessLimiter(int module, double* left, double* right, int frames)
 {
     LimiterModule& limit = mModules.limit[InstanceOf(ModuleId(module))];
     StripModule& m = limit.strip;
@@ -282,7 +282,7 @@ void Ostrel::ProcessLimiter(int module, double* left, double* right, int frames)
     JoinChunk(m.ProcMode, left, right, frames);
 }
 
-Ostrel::ModulePair Ostrel::SplitChunk(int mode, double* left, double* right, int frames)
+StripEngine::ModulePair StripEngine::SplitChunk(int mode, double* left, double* right, int frames)
 {
     // Placements that only pick channels work in place; mid and side are computed.
     switch (mode) {
@@ -299,7 +299,7 @@ Ostrel::ModulePair Ostrel::SplitChunk(int mode, double* left, double* right, int
     }
 }
 
-void Ostrel::JoinChunk(int mode, double* left, double* right, int frames)
+void StripEngine::JoinChunk(int mode, double* left, double* right, int frames)
 {
     if (mode == StereoPlacement::kMid || mode == StereoPlacement::kSide) {
         for (int n = 0; n < frames; ++n) {
@@ -308,7 +308,7 @@ void Ostrel::JoinChunk(int mode, double* left, double* right, int frames)
     }
 }
 
-void Ostrel::ProcessDynamics(int module, double* left, double* right, int frames)
+void StripEngine::ProcessDynamics(int module, double* left, double* right, int frames)
 {
     StripModule& m = mModules.Strip(module);
     if (!m.active) {
@@ -325,7 +325,7 @@ void Ostrel::ProcessDynamics(int module, double* left, double* right, int frames
     JoinChunk(m.ProcMode, left, right, frames);
 }
 
-void Ostrel::FilterSideChain(StripModule& m, const double* left, const double* right, int frames)
+void StripEngine::FilterSideChain(StripModule& m, const double* left, const double* right, int frames)
 {
     ChainScratch& s = mChain;
     const bool external = m.SCMode == 1;
@@ -340,7 +340,7 @@ void Ostrel::FilterSideChain(StripModule& m, const double* left, const double* r
     }
 }
 
-void Ostrel::KeepMonitorPair(int frames)
+void StripEngine::KeepMonitorPair(int frames)
 {
     ChainScratch& s = mChain;
     s.monitoring = true;
@@ -348,7 +348,7 @@ void Ostrel::KeepMonitorPair(int frames)
     std::copy(s.scy, s.scy + frames, s.monitorRight);
 }
 
-Ostrel::ModulePair Ostrel::PlaceSideChain(int mode, int frames)
+StripEngine::ModulePair StripEngine::PlaceSideChain(int mode, int frames)
 {
     ChainScratch& s = mChain;
     if (mode == StereoPlacement::kRight) {
@@ -362,7 +362,7 @@ Ostrel::ModulePair Ostrel::PlaceSideChain(int mode, int frames)
     return {s.scx, s.scy};
 }
 
-void Ostrel::RunGate(int module, const DynamicsChunk& c)
+void StripEngine::RunGate(int module, const DynamicsChunk& c)
 {
     const int gate = InstanceOf(ModuleId(module));
     const GateState& state = mModules.gate[gate].gate;
@@ -373,7 +373,7 @@ void Ostrel::RunGate(int module, const DynamicsChunk& c)
     }
 }
 
-void Ostrel::RunDeEsser(int module, const DynamicsChunk& c)
+void StripEngine::RunDeEsser(int module, const DynamicsChunk& c)
 {
     DeEsserModule& d = mModules.dees[InstanceOf(ModuleId(module))];
     DeEsser& dees = d.deEsser;
@@ -399,7 +399,7 @@ void Ostrel::RunDeEsser(int module, const DynamicsChunk& c)
     mChain.gainWritten[module] = true;
 }
 
-void Ostrel::RunCompressor(int module, const DynamicsChunk& c)
+void StripEngine::RunCompressor(int module, const DynamicsChunk& c)
 {
     CompressorModule& comp = mModules.comp[InstanceOf(ModuleId(module))];
     double* gains = mChain.gains[module];
@@ -426,7 +426,7 @@ void Ostrel::RunCompressor(int module, const DynamicsChunk& c)
     mChain.gainWritten[module] = true;
 }
 
-void Ostrel::ProcessGate(int gate, double* x, double* y, double sideX, double sideY, bool bothChannels)
+void StripEngine::ProcessGate(int gate, double* x, double* y, double sideX, double sideY, bool bothChannels)
 {
     const double level = bothChannels ? std::max(std::fabs(sideX), std::fabs(sideY)) : std::fabs(sideX);
     const double gain = mModules.gate[gate].gate.Step(level);
@@ -436,7 +436,7 @@ void Ostrel::ProcessGate(int gate, double* x, double* y, double sideX, double si
     }
 }
 
-void Ostrel::ProcessEQ(int eq, double* x, double* y, int frames, bool bothChannels)
+void StripEngine::ProcessEQ(int eq, double* x, double* y, int frames, bool bothChannels)
 {
     const EqualiserSettings& s = mModules.eq[eq].settings;
     EqualiserFilters& f = mModules.eq[eq].filters;

@@ -7,7 +7,7 @@
 #include "dsp/CompressorType.h"
 #include "dsp/LanePair.h"
 #include "engine/StereoPlacement.h"
-#include "plugin/Ostrel.h"
+#include "engine/StripEngine.h"
 
 namespace {
 
@@ -49,14 +49,14 @@ bool StaysBelowKnees(const ClipperState& clipL, const ClipperState& clipR, const
 
 } // namespace
 
-void Ostrel::MeterInputs(double left, double right)
+void StripEngine::MeterInputs(double left, double right)
 {
     LevelMeter* const meters[2] = {&mMeters.levels[kMeterInLeft], &mMeters.levels[kMeterInRight]};
     const double* const inputs[2] = {&left, &right};
     LevelMeter::ProcessChunk(meters, inputs, 2, 1);
 }
 
-void Ostrel::ProcessOutputStage(double* left, double* right, int frames)
+void StripEngine::ProcessOutputStage(double* left, double* right, int frames)
 {
     ApplyMatchingAndOutputGain(left, right, frames);
     ApplyClipper(left, right, frames);
@@ -65,7 +65,7 @@ void Ostrel::ProcessOutputStage(double* left, double* right, int frames)
     UpdateTotalGainMeters(frames);
 }
 
-void Ostrel::ApplyMatchingAndOutputGain(double* left, double* right, int frames)
+void StripEngine::ApplyMatchingAndOutputGain(double* left, double* right, int frames)
 {
     const ChainScratch& s = mChain;
     const double outGainL = mDsp.outGainL;
@@ -85,7 +85,7 @@ void Ostrel::ApplyMatchingAndOutputGain(double* left, double* right, int frames)
     }
 }
 
-void Ostrel::ApplyClipper(double* left, double* right, int frames)
+void StripEngine::ApplyClipper(double* left, double* right, int frames)
 {
     const ClipperState clipL = mDsp.clipper[0];
     const ClipperState clipR = mDsp.clipper[1];
@@ -115,7 +115,7 @@ void Ostrel::ApplyClipper(double* left, double* right, int frames)
     }
 }
 
-void Ostrel::FeedLevelMeters(const double* left, const double* right, int frames)
+void StripEngine::FeedLevelMeters(const double* left, const double* right, int frames)
 {
     // Both pairs in one loop, so that their recursions overlap.
     const ChainScratch& s = mChain;
@@ -135,7 +135,7 @@ void Ostrel::FeedLevelMeters(const double* left, const double* right, int frames
     LevelMeter::ProcessChunk(meters, inputs, numMeters, frames);
 }
 
-void Ostrel::ApplyMonitorMode(double* left, double* right, int frames)
+void StripEngine::ApplyMonitorMode(double* left, double* right, int frames)
 {
     const bool inPlace = mSettings.monitorMode1 == kMonitorInPlace;
     switch (mSettings.monitorMode0) {
@@ -167,7 +167,7 @@ void Ostrel::ApplyMonitorMode(double* left, double* right, int frames)
     }
 }
 
-void Ostrel::UpdateTotalGainMeters(int frames)
+void StripEngine::UpdateTotalGainMeters(int frames)
 {
     const ChainScratch& s = mChain;
     // The totals take each counted module's gain of the same sample; a module the chunk did not run
@@ -236,7 +236,7 @@ void Ostrel::UpdateTotalGainMeters(int frames)
     }
 }
 
-double Ostrel::GainReductionDb()
+double StripEngine::GainReductionDb()
 {
     return GainReductionMeter::ReadingDb(std::max(mMeters.totalLeft.Reading(), mMeters.totalRight.Reading()));
 }

@@ -1,5 +1,5 @@
 // The per-channel oversampling chains and their buffers, built for one factor and freed whole.
-#include "plugin/Ostrel.h"
+#include "engine/StripEngine.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ constexpr int kPhaseKind = 0;
 
 } // namespace
 
-void Ostrel::BuildOversamplers(int factor)
+void StripEngine::BuildOversamplers(int factor)
 {
     const double rate = mEngineSampleRate;
     mOs.inputs = mDeclaredInputs;
@@ -40,7 +40,7 @@ void Ostrel::BuildOversamplers(int factor)
     }
 }
 
-void Ostrel::FreeOversamplers()
+void StripEngine::FreeOversamplers()
 {
     mOs.inputBuffers.clear();
     mOs.outputBuffers.clear();

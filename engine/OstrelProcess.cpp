@@ -1,11 +1,11 @@
-// The processing callback: latency report, channel and side-chain map, oversampling around the
-// per-sample loop, and the plug-in's own bypass with its delay-compensated dry path.
+// The engine's block: channel and side-chain map, oversampling around the chain, and the strip's own
+// bypass with its delay-compensated dry path.
 #include <algorithm>
 #include <cstring>
 
 #include "core/ChannelArrays.h"
+#include "engine/StripEngine.h"
 #include "platform/rtas/DenormalGuard.h"
-#include "plugin/Ostrel.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ ChannelMap MapChannels(bool external, int inputsUsed, int outputsConnected)
 
 } // namespace
 
-bool Ostrel::AnySideChainExternal() const
+bool StripEngine::AnySideChainExternal() const
 {
     for (const int module : kSideChainModules) {
         if (mModules.Strip(module).SCMode == 1) {
@@ -54,20 +54,10 @@ bool Ostrel::AnySideChainExternal() const
     return false;
 }
 
-void Ostrel::ProcessBlock(double** inputs, double** outputs, int frames)
+void StripEngine::Process(double** inputs, double** outputs, int frames, int connectedInputs,
+                          int connectedOutputs)
 {
     const DenormalGuard denormals;
-    if (mLatencySamples != Latency()) {
-        UpdateLatency(mLatencySamples); // the one allocation the render path allows
-    }
-    int connectedInputs = 0;
-    for (int k = 0; k < mDeclaredInputs; ++k) {
-        connectedInputs += InputIsConnected(k) ? 1 : 0;
-    }
-    int connectedOutputs = 0;
-    for (int k = 0; k < mDeclaredOutputs; ++k) {
-        connectedOutputs += OutputIsConnected(k) ? 1 : 0;
-    }
     const int inputsUsed = AnySideChainExternal() ? connectedInputs : connectedOutputs;
 
     if (mOs.factor == 1 || mOs.upChains.empty() || mOs.downChains.empty()) {
@@ -82,8 +72,8 @@ void Ostrel::ProcessBlock(double** inputs, double** outputs, int frames)
     }
 }
 
-void Ostrel::ProcessOversampledPiece(double** inputs, double** outputs, int offset, int frames,
-                                     int inputsUsed, int connectedInputs, int connectedOutputs)
+void StripEngine::ProcessOversampledPiece(double** inputs, double** outputs, int offset, int frames,
+                                          int inputsUsed, int connectedInputs, int connectedOutputs)
 {
     // Every connected input is up-sampled on every block, whether a module listens to it or not:
     // the chains then stay in step, and switching to an external side-chain loses no samples.
@@ -117,8 +107,8 @@ void Ostrel::ProcessOversampledPiece(double** inputs, double** outputs, int offs
     }
 }
 
-void Ostrel::ProcessSamples(double** inputs, double** outputs, int frames, int inputsUsed,
-                            int outputsConnected, int inputsAvailable)
+void StripEngine::ProcessSamples(double** inputs, double** outputs, int frames, int inputsUsed,
+                                 int outputsConnected, int inputsAvailable)
 {
     const ChannelMap map = MapChannels(AnySideChainExternal(), inputsUsed, outputsConnected);
     // A row that names an input the caller does not have reads the first one instead.

@@ -8,8 +8,9 @@
 
 #include "dsp/CompressorType.h"
 #include "dsp/DspMath.h"
+#include "engine/StripEngine.h"
 #include "model/ParamIndex.h"
-#include "plugin/Ostrel.h"
+#include "model/ParameterTable.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ constexpr GainReductionTimes kClipperTimes = {0.0, 0.1, 2.0, 1};
 
 // Calls f with every gain-reduction meter and its display times: the totals, their held displays, the
 // clipper's and the modules' own.
-template <class F> void ForEachGainReductionMeter(Ostrel::Meters& meters, ModuleRecords& modules, F f)
+template <class F> void ForEachGainReductionMeter(StripEngine::Meters& meters, ModuleRecords& modules, F f)
 {
     f(meters.totalLeft, kFollowTimes);
     f(meters.totalRight, kFollowTimes);
@@ -105,12 +106,12 @@ template <class F> void ForEachGainReductionMeter(Ostrel::Meters& meters, Module
 
 } // namespace
 
-double Ostrel::ProcessingRate() const
+double StripEngine::ProcessingRate() const
 {
     return mOs.factor * mEngineSampleRate;
 }
 
-double Ostrel::RandomNudge(double value, double lo, double hi, bool logarithmic)
+double StripEngine::RandomNudge(double value, double lo, double hi, bool logarithmic)
 {
     const double n = RandomUnit() * 2.0 - 1.0;
     double moved;
@@ -126,7 +127,7 @@ double Ostrel::RandomNudge(double value, double lo, double hi, bool logarithmic)
     return std::clamp(moved, lo, hi);
 }
 
-void Ostrel::SetupSideChainFilters(int module)
+void StripEngine::SetupSideChainFilters(int module)
 {
     StripModule& m = mModules.Strip(module);
     SideChainFilter& filters = m.sideChain;
@@ -143,7 +144,7 @@ void Ostrel::SetupSideChainFilters(int module)
     filters.highCutSecond.Setup(SlopeFilter::Kind::LowPass, m.SCHCSlope, m.SCHCf, rate, oversampled);
 }
 
-void Ostrel::SetupEQSlope(int eq, SlopeFilter::Kind kind)
+void StripEngine::SetupEQSlope(int eq, SlopeFilter::Kind kind)
 {
     const bool highPass = kind == SlopeFilter::Kind::HighPass;
     const EqualiserSettings& s = mModules.eq[eq].settings;
@@ -152,9 +153,9 @@ void Ostrel::SetupEQSlope(int eq, SlopeFilter::Kind kind)
     const int slope = highPass ? s.HPslope : s.LPslope;
     double freqs[EqualiserFilters::kNumChannels] = {freq, freq};
     if (mSettings.eqTolerances != 0) {
-        const IParam* p = GetParam(freqParam);
+        const ParameterTable::Row& p = *ParameterTable::Find(freqParam);
         for (double& f : freqs) {
-            f = RandomNudge(freq, p->Min(), p->Max(), true);
+            f = RandomNudge(freq, p.min, p.max, true);
         }
     }
     EqualiserFilters& eqFilters = mModules.eq[eq].filters;
@@ -164,17 +165,17 @@ void Ostrel::SetupEQSlope(int eq, SlopeFilter::Kind kind)
     }
 }
 
-void Ostrel::SetupEQHighPass(int eq)
+void StripEngine::SetupEQHighPass(int eq)
 {
     SetupEQSlope(eq, SlopeFilter::Kind::HighPass);
 }
 
-void Ostrel::SetupEQLowPass(int eq)
+void StripEngine::SetupEQLowPass(int eq)
 {
     SetupEQSlope(eq, SlopeFilter::Kind::LowPass);
 }
 
-void Ostrel::SetupEQBand(int eq, int band, int changedIndex)
+void StripEngine::SetupEQBand(int eq, int band, int changedIndex)
 {
     const BandRow& row = kBandRows[band];
     const EqBandSettings& s = mModules.eq[eq].settings.bands[band];
@@ -188,9 +189,9 @@ void Ostrel::SetupEQBand(int eq, int band, int changedIndex)
             if (changedIndex != -1 && changedIndex != params[k]) {
                 continue;
             }
-            const IParam* p = GetParam(params[k]);
+            const ParameterTable::Row& p = *ParameterTable::Find(params[k]);
             for (double& v : values[k]) {
-                v = RandomNudge(exact[k], p->Min(), p->Max(), k != 1);
+                v = RandomNudge(exact[k], p.min, p.max, k != 1);
             }
         }
     }
@@ -209,7 +210,7 @@ void Ostrel::SetupEQBand(int eq, int band, int changedIndex)
     }
 }
 
-void Ostrel::SetupEQ(int eq)
+void StripEngine::SetupEQ(int eq)
 {
     EqualiserFilters& filters = mModules.eq[eq].filters;
     for (int ch = 0; ch < EqualiserFilters::kNumChannels; ++ch) {
@@ -229,7 +230,7 @@ void Ostrel::SetupEQ(int eq)
     }
 }
 
-void Ostrel::SetupCompressor(int comp)
+void StripEngine::SetupCompressor(int comp)
 {
     CompressorModule& c = mModules.comp[comp];
     const CompressorSettings& s = c.settings;
@@ -245,28 +246,28 @@ void Ostrel::SetupCompressor(int comp)
                 rate);
 }
 
-void Ostrel::SetupGate(int gate)
+void StripEngine::SetupGate(int gate)
 {
     const GateSettings& s = mModules.gate[gate].settings;
     mModules.gate[gate].gate.Setup(s.thres, s.attack, s.hold, s.release, s.rangemode, s.range,
                                    ProcessingRate());
 }
 
-void Ostrel::SetupDeEsser(int dees)
+void StripEngine::SetupDeEsser(int dees)
 {
     const DeEsserSettings& s = mModules.dees[dees].settings;
     mModules.dees[dees].deEsser.Setup(s.Threshold, s.Ratio, s.Attack, s.Release, s.MaxGr, s.Type, s.Freq, s.Q,
                                       s.Gain, s.Output);
 }
 
-void Ostrel::SetupLimiter(int limiter)
+void StripEngine::SetupLimiter(int limiter)
 {
     const LimiterSettings& s = mModules.limit[limiter].settings;
     mModules.limit[limiter].limiter.Setup(s.Gain, s.Ceiling, s.Ceiling, 0.0, s.Release, s.Autorelease, 0,
                                           kLimiterWindowMode, kLimiterWindowBase, 0.0, 0, mOs.factor);
 }
 
-void Ostrel::SetupSaturationSettings()
+void StripEngine::SetupSaturationSettings()
 {
     const SaturationSettings& s = mModules.sat.settings;
     const double even = 100.0 * std::pow(s.driveeven / 100.0, 3.0);
@@ -284,7 +285,7 @@ void Ostrel::SetupSaturationSettings()
     }
 }
 
-void Ostrel::SetupSaturation()
+void StripEngine::SetupSaturation()
 {
     // The stages run their fluctuation at the host rate even while they are fed oversampled.
     const double rate = mEngineSampleRate;
@@ -309,7 +310,7 @@ void Ostrel::SetupSaturation()
     SetupSaturationSettings();
 }
 
-void Ostrel::SetupDSP()
+void StripEngine::SetupDSP()
 {
     const double rate = ProcessingRate();
     const int factor = mOs.factor;
@@ -374,7 +375,7 @@ void Ostrel::SetupDSP()
     mMeters.updateCounter = 0;
 }
 
-void Ostrel::ClearProcessingHistory()
+void StripEngine::ClearProcessingHistory()
 {
     const double rate = ProcessingRate();
     for (EqualiserModule& module : mModules.eq) {
@@ -423,20 +424,8 @@ void Ostrel::ClearProcessingHistory()
     }
 }
 
-void Ostrel::ResetProcessing()
+void StripEngine::ReinitDSP()
 {
-    std::lock_guard<RecMutex> lock(PluginLock());
-    // A NaN rate never equals itself, so it counts as a change.
-    if (SampleRate() != mEngineSampleRate || BlockSize() != mEngineBlockSize) {
-        mEngineSampleRate = SampleRate();
-        mEngineBlockSize = BlockSize();
-        ReinitDSP();
-    }
-}
-
-void Ostrel::ReinitDSP()
-{
-    std::lock_guard<RecMutex> lock(PluginLock());
     SetupDSP();
     FreeOversamplers();
     BuildOversamplers(mOs.factor);

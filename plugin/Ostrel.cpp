@@ -123,7 +123,6 @@ void Ostrel::DefineParameters()
         ParameterTable::Define(*GetParam(row.index), row, mirror ? mirror.Get() : row.defaultValue);
     }
     SetUpLinkedPairs();
-    ParameterTable::FillMeterNeedleShape(MeterNeedleShape);
 }
 
 void Ostrel::MarkPresetParameters()

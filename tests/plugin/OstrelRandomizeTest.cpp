@@ -13,8 +13,8 @@
 #include "model/GuiCommand.h"
 #include "model/ParamIndex.h"
 #include "plugin/Ostrel.h"
-#include "tests/engine/ParamChangedFixture.h"
 #include "tests/plugin/OstrelProbe.h"
+#include "tests/plugin/ParamChangedFixture.h"
 
 namespace {
 

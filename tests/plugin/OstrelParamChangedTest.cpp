@@ -21,7 +21,7 @@
 #include "model/ParamIndex.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
-#include "tests/engine/ParamChangedFixture.h"
+#include "tests/plugin/ParamChangedFixture.h"
 
 namespace {
 

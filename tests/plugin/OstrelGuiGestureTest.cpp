@@ -2,7 +2,7 @@
 // double-clicks are gestures, host automation on another thread never is.
 #include <thread>
 
-#include "tests/engine/ParamChangedFixture.h"
+#include "tests/plugin/ParamChangedFixture.h"
 
 namespace {
 
