@@ -44,6 +44,8 @@ void OstrelEditor::Layout(IGraphics* graphics, int mode, const BuildContext& con
         return;
     }
     if (mode == 0) {
+        // New controls show design-size images until a rescale.
+        mRescaled.store(false);
         mControlMap.Clear();
         mVersionLabel.Set("");
 

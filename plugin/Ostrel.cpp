@@ -73,6 +73,9 @@ Ostrel::Ostrel()
     LayoutEditor(GetGUI(), 0);
     PushParamsToEditor();
     UpdateControlVisibility();
+    // The controls take their images at the GUI scale now: a window part draws its first picture
+    // as it opens, before the plug-in hears of it, and would decode the design-size images for it.
+    RebuildEditor(1);
 }
 
 Ostrel::~Ostrel()

@@ -40,10 +40,17 @@ void BitmapStorage::Add(int id, std::shared_ptr<BandedImage> image)
 
 void BitmapStorage::Clear()
 {
+    Clear(nullptr);
+}
+
+void BitmapStorage::Clear(std::vector<std::shared_ptr<BandedImage>>* held)
+{
     RecMutex::Guard lock(mMutex);
     for (int i = 0; i < mKeys.GetSize(); ++i) {
         delete mKeys.Get(i)->bitmap;
         mKeys.Get(i)->bitmap = nullptr;
+        if (held && mKeys.Get(i)->held)
+            held->push_back(std::move(mKeys.Get(i)->held));
     }
     mKeys.DeleteAll();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "core/PtrList.h"
 #include "core/RecMutex.h"
@@ -40,6 +41,8 @@ public:
     void Add(int id, std::shared_ptr<BandedImage> image);
     // Deletes every bitmap, then every key. Takes the lock, so it never frees under a search.
     void Clear();
+    // As Clear, but the shared copies the keys held are handed to *held instead of let go.
+    void Clear(std::vector<std::shared_ptr<BandedImage>>* held);
     int Count();
 
 private:

@@ -304,7 +304,7 @@ IBitmapRef IGraphics::GetRescaledBitmap(const IBitmapRef* unscaled, double sx, d
 
 void IGraphics::ClearScaledBitmapCache()
 {
-    mScaledBitmapCache.Clear();
+    mScaledBitmapCache.Clear(&mRetiredScaled);
 }
 
 bool IGraphics::StartIdleThread()

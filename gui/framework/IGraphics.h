@@ -140,6 +140,8 @@ public:
     IBitmapRef GetScaledBitmap(const IBitmapRef* source, int w, int h);
     // The copy of an unscaled image that a control shows at GUI scale factors (sx, sy).
     IBitmapRef GetRescaledBitmap(const IBitmapRef* unscaled, double sx, double sy);
+    // Empties the scaled cache. The shared copies it held stay alive until the next RescaleControls
+    // has run: the copies that rescale asks for again keep the frames already made.
     void ClearScaledBitmapCache();
 
     // ---- Event dispatch (main thread). Coordinates are window pixels; mod may be null.
@@ -349,6 +351,8 @@ protected:
     BitmapStorage mBitmapCache;
     FontStorage mFontCache;
     BitmapStorage mScaledBitmapCache;
+    // The shared copies the scaled cache held before it was last cleared, until the rescale after it.
+    std::vector<std::shared_ptr<BandedImage>> mRetiredScaled;
 
 private:
     void IdleThreadMain();

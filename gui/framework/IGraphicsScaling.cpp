@@ -33,6 +33,8 @@ void IGraphics::RescaleControls(int refX, int refY, double scaleX, double scaleY
         control->MarkDirty(false);
     }
     mRescaling = false;
+    // The controls hold what they show again: copies no control asked for go now.
+    mRetiredScaled.clear();
 }
 
 void IGraphics::CallPluginGUITick()

@@ -163,6 +163,28 @@ TEST_F(SharedImages, AScaledCopyLivesWhileAGuiObjectHoldsIt)
     EXPECT_EQ(file->ScaledCount(), 0);
 }
 
+TEST_F(SharedImages, ARescaleToTheSameSizeKeepsTheFramesAlreadyMade)
+{
+    // The only GUI object that holds the copy clears its cache and rescales: the copy it gets back
+    // is the one it drew, not one to be decoded again. At another size the old copy goes.
+    Editor editor(dir.Path());
+    editor.AddKnob(0.0);
+    editor.gui->RescaleControls(836, 740, 1.5, 1.5);
+    editor.DrawAll();
+    ASSERT_EQ(Decodes(), 1);
+    const BandedImage* drawn = editor.knob->mBitmap.mImage;
+    SharedImage* file = FileOf(editor.knob->mBitmap);
+    editor.gui->ClearScaledBitmapCache();
+    editor.gui->RescaleControls(836, 740, 1.5, 1.5);
+    EXPECT_EQ(editor.knob->mBitmap.mImage, drawn);
+    editor.DrawAll();
+    EXPECT_EQ(Decodes(), 1);
+    EXPECT_EQ(editor.At(30, 30), FrameColor(1));
+    editor.gui->ClearScaledBitmapCache();
+    editor.gui->RescaleControls(836, 740, 0.5, 0.5);
+    EXPECT_EQ(file->ScaledCount(), 1) << "the 150 % copy is let go once nothing shows it";
+}
+
 TEST_F(SharedImages, DrawingDecodesOnlyWhatIsShownWhenItIsFirstShown)
 {
     // A control never rescaled draws its unscaled image a band at a time; a rescaled one its copy.
