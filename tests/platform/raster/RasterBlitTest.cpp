@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/raster/RasterBlit.h"
 #include "tests/platform/raster/RasterTestImages.h"
@@ -181,6 +182,37 @@ TEST(RasterBlit, EveryModeAtFullAndGreyedWeightIsExact)
                     EXPECT_EQ(BlitOne(d, s, weight, mode), Reference(d, s, weight, mode))
                         << std::hex << "mode " << mode << " weight " << weight << " d " << d << " s " << s;
                 }
+            }
+        }
+    }
+}
+
+TEST(RasterBlit, RowsOverAnOpaqueDestinationFollowThePixelRule)
+{
+    // Runs of transparent, opaque and translucent source pixels of every length up to 9: the row
+    // code's blocks of pixels come all transparent, all opaque or mixed, at every alignment.
+    const int alphas[] = {0, 255, 128, 1, 254};
+    std::vector<RasterPixel> row;
+    for (int length = 1; length <= 9; ++length)
+        for (const int alpha : alphas)
+            for (int i = 0; i < length; ++i) {
+                const int k = int(row.size());
+                row.push_back(RasterColor(alpha, (k * 37) % 256, (k * 91) % 256, (k * 53) % 256));
+            }
+    const int n = int(row.size());
+    RasterMemBitmap src(n, 1);
+    std::copy(row.begin(), row.end(), src.GetBits());
+    for (const float weight : {1.0f, 0.25f}) {
+        for (int offset = 0; offset < 4; ++offset) {
+            RasterMemBitmap dst(n, 1);
+            for (int x = 0; x < n; ++x)
+                dst.GetBits()[x] = RasterColor(255, (x * 11) % 256, (x * 29 + 7) % 256, (x * 3) % 256);
+            RasterBlit(&dst, &src, 0, 0, offset, 0, n - offset, 1, weight, kRasterBlendUseSourceAlpha);
+            for (int x = 0; x < n - offset; ++x) {
+                const RasterPixel d = RasterColor(255, (x * 11) % 256, (x * 29 + 7) % 256, (x * 3) % 256);
+                ASSERT_EQ(dst.GetBits()[x],
+                          Reference(d, row[std::size_t(x + offset)], weight, kRasterBlendUseSourceAlpha))
+                    << "weight " << weight << ", offset " << offset << ", pixel " << x;
             }
         }
     }
