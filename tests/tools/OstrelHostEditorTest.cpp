@@ -77,7 +77,9 @@ TEST_F(OstrelHostEditor, StartsAtTheScaleGiven)
 {
     const auto run = Editor("ticks 2\nexpect-size 450 300\n", "--scale 150");
     EXPECT_EQ(run.exitCode, 0) << run.out;
-    EXPECT_NE(Editor("", "--scale 175").exitCode, 0);
+    const auto missing = Editor("", "--scale 175");
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_EQ(missing.out, "ostrel-host: the plug-in has no GUI scale of 175%\n");
 }
 
 TEST_F(OstrelHostEditor, AFailedLineEndsTheScriptWithItsNumber)

@@ -127,7 +127,7 @@ bool ApplyScale(HostInstance& instance, int percent)
             }
         }
     }
-    std::fprintf(stderr, "the plug-in has no GUI scale of %s\n", entry.c_str());
+    Fail(kExitBadInput, "the plug-in has no GUI scale of " + entry);
     return false;
 }
 
