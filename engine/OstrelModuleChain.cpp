@@ -56,8 +56,8 @@ void StripEngine::ProcessModuleChain(double* left, double* right, const double* 
     const bool anySolo = ApplySoloRule();
     DelayMutedLimiters(anySolo, left, right, sideLeft, sideRight, frames);
     ApplyInputStage(left, right, frames);
-    RunPositions(left, right, frames);
-    ForgetUnplacedLimiters();
+    const unsigned placed = RunPositions(left, right, frames);
+    ForgetUnplacedLimiters(placed);
     ApplySideChainMonitor(left, right, frames);
     ProcessOutputStage(left, right, frames);
 }
@@ -121,7 +121,7 @@ void StripEngine::ApplyInputStage(double* left, double* right, int frames)
     }
 }
 
-const StripEngine::PositionRow* StripEngine::PositionRowOf(int module)
+const StripEngine::PositionRow* StripEngine::PositionRows()
 {
     // One row per module a routing position can hold, in ModuleId order.
     static constexpr PositionRow kRows[] = {
@@ -148,11 +148,11 @@ const StripEngine::PositionRow* StripEngine::PositionRowOf(int module)
         }
         return true;
     }());
-    // A stored position outside the known modules holds none.
-    return module >= 0 && module < kNumModuleIds ? &kRows[module] : nullptr;
+    static_assert(kNumModuleIds <= 32, "one bit per module in the answer of RunPositions");
+    return kRows;
 }
 
-void StripEngine::RunPositions(double* left, double* right, int frames)
+unsigned StripEngine::RunPositions(double* left, double* right, int frames)
 {
     ChainScratch& s = mChain;
     s.monitoring = false;
@@ -160,21 +160,25 @@ void StripEngine::RunPositions(double* left, double* right, int frames)
     for (bool& written : s.gainWritten) {
         written = false;
     }
+    const PositionRow* rows = PositionRows();
+    unsigned placed = 0;
     for (int slot = 0; slot < kNumRoutingSlots; ++slot) {
         const int module = mDsp.processingOrder[slot];
-        if (const PositionRow* row = PositionRowOf(module)) {
-            (this->*row->run)(module, left, right, frames);
+        // A stored position outside the known modules holds none.
+        if (module >= 0 && module < kNumModuleIds) {
+            (this->*rows[module].run)(module, left, right, frames);
+            placed |= 1u << module;
         }
     }
+    return placed;
 }
 
-void StripEngine::ForgetUnplacedLimiters()
+void StripEngine::ForgetUnplacedLimiters(unsigned placed)
 {
     // A limiter that no position holds did not run either: when the routing takes it back, it
     // restarts as after a switch-on instead of playing out the audio it held when it left.
-    const int* order = mDsp.processingOrder;
     for (const int module : {kModLimit1, kModLimit2}) {
-        if (std::find(order, order + kNumRoutingSlots, module) == order + kNumRoutingSlots) {
+        if ((placed & (1u << module)) == 0) {
             mModules.Strip(module).ran = false;
         }
     }
@@ -321,7 +325,7 @@ void StripEngine::ProcessDynamics(int module, double* left, double* right, int f
     }
     const DynamicsChunk chunk{SplitChunk(m.ProcMode, left, right, frames), PlaceSideChain(m.ProcMode, frames),
                               StereoPlacement::IsStereo(m.ProcMode), frames};
-    (this->*PositionRowOf(module)->body)(module, chunk);
+    (this->*PositionRows()[module].body)(module, chunk);
     JoinChunk(m.ProcMode, left, right, frames);
 }
 

@@ -206,10 +206,11 @@ private:
                             const double* sideRight, int frames);
     // Input gain and phase; the result is kept as the chain's input for the loudness matcher.
     void ApplyInputStage(double* left, double* right, int frames);
-    // Runs the module of every routing position in turn.
-    void RunPositions(double* left, double* right, int frames);
-    // A limiter no position holds counts as not having run.
-    void ForgetUnplacedLimiters();
+    // Runs the module of every routing position in turn; answers the modules the positions held, one
+    // bit per ModuleId.
+    unsigned RunPositions(double* left, double* right, int frames);
+    // A limiter no position held (placed: RunPositions' answer) counts as not having run.
+    void ForgetUnplacedLimiters(unsigned placed);
     // The last monitoring module's side-chain pair replaces the chain pair.
     void ApplySideChainMonitor(double* left, double* right, int frames);
 
@@ -234,8 +235,8 @@ private:
         PositionRun run;
         DynamicsBody body; // null but for the dynamics modules
     };
-    // The row of a module; null for a value outside the known modules.
-    static const PositionRow* PositionRowOf(int module);
+    // The rows of the modules a position can hold: kNumModuleIds of them, in ModuleId order.
+    static const PositionRow* PositionRows();
     void MeterInputPosition(int module, double* left, double* right, int frames);
     void AddNoise(int module, double* left, double* right, int frames);
     void ProcessEqualiser(int module, double* left, double* right, int frames);
