@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/IParam.h"
+#include "model/ParamIndex.h"
 #include "plugin/Ostrel.h"
 #include "tests/plugin/OstrelProbe.h"
 
@@ -12,32 +14,22 @@ class EngineFixture {
 public:
     using Signal = std::vector<double>;
 
+    // The parameters' defaults switch every module off, with unity gains and the routing in module
+    // order; the factor (1, 2, 4) goes through the parameter path.
     explicit EngineFixture(int factor = 1) : plug(std::make_unique<Ostrel>())
     {
         Ostrel& p = *plug;
-        for (int module = kModGate1; module < kNumModuleIds; ++module) {
-            StripModule& m = OstrelProbe::Modules(p).Strip(module);
-            m.offon = 0;
-            m.Solo = 0;
-            m.ProcMode = 0;
-            m.SCMode = 0;
-            m.SCMonitor = 0;
-            m.SCLCoffon = 0;
-            m.SCHCoffon = 0;
-        }
-        OstrelProbe::Settings(p).bypass = 0;
-        OstrelProbe::Settings(p).loudnessMatchMode = 0;
-        OstrelProbe::Dsp(p).inGainL = OstrelProbe::Dsp(p).inGainR = OstrelProbe::Dsp(p).outGainL =
-            OstrelProbe::Dsp(p).outGainR = 1.0;
-        OstrelProbe::Settings(p).phase0Invert = OstrelProbe::Settings(p).phase1Invert = 0;
-        OstrelProbe::Settings(p).clipOn = 0;
-        OstrelProbe::Settings(p).monitorMode0 = OstrelProbe::Settings(p).monitorMode1 = 0;
-        for (int i = 0; i < Ostrel::kNumRoutingSlots; ++i) {
-            OstrelProbe::Dsp(p).processingOrder[i] = i;
-        }
-        OstrelProbe::Oversampling(p).factor = factor;
+        p.GetParam(kOS_mode)->SetValue(factor == 4 ? 2 : factor == 2 ? 1 : 0);
+        p.ParamChanged(kOS_mode);
         p.ReinitDSP();
         Connect(2, 2);
+    }
+
+    // A parameter's plain value through the parameter path, as a host sets it.
+    void Set(int index, double plain)
+    {
+        plug->GetParam(index)->SetValue(plain);
+        plug->ParamChanged(index);
     }
 
     void Connect(int inputs, int outputs)

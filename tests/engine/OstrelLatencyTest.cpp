@@ -3,7 +3,9 @@
 
 #include <memory>
 
+#include "core/IParam.h"
 #include "dsp/resampler/FilterKernelCache.h"
+#include "model/ParamIndex.h"
 #include "plugin/Ostrel.h"
 #include "tests/plugin/OstrelProbe.h"
 
@@ -23,12 +25,18 @@ constexpr LatencyCase kLatencyCases[] = {
     {2, 1, 1, 643}, {4, 0, 0, 405}, {4, 0, 1, 534}, {4, 1, 1, 663},
 };
 
+// Through the parameter path, as a host sets it.
+void Set(Ostrel& plug, int index, double plain)
+{
+    plug.GetParam(index)->SetValue(plain);
+    plug.ParamChanged(index);
+}
+
 void Configure(Ostrel& plug, int factor, int limit1, int limit2)
 {
-    OstrelProbe::Oversampling(plug).factor = factor;
-    OstrelProbe::Modules(plug).Strip(kModLimit1).offon = limit1;
-    OstrelProbe::Modules(plug).Strip(kModLimit2).offon = limit2;
-    plug.ReinitDSP();
+    Set(plug, kOS_mode, factor == 4 ? 2 : factor == 2 ? 1 : 0);
+    Set(plug, kLimit0_offon, limit1);
+    Set(plug, kLimit1_offon, limit2);
 }
 
 } // namespace
@@ -48,8 +56,7 @@ TEST(OstrelLatency, TailDelaysBypassAndMatcherByTheLimiterPartOnly)
 {
     auto plug = std::make_unique<Ostrel>();
     Configure(*plug, 4, 0, 0);
-    OstrelProbe::Modules(*plug).Strip(kModLimit1).offon = 1;
-    plug->ApplyLatencyTail();
+    Set(*plug, kLimit0_offon, 1);
     EXPECT_EQ(OstrelProbe::LatencySamples(*plug), 405 + 129);
     // The limiter's own delay at the processing rate, not 4 x its truncated share.
     EXPECT_EQ(OstrelProbe::BypassRings(*plug)[0].delay, 4 * 128 + 5);
@@ -61,12 +68,10 @@ TEST(OstrelLatency, LimiterSwitchedOffAgainBeforeABlockLeavesNoDelay)
 {
     auto plug = std::make_unique<Ostrel>();
     Configure(*plug, 1, 0, 0);
-    OstrelProbe::Modules(*plug).Strip(kModLimit1).offon = 1;
-    plug->ApplyLatencyTail();
+    Set(*plug, kLimit0_offon, 1);
     ASSERT_EQ(OstrelProbe::BypassRings(*plug)[0].delay, 133);
     // No block ran in between, so the reported latency is still 0: the new latency equals it.
-    OstrelProbe::Modules(*plug).Strip(kModLimit1).offon = 0;
-    plug->ApplyLatencyTail();
+    Set(*plug, kLimit0_offon, 0);
     ASSERT_EQ(plug->Latency(), 0);
     EXPECT_EQ(OstrelProbe::BypassRings(*plug)[0].delay, 0);
     EXPECT_EQ(OstrelProbe::BypassRings(*plug)[1].delay, 0);

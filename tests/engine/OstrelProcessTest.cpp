@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "model/ParamIndex.h"
+#include "model/ParameterTable.h"
 #include "tests/engine/OstrelEngineFixture.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -80,8 +81,8 @@ TEST(OstrelProcess, ImpulseComesOutAtTheReportedLatency)
         EngineFixture e(factor);
         const int chains = OstrelProbe::LatencySamples(*e.plug);
         for (auto [l1, l2] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
-            OstrelProbe::Modules(*e.plug).Strip(kModLimit1).offon = l1;
-            OstrelProbe::Modules(*e.plug).Strip(kModLimit2).offon = l2;
+            e.Set(kLimit0_offon, l1);
+            e.Set(kLimit1_offon, l2);
             e.plug->ReinitDSP();
             // After the limiters' look-ahead has glided to its length (about 0.2 s at 4x).
             const size_t at = 12000;
@@ -115,13 +116,13 @@ TEST(OstrelProcess, OutputAfterStartUpDoesNotDependOnTheBlockSize)
     Signal ref0, ref1;
     {
         EngineFixture e(2);
-        OstrelProbe::Modules(*e.plug).Strip(kModComp1).offon = 1;
+        e.Set(kComp0_offon, 1);
         e.Run(l, r, {}, 64, &ref0, &ref1);
     }
     // 9000 exceeds the oversampling buffers and runs in pieces.
     for (int block : {1, 333, 9000}) {
         EngineFixture e(2);
-        OstrelProbe::Modules(*e.plug).Strip(kModComp1).offon = 1;
+        e.Set(kComp0_offon, 1);
         Signal o0, o1;
         e.Run(l, r, {}, block, &o0, &o1);
         for (size_t i = 10000; i < l.size(); ++i) {
@@ -147,15 +148,13 @@ TEST(OstrelProcess, ChannelMapTable)
         {1, 1, false, 1, 1, 1, 1}, {2, 1, false, 1, 1, 1, 1},
     };
     EngineFixture e;
-    Ostrel& p = *e.plug;
-    StripModule& gate = OstrelProbe::Modules(p).Strip(kModGate1);
     const Signal in0(64, 1.0), in1(64, 2.0), in2(64, 3.0);
     for (const MapCase& c : cases) {
         e.Connect(c.inputs, c.outputs);
-        gate.SCMode = c.external ? 1 : 0;
+        e.Set(kGate0_SCMode, c.external ? 1 : 0);
         for (int monitor : {0, 1}) {
-            gate.offon = monitor;
-            gate.SCMonitor = monitor;
+            e.Set(kGate0_offon, monitor);
+            e.Set(kGate0_SCMonitor, monitor);
             Signal o0, o1;
             e.Run(in0, in1, in2, 64, &o0, &o1);
             const double left = monitor ? c.sideLeft : c.mainLeft;
@@ -174,7 +173,7 @@ TEST(OstrelProcess, MonoOutputCarriesTheRightChannelsResult)
 {
     EngineFixture e;
     e.Connect(1, 1);
-    OstrelProbe::Settings(*e.plug).phase1Invert = 1;
+    e.Set(kPhase1_offon, 1);
     Signal o0, o1;
     e.Run(Signal(16, 0.5), {}, {}, 16, &o0, &o1);
     EXPECT_EQ(o0.back(), -0.5);
@@ -184,13 +183,13 @@ TEST(OstrelProcess, BypassPlaysTheDelayedInputWithoutAGap)
 {
     EngineFixture e;
     Ostrel& p = *e.plug;
-    OstrelProbe::Modules(p).Strip(kModLimit1).offon = 1;
+    e.Set(kLimit0_offon, 1);
     p.ReinitDSP();
     ASSERT_EQ(OstrelProbe::BypassRings(p)[0].delay, 133);
     const Signal l = EngineFixture::Noise(1000, 4, 0.5);
     Signal o0, o1;
     e.Run(l, l, {}, 500, &o0, &o1);
-    OstrelProbe::Settings(p).bypass = 1;
+    e.Set(kBypass_offon, 1);
     const int counter = OstrelProbe::Meters(p).updateCounter;
     e.Run(l, l, {}, 500, &o0, &o1);
     for (size_t i = 0; i < l.size(); ++i) {
@@ -247,7 +246,7 @@ TEST(OstrelProcess, BypassAtTwiceTheRateStaysAlignedWithALimiterOn)
 TEST(OstrelProcess, ZeroFramesStillReportsTheLatency)
 {
     EngineFixture e;
-    OstrelProbe::Modules(*e.plug).Strip(kModLimit1).offon = 1;
+    e.Set(kLimit0_offon, 1);
     e.plug->ReinitDSP();
     double* none[3] = {nullptr, nullptr, nullptr};
     e.plug->ProcessBlock(none, none, 0);
@@ -260,11 +259,10 @@ TEST(OstrelProcess, RenderPathAllocatesNothingOnceTheLatencyIsReported)
         EngineFixture e(factor);
         Ostrel& p = *e.plug;
         for (int module = kModGate1; module < kNumModuleIds; ++module) {
-            OstrelProbe::Modules(p).Strip(module).offon = 1;
+            e.Set(ParameterTable::ParamOf(module, ParameterTable::Rule::ModuleOn), 1);
         }
-        OstrelProbe::Modules(p).Strip(kModComp1).SCMode = 1;
-        OstrelProbe::Modules(p).Strip(kModNoise).offon = 1;
-        OstrelProbe::Settings(p).clipOn = 1;
+        e.Set(kComp0_SCMode, 1);
+        e.Set(kClip_offon, 1);
         p.ReinitDSP();
         e.Connect(3, 2);
         Signal in(512, 0.25), o0(512), o1(512);
