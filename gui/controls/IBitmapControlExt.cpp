@@ -53,6 +53,14 @@ bool IBitmapControlExt::Draw(IGraphics* graphics)
     return true;
 }
 
+IRECT IBitmapControlExt::OpaqueArea(IGraphics* graphics, const IRECT& region) const
+{
+    if (mImage.Frames() != 1)
+        return IRECT();
+    const IChannelBlend blend = GetBlend();
+    return graphics->OpaqueFrameArea(&mImage, &mRECT, 1, &blend, region);
+}
+
 IBackgroundControl::IBackgroundControl(PluginBase* plug, IBitmapRef* image)
     : IBitmapControlExt(plug, 0, 0, image, IChannelBlend::kBlendNone)
 {

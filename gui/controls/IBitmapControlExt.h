@@ -15,7 +15,9 @@ public:
                       int blendMode = IChannelBlend::kBlendNone);
 
     void Rescale(double scaleX, double scaleY) override;
-    bool Draw(IGraphics* graphics) override;
+    bool Draw(IGraphics* graphics) final;
+    // Where a single-frame image draws opaque pixels (a film strip's frame may change meanwhile).
+    IRECT OpaqueArea(IGraphics* graphics, const IRECT& region) const final;
     int DisplayedFrame() const override;
     int DisplayedImageId() const override { return mUnscaledImage.ID; }
 

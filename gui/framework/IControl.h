@@ -55,6 +55,10 @@ public:
     virtual void OnFileDrop(const char* /*path*/) {}
 
     virtual bool Draw(IGraphics* graphics) = 0;
+    // The part of region that Draw fills with opaque pixels, whatever lay there before: the controls
+    // behind it need not draw there. Empty (the default) when unsure. Asked just before the draws of
+    // a redraw, so it may only rest on what other threads do not change meanwhile.
+    virtual IRECT OpaqueArea(IGraphics* /*graphics*/, const IRECT& /*region*/) const { return IRECT(); }
 
     // ---- Values.
     // A value from the plug-in side (host, preset, state, the editor's refreshes); never sent back.

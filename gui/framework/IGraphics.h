@@ -108,6 +108,11 @@ public:
     // Frames count from 1; frame 1, 0, a frame above the count or a single-frame image select the
     // first frame's offset for frames below 2, and the source is clipped to the image.
     bool BlitBitmapFrame(const IBitmapRef* bitmap, const IRECT* dest, int frame, const IChannelBlend* blend);
+    // The part of region that BlitBitmapFrame with these arguments would fill with opaque pixels
+    // while region is redrawn: the whole area it draws when every pixel there is opaque and the blend
+    // copies them at full weight, else empty. Makes the image's pixels there if nothing drew them yet.
+    IRECT OpaqueFrameArea(const IBitmapRef* bitmap, const IRECT* dest, int frame, const IChannelBlend* blend,
+                          const IRECT& region);
     // Fills clip to the region being redrawn while DrawControls runs, else to the back buffer.
     bool FillRect(const IColor* color, const IRECT* rect, const IChannelBlend* blend);
     // A rectangle with corners of the radius; every pixel is covered once, so a translucent colour
@@ -313,6 +318,15 @@ protected:
     // BlitBitmap with the source area ending at (srcR, srcB): the image, or one frame of it.
     bool BlitBitmapArea(const IBitmapRef* bitmap, const IRECT* dest, int srcX, int srcY, int srcR, int srcB,
                         const IChannelBlend* blend);
+    // Where the controls that meet a region are seen: for each region, the areas later controls fill
+    // opaquely (OpaqueArea), and the pieces of the region no control after index covers.
+    struct Cover {
+        int index;
+        IRECT area;
+    };
+    void CollectCovers(const IRECT& region, std::vector<Cover>* covers);
+    void VisiblePieces(const IRECT& region, const std::vector<Cover>& covers, int index,
+                       std::vector<IRECT>* pieces) const;
     // Whether the normalized value is what the control's own position gives its parameter (rounded
     // to the step): the host's echo of the value the control sent.
     bool IsEchoOfPosition(const IControl& control, double normalized) const;
@@ -335,6 +349,9 @@ protected:
     IRECT mDrawRECT;
     // Set while DrawControls draws: fills and text then clip to mDrawRECT as blits do.
     bool mDrawingControls = false;
+    // DrawRegions' working lists, kept so that a tick allocates nothing once they have grown.
+    std::vector<std::vector<Cover>> mCovers;
+    std::vector<IRECT> mPieces;
     RasterSysBitmap* mDrawBitmap = nullptr;
     RasterMemBitmap* mTmpBitmap = nullptr;
     int mWidth;

@@ -81,6 +81,76 @@ bool WorthMerging(const IRECT& a, const IRECT& b)
     return united - area(a.W(), a.H()) - area(b.W(), b.H()) <= kMergeSlackPixels;
 }
 
+// The pixels a blit of the source area (srcX, srcY) to (srcR, srcB) into dest writes while clip is
+// redrawn: at (left, top) from (sx, sy), w x h. False when it writes none.
+struct BlitArea {
+    int left, top, sx, sy, w, h;
+};
+
+bool ClipBlit(const IRECT& dest, const IRECT& clip, int srcX, int srcY, int srcR, int srcB, BlitArea* a)
+{
+    if (!Meets(dest, clip))
+        return false;
+    a->left = std::max(dest.L, clip.L);
+    a->top = std::max(dest.T, clip.T);
+    a->sx = srcX + a->left - dest.L;
+    a->sy = srcY + a->top - dest.T;
+    // The source area stops at srcR, srcB (the image, or one frame of it).
+    a->w = std::min(std::min(dest.R, clip.R) - a->left, srcR - a->sx);
+    a->h = std::min(std::min(dest.B, clip.B) - a->top, srcB - a->sy);
+    return a->w > 0 && a->h > 0;
+}
+
+// One frame's area of an image, as (left, top, right, bottom) in its pixels; a frame outside 1 … n
+// shows the nearest one, so the source never leaves the image.
+IRECT FrameSource(const IBitmapRef& bitmap, int frame)
+{
+    const int n = bitmap.Frames();
+    const int f = std::clamp(frame, 1, n);
+    const bool horizontal = bitmap.mFramesAreHorizontal;
+    const int start = FrameStart(f - 1, horizontal ? bitmap.W : bitmap.H, n);
+    const int end = FrameStart(f, horizontal ? bitmap.W : bitmap.H, n);
+    if (horizontal)
+        return IRECT(start, 0, end, bitmap.H);
+    return IRECT(0, start, bitmap.W, end);
+}
+
+// Whether every source pixel of the area is opaque; the image's bands there are made if needed.
+bool SourceIsOpaque(const IBitmapRef& bitmap, const BlitArea& a)
+{
+    if (bitmap.mData)
+        return bitmap.mOpaque;
+    BandedImage* image = bitmap.mImage;
+    if (a.sx < 0 || a.sy < 0 || a.sx + a.w > image->Width() || a.sy + a.h > image->Height())
+        return false;
+    for (int y = a.sy; y < a.sy + a.h;) {
+        const int band = image->BandOf(y);
+        const BandedImage::Band rows = image->Pixels(band);
+        if (!rows.pixels || !rows.opaque)
+            return false;
+        y = image->BandBottom(band);
+    }
+    return true;
+}
+
+// The pieces of r that c leaves, appended to out.
+void Subtract(const IRECT& r, const IRECT& c, std::vector<IRECT>* out)
+{
+    if (c.L >= r.R || c.R <= r.L || c.T >= r.B || c.B <= r.T) {
+        out->push_back(r);
+        return;
+    }
+    const int top = std::max(r.T, c.T), bottom = std::min(r.B, c.B);
+    if (c.T > r.T)
+        out->push_back(IRECT(r.L, r.T, r.R, c.T));
+    if (c.B < r.B)
+        out->push_back(IRECT(r.L, c.B, r.R, r.B));
+    if (c.L > r.L)
+        out->push_back(IRECT(r.L, top, c.L, bottom));
+    if (c.R < r.R)
+        out->push_back(IRECT(c.R, top, r.R, bottom));
+}
+
 } // namespace
 
 bool IGraphics::CollectDirtyRect(IRECT* r)
@@ -151,21 +221,29 @@ void IGraphics::CollectDirtyRegions(std::vector<IRECT>* regions) const
 
 void IGraphics::DrawRegions(const std::vector<IRECT>& regions)
 {
+    if (mCovers.size() < regions.size())
+        mCovers.resize(regions.size());
+    for (std::size_t r = 0; r < regions.size(); ++r)
+        CollectCovers(regions[r], &mCovers[r]);
     mDrawingControls = true;
     for (int i = 0; i < mControls.GetSize(); ++i) {
         IControl* control = mControls.Get(i);
         if (control->IsDrawingSuppressed() || control->IsHidden())
             continue;
         bool drawn = false;
-        for (const IRECT& region : regions) {
-            if (!Meets(region, control->GetDirtyRECT()))
+        for (std::size_t r = 0; r < regions.size(); ++r) {
+            if (!Meets(regions[r], control->GetDirtyRECT()))
                 continue;
             // What changes from the first draw on keeps the control dirty.
             if (!drawn)
                 control->BeginDraw();
             drawn = true;
-            mDrawRECT = region;
-            control->Draw(this);
+            // Only where no later control paints over it: the same pixels, fewer drawn.
+            VisiblePieces(regions[r], mCovers[r], i, &mPieces);
+            for (const IRECT& piece : mPieces) {
+                mDrawRECT = piece;
+                control->Draw(this);
+            }
         }
         if (drawn)
             control->ClearDirty();
@@ -173,6 +251,41 @@ void IGraphics::DrawRegions(const std::vector<IRECT>& regions)
     mDrawingControls = false;
     if (!regions.empty())
         mDrawRECT = regions.back();
+}
+
+void IGraphics::CollectCovers(const IRECT& region, std::vector<Cover>* covers)
+{
+    covers->clear();
+    for (int i = 0; i < mControls.GetSize(); ++i) {
+        const IControl* control = mControls.Get(i);
+        if (control->IsDrawingSuppressed() || control->IsHidden() || !Meets(region, control->GetDirtyRECT()))
+            continue;
+        const IRECT area = control->OpaqueArea(this, region);
+        if (area.W() > 0 && area.H() > 0)
+            covers->push_back({i, area});
+    }
+}
+
+void IGraphics::VisiblePieces(const IRECT& region, const std::vector<Cover>& covers, int index,
+                              std::vector<IRECT>* pieces) const
+{
+    // Beyond a few pieces the extra draws would cost more than the pixels they leave out.
+    constexpr std::size_t kMostPieces = 8;
+    pieces->assign(1, region);
+    for (const Cover& cover : covers) {
+        if (cover.index <= index)
+            continue;
+        const std::size_t count = pieces->size();
+        for (std::size_t p = 0; p < count; ++p) {
+            const IRECT piece = (*pieces)[p]; // the list grows as it is read
+            Subtract(piece, cover.area, pieces);
+        }
+        pieces->erase(pieces->begin(), pieces->begin() + long(count));
+        if (pieces->size() > kMostPieces) {
+            pieces->assign(1, region);
+            return;
+        }
+    }
 }
 
 bool IGraphics::BlitBitmap(const IBitmapRef* bitmap, const IRECT* dest, int srcX, int srcY,
@@ -186,19 +299,10 @@ bool IGraphics::BlitBitmap(const IBitmapRef* bitmap, const IRECT* dest, int srcX
 bool IGraphics::BlitBitmapArea(const IBitmapRef* bitmap, const IRECT* dest, int srcX, int srcY, int srcR,
                                int srcB, const IChannelBlend* blend)
 {
-    if (!mDrawBitmap || bitmap->Empty() || !Meets(*dest, mDrawRECT))
+    BlitArea a;
+    if (!mDrawBitmap || bitmap->Empty() || !ClipBlit(*dest, mDrawRECT, srcX, srcY, srcR, srcB, &a))
         return true;
-    const int left = std::max(dest->L, mDrawRECT.L);
-    const int top = std::max(dest->T, mDrawRECT.T);
-    const int right = std::min(dest->R, mDrawRECT.R);
-    const int bottom = std::min(dest->B, mDrawRECT.B);
-    int sx = srcX + left - dest->L;
-    int sy = srcY + top - dest->T;
-    // The source area stops at srcR, srcB (the image, or one frame of it).
-    const int w = std::min(right - left, srcR - sx);
-    const int h = std::min(bottom - top, srcB - sy);
-    if (w <= 0 || h <= 0)
-        return true;
+    const int left = a.left, top = a.top, sx = a.sx, sy = a.sy, w = a.w, h = a.h;
     if (bitmap->mData) {
         BlitPixels(bitmap->mData, bitmap->mOpaque, left, top, sx, sy, w, h, blend);
         return true;
@@ -243,16 +347,22 @@ bool IGraphics::BlitBitmapFrame(const IBitmapRef* bitmap, const IRECT* dest, int
 {
     if (!bitmap || !dest)
         return true;
-    const int n = bitmap->Frames();
-    // A frame outside 1 … n shows the nearest one: the source never leaves the image.
-    const int f = std::clamp(frame, 1, n);
-    const bool horizontal = bitmap->mFramesAreHorizontal;
-    const int size = horizontal ? bitmap->W : bitmap->H;
-    const int start = FrameStart(f - 1, size, n);
-    const int end = FrameStart(f, size, n);
-    if (horizontal)
-        return BlitBitmapArea(bitmap, dest, start, 0, end, bitmap->H, blend);
-    return BlitBitmapArea(bitmap, dest, 0, start, bitmap->W, end, blend);
+    const IRECT source = FrameSource(*bitmap, frame);
+    return BlitBitmapArea(bitmap, dest, source.L, source.T, source.R, source.B, blend);
+}
+
+IRECT IGraphics::OpaqueFrameArea(const IBitmapRef* bitmap, const IRECT* dest, int frame,
+                                 const IChannelBlend* blend, const IRECT& region)
+{
+    const int mode = RasterModeOf(blend);
+    const bool copies = mode == kRasterBlendCopy || mode == (kRasterBlendCopy | kRasterBlendUseSourceAlpha);
+    if (!mDrawBitmap || !bitmap || !dest || bitmap->Empty() || !copies || WeightOf(blend) != 1.0f)
+        return IRECT();
+    const IRECT source = FrameSource(*bitmap, frame);
+    BlitArea a;
+    if (!ClipBlit(*dest, region, source.L, source.T, source.R, source.B, &a) || !SourceIsOpaque(*bitmap, a))
+        return IRECT();
+    return IRECT(a.left, a.top, a.left + a.w, a.top + a.h);
 }
 
 IRECT IGraphics::DrawClip() const

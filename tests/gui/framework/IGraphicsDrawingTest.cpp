@@ -393,3 +393,82 @@ TEST(BlendedBlits, TransparentMarginsLeftOutChangeNoPixel)
         }
     }
 }
+
+namespace {
+
+// A film strip that tells the GUI where its frame paints opaquely, as the editor's images do.
+class CoveringStrip : public StripControl {
+public:
+    using StripControl::StripControl;
+    IRECT OpaqueArea(IGraphics* graphics, const IRECT& region) const override
+    {
+        const IChannelBlend blend = GetBlend();
+        return graphics->OpaqueFrameArea(&mBitmap, &mRECT, FrameForValue(GetValue(), mBitmap.N), &blend,
+                                         region);
+    }
+};
+
+} // namespace
+
+TEST_F(Drawing, ControlsUnderAnOpaqueImageDrawOnlyWhereTheyShow)
+{
+    // A knob half under a second one, a third apart; the left knob changes frame and is redrawn over
+    // one region. The same scene of controls that never claim to cover anything, drawn whole, is the
+    // reference: a translucent, hidden or partly outside cover must not hide the new frame.
+    enum Cover { kOpaque, kGreyed, kHidden };
+    struct Case {
+        Cover cover;
+        IRECT region;
+        bool underDrawn;
+    };
+    const Case cases[] = {
+        {kOpaque, IRECT(5, 5, 50, 35), true},
+        {kGreyed, IRECT(5, 5, 50, 35), true},
+        {kHidden, IRECT(5, 5, 50, 35), true},
+        // Wholly inside the upper knob: nothing under it is drawn.
+        {kOpaque, IRECT(22, 12, 38, 28), false},
+        {kGreyed, IRECT(22, 12, 38, 28), true},
+    };
+    for (const Case& c : cases) {
+        RecordingPlugin plugs[2] = {RecordingPlugin{1}, RecordingPlugin{1}};
+        StripGui* guis[2];
+        StripControl* under[2];
+        for (int g = 0; g < 2; ++g) {
+            guis[g] = new StripGui(&plugs[g], 200, 100, 60);
+            plugs[g].ConnectGraphics(guis[g]);
+            guis[g]->CreateDrawSurfaces();
+            guis[g]->SetImageScale(2.0, 2.0);
+            guis[g]->AddStrip(kKnob, {5, 40, 40, false});
+            guis[g]->AddBackgroundPanel(&kBlack);
+            const IBitmapRef bitmap = guis[g]->LoadBitmap(kKnob, "knob.png", 5);
+            const auto add = [&](int x, int y, double value) {
+                StripControl* knob = g == 0 ? new CoveringStrip(&plugs[g], x, y, bitmap)
+                                            : new StripControl(&plugs[g], x, y, bitmap);
+                knob->SetFrameValue(value);
+                guis[g]->AddControl(knob);
+                return knob;
+            };
+            under[g] = add(10, 10, 0.0);
+            StripControl* cover = add(20, 10, 0.5);
+            add(60, 10, 1.0);
+            IRECT all(0, 0, 200, 100);
+            guis[g]->DrawControls(&all);
+            if (c.cover == kGreyed)
+                cover->GreyOut(true);
+            if (c.cover == kHidden)
+                cover->Hide(true);
+            under[g]->SetFrameValue(0.75);
+            under[g]->MarkDirty(false);
+        }
+        const int drawsBefore = under[0]->mDraws;
+        guis[0]->DrawRegions({c.region});
+        IRECT region = c.region;
+        guis[1]->DrawControls(&region);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x)
+                ASSERT_EQ(guis[0]->GetBackBuffer()->Row(y)[x], guis[1]->GetBackBuffer()->Row(y)[x])
+                    << x << "," << y << " cover " << c.cover << " region from " << c.region.L;
+        EXPECT_EQ(under[0]->mDraws > drawsBefore, c.underDrawn) << c.cover << " " << c.region.L;
+        EXPECT_FALSE(under[0]->NeedsRedraw()) << "a control left out is cleared as if drawn";
+    }
+}
