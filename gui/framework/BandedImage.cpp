@@ -19,10 +19,30 @@ std::vector<int> ValidTops(std::vector<int> tops, int height)
     return valid;
 }
 
-// The band's opacity and the rectangle of its pixels that are not transparent.
+// The longest run of rows whose pixels are all opaque, into opaqueTop and opaqueBottom.
+void MeasureOpaqueRows(const RasterBitmap& pixels, BandedImage::Band* shape)
+{
+    int runTop = 0;
+    for (int y = 0; y < pixels.GetHeight(); ++y) {
+        const RasterPixel* row = pixels.Row(y);
+        const bool opaque =
+            std::all_of(row, row + pixels.GetWidth(), [](RasterPixel p) { return (p & 0xff) == 0xff; });
+        if (!opaque) {
+            runTop = y + 1;
+            continue;
+        }
+        if (y + 1 - runTop > shape->opaqueBottom - shape->opaqueTop) {
+            shape->opaqueTop = runTop;
+            shape->opaqueBottom = y + 1;
+        }
+    }
+}
+
+// The band's opacity, its opaque rows and the rectangle of its pixels that are not transparent.
 void Measure(const RasterBitmap& pixels, BandedImage::Band* shape)
 {
     shape->opaque = pixels.IsOpaque();
+    MeasureOpaqueRows(pixels, shape);
     int left = pixels.GetWidth(), right = 0, top = -1, bottom = 0;
     for (int y = 0; y < pixels.GetHeight(); ++y) {
         const RasterPixel* row = pixels.Row(y);

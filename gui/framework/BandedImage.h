@@ -23,6 +23,9 @@ public:
         // pixel whose alpha is not 0: blending by alpha changes nothing outside it. Empty (right
         // <= left) when the band is all transparent.
         int visibleLeft = 0, visibleTop = 0, visibleRight = 0, visibleBottom = 0;
+        // The longest run of rows (from the band's top) whose every pixel is opaque: what a copy of
+        // them hides for certain, as the middle of an image with rounded corners.
+        int opaqueTop = 0, opaqueBottom = 0;
     };
 
     // width x height pixels in bands that start at the rows given (0 first, rising, each below

@@ -115,15 +115,31 @@ IRECT FrameSource(const IBitmapRef& bitmap, int frame)
     return IRECT(0, start, bitmap.W, end);
 }
 
-// Whether every source pixel of the area is opaque; the image's bands there are made if needed.
-bool SourceIsOpaque(const IBitmapRef& bitmap, const BlitArea& a)
+// The rows of the area whose source pixels are certainly opaque, trimmed to them: all of it for an
+// opaque image or bands, the opaque rows of a single band. False when there are none. The image's
+// bands there are made if needed.
+bool TrimToOpaqueRows(const IBitmapRef& bitmap, BlitArea* a)
 {
     if (bitmap.mData)
         return bitmap.mOpaque;
     BandedImage* image = bitmap.mImage;
-    if (a.sx < 0 || a.sy < 0 || a.sx + a.w > image->Width() || a.sy + a.h > image->Height())
+    if (a->sx < 0 || a->sy < 0 || a->sx + a->w > image->Width() || a->sy + a->h > image->Height())
         return false;
-    for (int y = a.sy; y < a.sy + a.h;) {
+    const int first = image->BandOf(a->sy);
+    if (first == image->BandOf(a->sy + a->h - 1)) {
+        const BandedImage::Band rows = image->Pixels(first);
+        if (!rows.pixels)
+            return false;
+        const int top = std::max(a->sy, rows.top + rows.opaqueTop);
+        const int bottom = std::min(a->sy + a->h, rows.top + rows.opaqueBottom);
+        if (bottom <= top)
+            return false;
+        a->top += top - a->sy;
+        a->sy = top;
+        a->h = bottom - top;
+        return true;
+    }
+    for (int y = a->sy; y < a->sy + a->h;) {
         const int band = image->BandOf(y);
         const BandedImage::Band rows = image->Pixels(band);
         if (!rows.pixels || !rows.opaque)
@@ -270,7 +286,7 @@ void IGraphics::VisiblePieces(const IRECT& region, const std::vector<Cover>& cov
                               std::vector<IRECT>* pieces) const
 {
     // Beyond a few pieces the extra draws would cost more than the pixels they leave out.
-    constexpr std::size_t kMostPieces = 8;
+    constexpr std::size_t kMostPieces = 12;
     pieces->assign(1, region);
     for (const Cover& cover : covers) {
         if (cover.index <= index)
@@ -360,7 +376,8 @@ IRECT IGraphics::OpaqueFrameArea(const IBitmapRef* bitmap, const IRECT* dest, in
         return IRECT();
     const IRECT source = FrameSource(*bitmap, frame);
     BlitArea a;
-    if (!ClipBlit(*dest, region, source.L, source.T, source.R, source.B, &a) || !SourceIsOpaque(*bitmap, a))
+    if (!ClipBlit(*dest, region, source.L, source.T, source.R, source.B, &a) ||
+        !TrimToOpaqueRows(*bitmap, &a))
         return IRECT();
     return IRECT(a.left, a.top, a.left + a.w, a.top + a.h);
 }
