@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "gui/framework/BandedImage.h"
 #include "platform/raster/RasterBlit.h"
 #include "platform/raster/RasterFill.h"
 #include "platform/raster/RasterPng.h"
@@ -470,5 +472,66 @@ TEST_F(Drawing, ControlsUnderAnOpaqueImageDrawOnlyWhereTheyShow)
                     << x << "," << y << " cover " << c.cover << " region from " << c.region.L;
         EXPECT_EQ(under[0]->mDraws > drawsBefore, c.underDrawn) << c.cover << " " << c.region.L;
         EXPECT_FALSE(under[0]->NeedsRedraw()) << "a control left out is cleared as if drawn";
+    }
+}
+
+namespace {
+
+// One band of 6 x 10 pixels, opaque but where a row's pixel is given a lower alpha.
+class RowsImage : public BandedImage {
+public:
+    explicit RowsImage(std::vector<std::pair<int, int>> translucent)
+        : BandedImage(6, 10, {}), mTranslucent(std::move(translucent))
+    {
+    }
+
+protected:
+    std::unique_ptr<RasterBitmap> MakeBand(int top, int bottom) override
+    {
+        auto band = std::make_unique<RasterMemBitmap>(Width(), bottom - top);
+        for (int y = 0; y < bottom - top; ++y)
+            std::fill(band->Row(y), band->Row(y) + Width(), RasterColor(255, 10, 20, 30));
+        for (const auto& [row, alpha] : mTranslucent)
+            band->Row(row - top)[row % Width()] = RasterColor(alpha, 10, 20, 30);
+        return band;
+    }
+
+private:
+    std::vector<std::pair<int, int>> mTranslucent;
+};
+
+} // namespace
+
+TEST_F(Drawing, AnImageCoversTheLongestRunOfItsOpaqueRowsThatTheRegionReaches)
+{
+    // The image lies at (20, 30); rows given with their alpha (0 or translucent both break a run).
+    struct Case {
+        std::vector<std::pair<int, int>> translucent;
+        IRECT region;
+        IRECT covered;
+    };
+    const Case cases[] = {
+        {{}, IRECT(0, 0, 200, 100), IRECT(20, 30, 26, 40)},
+        // Rounded corners: the first two and the last row are not wholly opaque.
+        {{{0, 0}, {1, 128}, {9, 0}}, IRECT(0, 0, 200, 100), IRECT(20, 32, 26, 39)},
+        // The longer of two runs, cut to the region.
+        {{{3, 254}}, IRECT(22, 0, 200, 38), IRECT(22, 34, 26, 38)},
+        {{{1, 0}, {4, 0}, {7, 0}}, IRECT(0, 0, 200, 100), IRECT(20, 32, 26, 34)},
+        {{{0, 0}, {2, 0}, {4, 0}, {6, 0}, {8, 0}}, IRECT(0, 0, 200, 100), IRECT(20, 31, 26, 32)},
+        // No opaque row inside the region.
+        {{{5, 0}}, IRECT(0, 35, 200, 36), IRECT()},
+    };
+    for (const Case& c : cases) {
+        RowsImage image(c.translucent);
+        IBitmapRef ref;
+        ref.W = image.Width();
+        ref.H = image.Height();
+        ref.mImage = &image;
+        const IRECT dest(20, 30, 26, 40);
+        EXPECT_EQ(gui->OpaqueFrameArea(&ref, &dest, 1, nullptr, c.region), c.covered)
+            << c.translucent.size() << " rows, region from " << c.region.T;
+        const IChannelBlend greyed(IChannelBlend::kBlendNone, 0.5f);
+        EXPECT_EQ(gui->OpaqueFrameArea(&ref, &dest, 1, &greyed, c.region), IRECT())
+            << "blended, nothing hides";
     }
 }
