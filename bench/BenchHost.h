@@ -7,10 +7,13 @@
 
 #include <fstream>
 
+#include <benchmark/benchmark.h>
+
 #include "platform/bundle/HostProtocol.h"
 #include "platform/x11/EventLoop.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "support/XvfbServer.h"
 #include "tools/host/HostBundle.h"
 #include "tools/host/HostInstance.h"
 
@@ -60,6 +63,34 @@ inline OstrelHostLoop LoopServices(EventLoop* loop)
         LoopOf(context).RunModal([done, data] { return done(data) != 0; });
     };
     return services;
+}
+
+// The editor's port on DISPLAY (kept alive by the caller) in WINDOW, 0 for a window of its own,
+// with LOOP's services.
+inline OstrelEditorPort EditorPort(const char* display, decltype(OstrelEditorPort::window) window,
+                                   EventLoop* loop)
+{
+    OstrelEditorPort port{};
+    port.display = display;
+    port.window = window;
+    port.loop = LoopServices(loop);
+    return port;
+}
+
+// The shared private X server running and the bundle loaded; otherwise false, with the benchmark
+// skipped and the reason given.
+inline bool ServerAndBundleReady(benchmark::State& state, LoadedBundle& loaded)
+{
+    auto& server = ostrel::test::SharedXvfb();
+    if (!server.Running()) {
+        state.SkipWithError(("Xvfb: " + server.Error()).c_str());
+        return false;
+    }
+    if (!loaded.bundle.Load(OSTREL_BENCH_BUNDLE)) {
+        state.SkipWithError(loaded.bundle.Error().c_str());
+        return false;
+    }
+    return true;
 }
 
 // Hands the instance's view the port (null: detaches it); false on a refused call.

@@ -76,21 +76,11 @@ struct OpenEditor {
 // each; rss_MB is the whole process then, added_MB what the sixteen added to it.
 void BM_SixteenEditorsDrawn(benchmark::State& state)
 {
-    auto& server = ostrel::test::SharedXvfb();
-    if (!server.Running()) {
-        state.SkipWithError(("Xvfb: " + server.Error()).c_str());
-        return;
-    }
     LoadedBundle loaded;
-    if (!loaded.bundle.Load(OSTREL_BENCH_BUNDLE)) {
-        state.SkipWithError(loaded.bundle.Error().c_str());
+    if (!ServerAndBundleReady(state, loaded))
         return;
-    }
     EventLoop loop(EventLoop::Clock::Manual);
-    OstrelEditorPort port{};
-    port.display = server.Display().c_str();
-    port.window = 0;
-    port.loop = LoopServices(&loop);
+    OstrelEditorPort port = EditorPort(ostrel::test::SharedXvfb().Display().c_str(), 0, &loop);
     double resident = 0, added = 0;
     for (auto _ : state) {
         const double before = ResidentBytes();

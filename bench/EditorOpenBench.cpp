@@ -87,10 +87,7 @@ bool OpenAndWatch(const HostBundle& bundle, HostInstance& instance, Desk& desk, 
     desk.loop.Settle();
     bool resizeAsked = false;
     instance.onMessage = [&resizeAsked](const void*, int) { resizeAsked = true; };
-    OstrelEditorPort port{};
-    port.display = desk.server.Display().c_str();
-    port.window = window->Id();
-    port.loop = LoopServices(&desk.loop);
+    OstrelEditorPort port = EditorPort(desk.server.Display().c_str(), window->Id(), &desk.loop);
 
     std::vector<Picture> pictures;
     const auto look = [&] {

@@ -62,21 +62,11 @@ struct Audio {
 
 void BM_EditorTick(benchmark::State& state)
 {
-    auto& server = ostrel::test::SharedXvfb();
-    if (!server.Running()) {
-        state.SkipWithError(("Xvfb: " + server.Error()).c_str());
-        return;
-    }
     LoadedBundle loaded;
-    if (!loaded.bundle.Load(OSTREL_BENCH_BUNDLE)) {
-        state.SkipWithError(loaded.bundle.Error().c_str());
+    if (!ServerAndBundleReady(state, loaded))
         return;
-    }
     EventLoop loop(EventLoop::Clock::Manual);
-    OstrelEditorPort port{};
-    port.display = server.Display().c_str();
-    port.window = 0;
-    port.loop = LoopServices(&loop);
+    OstrelEditorPort port = EditorPort(ostrel::test::SharedXvfb().Display().c_str(), 0, &loop);
     HostInstance instance(loaded.bundle);
     bool resizeAsked = false;
     instance.onMessage = [&resizeAsked](const void*, int) { resizeAsked = true; };
