@@ -1,5 +1,5 @@
-// The chain's tail: loudness matching, output gain, soft clipper, output meters, monitor modes and
-// the totals of the gain-reduction displays.
+// StripEngine output stage, the chain's tail: loudness matching, output gain, soft clipper, output meters,
+// monitor modes and the totals of the gain-reduction displays.
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -45,6 +45,84 @@ bool StaysBelowKnees(const ClipperState& clipL, const ClipperState& clipR, const
         linear = linear & (Abs(preGains * MakeLanePair(left[n], right[n])) < knees);
     }
     return BothSet(linear);
+}
+
+// The gains the totals multiply: each switched-on counted module's gains of the chunk, or the gain it
+// holds when the chunk did not run it.
+struct CountedGains {
+    struct Entry {
+        const double* gains; // null: held is the gain on every sample
+        double held;
+        int placement;
+    };
+    Entry entries[std::size(kTotalsOrder)];
+    int count = 0;
+    // No counted module ran: the totals are the same on every sample.
+    bool constant = true;
+
+    // The totals of both channels at sample n, each module's gain applied to the channels it is
+    // placed on.
+    void TotalsAt(int n, double* totalL, double* totalR) const
+    {
+        *totalL = 1.0;
+        *totalR = 1.0;
+        for (int i = 0; i < count; ++i) {
+            const Entry& e = entries[i];
+            const double gain = e.gains != nullptr ? e.gains[n] : e.held;
+            if (e.placement != StereoPlacement::kRight) {
+                *totalL *= gain;
+            }
+            if (e.placement != StereoPlacement::kLeft) {
+                *totalR *= gain;
+            }
+        }
+    }
+};
+
+// written and gains: the chunk's per-module gains and whether each module wrote them (by ModuleId).
+CountedGains CollectCountedGains(ModuleRecords& modules, const bool* written,
+                                 const double (*gains)[StripEngine::kChainChunk])
+{
+    CountedGains counted;
+    for (const int module : kTotalsOrder) {
+        const StripModule& strip = modules.Strip(module);
+        if (!strip.active) {
+            continue;
+        }
+        const double* moduleGains = written[module] ? gains[module] : nullptr;
+        counted.entries[counted.count++] = {
+            moduleGains, moduleGains != nullptr ? 0.0 : HeldGainOf(modules, module), strip.ProcMode};
+        counted.constant = counted.constant && moduleGains == nullptr;
+    }
+    return counted;
+}
+
+// The totals and their held displays with the same reductions on every sample: once an update
+// changes none of the four meters, the rest of the chunk would change nothing either.
+void UpdateTotalsRepeated(StripEngine::Meters& m, double reductionL, double reductionR, int frames)
+{
+    for (int n = 0; n < frames; ++n) {
+        bool changed = m.totalLeft.UpdateChanges(reductionL);
+        changed = m.totalRight.UpdateChanges(reductionR) || changed;
+        changed = m.heldLeft.UpdateChanges(m.totalLeft.Reading()) || changed;
+        changed = m.heldRight.UpdateChanges(m.totalRight.Reading()) || changed;
+        if (!changed) {
+            break;
+        }
+    }
+}
+
+// The totals and their held displays sample by sample.
+void UpdateTotalsPerSample(StripEngine::Meters& m, const CountedGains& counted, int frames)
+{
+    for (int n = 0; n < frames; ++n) {
+        double totalL, totalR;
+        counted.TotalsAt(n, &totalL, &totalR);
+        m.totalLeft.Update(GainReductionMeter::ReductionOf(totalL));
+        m.totalRight.Update(GainReductionMeter::ReductionOf(totalR));
+        m.heldLeft.Update(m.totalLeft.Reading());
+        m.heldRight.Update(m.totalRight.Reading());
+    }
 }
 
 } // namespace
@@ -169,71 +247,15 @@ void StripEngine::ApplyMonitorMode(double* left, double* right, int frames)
 
 void StripEngine::UpdateTotalGainMeters(int frames)
 {
-    const ChainScratch& s = mChain;
-    // The totals take each counted module's gain of the same sample; a module the chunk did not run
-    // keeps the gain it holds.
-    struct Counted {
-        const double* gains;
-        double held;
-        int placement;
-    };
-    Counted counted[std::size(kTotalsOrder)];
-    int numCounted = 0;
-    bool constant = true;
-    for (const int module : kTotalsOrder) {
-        const StripModule& strip = mModules.Strip(module);
-        if (!strip.active) {
-            continue;
-        }
-        const double* gains = s.gainWritten[module] ? s.gains[module] : nullptr;
-        counted[numCounted++] = {gains, gains != nullptr ? 0.0 : HeldGainOf(mModules, module),
-                                 strip.ProcMode};
-        constant = constant && gains == nullptr;
-    }
-    auto totalsAt = [&](int n, double* totalL, double* totalR) {
-        *totalL = 1.0;
-        *totalR = 1.0;
-        for (int i = 0; i < numCounted; ++i) {
-            const Counted& c = counted[i];
-            const double gain = c.gains != nullptr ? c.gains[n] : c.held;
-            if (c.placement != StereoPlacement::kRight) {
-                *totalL *= gain;
-            }
-            if (c.placement != StereoPlacement::kLeft) {
-                *totalR *= gain;
-            }
-        }
-    };
-    GainReductionMeter& totalLeft = mMeters.totalLeft;
-    GainReductionMeter& totalRight = mMeters.totalRight;
-    GainReductionMeter& heldLeft = mMeters.heldLeft;
-    GainReductionMeter& heldRight = mMeters.heldRight;
-    if (constant) {
-        // The same totals on every sample: once an update changes none of the four meters, the rest
-        // of the chunk would change nothing either.
+    const CountedGains counted = CollectCountedGains(mModules, mChain.gainWritten, mChain.gains);
+    if (counted.constant) {
         double totalL, totalR;
-        totalsAt(0, &totalL, &totalR);
-        const double reductionL = GainReductionMeter::ReductionOf(totalL);
-        const double reductionR = GainReductionMeter::ReductionOf(totalR);
-        for (int n = 0; n < frames; ++n) {
-            bool changed = totalLeft.UpdateChanges(reductionL);
-            changed = totalRight.UpdateChanges(reductionR) || changed;
-            changed = heldLeft.UpdateChanges(totalLeft.Reading()) || changed;
-            changed = heldRight.UpdateChanges(totalRight.Reading()) || changed;
-            if (!changed) {
-                break;
-            }
-        }
+        counted.TotalsAt(0, &totalL, &totalR);
+        UpdateTotalsRepeated(mMeters, GainReductionMeter::ReductionOf(totalL),
+                             GainReductionMeter::ReductionOf(totalR), frames);
         return;
     }
-    for (int n = 0; n < frames; ++n) {
-        double totalL, totalR;
-        totalsAt(n, &totalL, &totalR);
-        totalLeft.Update(GainReductionMeter::ReductionOf(totalL));
-        totalRight.Update(GainReductionMeter::ReductionOf(totalR));
-        heldLeft.Update(totalLeft.Reading());
-        heldRight.Update(totalRight.Reading());
-    }
+    UpdateTotalsPerSample(mMeters, counted, frames);
 }
 
 double StripEngine::GainReductionDb()

@@ -1,4 +1,4 @@
-// DSP set-up: every coefficient and state of the strip's records for the processing rate, the
+// StripEngine DSP set-up: every coefficient and state of the strip's records for the processing rate, the
 // equaliser band and compressor designs, and the full re-initialisation after a rate change.
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-// The engine half of the meter display: once per display interval the readings of the level and
+// StripEngine meter display, the engine half: once per display interval the readings of the level and
 // gain-reduction meters become needle positions, lamps, bar values and texts in a snapshot that
 // the editor applies on its GUI tick. Nothing here allocates or locks.
 #include <algorithm>

@@ -1,5 +1,5 @@
-// The engine's block: channel and side-chain map, oversampling around the chain, and the strip's own
-// bypass with its delay-compensated dry path.
+// StripEngine processing, one block: channel and side-chain map, oversampling around the chain, and the
+// strip's own bypass with its delay-compensated dry path.
 #include <algorithm>
 #include <cstring>
 

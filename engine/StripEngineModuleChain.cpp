@@ -1,4 +1,4 @@
-// The per-sample module chain: solo rule, look-ahead compensation of muted limiters, input gain and
+// StripEngine module chain, per sample: solo rule, look-ahead compensation of muted limiters, input gain and
 // phase, the routing positions with stereo placement and side-chain, and the module bodies the
 // chain runs itself (gates, noise, equalisers, level-meter feeds).
 #include <algorithm>

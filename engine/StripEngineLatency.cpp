@@ -1,4 +1,4 @@
-// The strip's latency: the oversampling chains plus the look-ahead of every switched-on limiter, and
+// StripEngine latency: the oversampling chains plus the look-ahead of every switched-on limiter, and
 // the delays that must follow the limiter part.
 #include <algorithm>
 

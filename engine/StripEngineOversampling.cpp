@@ -1,4 +1,4 @@
-// The per-channel oversampling chains and their buffers, built for one factor and freed whole.
+// StripEngine oversampling: the per-channel chains and their buffers, built for one factor and freed whole.
 #include "engine/StripEngine.h"
 
 namespace {
