@@ -112,8 +112,9 @@ void UpdateTotalsRepeated(StripEngine::Meters& m, double reductionL, double redu
     }
 }
 
-// The totals and their held displays sample by sample.
-void UpdateTotalsPerSample(StripEngine::Meters& m, const CountedGains& counted, int frames)
+// The totals and their held displays sample by sample. counted is a copy of its own, which no meter
+// update can write to, so its entries stay in registers.
+void UpdateTotalsPerSample(StripEngine::Meters& m, const CountedGains counted, int frames)
 {
     for (int n = 0; n < frames; ++n) {
         double totalL, totalR;
