@@ -14,6 +14,7 @@
 #include "dsp/resampler/Resampler.h"
 #include "engine/ClipperState.h"
 #include "engine/DelayRing.h"
+#include "engine/EngineCopy.h"
 #include "engine/EqualiserFilters.h"
 #include "engine/GainReductionMeter.h"
 #include "engine/MeterSnapshotExchange.h"
@@ -101,6 +102,14 @@ public:
         std::vector<double*> upSampled;
         std::vector<double*> downSampled;
     };
+
+    // ---- The engine copies of the parameters, by parameter index.
+    // Where the engine copy of parameter index lives in the settings or the module records; an empty copy
+    // for a parameter the engine does not read (tooltips, routing slots, display modes, theme, GUI scale,
+    // the oversampling mode) and for an index out of range.
+    EngineCopy CopyOf(int index);
+    // Every engine copy takes its parameter's default.
+    void LoadCopyDefaults();
 
     // ---- DSP set-up, under the owner's lock or before processing starts.
     // Every coefficient and state of the strip for the processing rate; allocates the delay rings.

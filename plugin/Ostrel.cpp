@@ -112,8 +112,9 @@ void Ostrel::ApplyParamsToEngine()
 
 void Ostrel::InitParameterMirrors()
 {
+    LoadCopyDefaults();
     for (const ParameterTable::Row& row : ParameterTable::Rows()) {
-        ParamMirror(row.index).Store(row.defaultValue);
+        PlugInCopyOf(row.index).Store(row.defaultValue);
     }
     std::copy(std::begin(mPlugSettings.routingSlots), std::end(mPlugSettings.routingSlots),
               std::begin(mDsp.processingOrder));
@@ -122,7 +123,7 @@ void Ostrel::InitParameterMirrors()
 void Ostrel::DefineParameters()
 {
     for (const ParameterTable::Row& row : ParameterTable::Rows()) {
-        const Mirror mirror = ParamMirror(row.index);
+        const EngineCopy mirror = ParamMirror(row.index);
         ParameterTable::Define(*GetParam(row.index), row, mirror ? mirror.Get() : row.defaultValue);
     }
     SetUpLinkedPairs();

@@ -25,32 +25,6 @@ public:
     // The linked settings of the compressor, gate, de-esser and limiter pairs.
     static constexpr int kNumLinks = 54;
 
-    // Where the engine copy of one parameter lives: an int for switches, enumerations and integer
-    // parameters, a double for continuous ones; neither for a parameter whose engine state is derived
-    // (the oversampling factor).
-    struct Mirror {
-        int* i = nullptr;
-        double* d = nullptr;
-        explicit operator bool() const { return i != nullptr || d != nullptr; }
-        double Get() const { return i != nullptr ? double(*i) : *d; }
-        // Stores a plain value (truncated toward zero for int copies); answers whether it changed.
-        bool Store(double value) const
-        {
-            if (i != nullptr) {
-                const int v = int(value);
-                const bool changed = *i != v;
-                *i = v;
-                return changed;
-            }
-            if (d != nullptr) {
-                const bool changed = *d != value;
-                *d = value;
-                return changed;
-            }
-            return false;
-        }
-    };
-
     // Engine copies that only the plug-in and its editor read.
     struct PlugSettings {
         int tooltips = 0;
@@ -112,7 +86,7 @@ public:
     void ResizeToScale();
 
     // The engine copy of parameter index; an empty mirror for an index without one or out of range.
-    Mirror ParamMirror(int index);
+    EngineCopy ParamMirror(int index);
 
     // ---- Parameter-change handler: every changed parameter and GUI command (GuiCommand) into
     // engine state. A call nested inside a running one returns at once.
@@ -136,10 +110,10 @@ public:
     void FillFactoryDefaultPreset(IPresetSlot* slot) override;
 
 protected:
-    // Binds every parameter to its engine copy; the constructor runs it once, before anything reads
-    // a copy.
+    // Binds every parameter to its engine copy: the engine's own where it has one, else the plug-in's;
+    // the constructor runs it once, before anything reads a copy.
     void BindEngineCopies();
-    // Every engine copy takes its parameter's default from the parameter table.
+    // Every engine copy, the engine's and the plug-in's, takes its parameter's default.
     void InitParameterMirrors();
     // Defines the 265 parameters (defaults read from the engine copies) and sets up the linked pairs.
     void DefineParameters();
@@ -147,6 +121,9 @@ protected:
     void MarkPresetParameters();
 
 private:
+    // Where the copy of parameter index lives among the plug-in's own (PlugSettings, the GUI-scale
+    // index); an empty copy for the others.
+    EngineCopy PlugInCopyOf(int index);
     void SetUpLinkedPairs();
     // The plug-in's values into the engine copies and the DSP after construction.
     void ApplyParamsToEngine();
@@ -220,7 +197,7 @@ private:
     // In the order of their first-instance parameters.
     LinkedParamPair mLinks[kNumLinks];
     // Where each parameter's engine copy lives, by parameter index.
-    Mirror mMirrors[kNumParams];
+    EngineCopy mMirrors[kNumParams];
 
     IParam* PairParam(int index) override { return GetParam(index); }
     void WriteParamThrough(int index, double plainValue) override;

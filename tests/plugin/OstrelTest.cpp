@@ -25,7 +25,7 @@ TEST_F(OstrelFixture, EveryParameterButTheOversamplingModeHasItsOwnEngineCopyAtI
     std::set<const void*> seen;
     for (int index = 0; index < kNumParams; ++index) {
         const IParam& param = *plug->GetParam(index);
-        const Ostrel::Mirror mirror = plug->ParamMirror(index);
+        const EngineCopy mirror = plug->ParamMirror(index);
         if (index == kOS_mode) {
             EXPECT_FALSE(mirror);
             continue;
@@ -86,8 +86,8 @@ TEST_F(OstrelFixture, FiftyFourLinkedPairsTieTheEngineCopiesOfBothInstances)
         ASSERT_NE(link.mPlug, nullptr);
         EXPECT_EQ(link.mCopyValue, !link.mIsDouble);
         copies += link.mCopyValue;
-        const Ostrel::Mirror a = plug->ParamMirror(link.mParamA);
-        const Ostrel::Mirror b = plug->ParamMirror(link.mParamB);
+        const EngineCopy a = plug->ParamMirror(link.mParamA);
+        const EngineCopy b = plug->ParamMirror(link.mParamB);
         if (link.mIsDouble) {
             EXPECT_EQ(link.mDoubleA, a.d);
             EXPECT_EQ(link.mDoubleB, b.d);
