@@ -66,9 +66,6 @@ public:
     const char* VersionLabel() const { return mVersionLabel.Get(); }
 
 private:
-    // Tests rewrite the recorded indices to show the meter view apart from the panels' build.
-    friend struct OstrelProbe;
-
     EditorControlMap mControlMap;
     EditorVisibility mVisibility;
     std::atomic<bool> mRescaled{false};

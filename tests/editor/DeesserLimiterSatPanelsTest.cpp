@@ -154,7 +154,7 @@ enum class Lower { None, Compression, Expansion };
 
 struct VisibilityCase {
     const char* name;
-    // Host changes in order; kModule_DisplayMode out of its range is written to the plug-in's member.
+    // Host changes in order; kModule_DisplayMode out of its range reaches the editor in the view only.
     std::vector<std::pair<int, double>> steps;
     int shownPanel; // -1: none of these panels
     Lower lower;
@@ -173,17 +173,7 @@ TEST_F(DeesserLimiterSatPanelsTest, DisplayRulesShowOnePanelTheRatiosLowerSectio
          D1,
          Lower::Compression,
          {}},
-        // The ratio is read as its knob shows it, to one decimal.
-        {"de-esser 1 at 1 as a host encodes it",
-         {{kDees0_Ratio, 0.9999999992}, {kModule_DisplayMode, 2}},
-         D1,
-         Lower::Compression,
-         {}},
-        {"de-esser 1 at 0.96, shown 1.0", {{kDees0_Ratio, 0.96}}, D1, Lower::Compression, {}},
-        {"de-esser 1 at 0.94, shown 0.9", {{kDees0_Ratio, 0.94}}, D1, Lower::Expansion, {}},
-        {"de-esser 1 at 1.04, shown 1.0", {{kDees0_Ratio, 1.04}}, D1, Lower::Compression, {}},
         {"de-esser 2 expanding", {{kDees1_Ratio, 0.5}, {kModule_DisplayMode, 3}}, D2, Lower::Expansion, {}},
-        {"de-esser 2 at 1 as a host encodes it", {{kDees1_Ratio, 0.9999999992}}, D2, Lower::Compression, {}},
         {"de-esser 2 compressing",
          {{kDees1_Ratio, 2.0}, {kModule_DisplayMode, 3}},
          D2,
@@ -207,12 +197,11 @@ TEST_F(DeesserLimiterSatPanelsTest, DisplayRulesShowOnePanelTheRatiosLowerSectio
     for (const VisibilityCase& c : cases) {
         SCOPED_TRACE(c.name);
         for (const auto& [param, value] : c.steps) {
+            Host(param, value);
             if (param == kModule_DisplayMode && (value < 0 || value > 8))
-                OstrelProbe::PlugSettings(*plug).moduleDisplayMode = int(value);
-            else
-                Host(param, value);
+                view.moduleDisplayMode = int(value);
         }
-        plug->UpdateControlVisibility();
+        Show();
 
         for (const int panel : panels) {
             const bool shown = panel == c.shownPanel;

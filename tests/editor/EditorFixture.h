@@ -1,87 +1,100 @@
-// A plug-in whose editor is built on a GUI object that loads the images from the built bundle, with
-// what a test needs to find and describe its controls.
+// The editor built over a parameter-only plug-in on a GUI object that loads the images from the built
+// bundle, driven by the plain values the plug-in hands it, with what a test needs to find and
+// describe its controls.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <cctype>
+#include <memory>
 #include <string>
 #include <typeinfo>
-#include <utility>
-#include <vector>
 
 #include "core/IParam.h"
+#include "editor/OstrelEditor.h"
 #include "gui/framework/IControl.h"
 #include "gui/framework/IGraphics.h"
-#include "gui/mac/IGraphicsMac.h"
 #include "model/ParamIndex.h"
-#include "plugin/Ostrel.h"
-#include "tests/plugin/OstrelProbe.h"
+#include "model/ParameterTable.h"
+#include "tests/editor/BundleImagesGui.h"
+#include "tests/editor/ParamOnlyPlugin.h"
 
 namespace editortest {
 
-// The editor's GUI object without a window: images come from the built bundle's resources, or from
-// another resource folder.
-class BundleImagesGui : public IGraphics {
-public:
-    explicit BundleImagesGui(PluginBase* plug, std::string resources = OSTREL_BUNDLE_RESOURCES)
-        : IGraphics(plug, 836, 740, 60), mResources(std::move(resources))
-    {
+// The settings a plug-in whose settings are its parameter values hands the editor. A de-esser
+// expands below a ratio of exactly 1 here; how the plug-in reads a ratio near 1 is its own test.
+inline OstrelEditor::View ViewOf(const PluginBase& plug)
+{
+    const auto value = [&plug](int index) { return int(plug.GetParam(index)->Value()); };
+    OstrelEditor::View v;
+    v.eqDisplayMode = value(kEQ_DisplayMode);
+    v.moduleDisplayMode = value(kModule_DisplayMode);
+    v.theme = value(kTheme);
+    v.bypassed = value(kBypass_offon) != 0;
+    v.meterMode = value(kMeter_mode);
+    v.meterDisplayMode = value(kMeter_DisplayMode);
+    v.saturationMode = value(kSat_mode);
+    v.deesserExpansion[0] = plug.GetParam(kDees0_Ratio)->Value() < 1.0;
+    v.deesserExpansion[1] = plug.GetParam(kDees1_Ratio)->Value() < 1.0;
+    for (int slot = 0; slot < OstrelEditor::kNumRoutingSlots; ++slot)
+        v.processingOrder[slot] = value(kRoutingPos0 + slot);
+    for (int m = 0; m < kNumModuleIds; ++m) {
+        const int on = ParameterTable::ParamOf(m, ParameterTable::Rule::ModuleOn);
+        const int solo = ParameterTable::ParamOf(m, ParameterTable::Rule::ModuleSolo);
+        // The input meter has no switch: it always runs.
+        v.moduleOn[m] = on < 0 || value(on) != 0;
+        v.moduleSolo[m] = solo >= 0 && value(solo) != 0;
     }
-    RasterBitmap* LoadBundleImage(int, const char* name) override
-    {
-        return IGraphicsMac::LoadResourcePNG(mResources, name);
-    }
-    std::string FindBundleImageFile(int id, const char* name) override
-    {
-        loadedIds.insert(id);
-        return IGraphicsMac::FindResourcePNG(mResources, name);
-    }
-    // Every size the plug-in asked the window for, in order.
-    bool ResizeGUI(int width, int height, bool keepControls) override
-    {
-        resizes.emplace_back(width, height);
-        return IGraphics::ResizeGUI(width, height, keepControls);
-    }
-    std::vector<std::pair<int, int>> resizes;
-    // Every resource id whose file was looked up (once per id: the cache keeps it).
-    std::set<int> loadedIds;
+    return v;
+}
 
-private:
-    std::string mResources;
-};
-
-// The plug-in with its editor built (mode 0), every value pushed and the display rules applied, as
-// the constructor does on a GUI object that finds the images.
+// The editor built (mode 0) at 100 %, every value pushed and the display rules applied to the view of
+// the parameters' defaults.
 class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        plug = new Ostrel();
-        gui = new BundleImagesGui(plug);
+        plug = std::make_unique<ParamOnlyPlugin>();
+        gui = new BundleImagesGui(plug.get());
         plug->ConnectGraphics(gui);
-        plug->LayoutEditor(gui, 0);
+        Layout(0);
         PushValues();
-        plug->UpdateControlVisibility();
+        view = ViewOf(*plug);
+        Show();
     }
-    void TearDown() override { delete plug; }
+    void TearDown() override
+    {
+        // The plug-in deletes its GUI object.
+        plug.reset();
+        gui = nullptr;
+    }
 
+    // Builds (mode 0) or rescales (mode 1) at the scale.
+    void Layout(int mode, double scale = 1.0)
+    {
+        OstrelEditor::BuildContext context;
+        context.plug = plug.get();
+        context.scaleX = context.scaleY = scale;
+        editor.Layout(gui, mode, context);
+    }
     void PushValues()
     {
         for (int i = 0; i < plug->NParams(); ++i)
             gui->UpdateParamControls(i, plug->GetParam(i)->CurrentNormalized(), true);
     }
-    // A host change of a parameter: controls follow, the handler runs.
+    // The display rules and the routing column for the view.
+    void Show() { editor.UpdateVisibility(gui, view); }
+    // A host change of a parameter: the controls follow, and the editor shows the parameters' view.
     void Host(int index, double plain)
     {
-        RecMutex::Guard lock(plug->PluginLock());
         gui->UpdateParamControls(index, plain, false);
         plug->GetParam(index)->SetValue(plain);
-        plug->ParamChanged(index);
+        view = ViewOf(*plug);
+        Show();
     }
 
     IControl* Control(int index) const { return gui->GetControl(index); }
-    const EditorControlMap& Map() const { return plug->Editor().ControlMap(); }
+    const EditorControlMap& Map() const { return editor.ControlMap(); }
     // The resource id of the image a control shows; 0 for a control without one.
     int ImageId(int index) const { return Control(index)->DisplayedImageId(); }
     // The control's class name without namespace or length prefix.
@@ -95,8 +108,10 @@ protected:
         return s.substr(i);
     }
 
-    Ostrel* plug = nullptr;
+    OstrelEditor editor;
+    std::unique_ptr<ParamOnlyPlugin> plug;
     BundleImagesGui* gui = nullptr;
+    OstrelEditor::View view;
 };
 
 } // namespace editortest

@@ -30,7 +30,8 @@ std::vector<const IBitmapControlExt*> ShowingImage(const IGraphics& gui, int id)
 
 TEST_F(EditorTest, OnlyWhatTheWindowShowsIsScaledAndOnlyWhenItIsDrawn)
 {
-    plug->EditorOpened();
+    // The first opening's rescale at 100 %.
+    Layout(1);
     const EditorControlMap& map = Map();
     for (int theme = 0; theme < EditorControlMap::kNumThemes; ++theme) {
         const auto* background = dynamic_cast<const IBitmapControlExt*>(Control(map.ThemeBackgrounds[theme]));
@@ -96,11 +97,14 @@ TEST(EditorImageFiles, AnImageDeclaringFarMoreThanItsTableSizeIsRefusedLikeAMiss
     ostrel::test::TempDir resources("hugeimage");
     std::filesystem::copy(std::string(OSTREL_BUNDLE_RESOURCES) + "/img", resources.File("img"));
     WritePngDeclaring(resources.File("img/BG_default.png"), 20000, 20000);
-    Ostrel plug;
+    ParamOnlyPlugin plug;
     auto* gui = new BundleImagesGui(&plug, resources.Path());
     plug.ConnectGraphics(gui);
-    plug.LayoutEditor(gui, 0);
-    const EditorControlMap& map = OstrelProbe::ControlMap(plug);
+    OstrelEditor editor;
+    OstrelEditor::BuildContext context;
+    context.plug = &plug;
+    editor.Layout(gui, 0, context);
+    const EditorControlMap& map = editor.ControlMap();
     const auto* refused = dynamic_cast<const IBitmapControlExt*>(gui->GetControl(map.ThemeBackgrounds[0]));
     const auto* kept = dynamic_cast<const IBitmapControlExt*>(gui->GetControl(map.ThemeBackgrounds[1]));
     ASSERT_NE(refused, nullptr);
@@ -109,7 +113,7 @@ TEST(EditorImageFiles, AnImageDeclaringFarMoreThanItsTableSizeIsRefusedLikeAMiss
     EXPECT_EQ(refused->CurrentImage().W, 0);
     EXPECT_TRUE(refused->GetRECT().Empty());
     EXPECT_EQ(kept->CurrentImage().W, 1672);
-    plug.EditorOpened();
+    editor.Layout(gui, 1, context);
     EXPECT_TRUE(refused->CurrentImage().Empty()) << "still refused once rescaled";
     EXPECT_EQ(kept->CurrentImage().W, 836);
 }

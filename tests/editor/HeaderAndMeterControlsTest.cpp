@@ -184,7 +184,7 @@ TEST_F(HeaderAndMeterControls, DisplayRulesOfHeaderAndMeters)
         std::vector<bool> before;
         for (int i = 0; i < gui->NControls(); ++i)
             before.push_back(Control(i)->IsHidden());
-        plug->UpdateControlVisibility();
+        Show();
         for (int i = 0; i < gui->NControls(); ++i)
             EXPECT_EQ(Control(i)->IsHidden(), before[i]) << i;
     }

@@ -1,10 +1,9 @@
-// The editor build as a whole: the list it makes, the images it loads, the version label, rescaling
-// and the window hooks.
+// The editor build as a whole: the list it makes, the images it loads, the version label and
+// rescaling.
 #include <set>
 #include <vector>
 
 #include "editor/EditorImageTable.h"
-#include "gui/controls/IBitmapControlExt.h"
 #include "gui/controls/ITextControlExt.h"
 #include "tests/editor/EditorFixture.h"
 
@@ -46,15 +45,15 @@ TEST_F(EditorTest, VersionLabelIsTheLastControlAndReadsTheFixedBuild)
     const auto* label = dynamic_cast<const ITextControlExt*>(Control(gui->NControls() - 1));
     ASSERT_NE(label, nullptr);
     EXPECT_STREQ(label->Text(), "V1.4.13 Build: Dec 28 2020 RTASx32");
-    EXPECT_STREQ(plug->Editor().VersionLabel(), "V1.4.13 Build: Dec 28 2020 RTASx32");
+    EXPECT_STREQ(editor.VersionLabel(), "V1.4.13 Build: Dec 28 2020 RTASx32");
     EXPECT_EQ(label->GetRECT(), IRECT(571, 726, 831, 740));
 }
 
 TEST_F(EditorTest, SecondBuildDoesNotDoubleTheListsOrTheLabel)
 {
-    plug->LayoutEditor(gui, 0);
+    Layout(0);
     EXPECT_EQ(Map().RoutingOnOffButtons.GetSize(), 13);
-    EXPECT_STREQ(plug->Editor().VersionLabel(), "V1.4.13 Build: Dec 28 2020 RTASx32");
+    EXPECT_STREQ(editor.VersionLabel(), "V1.4.13 Build: Dec 28 2020 RTASx32");
 }
 
 TEST_F(EditorTest, RescaleMovesEachCoordinateTruncatedAndTwiceEqualsOnce)
@@ -62,61 +61,19 @@ TEST_F(EditorTest, RescaleMovesEachCoordinateTruncatedAndTwiceEqualsOnce)
     // The first routing chooser at (740, 167).
     ASSERT_EQ(Control(20)->GetRECT().L, 740);
     ASSERT_EQ(Control(20)->GetRECT().T, 167);
-    plug->RebuildEditor(1);
+    Layout(1);
     const IRECT at100 = Control(20)->GetRECT();
     EXPECT_EQ(at100.L, 740);
 
-    plug->GetParam(kGUI_scale)->SetValue(4); // "150%"
-    plug->ParamChanged(kGUI_scale);
-    plug->RebuildEditor(1);
+    Layout(1, 1.5);
     std::vector<IRECT> once;
     for (int i = 0; i < gui->NControls(); ++i)
         once.push_back(Control(i)->GetRECT());
     EXPECT_EQ(Control(20)->GetRECT().L, 1110);
     EXPECT_EQ(Control(20)->GetRECT().T, 250);
-    plug->RebuildEditor(1);
+    Layout(1, 1.5);
     for (int i = 0; i < gui->NControls(); ++i)
         EXPECT_EQ(Control(i)->GetRECT(), once[i]) << i;
-}
-
-} // namespace
-} // namespace editortest
-
-namespace editortest {
-namespace {
-
-TEST_F(EditorTest, TheFirstOpeningRescalesAGuiThatNoHostEverResized)
-{
-    // The default background: 1672 pixels wide as built, one pixel per unit once rescaled at 100 %.
-    const auto* background = dynamic_cast<const IBitmapControlExt*>(Control(Map().ThemeBackgrounds[0]));
-    ASSERT_NE(background, nullptr);
-    EXPECT_EQ(background->CurrentImage().W, 1672);
-    plug->EditorOpened();
-    EXPECT_EQ(background->CurrentImage().W, 836);
-    EXPECT_EQ(gui->Width(), 836);
-}
-
-} // namespace
-} // namespace editortest
-
-namespace editortest {
-namespace {
-
-TEST_F(EditorTest, TurningADeEssersRatioAcrossOneSwapsItsOverlayAtOnce)
-{
-    Host(kModule_DisplayMode, 2);
-    Host(kDees0_Ratio, 2.0);
-    const int compression = Map().Modules[kModDeesser1].CompressionOverlay;
-    const int expansion = Map().Modules[kModDeesser1].ExpansionOverlay;
-    EXPECT_FALSE(Control(compression)->IsHidden());
-    EXPECT_TRUE(Control(expansion)->IsHidden());
-    Host(kDees0_Ratio, 0.5);
-    EXPECT_TRUE(Control(compression)->IsHidden());
-    EXPECT_FALSE(Control(expansion)->IsHidden());
-    // A host's 31-bit form of 1 reads "1.0" on the knob: back across one.
-    Host(kDees0_Ratio, 0.9999999992);
-    EXPECT_FALSE(Control(compression)->IsHidden());
-    EXPECT_TRUE(Control(expansion)->IsHidden());
 }
 
 } // namespace

@@ -143,7 +143,7 @@ TEST_F(CompressorGatePanels, LinkSwitchesOfAPairAreBoundToOneParameterAndFollowI
     gui->OnMouseDown(link.L + 2, link.T + 2, &left);
     gui->OnMouseUp(link.L + 2, link.T + 2, &left);
     EXPECT_NE(plug->GetParam(kComp0_ModLink)->Value(), before);
-    plug->RefreshRoutingIndicators();
+    editor.RefreshRoutingIndicators(gui, view);
     EXPECT_EQ(Control(163)->GetValue(), Control(162)->GetValue());
     EXPECT_EQ(Control(163)->GetValue(), plug->GetParam(kComp0_ModLink)->CurrentNormalized());
 }

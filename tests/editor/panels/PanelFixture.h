@@ -11,15 +11,15 @@ protected:
     void SetUp() override
     {
         ControlTableTest::SetUp();
-        plug->RebuildEditor(1); // rectangles at the current scale, 100 %
+        Layout(1); // rectangles at the current scale, 100 %
+        Show();
     }
 
-    // The GUI scale set to 150 % and the editor rescaled.
+    // The editor rescaled to 150 %.
     void RescaleTo150()
     {
-        plug->GetParam(kGUI_scale)->SetValue(4); // "150%"
-        plug->ParamChanged(kGUI_scale);
-        plug->RebuildEditor(1);
+        Layout(1, 1.5);
+        Show();
     }
 };
 
