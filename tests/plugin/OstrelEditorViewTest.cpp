@@ -28,15 +28,11 @@ TEST_F(OstrelWithEditor, ADeEsserExpandsWhenItsRatioReadsBelowOneOnTheKnob)
         double ratio;
         bool expansion;
     } cases[] = {
-        {0, 0.5, true},
-        {0, 1.0, false},
-        {0, 0.9999999992, false}, // a host's form of 1
-        {0, 0.96, false},         // shown "1.0"
-        {0, 0.94, true},          // shown "0.9"
-        {0, 1.04, false},         // shown "1.0"
-        {1, 0.5, true},
-        {1, 0.9999999992, false},
-        {1, 2.0, false},
+        {0, 0.5, true},   {0, 1.0, false},          {0, 0.9999999992, false}, // a host's form of 1
+        {0, 0.96, false},                                                     // shown "1.0"
+        {0, 0.94, true},                                                      // shown "0.9"
+        {0, 1.04, false},                                                     // shown "1.0"
+        {1, 0.5, true},   {1, 0.9999999992, false}, {1, 2.0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "de-esser " << c.deesser + 1 << " at " << c.ratio);
