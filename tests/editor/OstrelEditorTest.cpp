@@ -1,5 +1,6 @@
 // The editor build as a whole: the list it makes, the images it loads, the version label and
 // rescaling.
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -74,6 +75,34 @@ TEST_F(EditorTest, RescaleMovesEachCoordinateTruncatedAndTwiceEqualsOnce)
     Layout(1, 1.5);
     for (int i = 0; i < gui->NControls(); ++i)
         EXPECT_EQ(Control(i)->GetRECT(), once[i]) << i;
+}
+
+// Every GUI scale lays the controls out from their design places: the scales visited before leave
+// no trace, and 100 % gives the build's places back.
+TEST_F(EditorTest, EachScaleLaysOutTheSameWhicheverScaleCameBefore)
+{
+    const auto places = [this] {
+        std::vector<IRECT> rects;
+        for (int i = 0; i < gui->NControls(); ++i)
+            rects.push_back(Control(i)->GetRECT());
+        return rects;
+    };
+    const std::vector<IRECT> built = places();
+    const double scales[] = {0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0};
+    std::vector<std::vector<IRECT>> upwards;
+    for (const double scale : scales) {
+        Layout(1, scale);
+        upwards.push_back(places());
+    }
+    for (int k = int(std::size(scales)) - 1; k >= 0; --k) {
+        SCOPED_TRACE(scales[k]);
+        Layout(1, scales[k]);
+        EXPECT_EQ(places(), upwards[k]);
+    }
+    EXPECT_EQ(upwards[2], built);
+    // At 75 % the first routing chooser's corner (740, 167) truncates to (555, 125).
+    EXPECT_EQ(upwards[1][20].L, 555);
+    EXPECT_EQ(upwards[1][20].T, 125);
 }
 
 } // namespace
