@@ -31,7 +31,7 @@ protected:
     // The render thread ends a display interval; the GUI tick follows.
     void IntervalAndTick()
     {
-        Ostrel::Meters& meters = OstrelProbe::Meters(*plug);
+        auto& meters = OstrelProbe::Meters(*plug);
         meters.updateCounter = meters.updateSamples > 0 ? meters.updateSamples - 1 : 0;
         plug->UpdateMeterDisplay();
         plug->EditorIdle();
@@ -73,7 +73,7 @@ TEST_F(OstrelMeterView, At4xOversamplingTheDisplayChangesEvery4410Samples)
 
     // A signal arrives; the display shows it at the end of the next interval, not before.
     FeedInputs(Amplitude(-20.0), 100);
-    const std::string expected = Fixed1(-20.0 - OstrelProbe::Settings(*plug).meterPeakRef);
+    const std::string expected = Fixed1(-20.0 - plug->GetParam(kMeter_PeakRef)->Value());
     for (int i = 0; i < 4409; ++i) {
         plug->UpdateMeterDisplay();
     }
@@ -100,7 +100,7 @@ TEST_F(OstrelMeterView, BothMetersShowTheReadingOfTheirMode)
     };
     Host(kMeter_mode, 1); // RMS
     Host(kMeter_RMSRef, -18.0);
-    FeedInputs(0.1 / OstrelProbe::Meters(*plug).levels[Ostrel::kMeterInLeft].CalibrationGain());
+    FeedInputs(0.1 / OstrelProbe::Meters(*plug).levels[StripEngine::kMeterInLeft].CalibrationGain());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Host(kMeter_DisplayMode, c.display);
