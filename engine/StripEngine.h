@@ -111,6 +111,51 @@ public:
     // Every engine copy takes its parameter's default.
     void LoadCopyDefaults();
 
+    // ---- The owner's interface: the host's format, the copies' records and the handler's changes that
+    // reach beyond one copy. Called under the owner's lock or before processing starts.
+    // Takes the host's rate and block size; answers whether either differs from what the engine had (a
+    // NaN rate always does), in which case the owner must re-initialise the DSP.
+    bool TakeHostFormat(double sampleRate, int blockSize);
+    // The channel counts the host declared; the oversampling chains and the channel map are built for
+    // them.
+    void DeclareChannels(int inputs, int outputs);
+    int DeclaredInputs() const { return mDeclaredInputs; }
+    int DeclaredOutputs() const { return mDeclaredOutputs; }
+    // The settings and module records the engine copies live in; the owner's handler reads and writes
+    // them.
+    Settings& GetSettings() { return mSettings; }
+    const Settings& GetSettings() const { return mSettings; }
+    ModuleRecords& GetModules() { return mModules; }
+    const ModuleRecords& GetModules() const { return mModules; }
+    // The oversampling factor (1, 2 or 4); a new one takes effect at the next ReinitDSP, or SetupDSP and
+    // BuildOversamplers.
+    int OversamplingFactor() const { return mOs.factor; }
+    void SetOversamplingFactor(int factor) { mOs.factor = factor; }
+    // The module (ModuleId) the render thread runs at routing position position (0..kNumRoutingSlots-1).
+    int ModuleAt(int position) const { return mDsp.processingOrder[position]; }
+    void SetProcessingOrder(const int (&order)[kNumRoutingSlots]);
+    // Puts module at position and the module that was there where module was (the highest such
+    // position), so the order stays a permutation; false, and nothing changed, when position is out of
+    // range, already holds module or no position holds module.
+    bool SwapIntoPosition(int position, int module);
+    // The input and output gains from the volume settings.
+    void UpdateVolumeGains();
+    // Each answers whether the setting changed; an unchanged one leaves everything as it was.
+    // Meter mode: the level meters take the mode.
+    bool SetMeterMode(int mode);
+    // Component tolerances: every equaliser filter and band is designed again.
+    bool SetEqTolerances(int on);
+    // Clipper ceiling: both clippers take it and the clipper's meter is cleared.
+    bool SetClipCeiling(double ceiling);
+    // Level meters and the total gain-reduction meters cleared; their modes stay.
+    void ResetMeters();
+    // The latency the engine has now, in host-rate samples, as last computed.
+    int LatencySamples() const { return mLatencySamples; }
+    void RecomputeLatency() { mLatencySamples = ComputeLatency(); }
+    // Main thread: the newest meter snapshot the render thread published since the last call; null
+    // when there is none.
+    const MeterDisplaySnapshot* TakeNewestMeterSnapshot() { return mMeters.snapshots.TakeNewest(); }
+
     // ---- DSP set-up, under the owner's lock or before processing starts.
     // Every coefficient and state of the strip for the processing rate; allocates the delay rings.
     void SetupDSP();
@@ -170,6 +215,11 @@ public:
     // One block on the render thread: channel map, oversampling and the strip, for the inputs and
     // outputs the host has connected.
     void Process(double** inputs, double** outputs, int frames, int connectedInputs, int connectedOutputs);
+    // frames samples at the processing rate through the channel map and the strip, or its bypass:
+    // inputsUsed of the inputs feed the map and inputsAvailable of them exist (a row naming another reads
+    // input 0).
+    void ProcessSamples(double** inputs, double** outputs, int frames, int inputsUsed, int outputsConnected,
+                        int inputsAvailable);
     // The total gain reduction in dB (0 without reduction, -144 at full reduction).
     double GainReductionDb();
     // True when a gate, de-esser or compressor listens to the external side-chain.
@@ -182,7 +232,7 @@ public:
     // UpdateMeterDisplay for each of frames samples.
     void AdvanceMeterDisplay(int frames);
 
-protected:
+private:
     Settings mSettings;
     ModuleRecords mModules;
     // The host's rate, block size and channel counts as the DSP was last set up for them.
@@ -201,9 +251,9 @@ protected:
     ICustomShape MeterNeedleShape;
 
 private:
-    // inputsAvailable: how many of the inputs exist; a channel-map row naming another reads input 0.
-    void ProcessSamples(double** inputs, double** outputs, int frames, int inputsUsed, int outputsConnected,
-                        int inputsAvailable);
+    // The one type tests reach the engine's state through that no owner call shows.
+    friend struct StripEngineProbe;
+
     void ProcessOversampledPiece(double** inputs, double** outputs, int offset, int frames, int inputsUsed,
                                  int connectedInputs, int connectedOutputs);
     // The stages of the module chain, in the order it runs them over a chunk.

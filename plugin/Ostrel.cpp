@@ -39,11 +39,8 @@ Ostrel::Ostrel()
     SetPresetFileIdentity(StrBuf(kPresetVendor), StrBuf(kPresetProduct), StrBuf(kPresetVersion));
     // Every instance reseeds the one generator that noise, fluctuation, tolerances and randomizing share.
     std::srand(unsigned(std::clock()));
-    mEngineSampleRate = SampleRate();
-    mLatencySamples = Latency();
-    mEngineBlockSize = BlockSize();
-    mDeclaredInputs = NInChannels();
-    mDeclaredOutputs = NOutChannels();
+    mEngine.TakeHostFormat(SampleRate(), BlockSize());
+    mEngine.DeclareChannels(NInChannels(), NOutChannels());
     BindEngineCopies();
     InitParameterMirrors();
     DefineParameters();
@@ -65,8 +62,8 @@ Ostrel::Ostrel()
     mScaleX = mScaleY = ScaleOfIndex(mGUIScaleIndex);
 
     SetupDSP();
-    BuildOversamplers(mOs.factor);
-    mLatencySamples = ComputeLatency();
+    BuildOversamplers(mEngine.OversamplingFactor());
+    mEngine.RecomputeLatency();
     // The default preset file reached the parameters only: what is shown must also be heard.
     ApplyParamsToEngine();
 
@@ -92,32 +89,30 @@ int Ostrel::OversamplingFactorOf(int mode)
 void Ostrel::ApplyParamsToEngine()
 {
     const bool changed = CaptureEngineCopies(0, NParams() - 1);
-    std::copy(std::begin(mPlugSettings.routingSlots), std::end(mPlugSettings.routingSlots),
-              std::begin(mDsp.processingOrder));
-    UpdateVolumeGains();
+    mEngine.SetProcessingOrder(mPlugSettings.routingSlots);
+    mEngine.UpdateVolumeGains();
 
     const int factor = OversamplingFactorOf(int(GetParam(kOS_mode)->Value()));
-    if (changed || factor != mOs.factor) {
-        const bool rebuild = factor != mOs.factor;
-        mOs.factor = factor;
+    if (changed || factor != mEngine.OversamplingFactor()) {
+        const bool rebuild = factor != mEngine.OversamplingFactor();
+        mEngine.SetOversamplingFactor(factor);
         SetupDSP();
         if (rebuild) {
             FreeOversamplers();
-            BuildOversamplers(mOs.factor);
+            BuildOversamplers(factor);
         }
     }
-    mLatencySamples = ComputeLatency();
-    ApplyLimiterDelays();
+    mEngine.RecomputeLatency();
+    mEngine.ApplyLimiterDelays();
 }
 
 void Ostrel::InitParameterMirrors()
 {
-    LoadCopyDefaults();
+    mEngine.LoadCopyDefaults();
     for (const ParameterTable::Row& row : ParameterTable::Rows()) {
         PlugInCopyOf(row.index).Store(row.defaultValue);
     }
-    std::copy(std::begin(mPlugSettings.routingSlots), std::end(mPlugSettings.routingSlots),
-              std::begin(mDsp.processingOrder));
+    mEngine.SetProcessingOrder(mPlugSettings.routingSlots);
 }
 
 void Ostrel::DefineParameters()

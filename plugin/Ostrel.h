@@ -1,6 +1,6 @@
 // The plug-in class: one object per instance. It holds the parameters and their bindings to the engine
-// copies, the linked module pairs and the presets; it is a strip engine, whose operations it carries,
-// and owns the editor, to which its editor operations delegate.
+// copies, the linked module pairs and the presets, and owns the strip engine and the editor, to which
+// its engine and editor operations delegate.
 #pragma once
 
 #include "editor/OstrelEditor.h"
@@ -18,12 +18,12 @@ class IGraphics;
 class Ostrel : public PluginRTAS,
                public PluginPathes,
                public PluginPresetmanager,
-               public StripEngine,
                private PluginGUIScale,
                private LinkedParamPair::Owner {
 public:
     // The linked settings of the compressor, gate, de-esser and limiter pairs.
     static constexpr int kNumLinks = 54;
+    static constexpr int kNumRoutingSlots = StripEngine::kNumRoutingSlots;
 
     // Engine copies that only the plug-in and its editor read.
     struct PlugSettings {
@@ -47,12 +47,51 @@ public:
     // Re-initialises the DSP when the base's sample rate or block size differs from the engine's.
     void ResetProcessing() override;
     void HostIdle() override {}
-    // The engine's set-up and history clearing under the plug-in lock.
+    // The engine's re-initialisation (StripEngine::ReinitDSP) under the plug-in lock.
     void ReinitDSP();
-    void ClearProcessingHistory() override;
+    // The render path's way back from output that went to infinity or NaN.
+    void ClearProcessingHistory() override { mEngine.ClearProcessingHistory(); }
     // One block on the render thread: latency report, the connected channels, then the engine.
     void ProcessBlock(double** inputs, double** outputs, int frames) override;
-    double GainReductionDb() override;
+    double GainReductionDb() override { return mEngine.GainReductionDb(); }
+
+    // ---- The strip engine's operations, each the engine's own (see StripEngine).
+    void SetupDSP() { mEngine.SetupDSP(); }
+    void SetupEQBand(int eq, int band, int changedIndex) { mEngine.SetupEQBand(eq, band, changedIndex); }
+    void SetupEQHighPass(int eq) { mEngine.SetupEQHighPass(eq); }
+    void SetupEQLowPass(int eq) { mEngine.SetupEQLowPass(eq); }
+    void SetupCompressor(int comp) { mEngine.SetupCompressor(comp); }
+    void SetupGate(int gate) { mEngine.SetupGate(gate); }
+    void SetupDeEsser(int dees) { mEngine.SetupDeEsser(dees); }
+    void SetupLimiter(int limiter) { mEngine.SetupLimiter(limiter); }
+    void SetupSaturationSettings() { mEngine.SetupSaturationSettings(); }
+    double ProcessingRate() const { return mEngine.ProcessingRate(); }
+    void BuildOversamplers(int factor) { mEngine.BuildOversamplers(factor); }
+    void FreeOversamplers() { mEngine.FreeOversamplers(); }
+    int ComputeLatency() const { return mEngine.ComputeLatency(); }
+    int OversamplingLatency() const { return mEngine.OversamplingLatency(); }
+    void ProcessSamples(double** inputs, double** outputs, int frames, int inputsUsed, int outputsConnected,
+                        int inputsAvailable)
+    {
+        mEngine.ProcessSamples(inputs, outputs, frames, inputsUsed, outputsConnected, inputsAvailable);
+    }
+    void ProcessModuleChain(double* left, double* right, const double* sideLeft, const double* sideRight,
+                            int frames)
+    {
+        mEngine.ProcessModuleChain(left, right, sideLeft, sideRight, frames);
+    }
+    void ProcessGate(int gate, double* x, double* y, double sideX, double sideY, bool bothChannels)
+    {
+        mEngine.ProcessGate(gate, x, y, sideX, sideY, bothChannels);
+    }
+    void ProcessEQ(int eq, double* x, double* y, int frames, bool bothChannels)
+    {
+        mEngine.ProcessEQ(eq, x, y, frames, bothChannels);
+    }
+    void MeterInputs(double left, double right) { mEngine.MeterInputs(left, right); }
+    void UpdateMeterDisplay() { mEngine.UpdateMeterDisplay(); }
+    void AdvanceMeterDisplay(int frames) { mEngine.AdvanceMeterDisplay(frames); }
+    void ComputeMeterSnapshot(MeterDisplaySnapshot& s) { mEngine.ComputeMeterSnapshot(s); }
     // The parameter-change handler's last step: tells the hosts that hear a new latency at once.
     void ReportLatencyAfterParamChange(int latency);
     // The handler's tail: the engine's latency recomputed, the bypass rings and the loudness matcher
@@ -157,13 +196,9 @@ private:
     void GuiScaleChanged(int scaleIndex);
     void TooltipsChanged(int on);
     void MeterModeChanged(int mode);
-    void TolerancesChanged(int on);
     void PhaseChanged(int index, const Gesture& g);
     void ClipCeilingChanged(double value, const Gesture& g);
     void VolumeChanged(int index, const Gesture& g);
-    void UpdateVolumeGains();
-    // Level meters and the total gain-reduction meters cleared; their modes stay.
-    void ResetMeters();
     void RunGuiCommand(int command, const Gesture& g);
     // The settings of a compressor, gate, de-esser, limiter (ModuleId) or the saturation into its DSP.
     void SetupModuleSettings(int module);
@@ -190,6 +225,8 @@ private:
     // The one type tests reach the state through that no parameter or handler call shows.
     friend struct OstrelProbe;
 
+    // Its settings and module records hold most of the parameters' engine copies.
+    StripEngine mEngine;
     PlugSettings mPlugSettings;
     // The handler's re-entry guard.
     bool mParamChangeBusy = false;

@@ -40,7 +40,7 @@ LinkedParamPair* Ostrel::LinkOf(int index)
 
 void Ostrel::PairLinkChanged(const Row& row)
 {
-    mModules.Strip(row.module).ModLink = int(PlainValue(row.index));
+    mEngine.GetModules().Strip(row.module).ModLink = int(PlainValue(row.index));
     UpdateControlVisibility();
 }
 
@@ -62,7 +62,7 @@ void Ostrel::PairSettingChanged(const Row& row, const Gesture& g)
     // Used with the mouse, the module switches on and a linked partner follows.
     const auto followGesture = [&] {
         SwitchOnByUse(module);
-        if (mModules.Strip(FirstOfPair(module)).ModLink == 0) {
+        if (mEngine.GetModules().Strip(FirstOfPair(module)).ModLink == 0) {
             return;
         }
         if (!link->Follow(index)) {
@@ -85,7 +85,7 @@ void Ostrel::PairSettingChanged(const Row& row, const Gesture& g)
 
 void Ostrel::SwitchOnByUse(int module)
 {
-    if (mModules.Strip(module).offon == 0) {
+    if (mEngine.GetModules().Strip(module).offon == 0) {
         WriteThrough(ParameterTable::ParamOf(module, ParameterTable::Rule::ModuleOn), 1);
     }
 }

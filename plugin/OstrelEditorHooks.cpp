@@ -1,7 +1,4 @@
 // The plug-in's editor operations: each hands the editor the settings it shows and delegates.
-#include <algorithm>
-#include <iterator>
-
 #include "core/IParam.h"
 #include "gui/framework/IGraphics.h"
 #include "model/ParamIndex.h"
@@ -12,7 +9,7 @@ static_assert(OstrelEditor::kNumRoutingSlots == Ostrel::kNumRoutingSlots);
 bool Ostrel::DeesserShowsExpansion(int n) const
 {
     const IParam* ratio = GetParam(n == 0 ? kDees0_Ratio : kDees1_Ratio);
-    return ratio->DisplayedValue(mModules.dees[n].settings.Ratio) < 1.0;
+    return ratio->DisplayedValue(mEngine.GetModules().dees[n].settings.Ratio) < 1.0;
 }
 
 OstrelEditor::View Ostrel::EditorView() const
@@ -21,19 +18,21 @@ OstrelEditor::View Ostrel::EditorView() const
     v.eqDisplayMode = mPlugSettings.eqDisplayMode;
     v.moduleDisplayMode = mPlugSettings.moduleDisplayMode;
     v.theme = mPlugSettings.theme;
-    v.bypassed = mSettings.bypass != 0;
-    v.meterMode = mSettings.meterMode;
-    v.meterDisplayMode = mSettings.meterDisplayMode;
-    v.saturationMode = mModules.sat.settings.mode;
+    v.bypassed = mEngine.GetSettings().bypass != 0;
+    v.meterMode = mEngine.GetSettings().meterMode;
+    v.meterDisplayMode = mEngine.GetSettings().meterDisplayMode;
+    v.saturationMode = mEngine.GetModules().sat.settings.mode;
     for (int n = 0; n < 2; ++n) {
         v.deesserExpansion[n] = DeesserShowsExpansion(n);
     }
-    std::copy(std::begin(mDsp.processingOrder), std::end(mDsp.processingOrder), v.processingOrder);
+    for (int k = 0; k < kNumRoutingSlots; ++k) {
+        v.processingOrder[k] = mEngine.ModuleAt(k);
+    }
     // The input meter has no switch: it always runs.
     v.moduleOn[kModInputMeter] = true;
     for (int m = kModInputMeter + 1; m < kNumModuleIds; ++m) {
-        v.moduleOn[m] = mModules.Strip(m).offon != 0;
-        v.moduleSolo[m] = mModules.Strip(m).Solo != 0;
+        v.moduleOn[m] = mEngine.GetModules().Strip(m).offon != 0;
+        v.moduleSolo[m] = mEngine.GetModules().Strip(m).Solo != 0;
     }
     return v;
 }
@@ -71,7 +70,7 @@ void Ostrel::ApplyMeterSnapshot()
     if (!gui) {
         return;
     }
-    if (const MeterDisplaySnapshot* s = mMeters.snapshots.TakeNewest()) {
+    if (const MeterDisplaySnapshot* s = mEngine.TakeNewestMeterSnapshot()) {
         mEditor.ShowMeterSnapshot(gui, *s);
     }
 }

@@ -22,38 +22,18 @@ bool InVolumeRange(double db)
 void Ostrel::OversamplingChanged(int mode)
 {
     const int factor = OversamplingFactorOf(mode);
-    if (factor == mOs.factor) {
+    if (factor == mEngine.OversamplingFactor()) {
         return;
     }
-    mOs.factor = factor;
+    mEngine.SetOversamplingFactor(factor);
     ReinitDSP();
-    ResetMeters();
+    mEngine.ResetMeters();
 }
 
 void Ostrel::MeterModeChanged(int mode)
 {
-    if (mSettings.meterMode == mode) {
-        return;
-    }
-    mSettings.meterMode = mode;
-    for (LevelMeter& meter : mMeters.levels) {
-        meter.SetMode(MeterMode(mode), ProcessingRate());
-    }
-    UpdateControlVisibility();
-}
-
-void Ostrel::TolerancesChanged(int on)
-{
-    if (mSettings.eqTolerances == on) {
-        return;
-    }
-    mSettings.eqTolerances = on;
-    for (int eq = 0; eq < 2; ++eq) {
-        SetupEQHighPass(eq);
-        SetupEQLowPass(eq);
-        for (const int band : EqualiserFilters::kSetupOrder) {
-            SetupEQBand(eq, band, -1);
-        }
+    if (mEngine.SetMeterMode(mode)) {
+        UpdateControlVisibility();
     }
 }
 
@@ -91,26 +71,20 @@ void Ostrel::PhaseChanged(int index, const Gesture& g)
 
 void Ostrel::ClipCeilingChanged(double value, const Gesture& g)
 {
-    if (value == mSettings.clipCeiling) {
-        return;
-    }
-    mSettings.clipCeiling = value;
-    for (ClipperState& clipper : mDsp.clipper) {
-        clipper.SetCeiling(value);
-    }
-    if (g.mouseDown && mSettings.clipOn == 0) {
+    // The clipper's meter is cleared as the ceiling moves, before the clipper switches on by use.
+    if (mEngine.SetClipCeiling(value) && g.mouseDown && mEngine.GetSettings().clipOn == 0) {
         WriteThrough(kClip_offon, 1);
     }
-    mMeters.clip.Clear();
 }
 
 void Ostrel::VolumeChanged(int index, const Gesture& g)
 {
     const double v = PlainValue(index);
-    double* copies[4] = {&mSettings.inVolumeL, &mSettings.inVolumeR, &mSettings.outVolumeL,
-                         &mSettings.outVolumeR};
-    const double oldIn[2] = {mSettings.inVolumeL, mSettings.inVolumeR};
-    const double oldOut[2] = {mSettings.outVolumeL, mSettings.outVolumeR};
+    StripEngine::Settings& settings = mEngine.GetSettings();
+    double* copies[4] = {&settings.inVolumeL, &settings.inVolumeR, &settings.outVolumeL,
+                         &settings.outVolumeR};
+    const double oldIn[2] = {settings.inVolumeL, settings.inVolumeR};
+    const double oldOut[2] = {settings.outVolumeL, settings.outVolumeR};
     const bool input = index == kInVolL || index == kInVolR;
     const int side = (index == kInVolL || index == kOutVolL) ? 0 : 1;
     const int other = 1 - side;
@@ -122,14 +96,14 @@ void Ostrel::VolumeChanged(int index, const Gesture& g)
     if (changed) {
         *own = v;
     }
-    UpdateVolumeGains();
+    mEngine.UpdateVolumeGains();
     if (!g.mouseDown || !changed) {
         return;
     }
 
     auto write = [this](int param, double db) {
         WriteThrough(param, db);
-        UpdateVolumeGains();
+        mEngine.UpdateVolumeGains();
     };
 
     if (!input) {
@@ -156,7 +130,7 @@ void Ostrel::VolumeChanged(int index, const Gesture& g)
     if (mPlugSettings.inOutVolumeLink == 0) {
         return;
     }
-    const double* nowIn[2] = {&mSettings.inVolumeL, &mSettings.inVolumeR};
+    const double* nowIn[2] = {&settings.inVolumeL, &settings.inVolumeR};
     const double ownOut = oldOut[side] + (oldIn[side] - *nowIn[side]);
     auto restoreInputs = [&]() {
         write(inParam[side], oldIn[side]);
@@ -179,21 +153,4 @@ void Ostrel::VolumeChanged(int index, const Gesture& g)
         return;
     }
     write(outParam[other], otherOut);
-}
-
-void Ostrel::ResetMeters()
-{
-    for (LevelMeter& meter : mMeters.levels) {
-        meter.Clear();
-    }
-    mMeters.totalLeft.Clear();
-    mMeters.totalRight.Clear();
-}
-
-void Ostrel::UpdateVolumeGains()
-{
-    mDsp.inGainL = dspmath::DbToGain(mSettings.inVolumeL);
-    mDsp.inGainR = dspmath::DbToGain(mSettings.inVolumeR);
-    mDsp.outGainL = dspmath::DbToGain(mSettings.outVolumeL);
-    mDsp.outGainR = dspmath::DbToGain(mSettings.outVolumeR);
 }

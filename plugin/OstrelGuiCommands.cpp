@@ -6,7 +6,7 @@
 void Ostrel::RunGuiCommand(int command, const Gesture& g)
 {
     if (command == kCmdResetMeters) {
-        ResetMeters();
+        mEngine.ResetMeters();
     } else if (command >= kCmdShowSlotModule && command < kCmdToggleSlotModule) {
         if (g.mouseDown || g.wheel) {
             ShowSlotModule(command - kCmdShowSlotModule);

@@ -16,10 +16,7 @@ constexpr int kImmediateLatencyHosts[] = {26, 7, 32, 40, 21};
 void Ostrel::ResetProcessing()
 {
     std::lock_guard<RecMutex> lock(PluginLock());
-    // A NaN rate never equals itself, so it counts as a change.
-    if (SampleRate() != mEngineSampleRate || BlockSize() != mEngineBlockSize) {
-        mEngineSampleRate = SampleRate();
-        mEngineBlockSize = BlockSize();
+    if (mEngine.TakeHostFormat(SampleRate(), BlockSize())) {
         ReinitDSP();
     }
 }
@@ -27,42 +24,33 @@ void Ostrel::ResetProcessing()
 void Ostrel::ReinitDSP()
 {
     std::lock_guard<RecMutex> lock(PluginLock());
-    StripEngine::ReinitDSP();
-}
-
-void Ostrel::ClearProcessingHistory()
-{
-    StripEngine::ClearProcessingHistory();
+    mEngine.ReinitDSP();
 }
 
 void Ostrel::ProcessBlock(double** inputs, double** outputs, int frames)
 {
-    if (mLatencySamples != Latency()) {
-        UpdateLatency(mLatencySamples); // the one allocation the render path allows
+    const int latency = mEngine.LatencySamples();
+    if (latency != Latency()) {
+        UpdateLatency(latency); // the one allocation the render path allows
     }
     int connectedInputs = 0;
-    for (int k = 0; k < mDeclaredInputs; ++k) {
+    for (int k = 0; k < mEngine.DeclaredInputs(); ++k) {
         connectedInputs += InputIsConnected(k) ? 1 : 0;
     }
     int connectedOutputs = 0;
-    for (int k = 0; k < mDeclaredOutputs; ++k) {
+    for (int k = 0; k < mEngine.DeclaredOutputs(); ++k) {
         connectedOutputs += OutputIsConnected(k) ? 1 : 0;
     }
-    Process(inputs, outputs, frames, connectedInputs, connectedOutputs);
-}
-
-double Ostrel::GainReductionDb()
-{
-    return StripEngine::GainReductionDb();
+    mEngine.Process(inputs, outputs, frames, connectedInputs, connectedOutputs);
 }
 
 void Ostrel::ApplyLatencyTail()
 {
-    mLatencySamples = ComputeLatency();
+    mEngine.RecomputeLatency();
     // Compared with what the rings and the matcher hold rather than with the reported latency, so a
     // limiter switched on and off again between two blocks leaves no delay behind.
-    ApplyLimiterDelays();
-    ReportLatencyAfterParamChange(mLatencySamples);
+    mEngine.ApplyLimiterDelays();
+    ReportLatencyAfterParamChange(mEngine.LatencySamples());
 }
 
 void Ostrel::ReportLatencyAfterParamChange(int latency)

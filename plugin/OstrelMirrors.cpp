@@ -42,7 +42,7 @@ EngineCopy Ostrel::PlugInCopyOf(int index)
 void Ostrel::BindEngineCopies()
 {
     for (int index = 0; index < kNumParams; ++index) {
-        const EngineCopy engineCopy = CopyOf(index);
+        const EngineCopy engineCopy = mEngine.CopyOf(index);
         mMirrors[index] = engineCopy ? engineCopy : PlugInCopyOf(index);
     }
 }

@@ -107,7 +107,7 @@ void Ostrel::ApplyRule(const Row& row, const Gesture& g)
         break;
     case Loudness:
         ParamMirror(index).Store(value);
-        SetupLoudnessMatcher();
+        mEngine.SetupLoudnessMatcher();
         break;
     case Tooltips:
         TooltipsChanged(int(value));
@@ -125,7 +125,7 @@ void Ostrel::ApplyRule(const Row& row, const Gesture& g)
         MeterModeChanged(int(value));
         break;
     case Tolerances:
-        TolerancesChanged(int(value));
+        mEngine.SetEqTolerances(int(value));
         break;
     case Routing:
         RoutingParamChanged(index, g);

@@ -85,7 +85,8 @@ void Ostrel::RandomizeParameter()
         for (const int index : unit.params) {
             const IParam* param = GetParam(index);
             const bool decades = ParameterTable::Find(index)->nudge == Nudge::Decades;
-            WriteThrough(index, RandomNudge(param->Value(), param->Min(), param->Max(), decades));
+            WriteThrough(index,
+                         StripEngine::RandomNudge(param->Value(), param->Min(), param->Max(), decades));
         }
         if (unit.part != Part::None) {
             SetupEQPart(InstanceOf(ModuleId(unit.module)), unit.part, -1);

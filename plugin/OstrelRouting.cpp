@@ -1,7 +1,5 @@
 // The handler's rules for the routing positions, module switches and solos, and the routing-slot
 // commands that share them.
-#include <iterator>
-
 #include "core/IParam.h"
 #include "model/ModuleId.h"
 #include "model/ParamIndex.h"
@@ -36,9 +34,7 @@ void Ostrel::RoutingParamChanged(int index, const Gesture& g)
         ShowSlotModule(slot);
     } else {
         // Host and state changes arrive one position at a time; the chain follows them as they come.
-        for (int k = 0; k < kNumRoutingSlots; ++k) {
-            mDsp.processingOrder[k] = mPlugSettings.routingSlots[k];
-        }
+        mEngine.SetProcessingOrder(mPlugSettings.routingSlots);
     }
     // The routing column shows the new order.
     UpdateControlVisibility();
@@ -46,26 +42,11 @@ void Ostrel::RoutingParamChanged(int index, const Gesture& g)
 
 void Ostrel::SwapRoutingSlots(int slot, int m)
 {
-    if (slot < 0 || slot >= kNumRoutingSlots) {
+    if (!mEngine.SwapIntoPosition(slot, m)) {
         return;
     }
-    const int cur = mDsp.processingOrder[slot];
-    if (cur == m) {
-        return;
-    }
-    int j = -1;
     for (int k = 0; k < kNumRoutingSlots; ++k) {
-        if (mDsp.processingOrder[k] == m) {
-            j = k;
-        }
-    }
-    if (j < 0) {
-        return;
-    }
-    mDsp.processingOrder[slot] = m;
-    mDsp.processingOrder[j] = cur;
-    for (int k = 0; k < kNumRoutingSlots; ++k) {
-        mPlugSettings.routingSlots[k] = mDsp.processingOrder[k];
+        mPlugSettings.routingSlots[k] = mEngine.ModuleAt(k);
     }
     for (int k = 0; k < kNumRoutingSlots; ++k) {
         WriteThrough(kRoutingPos0 + k, mPlugSettings.routingSlots[k]);
@@ -76,7 +57,7 @@ void Ostrel::ModuleSwitchChanged(const Row& row, const Gesture& g)
 {
     const int v = int(PlainValue(row.index));
     const int m = row.module;
-    StripModule& module = mModules.Strip(m);
+    StripModule& module = mEngine.GetModules().Strip(m);
     switch (row.rule) {
     case Rule::ModuleOn:
         if (v == module.offon) {
@@ -128,7 +109,7 @@ void Ostrel::ShowSlotModule(int slot)
     if (slot < 0 || slot >= kNumRoutingSlots) {
         return;
     }
-    const int m = mDsp.processingOrder[slot];
+    const int m = mEngine.ModuleAt(slot);
     if (m < 1 || m > 12 || kModulePanels[m].param < 0) {
         return;
     }
@@ -140,11 +121,11 @@ void Ostrel::ToggleSlotModule(int slot, bool shift)
     if (slot < 0 || slot >= kNumRoutingSlots) {
         return;
     }
-    const int m = mDsp.processingOrder[slot];
+    const int m = mEngine.ModuleAt(slot);
     if (m < 1 || m > 12) {
         return;
     }
-    StripModule& module = mModules.Strip(m);
+    StripModule& module = mEngine.GetModules().Strip(m);
     // The buttons of the call's one reading of the mouse state decide.
     if (mGesture.left && !mGesture.right) {
         WriteThrough(OnParamOf(m), 1 - module.offon);
@@ -161,9 +142,9 @@ void Ostrel::ToggleSlotModule(int slot, bool shift)
 
 void Ostrel::ToggleSlotSolo(int slot, const Gesture& g)
 {
-    const int m = slot >= 0 && slot < kNumRoutingSlots ? mDsp.processingOrder[slot] : -1;
+    const int m = slot >= 0 && slot < kNumRoutingSlots ? mEngine.ModuleAt(slot) : -1;
     if (m >= 1 && m <= 12 && m != kModNoise) {
-        StripModule& module = mModules.Strip(m);
+        StripModule& module = mEngine.GetModules().Strip(m);
         if (g.left && !g.right) {
             module.Solo = module.Solo == 0 ? 1 : 0;
             SetModuleSolo(SoloParamOf(m), module.Solo, g.shift);

@@ -25,7 +25,7 @@ void Ostrel::SideChainParamChanged(const Row& row, const Gesture& g)
 {
     const int index = row.index;
     const ModuleId module = ModuleId(row.module);
-    StripModule& x = mModules.Strip(module);
+    StripModule& x = mEngine.GetModules().Strip(module);
     const double lc0 = x.SCLCf;
     const double hc0 = x.SCHCf;
     LinkedParamPair* link = LinkOf(index);
@@ -46,7 +46,7 @@ void Ostrel::SideChainParamChanged(const Row& row, const Gesture& g)
             WriteParamThrough(ParamWritingTo(&x.SCHCf), x.SCHCf);
         }
     }
-    SetupSideChainFilters(module);
+    mEngine.SetupSideChainFilters(module);
     if (!g.mouseDown) {
         return;
     }
@@ -58,8 +58,8 @@ void Ostrel::SideChainParamChanged(const Row& row, const Gesture& g)
     }
     WriteThrough(ParameterTable::ParamOf(module, ParameterTable::Rule::SideChainMonitor), monitor);
 
-    if (mModules.Strip(FirstOfPair(module)).ModLink != 0 && link != nullptr) {
+    if (mEngine.GetModules().Strip(FirstOfPair(module)).ModLink != 0 && link != nullptr) {
         link->Follow(index);
-        SetupSideChainFilters(PartnerOf(module));
+        mEngine.SetupSideChainFilters(PartnerOf(module));
     }
 }

@@ -73,7 +73,7 @@ TEST(OstrelMeterDisplay, RmsReadingAgainstItsReference)
     OstrelProbe::Settings(p).meterDisplayMode = 0; // In
     p.ReinitDSP();
     // -20 dBFS after the +3 dB calibration.
-    const double dc = 0.1 / OstrelProbe::Meters(p).levels[Ostrel::kMeterInLeft].CalibrationGain();
+    const double dc = 0.1 / OstrelProbe::Meters(p).levels[StripEngine::kMeterInLeft].CalibrationGain();
     for (int i = 0; i < 3 * 44100; ++i) {
         p.MeterInputs(dc, dc);
     }

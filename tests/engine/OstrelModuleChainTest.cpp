@@ -300,8 +300,8 @@ TEST(OstrelModuleChain, OutputMetersReadTheClippedPairBeforeTheMonitorMode)
     OstrelProbe::Dsp(p).clipper[1].SetCeiling(-6.0);
     ClipperState reference;
     reference.SetCeiling(-6.0);
-    LevelMeter expected[2] = {OstrelProbe::Meters(p).levels[Ostrel::kMeterOutLeft],
-                              OstrelProbe::Meters(p).levels[Ostrel::kMeterOutRight]};
+    LevelMeter expected[2] = {OstrelProbe::Meters(p).levels[StripEngine::kMeterOutLeft],
+                              OstrelProbe::Meters(p).levels[StripEngine::kMeterOutRight]};
     const Signal left = EngineFixture::Noise(600, 5, 0.9);
     const Signal right = EngineFixture::Noise(600, 6, 0.9);
     Signal o0, o1;
@@ -318,7 +318,7 @@ TEST(OstrelModuleChain, OutputMetersReadTheClippedPairBeforeTheMonitorMode)
     }
     for (int c = 0; c < 2; ++c) {
         const LevelMeter& meter =
-            OstrelProbe::Meters(p).levels[c == 0 ? Ostrel::kMeterOutLeft : Ostrel::kMeterOutRight];
+            OstrelProbe::Meters(p).levels[c == 0 ? StripEngine::kMeterOutLeft : StripEngine::kMeterOutRight];
         EXPECT_EQ(meter.Level(), expected[c].Level()) << c;
         EXPECT_EQ(meter.Maximum(), expected[c].Maximum()) << c;
         EXPECT_EQ(meter.Follower().Value(), expected[c].Follower().Value()) << c;

@@ -93,7 +93,7 @@ TEST(OstrelSetupDSP, ClipperInvertsOnlyItsOwnMeterAndAnalogNoiseSitsAtMinus87)
     auto plug = std::make_unique<Ostrel>();
     OstrelProbe::Settings(*plug).clipCeiling = 0.0;
     plug->SetupDSP();
-    const Ostrel::Meters& meters = OstrelProbe::Meters(*plug);
+    const StripEngine::Meters& meters = OstrelProbe::Meters(*plug);
     for (const GainReductionMeter* meter :
          {&meters.totalLeft, &meters.totalRight, &meters.heldLeft, &meters.heldRight}) {
         EXPECT_EQ(meter->invert, 0);

@@ -4,22 +4,39 @@
 #include <type_traits>
 
 #include "plugin/Ostrel.h"
+#include "tests/engine/StripEngineProbe.h"
 
 // Each accessor takes a plug-in object (or a test's subclass of it), const or not, and hands back its part
-// with the same constness.
+// with the same constness. The engine's parts are reached through the plug-in's engine.
 struct OstrelProbe {
-    template <class P> static auto& Settings(P& plug) { return Check(plug).mSettings; }
-    template <class P> static auto& Dsp(P& plug) { return Check(plug).mDsp; }
+    template <class P> static auto& Engine(P& plug) { return Check(plug).mEngine; }
+    template <class P> static auto& Settings(P& plug) { return Engine(plug).GetSettings(); }
+    template <class P> static auto& Modules(P& plug) { return Engine(plug).GetModules(); }
+    template <class P> static auto& Dsp(P& plug) { return StripEngineProbe::Dsp(Engine(plug)); }
+    template <class P> static auto& BypassRings(P& plug)
+    {
+        return StripEngineProbe::BypassRings(Engine(plug));
+    }
+    template <class P> static auto& Meters(P& plug) { return StripEngineProbe::Meters(Engine(plug)); }
+    template <class P> static auto& Oversampling(P& plug)
+    {
+        return StripEngineProbe::Oversampling(Engine(plug));
+    }
+    template <class P> static auto& LatencySamples(P& plug)
+    {
+        return StripEngineProbe::LatencySamples(Engine(plug));
+    }
+    template <class P> static auto& EngineSampleRate(P& plug)
+    {
+        return StripEngineProbe::EngineSampleRate(Engine(plug));
+    }
+    template <class P> static auto& MeterNeedleShape(P& plug)
+    {
+        return StripEngineProbe::MeterNeedleShape(Engine(plug));
+    }
     template <class P> static auto& PlugSettings(P& plug) { return Check(plug).mPlugSettings; }
-    template <class P> static auto& Modules(P& plug) { return Check(plug).mModules; }
-    template <class P> static auto& BypassRings(P& plug) { return Check(plug).mBypassRings; }
-    template <class P> static auto& Meters(P& plug) { return Check(plug).mMeters; }
-    template <class P> static auto& Oversampling(P& plug) { return Check(plug).mOs; }
-    template <class P> static auto& LatencySamples(P& plug) { return Check(plug).mLatencySamples; }
-    template <class P> static auto& EngineSampleRate(P& plug) { return Check(plug).mEngineSampleRate; }
     template <class P> static auto& ParamChangeBusy(P& plug) { return Check(plug).mParamChangeBusy; }
     template <class P> static auto& GuiScaleIndex(P& plug) { return Check(plug).mGUIScaleIndex; }
-    template <class P> static auto& MeterNeedleShape(P& plug) { return Check(plug).MeterNeedleShape; }
     template <class P> static auto& Links(P& plug) { return Check(plug).mLinks; }
     template <class P> static auto& ControlMap(P& plug) { return Check(plug).mEditor.mControlMap; }
 
