@@ -8,7 +8,8 @@
 
 #include "engine/StereoPlacement.h"
 #include "model/ModuleId.h"
-#include "tests/engine/OstrelEngineFixture.h"
+#include "tests/engine/StripEngineFixture.h"
+#include "tests/engine/StripEngineProbe.h"
 
 namespace {
 
@@ -25,33 +26,33 @@ constexpr ModuleCase kModules[] = {
     {"Comp1", kModComp1}, {"Sat", kModSat},     {"Limit1", kModLimit1},
 };
 
-void MakeAudible(Ostrel& p, int module)
+void MakeAudible(StripEngine& p, int module)
 {
     switch (module) {
     case kModEQ1:
-        OstrelProbe::Modules(p).eq[0].settings.bands[EqualiserFilters::kMF].offon = 1;
-        OstrelProbe::Modules(p).eq[0].settings.bands[EqualiserFilters::kMF].gain = 12.0;
+        p.GetModules().eq[0].settings.bands[EqualiserFilters::kMF].offon = 1;
+        p.GetModules().eq[0].settings.bands[EqualiserFilters::kMF].gain = 12.0;
         p.SetupEQBand(0, EqualiserFilters::kMF, -1);
         break;
     case kModGate1:
-        OstrelProbe::Modules(p).gate[0].settings.thres = 0.0; // above the noise: the gate closes
-        OstrelProbe::Modules(p).gate[0].settings.rangemode = 0;
-        OstrelProbe::Modules(p).gate[0].settings.range = -40.0;
+        p.GetModules().gate[0].settings.thres = 0.0; // above the noise: the gate closes
+        p.GetModules().gate[0].settings.rangemode = 0;
+        p.GetModules().gate[0].settings.range = -40.0;
         p.SetupGate(0);
         break;
     case kModComp1:
-        OstrelProbe::Modules(p).comp[0].settings.thres = -30.0;
-        OstrelProbe::Modules(p).comp[0].settings.ratio = 8.0;
+        p.GetModules().comp[0].settings.thres = -30.0;
+        p.GetModules().comp[0].settings.ratio = 8.0;
         p.SetupCompressor(0);
         break;
     case kModLimit1:
-        OstrelProbe::Modules(p).limit[0].settings.Gain = 12.0;
+        p.GetModules().limit[0].settings.Gain = 12.0;
         p.SetupLimiter(0);
         break;
     case kModSat:
-        OstrelProbe::Modules(p).sat.settings.mode = 1;
-        OstrelProbe::Modules(p).sat.settings.stages = 3;
-        OstrelProbe::Modules(p).sat.settings.driveodd = OstrelProbe::Modules(p).sat.settings.driveeven = 60.0;
+        p.GetModules().sat.settings.mode = 1;
+        p.GetModules().sat.settings.stages = 3;
+        p.GetModules().sat.settings.driveodd = p.GetModules().sat.settings.driveeven = 60.0;
         p.SetupSaturationSettings();
         break;
     default:
@@ -61,19 +62,19 @@ void MakeAudible(Ostrel& p, int module)
 
 } // namespace
 
-TEST(OstrelModuleChain, PlacementKeepsTheUntouchedPartForEveryModuleKind)
+TEST(StripEngineModuleChain, PlacementKeepsTheUntouchedPartForEveryModuleKind)
 {
     const Signal l = EngineFixture::Noise(4000, 11, 0.8);
     const Signal r = EngineFixture::Noise(4000, 12, 0.8);
     for (const ModuleCase& m : kModules) {
         EngineFixture e;
-        Ostrel& p = *e.plug;
+        StripEngine& p = *e.engine;
         MakeAudible(p, m.module);
-        OstrelProbe::Modules(p).Strip(m.module).offon = 1;
+        p.GetModules().Strip(m.module).offon = 1;
         p.ReinitDSP();
         bool changed = false;
         for (int mode : {StereoPlacement::kLeft, StereoPlacement::kRight, StereoPlacement::kMid}) {
-            OstrelProbe::Modules(p).Strip(m.module).ProcMode = mode;
+            p.GetModules().Strip(m.module).ProcMode = mode;
             Signal o0, o1;
             e.Run(l, r, {}, 1000, &o0, &o1);
             for (size_t i = 0; i < l.size(); ++i) {
@@ -91,18 +92,18 @@ TEST(OstrelModuleChain, PlacementKeepsTheUntouchedPartForEveryModuleKind)
     }
 }
 
-TEST(OstrelModuleChain, SoloKeepsTheMutedLimitersDelay)
+TEST(StripEngineModuleChain, SoloKeepsTheMutedLimitersDelay)
 {
     EngineFixture e;
-    Ostrel& p = *e.plug;
-    OstrelProbe::Modules(p).Strip(kModLimit1).offon = 1;
-    OstrelProbe::Modules(p).Strip(kModComp1).offon = 1;
+    StripEngine& p = *e.engine;
+    p.GetModules().Strip(kModLimit1).offon = 1;
+    p.GetModules().Strip(kModComp1).offon = 1;
     p.ReinitDSP();
     // The limiter's look-ahead glides to its length after a set-up; the impulse comes after that.
     Signal in(10000, 0.0);
     in[9000] = 0.25;
     for (int solo : {0, 1}) {
-        OstrelProbe::Modules(p).Strip(kModComp1).Solo = solo;
+        p.GetModules().Strip(kModComp1).Solo = solo;
         Signal o0, o1;
         e.Run(in, in, {}, 256, &o0, &o1);
         for (size_t i = 0; i < in.size(); ++i) {
@@ -120,7 +121,7 @@ struct MonitorCase {
     double left, right;
 };
 
-TEST(OstrelModuleChain, MonitorModes)
+TEST(StripEngineModuleChain, MonitorModes)
 {
     // L = 0.5, R = 0.25: M = 0.375, S = 0.125.
     const MonitorCase cases[] = {
@@ -130,8 +131,8 @@ TEST(OstrelModuleChain, MonitorModes)
     };
     EngineFixture e;
     for (const MonitorCase& c : cases) {
-        OstrelProbe::Settings(*e.plug).monitorMode0 = c.mode0;
-        OstrelProbe::Settings(*e.plug).monitorMode1 = c.mode1;
+        e.engine->GetSettings().monitorMode0 = c.mode0;
+        e.engine->GetSettings().monitorMode1 = c.mode1;
         Signal o0, o1;
         e.Run(Signal(8, 0.5), Signal(8, 0.25), {}, 8, &o0, &o1);
         EXPECT_EQ(o0.back(), c.left) << c.mode0 << "/" << c.mode1;
@@ -139,12 +140,12 @@ TEST(OstrelModuleChain, MonitorModes)
     }
 }
 
-TEST(OstrelModuleChain, AnalogNoiseIsUniformAtMinus87DbfsAndUncorrelated)
+TEST(StripEngineModuleChain, AnalogNoiseIsUniformAtMinus87DbfsAndUncorrelated)
 {
     EngineFixture e;
-    OstrelProbe::Modules(*e.plug).Strip(kModNoise).offon = 1;
+    e.engine->GetModules().Strip(kModNoise).offon = 1;
     // A solo elsewhere does not silence it.
-    OstrelProbe::Modules(*e.plug).Strip(kModComp1).Solo = 1;
+    e.engine->GetModules().Strip(kModComp1).Solo = 1;
     const size_t n = 200000;
     Signal o0, o1;
     e.Run(Signal(n, 0.0), Signal(n, 0.0), {}, 4096, &o0, &o1);
@@ -162,26 +163,26 @@ TEST(OstrelModuleChain, AnalogNoiseIsUniformAtMinus87DbfsAndUncorrelated)
     EXPECT_LT(std::fabs(sumLR / std::sqrt(sumL * sumR)), 0.01);
 }
 
-TEST(OstrelModuleChain, AnalogNoiseDrawsLeftFirst)
+TEST(StripEngineModuleChain, AnalogNoiseDrawsLeftFirst)
 {
     EngineFixture e;
-    OstrelProbe::Modules(*e.plug).Strip(kModNoise).offon = 1;
+    e.engine->GetModules().Strip(kModNoise).offon = 1;
     std::srand(77);
     const double a = std::rand();
     const double b = std::rand();
     std::srand(77);
     Signal o0, o1;
     e.Run(Signal(1, 0.0), Signal(1, 0.0), {}, 1, &o0, &o1);
-    const double level = OstrelProbe::Modules(*e.plug).noise.level[0];
+    const double level = e.engine->GetModules().noise.level[0];
     EXPECT_EQ(o0[0], (a / 2147483647.0 * 2.0 - 1.0) * level);
     EXPECT_EQ(o1[0], (b / 2147483647.0 * 2.0 - 1.0) * level);
 }
 
-TEST(OstrelModuleChain, EqualiserRunsItsBandsInOrderAndSolosThroughTheirCopies)
+TEST(StripEngineModuleChain, EqualiserRunsItsBandsInOrderAndSolosThroughTheirCopies)
 {
     EngineFixture e;
-    Ostrel& p = *e.plug;
-    EqualiserSettings& s = OstrelProbe::Modules(p).eq[0].settings;
+    StripEngine& p = *e.engine;
+    EqualiserSettings& s = p.GetModules().eq[0].settings;
     for (int b = 0; b < EqualiserFilters::kNumBands; ++b) {
         s.bands[b].offon = 1;
         s.bands[b].gain = 3.0 + b;
@@ -191,8 +192,8 @@ TEST(OstrelModuleChain, EqualiserRunsItsBandsInOrderAndSolosThroughTheirCopies)
     p.SetupEQHighPass(0);
     p.SetupEQLowPass(0);
     // Placed on the left: the right channel passes untouched.
-    OstrelProbe::Modules(p).Strip(kModEQ1).offon = 1;
-    OstrelProbe::Modules(p).Strip(kModEQ1).ProcMode = StereoPlacement::kLeft;
+    p.GetModules().Strip(kModEQ1).offon = 1;
+    p.GetModules().Strip(kModEQ1).ProcMode = StereoPlacement::kLeft;
     const Signal x = EngineFixture::Noise(500, 21, 0.5);
     const Signal y = EngineFixture::Noise(500, 22, 0.5);
 
@@ -214,7 +215,7 @@ TEST(OstrelModuleChain, EqualiserRunsItsBandsInOrderAndSolosThroughTheirCopies)
             s.bands[c.soloB].solo = 1;
         }
         // Independent oracle: copies of the records run in the documented order.
-        EqualiserFilters copy = OstrelProbe::Modules(p).eq[0].filters;
+        EqualiserFilters copy = p.GetModules().eq[0].filters;
         Signal expected(x.size());
         for (size_t i = 0; i < x.size(); ++i) {
             double v = x[i];
@@ -244,45 +245,43 @@ TEST(OstrelModuleChain, EqualiserRunsItsBandsInOrderAndSolosThroughTheirCopies)
     }
 }
 
-TEST(OstrelModuleChain, CompressorOnLeftCountsIntoTheLeftTotalOnly)
+TEST(StripEngineModuleChain, CompressorOnLeftCountsIntoTheLeftTotalOnly)
 {
     EngineFixture e;
-    Ostrel& p = *e.plug;
-    OstrelProbe::Modules(p).comp[0].settings.thres = -40.0;
-    OstrelProbe::Modules(p).comp[0].settings.ratio = 20.0;
+    StripEngine& p = *e.engine;
+    p.GetModules().comp[0].settings.thres = -40.0;
+    p.GetModules().comp[0].settings.ratio = 20.0;
     p.SetupCompressor(0);
-    OstrelProbe::Modules(p).Strip(kModComp1).offon = 1;
-    OstrelProbe::Modules(p).Strip(kModComp1).ProcMode = StereoPlacement::kLeft;
+    p.GetModules().Strip(kModComp1).offon = 1;
+    p.GetModules().Strip(kModComp1).ProcMode = StereoPlacement::kLeft;
     Signal o0, o1;
     e.Run(Signal(20000, 0.5), Signal(20000, 0.5), {}, 1000, &o0, &o1);
-    const double gain = OstrelProbe::Modules(p).comp[0].vca.CurrentGain();
+    const double gain = p.GetModules().comp[0].vca.CurrentGain();
     ASSERT_LT(gain, 0.5);
-    EXPECT_NEAR(OstrelProbe::Meters(p).totalLeft.value, 1.0 - gain, 1e-3);
-    EXPECT_EQ(OstrelProbe::Meters(p).totalRight.value, 0.0);
+    EXPECT_NEAR(StripEngineProbe::Meters(p).totalLeft.value, 1.0 - gain, 1e-3);
+    EXPECT_EQ(StripEngineProbe::Meters(p).totalRight.value, 0.0);
     EXPECT_NEAR(p.GainReductionDb(), 20.0 * std::log10(gain), 0.05);
-    EXPECT_NEAR(OstrelProbe::Modules(p).comp[0].meter.value, 1.0 - gain, 1e-3);
+    EXPECT_NEAR(p.GetModules().comp[0].meter.value, 1.0 - gain, 1e-3);
 }
 
-TEST(OstrelModuleChain, GainReductionDbIsZeroWithoutReduction)
+TEST(StripEngineModuleChain, GainReductionDbIsZeroWithoutReduction)
 {
     EngineFixture e;
     Signal o0, o1;
     e.Run(Signal(100, 0.5), Signal(100, 0.5), {}, 100, &o0, &o1);
-    EXPECT_EQ(e.plug->GainReductionDb(), 0.0);
+    EXPECT_EQ(e.engine->GainReductionDb(), 0.0);
 }
 
-TEST(OstrelModuleChain, ClipperMeterShowsWhatTheClipperWouldDoWhileOff)
+TEST(StripEngineModuleChain, ClipperMeterShowsWhatTheClipperWouldDoWhileOff)
 {
     EngineFixture e;
-    Ostrel& p = *e.plug;
-    OstrelProbe::Settings(p).clipCeiling = -6.0;
-    OstrelProbe::Dsp(p).clipper[0].SetCeiling(-6.0);
-    OstrelProbe::Dsp(p).clipper[1].SetCeiling(-6.0);
+    StripEngine& p = *e.engine;
+    p.SetClipCeiling(-6.0);
     Signal o0, o1;
     e.Run(Signal(10, 0.9), Signal(10, 0.9), {}, 10, &o0, &o1);
     EXPECT_EQ(o0.back(), 0.9);
-    EXPECT_GT(OstrelProbe::Meters(p).clip.value, 0.0);
-    OstrelProbe::Settings(p).clipOn = 1;
+    EXPECT_GT(StripEngineProbe::Meters(p).clip.value, 0.0);
+    p.GetSettings().clipOn = 1;
     e.Run(Signal(10, 0.9), Signal(10, 0.9), {}, 10, &o0, &o1);
     EXPECT_LE(o0.back(), 0.5);
     EXPECT_GT(o0.back(), 0.49);
@@ -290,18 +289,17 @@ TEST(OstrelModuleChain, ClipperMeterShowsWhatTheClipperWouldDoWhileOff)
 
 // The output meters read the pair the clipper leaves, before the monitor mode silences a channel:
 // meters fed sample by sample with the clipped pair read the same.
-TEST(OstrelModuleChain, OutputMetersReadTheClippedPairBeforeTheMonitorMode)
+TEST(StripEngineModuleChain, OutputMetersReadTheClippedPairBeforeTheMonitorMode)
 {
     EngineFixture e;
-    Ostrel& p = *e.plug;
-    OstrelProbe::Settings(p).clipOn = 1;
-    OstrelProbe::Settings(p).monitorMode0 = 1; // "Left", "Normal": the right output is silent
-    OstrelProbe::Dsp(p).clipper[0].SetCeiling(-6.0);
-    OstrelProbe::Dsp(p).clipper[1].SetCeiling(-6.0);
+    StripEngine& p = *e.engine;
+    p.GetSettings().clipOn = 1;
+    p.GetSettings().monitorMode0 = 1; // "Left", "Normal": the right output is silent
+    p.SetClipCeiling(-6.0);
     ClipperState reference;
     reference.SetCeiling(-6.0);
-    LevelMeter expected[2] = {OstrelProbe::Meters(p).levels[StripEngine::kMeterOutLeft],
-                              OstrelProbe::Meters(p).levels[StripEngine::kMeterOutRight]};
+    LevelMeter expected[2] = {StripEngineProbe::Meters(p).levels[StripEngine::kMeterOutLeft],
+                              StripEngineProbe::Meters(p).levels[StripEngine::kMeterOutRight]};
     const Signal left = EngineFixture::Noise(600, 5, 0.9);
     const Signal right = EngineFixture::Noise(600, 6, 0.9);
     Signal o0, o1;
@@ -318,7 +316,8 @@ TEST(OstrelModuleChain, OutputMetersReadTheClippedPairBeforeTheMonitorMode)
     }
     for (int c = 0; c < 2; ++c) {
         const LevelMeter& meter =
-            OstrelProbe::Meters(p).levels[c == 0 ? StripEngine::kMeterOutLeft : StripEngine::kMeterOutRight];
+            StripEngineProbe::Meters(p)
+                .levels[c == 0 ? StripEngine::kMeterOutLeft : StripEngine::kMeterOutRight];
         EXPECT_EQ(meter.Level(), expected[c].Level()) << c;
         EXPECT_EQ(meter.Maximum(), expected[c].Maximum()) << c;
         EXPECT_EQ(meter.Follower().Value(), expected[c].Follower().Value()) << c;
@@ -328,16 +327,17 @@ TEST(OstrelModuleChain, OutputMetersReadTheClippedPairBeforeTheMonitorMode)
 
 // Chunks that stay linear and a chunk that reaches the knee on a few samples: the clipper's
 // output and meter follow every sample, as the clipper and a meter fed each sample's gain do.
-TEST(OstrelModuleChain, ClipperOutputAndMeterFollowEverySampleWhereAChunkReachesTheKnee)
+TEST(StripEngineModuleChain, ClipperOutputAndMeterFollowEverySampleWhereAChunkReachesTheKnee)
 {
     for (const int clipOn : {0, 1}) {
         EngineFixture e;
-        Ostrel& p = *e.plug;
-        OstrelProbe::Settings(p).clipOn = clipOn;
-        ClipperState* clipper = OstrelProbe::Dsp(p).clipper;
+        StripEngine& p = *e.engine;
+        p.GetSettings().clipOn = clipOn;
+        p.SetClipCeiling(-6.0);
+        ClipperState clipper[2];
         clipper[0].SetCeiling(-6.0);
         clipper[1].SetCeiling(-6.0);
-        GainReductionMeter reference = OstrelProbe::Meters(p).clip;
+        GainReductionMeter reference = StripEngineProbe::Meters(p).clip;
         Signal left = EngineFixture::Noise(256, 3, 0.3);
         Signal right = EngineFixture::Noise(256, 4, 0.3);
         left[100] = 0.9;
@@ -356,7 +356,7 @@ TEST(OstrelModuleChain, ClipperOutputAndMeterFollowEverySampleWhereAChunkReaches
         e.Run(left, right, {}, 256, &o0, &o1);
         EXPECT_EQ(o0, expectedLeft) << clipOn;
         EXPECT_EQ(o1, expectedRight) << clipOn;
-        const GainReductionMeter& meter = OstrelProbe::Meters(p).clip;
+        const GainReductionMeter& meter = StripEngineProbe::Meters(p).clip;
         EXPECT_GT(meter.peak, 0.0);
         EXPECT_EQ(meter.value, reference.value) << clipOn;
         EXPECT_EQ(meter.peak, reference.peak) << clipOn;

@@ -12,7 +12,7 @@
 #include "model/ModuleId.h"
 #include "model/ParamIndex.h"
 #include "support/LimiterTestSignal.h"
-#include "tests/engine/OstrelEngineFixture.h"
+#include "tests/engine/StripEngineFixture.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ double PeakOf(const EngineFixture::Signal& a, const EngineFixture::Signal& b, si
     return peak;
 }
 
-void SetLimiter(Ostrel& p, int on, double gainDb, double ceilingDb = kCeilingDb, double releaseMs = 50.0,
-                int autoRelease = 1)
+void SetLimiter(EngineFixture& f, int on, double gainDb, double ceilingDb = kCeilingDb,
+                double releaseMs = 50.0, int autoRelease = 1)
 {
     const std::pair<int, double> settings[] = {{kLimit0_Ceiling, ceilingDb},
                                                {kLimit0_Gain, gainDb},
@@ -35,17 +35,14 @@ void SetLimiter(Ostrel& p, int on, double gainDb, double ceilingDb = kCeilingDb,
                                                {kLimit0_Autorelease, autoRelease},
                                                {kLimit0_offon, double(on)}};
     for (const auto& [param, value] : settings) {
-        p.GetParam(param)->SetValue(value);
-        p.ParamChanged(param);
+        f.Set(param, value);
     }
 }
 
 // What a host's automation of the position that holds the first limiter writes.
-void PlaceInLimiterPosition(Ostrel& p, int module)
+void PlaceInLimiterPosition(EngineFixture& f, int module)
 {
-    const int position = kRoutingPos0 + int(kModLimit1);
-    p.GetParam(position)->SetValue(module);
-    p.ParamChanged(position);
+    f.Place(int(kModLimit1), module);
 }
 
 } // namespace
@@ -59,7 +56,7 @@ TEST(OstrelLimiterCeiling, GainStepsAndSwitchOnKeepTheCeiling)
         double steady = 0.0;
         {
             EngineFixture f(factor);
-            SetLimiter(*f.plug, 1, 48.0);
+            SetLimiter(f, 1, 48.0);
             EngineFixture::Signal l, r;
             f.Run(noise, noise, {}, 64, &l, &r);
             steady = PeakOf(l, r, 24000);
@@ -74,10 +71,10 @@ TEST(OstrelLimiterCeiling, GainStepsAndSwitchOnKeepTheCeiling)
         for (const Case& c :
              {Case{"gain stepped from 0 to 48 dB", 1, 0.0}, Case{"switched on at 48 dB", 0, 48.0}}) {
             EngineFixture f(factor);
-            SetLimiter(*f.plug, c.onBefore, c.gainBefore);
+            SetLimiter(f, c.onBefore, c.gainBefore);
             EngineFixture::Signal l, r, l2, r2;
             f.Run(noise, noise, {}, 64, &l, &r);
-            SetLimiter(*f.plug, 1, 48.0);
+            SetLimiter(f, 1, 48.0);
             f.Run(noise, noise, {}, 64, &l2, &r2);
             const double peak = PeakOf(l2, r2, 0);
             EXPECT_LE(peak, std::max(steady, ceiling) * 1.0001)
@@ -111,7 +108,7 @@ TEST(OstrelLimiterCeiling, OnlyTheDownChainPassesPeaksAboveTheCeiling)
             const EngineFixture::Signal x = ostrel::test::MakeLimiterSignal(signal, 24000);
             for (int k = 0; k < 3; ++k) {
                 EngineFixture f(rates[k].factor);
-                SetLimiter(*f.plug, 1, s.gainDb, s.ceilingDb, s.releaseMs, 0);
+                SetLimiter(f, 1, s.gainDb, s.ceilingDb, s.releaseMs, 0);
                 EngineFixture::Signal l, r;
                 f.Run(x, x, {}, 64, &l, &r);
                 const double overDb = 20.0 * std::log10(PeakOf(l, r, 0)) - s.ceilingDb;
@@ -135,12 +132,12 @@ TEST(OstrelLimiterCeiling, ACeilingLoweredInMidStreamHoldsAtOnce)
     for (int factor : {1, 2, 4}) {
         for (double lowerDb : {-6.0, -20.0}) {
             EngineFixture f(factor);
-            SetLimiter(*f.plug, 1, 48.0);
+            SetLimiter(f, 1, 48.0);
             EngineFixture::Signal l, r;
             f.Run(noise, noise, {}, 64, &l, &r);
-            SetLimiter(*f.plug, 1, 48.0, lowerDb);
+            SetLimiter(f, 1, 48.0, lowerDb);
             f.Run(noise, noise, {}, 64, &l, &r);
-            const int latency = f.plug->OversamplingLatency();
+            const int latency = f.engine->OversamplingLatency();
             const size_t released = latency == 0 ? 0 : size_t(latency / 2 + 2);
             const double peak = PeakOf(l, r, released);
             EXPECT_LT(peak, std::pow(10.0, lowerDb / 20.0) * 1.06)
@@ -158,11 +155,10 @@ TEST(OstrelLimiterCeiling, ANewFactorInMidStreamKeepsTheCeiling)
     const EngineFixture::Signal noise = EngineFixture::Noise(24000, 11, 0.5);
     for (const auto& [from, to] : {std::pair{1, 2}, std::pair{2, 4}, std::pair{4, 1}}) {
         EngineFixture f(from);
-        SetLimiter(*f.plug, 1, 48.0);
+        SetLimiter(f, 1, 48.0);
         EngineFixture::Signal l, r;
         f.Run(noise, noise, {}, 64, &l, &r);
-        f.plug->GetParam(kOS_mode)->SetValue(to == 1 ? 0.0 : to == 2 ? 1.0 : 2.0);
-        f.plug->ParamChanged(kOS_mode);
+        f.SetFactor(to);
         f.Run(noise, noise, {}, 64, &l, &r);
         const double peak = PeakOf(l, r, 0);
         EXPECT_LT(peak, ceiling * 1.06) << from << "x to " << to << "x: " << 20 * std::log10(peak) << " dBFS";
@@ -188,19 +184,19 @@ TEST(OstrelLimiterCeiling, ALimiterTakenOutOfTheRoutingAndPutBackKeepsTheCeiling
         for (int factor : {1, 4}) {
             const std::string where = std::string(c.what) + " at " + std::to_string(factor) + "x";
             EngineFixture f(factor);
-            Ostrel& p = *f.plug;
-            SetLimiter(p, 1, 48.0);
+            SetLimiter(f, 1, 48.0);
             EngineFixture::Signal l, r;
             f.Run(noise, noise, {}, 64, &l, &r);
             // The position now holds the second, switched-off limiter as well: the first stands nowhere.
-            PlaceInLimiterPosition(p, kModLimit2);
-            const int* order = OstrelProbe::Dsp(p).processingOrder;
-            ASSERT_EQ(std::count(order, order + Ostrel::kNumRoutingSlots, int(kModLimit1)), 0);
+            PlaceInLimiterPosition(f, kModLimit2);
+            for (int position = 0; position < StripEngine::kNumRoutingSlots; ++position) {
+                ASSERT_NE(f.engine->ModuleAt(position), kModLimit1) << position;
+            }
             // Silence while it is out clears every other delay of the strip.
             f.Run(silence, silence, {}, 64, &l, &r);
-            SetLimiter(p, c.onMeanwhile, c.gainMeanwhile, c.ceilingDb);
-            SetLimiter(p, 1, 48.0, c.ceilingDb);
-            PlaceInLimiterPosition(p, kModLimit1);
+            SetLimiter(f, c.onMeanwhile, c.gainMeanwhile, c.ceilingDb);
+            SetLimiter(f, 1, 48.0, c.ceilingDb);
+            PlaceInLimiterPosition(f, kModLimit1);
             f.Run(silence, silence, {}, 64, &l, &r);
             const double held = PeakOf(l, r, 0);
             EXPECT_EQ(held, 0.0) << where << ": audio held from before it left came out at "

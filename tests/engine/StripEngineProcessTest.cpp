@@ -7,7 +7,8 @@
 
 #include "model/ParamIndex.h"
 #include "model/ParameterTable.h"
-#include "tests/engine/OstrelEngineFixture.h"
+#include "tests/engine/StripEngineFixture.h"
+#include "tests/engine/StripEngineProbe.h"
 #include "tests/support/AllocationCounter.h"
 
 namespace {
@@ -46,7 +47,7 @@ size_t PeakIndex(const Signal& s)
 
 } // namespace
 
-TEST(OstrelProcess, EverythingOffIsBitTransparentAtFactorOne)
+TEST(StripEngineProcess, EverythingOffIsBitTransparentAtFactorOne)
 {
     EngineFixture e;
     const Signal l = EngineFixture::Noise(3000, 1, 0.9);
@@ -57,11 +58,11 @@ TEST(OstrelProcess, EverythingOffIsBitTransparentAtFactorOne)
     EXPECT_EQ(o1, r);
 }
 
-TEST(OstrelProcess, OversampledPathDelaysByTheReportedLatency)
+TEST(StripEngineProcess, OversampledPathDelaysByTheReportedLatency)
 {
     for (auto [factor, latency] : {std::pair{2, 382}, std::pair{4, 405}}) {
         EngineFixture e(factor);
-        ASSERT_EQ(OstrelProbe::LatencySamples(*e.plug), latency);
+        ASSERT_EQ(e.engine->LatencySamples(), latency);
         const Signal l = Tones(12000, 0.0);
         const Signal r = Tones(12000, 1.0);
         Signal o0, o1;
@@ -75,15 +76,15 @@ TEST(OstrelProcess, OversampledPathDelaysByTheReportedLatency)
     }
 }
 
-TEST(OstrelProcess, ImpulseComesOutAtTheReportedLatency)
+TEST(StripEngineProcess, ImpulseComesOutAtTheReportedLatency)
 {
     for (int factor : {1, 2, 4}) {
         EngineFixture e(factor);
-        const int chains = OstrelProbe::LatencySamples(*e.plug);
+        const int chains = e.engine->LatencySamples();
         for (auto [l1, l2] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
             e.Set(kLimit0_offon, l1);
             e.Set(kLimit1_offon, l2);
-            e.plug->ReinitDSP();
+            e.engine->ReinitDSP();
             // After the limiters' look-ahead has glided to its length (about 0.2 s at 4x).
             const size_t at = 12000;
             Signal o0, o1;
@@ -94,7 +95,7 @@ TEST(OstrelProcess, ImpulseComesOutAtTheReportedLatency)
             // sample, and exactly on the report wherever the sum is whole host samples (at 1x, and
             // at 2x with both limiters: 2 x 261 processing samples).
             const double exact = chains + (l1 + l2) * (128.0 * factor + 5.0) / factor;
-            const int reported = OstrelProbe::LatencySamples(*e.plug);
+            const int reported = e.engine->LatencySamples();
             EXPECT_EQ(reported, chains + (l1 + l2) * (128 * factor + 5) / factor);
             for (const Signal* out : {&o0, &o1}) {
                 const double peak = double(PeakIndex(*out)) - double(at);
@@ -104,12 +105,11 @@ TEST(OstrelProcess, ImpulseComesOutAtTheReportedLatency)
                     EXPECT_EQ(peak, reported) << factor << " " << l1 << l2;
                 }
             }
-            EXPECT_EQ(e.plug->Latency(), reported);
         }
     }
 }
 
-TEST(OstrelProcess, OutputAfterStartUpDoesNotDependOnTheBlockSize)
+TEST(StripEngineProcess, OutputAfterStartUpDoesNotDependOnTheBlockSize)
 {
     const Signal l = Tones(20000, 0.3);
     const Signal r = EngineFixture::Noise(20000, 3, 0.5);
@@ -139,7 +139,7 @@ struct MapCase {
     double mainLeft, mainRight, sideLeft, sideRight; // expected input numbers 1..3
 };
 
-TEST(OstrelProcess, ChannelMapTable)
+TEST(StripEngineProcess, ChannelMapTable)
 {
     // Input k carries the constant k + 1; the right output of a mono output is what shows.
     const MapCase cases[] = {
@@ -169,7 +169,7 @@ TEST(OstrelProcess, ChannelMapTable)
     }
 }
 
-TEST(OstrelProcess, MonoOutputCarriesTheRightChannelsResult)
+TEST(StripEngineProcess, MonoOutputCarriesTheRightChannelsResult)
 {
     EngineFixture e;
     e.Connect(1, 1);
@@ -179,18 +179,18 @@ TEST(OstrelProcess, MonoOutputCarriesTheRightChannelsResult)
     EXPECT_EQ(o0.back(), -0.5);
 }
 
-TEST(OstrelProcess, BypassPlaysTheDelayedInputWithoutAGap)
+TEST(StripEngineProcess, BypassPlaysTheDelayedInputWithoutAGap)
 {
     EngineFixture e;
-    Ostrel& p = *e.plug;
+    StripEngine& p = *e.engine;
     e.Set(kLimit0_offon, 1);
     p.ReinitDSP();
-    ASSERT_EQ(OstrelProbe::BypassRings(p)[0].delay, 133);
+    ASSERT_EQ(StripEngineProbe::BypassRings(p)[0].delay, 133);
     const Signal l = EngineFixture::Noise(1000, 4, 0.5);
     Signal o0, o1;
     e.Run(l, l, {}, 500, &o0, &o1);
     e.Set(kBypass_offon, 1);
-    const int counter = OstrelProbe::Meters(p).updateCounter;
+    const int counter = StripEngineProbe::Meters(p).updateCounter;
     e.Run(l, l, {}, 500, &o0, &o1);
     for (size_t i = 0; i < l.size(); ++i) {
         const double expected = i >= 133 ? l[i - 133] : l[l.size() - 133 + i];
@@ -198,13 +198,14 @@ TEST(OstrelProcess, BypassPlaysTheDelayedInputWithoutAGap)
         ASSERT_EQ(o1[i], expected) << i;
     }
     // The meter display is still called for every bypassed sample.
-    EXPECT_EQ(OstrelProbe::Meters(p).updateCounter, (counter + 1000) % OstrelProbe::Meters(p).updateSamples);
+    EXPECT_EQ(StripEngineProbe::Meters(p).updateCounter,
+              (counter + 1000) % StripEngineProbe::Meters(p).updateSamples);
 }
 
 // The bypass path is delayed at the processing rate, so at 2x it must match a limiter's odd delay
 // (261 samples) to the sample: switched on in mid-stream it continues a steady tone without a jump,
 // and once the limiter has refilled after switching off, both paths give the same output.
-TEST(OstrelProcess, BypassAtTwiceTheRateStaysAlignedWithALimiterOn)
+TEST(StripEngineProcess, BypassAtTwiceTheRateStaysAlignedWithALimiterOn)
 {
     const Signal tone = Tones(28000, 0.7);
     // After the limiter's look-ahead has glided to its length.
@@ -214,15 +215,12 @@ TEST(OstrelProcess, BypassAtTwiceTheRateStaysAlignedWithALimiterOn)
     const size_t refill = 1000;
     auto run = [&](bool toggle) {
         EngineFixture e(2);
-        Ostrel& p = *e.plug;
-        p.GetParam(kLimit0_offon)->SetValue(1.0);
-        p.ParamChanged(kLimit0_offon);
+        e.Set(kLimit0_offon, 1);
         Signal o0, o1, part0, part1;
         const size_t cuts[] = {0, bypassOn, bypassOff, tone.size()};
         for (int k = 0; k < 3; ++k) {
             if (toggle) {
-                p.GetParam(kBypass_offon)->SetValue(k == 1 ? 1.0 : 0.0);
-                p.ParamChanged(kBypass_offon);
+                e.Set(kBypass_offon, k == 1 ? 1 : 0);
             }
             const Signal piece(tone.begin() + long(cuts[k]), tone.begin() + long(cuts[k + 1]));
             e.Run(piece, piece, {}, 256, &part0, &part1);
@@ -243,35 +241,25 @@ TEST(OstrelProcess, BypassAtTwiceTheRateStaysAlignedWithALimiterOn)
     EXPECT_LT(worst, 1e-9);
 }
 
-TEST(OstrelProcess, ZeroFramesStillReportsTheLatency)
-{
-    EngineFixture e;
-    e.Set(kLimit0_offon, 1);
-    e.plug->ReinitDSP();
-    double* none[3] = {nullptr, nullptr, nullptr};
-    e.plug->ProcessBlock(none, none, 0);
-    EXPECT_EQ(e.plug->Latency(), 133);
-}
-
-TEST(OstrelProcess, RenderPathAllocatesNothingOnceTheLatencyIsReported)
+// Every module on, the side-chain external and the clipper on: not one block of the render path
+// allocates, the first included.
+TEST(StripEngineProcess, RenderPathAllocatesNothing)
 {
     for (int factor : {1, 4}) {
         EngineFixture e(factor);
-        Ostrel& p = *e.plug;
+        StripEngine& p = *e.engine;
         for (int module = kModGate1; module < kNumModuleIds; ++module) {
             e.Set(ParameterTable::ParamOf(module, ParameterTable::Rule::ModuleOn), 1);
         }
         e.Set(kComp0_SCMode, 1);
         e.Set(kClip_offon, 1);
         p.ReinitDSP();
-        e.Connect(3, 2);
         Signal in(512, 0.25), o0(512), o1(512);
         double* inputs[3] = {in.data(), in.data(), in.data()};
         double* outputs[2] = {o0.data(), o1.data()};
-        p.ProcessBlock(inputs, outputs, 512); // reports the new latency: the one allowed allocation
         ostrel::test::AllocationCounter counter;
         for (int i = 0; i < 20; ++i) {
-            p.ProcessBlock(inputs, outputs, 512);
+            p.Process(inputs, outputs, 512, 3, 2);
         }
         EXPECT_EQ(counter.Count(), 0u) << "factor " << factor;
     }

@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tests/engine/OstrelEngineFixture.h"
+#include "tests/engine/StripEngineFixture.h"
+#include "tests/engine/StripEngineProbe.h"
 
 namespace {
 
@@ -18,62 +19,63 @@ double ReductionOf(double db)
 
 } // namespace
 
-TEST(OstrelMeterDisplay, ActsOncePerIntervalAndHandsTheNewestSnapshotOver)
+TEST(StripEngineMeterDisplay, ActsOncePerIntervalAndHandsTheNewestSnapshotOver)
 {
     EngineFixture e(4);
-    Ostrel& p = *e.plug;
-    ASSERT_EQ(OstrelProbe::Meters(p).updateSamples, 4410);
-    EXPECT_EQ(OstrelProbe::Meters(p).snapshots.TakeNewest(), nullptr);
+    StripEngine& p = *e.engine;
+    ASSERT_EQ(StripEngineProbe::Meters(p).updateSamples, 4410);
+    EXPECT_EQ(p.TakeNewestMeterSnapshot(), nullptr);
     for (int i = 0; i < 4409; ++i) {
         p.UpdateMeterDisplay();
     }
-    EXPECT_EQ(OstrelProbe::Meters(p).snapshots.TakeNewest(), nullptr);
+    EXPECT_EQ(p.TakeNewestMeterSnapshot(), nullptr);
     p.UpdateMeterDisplay();
-    const MeterDisplaySnapshot* s = OstrelProbe::Meters(p).snapshots.TakeNewest();
+    const MeterDisplaySnapshot* s = p.TakeNewestMeterSnapshot();
     ASSERT_NE(s, nullptr);
     const unsigned first = s->serial;
     for (int i = 0; i < 2 * 4410; ++i) {
         p.UpdateMeterDisplay();
     }
-    s = OstrelProbe::Meters(p).snapshots.TakeNewest();
+    s = p.TakeNewestMeterSnapshot();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->serial, first + 2); // the newer of the two
-    EXPECT_EQ(OstrelProbe::Meters(p).snapshots.TakeNewest(), nullptr);
+    EXPECT_EQ(p.TakeNewestMeterSnapshot(), nullptr);
 }
 
 // Advancing by runs of samples acts on the same samples as one step per sample, also when the
 // interval shrinks below the count already reached.
-TEST(OstrelMeterDisplay, AdvancingByRunsActsAsStepsPerSample)
+TEST(StripEngineMeterDisplay, AdvancingByRunsActsAsStepsPerSample)
 {
     EngineFixture runs, steps;
-    Ostrel& a = *runs.plug;
-    Ostrel& b = *steps.plug;
+    StripEngine& a = *runs.engine;
+    StripEngine& b = *steps.engine;
     std::srand(9);
     for (int k = 0; k < 400; ++k) {
         if (k == 200) {
-            OstrelProbe::Meters(a).updateSamples = OstrelProbe::Meters(b).updateSamples = 7;
+            StripEngineProbe::Meters(a).updateSamples = StripEngineProbe::Meters(b).updateSamples = 7;
         }
         const int frames = std::rand() % 700;
         a.AdvanceMeterDisplay(frames);
         for (int n = 0; n < frames; ++n) {
             b.UpdateMeterDisplay();
         }
-        ASSERT_EQ(OstrelProbe::Meters(a).updateCounter, OstrelProbe::Meters(b).updateCounter) << k;
-        ASSERT_EQ(OstrelProbe::Meters(a).snapshotSerial, OstrelProbe::Meters(b).snapshotSerial) << k;
+        ASSERT_EQ(StripEngineProbe::Meters(a).updateCounter, StripEngineProbe::Meters(b).updateCounter) << k;
+        ASSERT_EQ(StripEngineProbe::Meters(a).snapshotSerial, StripEngineProbe::Meters(b).snapshotSerial)
+            << k;
     }
-    EXPECT_GT(OstrelProbe::Meters(a).snapshotSerial, 100u);
+    EXPECT_GT(StripEngineProbe::Meters(a).snapshotSerial, 100u);
 }
 
-TEST(OstrelMeterDisplay, RmsReadingAgainstItsReference)
+TEST(StripEngineMeterDisplay, RmsReadingAgainstItsReference)
 {
     EngineFixture e;
-    Ostrel& p = *e.plug;
-    OstrelProbe::Settings(p).meterMode = 1; // RMS
-    OstrelProbe::Settings(p).meterRMSRef = -18.0;
-    OstrelProbe::Settings(p).meterDisplayMode = 0; // In
+    StripEngine& p = *e.engine;
+    p.GetSettings().meterMode = 1; // RMS
+    p.GetSettings().meterRMSRef = -18.0;
+    p.GetSettings().meterDisplayMode = 0; // In
     p.ReinitDSP();
     // -20 dBFS after the +3 dB calibration.
-    const double dc = 0.1 / OstrelProbe::Meters(p).levels[StripEngine::kMeterInLeft].CalibrationGain();
+    const double dc = 0.1 / StripEngineProbe::Meters(p).levels[StripEngine::kMeterInLeft].CalibrationGain();
     for (int i = 0; i < 3 * 44100; ++i) {
         p.MeterInputs(dc, dc);
     }
@@ -90,12 +92,12 @@ TEST(OstrelMeterDisplay, RmsReadingAgainstItsReference)
     EXPECT_FALSE(s.bypassed);
 }
 
-TEST(OstrelMeterDisplay, LampLightsAboveTheReferenceAndSilenceReadsInf)
+TEST(StripEngineMeterDisplay, LampLightsAboveTheReferenceAndSilenceReadsInf)
 {
     EngineFixture e;
-    Ostrel& p = *e.plug;
-    OstrelProbe::Settings(p).meterMode = 0; // PEAK
-    OstrelProbe::Settings(p).meterPeakRef = -6.0;
+    StripEngine& p = *e.engine;
+    p.GetSettings().meterMode = 0; // PEAK
+    p.GetSettings().meterPeakRef = -6.0;
     p.ReinitDSP();
     MeterDisplaySnapshot s;
     p.ComputeMeterSnapshot(s);
@@ -111,11 +113,11 @@ TEST(OstrelMeterDisplay, LampLightsAboveTheReferenceAndSilenceReadsInf)
     EXPECT_EQ(s.sides[1].lamp, 0.0);
 }
 
-TEST(OstrelMeterDisplay, GainReductionModeAndBars)
+TEST(StripEngineMeterDisplay, GainReductionModeAndBars)
 {
     EngineFixture e;
-    Ostrel& p = *e.plug;
-    OstrelProbe::Settings(p).meterDisplayMode = 1; // Gr
+    StripEngine& p = *e.engine;
+    p.GetSettings().meterDisplayMode = 1; // Gr
     MeterDisplaySnapshot s;
     p.ComputeMeterSnapshot(s);
     for (const MeterDisplaySnapshot::Side& side : s.sides) {
@@ -136,11 +138,14 @@ TEST(OstrelMeterDisplay, GainReductionModeAndBars)
         {-30.0, kModComp1, 1.0}, {-7.5, kModComp2, 0.5}, {-30.0, kModGate1, 0.5},
         {-66.0, kModGate2, 1.1}, {0.0, kModLimit2, 0.0},
     };
+    // The clipper reduces a loud pair (its meter reads while it is off): LED lit.
+    p.SetClipCeiling(-6.0);
+    EngineFixture::Signal o0, o1;
+    e.Run(EngineFixture::Signal(10, 0.9), EngineFixture::Signal(10, 0.9), {}, 10, &o0, &o1);
     for (const BarCase& c : cases) {
-        OstrelProbe::Modules(p).Meter(c.bar)->value = ReductionOf(c.db);
+        p.GetModules().Meter(c.bar)->value = ReductionOf(c.db);
     }
-    OstrelProbe::Modules(p).dees[0].meter.value = 1.0; // full reduction reads as the floor
-    OstrelProbe::Meters(p).clip.value = 0.1;           // the clipper reduces: LED lit
+    p.GetModules().dees[0].meter.value = 1.0; // full reduction reads as the floor
     p.ComputeMeterSnapshot(s);
     for (const BarCase& c : cases) {
         EXPECT_NEAR(s.bars[c.bar], c.expected, 1e-12) << c.bar;
@@ -149,12 +154,12 @@ TEST(OstrelMeterDisplay, GainReductionModeAndBars)
     EXPECT_EQ(s.clipLed, 1.0);
 }
 
-TEST(OstrelMeterDisplay, BypassedDisplayRestsAndBlanks)
+TEST(StripEngineMeterDisplay, BypassedDisplayRestsAndBlanks)
 {
     EngineFixture e;
-    Ostrel& p = *e.plug;
-    OstrelProbe::Settings(p).bypass = 1;
-    OstrelProbe::Modules(p).comp[0].meter.value = 0.5;
+    StripEngine& p = *e.engine;
+    p.GetSettings().bypass = 1;
+    p.GetModules().comp[0].meter.value = 0.5;
     MeterDisplaySnapshot s;
     p.ComputeMeterSnapshot(s);
     EXPECT_TRUE(s.bypassed);
