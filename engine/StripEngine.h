@@ -194,17 +194,13 @@ public:
     // ---- Latency, in host-rate samples.
     int ComputeLatency() const;
     int OversamplingLatency() const;
-    // The switched-on limiters' delays added up, in samples at the processing rate.
-    int LimiterLatency() const;
     // Bypass rings 0 and 1 and the loudness matcher take the limiters' delay where they hold
     // another one.
     void ApplyLimiterDelays();
 
     // ---- The audio engine's operations.
-    // The longest run of samples, at most frames, that the chain may take module by module with the
-    // same result as sample by sample.
+    // The most samples the chain takes module by module.
     static constexpr int kChainChunk = 256;
-    int ChainChunkLength(int frames) const;
     // The chain over frames (1..ChainChunkLength) samples in place, each module over all of them in
     // turn; the side-chain inputs are only read.
     void ProcessModuleChain(double* left, double* right, const double* sideLeft, const double* sideRight,
@@ -222,10 +218,6 @@ public:
                         int inputsAvailable);
     // The total gain reduction in dB (0 without reduction, -144 at full reduction).
     double GainReductionDb();
-    // True when a gate, de-esser or compressor listens to the external side-chain.
-    bool AnySideChainExternal() const;
-    // The reference of the current "Meter Mode" in dBFS.
-    double MeterReference() const;
     // The meter readings of this moment into s (the display interval's work).
     void ComputeMeterSnapshot(MeterDisplaySnapshot& s);
     void UpdateMeterDisplay();
@@ -250,9 +242,18 @@ private:
     // dB to needle position of the VU meters.
     ICustomShape MeterNeedleShape;
 
-private:
     // The one type tests reach the engine's state through that no owner call shows.
     friend struct StripEngineProbe;
+
+    // The switched-on limiters' delays added up, in samples at the processing rate.
+    int LimiterLatency() const;
+    // The longest run of samples, at most frames, that the chain may take module by module with the
+    // same result as sample by sample.
+    int ChainChunkLength(int frames) const;
+    // True when a gate, de-esser or compressor listens to the external side-chain.
+    bool AnySideChainExternal() const;
+    // The reference of the current "Meter Mode" in dBFS.
+    double MeterReference() const;
 
     void ProcessOversampledPiece(double** inputs, double** outputs, int offset, int frames, int inputsUsed,
                                  int connectedInputs, int connectedOutputs);

@@ -55,7 +55,8 @@ public:
     void ProcessBlock(double** inputs, double** outputs, int frames) override;
     double GainReductionDb() override { return mEngine.GainReductionDb(); }
 
-    // ---- The strip engine's operations, each the engine's own (see StripEngine).
+    // ---- The strip engine's operations as the plug-in carries them for its handler, tools and tests;
+    // each is the engine's own (see StripEngine).
     void SetupDSP() { mEngine.SetupDSP(); }
     void SetupEQBand(int eq, int band, int changedIndex) { mEngine.SetupEQBand(eq, band, changedIndex); }
     void SetupEQHighPass(int eq) { mEngine.SetupEQHighPass(eq); }
