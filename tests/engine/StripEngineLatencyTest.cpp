@@ -1,8 +1,6 @@
 // Latency of the oversampling chains and the limiters, and the delays that follow the limiter part.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "dsp/resampler/FilterKernelCache.h"
 #include "model/ParamIndex.h"
 #include "tests/engine/StripEngineFixture.h"

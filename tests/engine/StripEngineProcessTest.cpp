@@ -1,5 +1,5 @@
-// The processing callback end to end: transparency, channel map, oversampling delay, bypass,
-// block-size independence and the latency the engine reports.
+// The engine's block call end to end: transparency, channel map, oversampling delay, bypass,
+// block-size independence, the latency the engine reports and a render path that allocates nothing.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -3,8 +3,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <memory>
-#include <vector>
 
 #include "model/ParamIndex.h"
 #include "tests/engine/StripEngineFixture.h"

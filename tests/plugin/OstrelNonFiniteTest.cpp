@@ -1,6 +1,6 @@
-// Samples that are not finite: the input conversion takes them as 0, and a block whose output is not
-// finite goes to the host as silence while every DSP record forgets its history, so the strip
-// recovers by itself within a block, at every oversampling factor, without allocating.
+// Samples that are not finite at the host's render entry: the input conversion takes them as 0, and a block
+// whose output is not finite goes to the host as silence while every DSP record forgets its history, so the
+// strip recovers by itself within a block, at every oversampling factor, without allocating.
 #include <gtest/gtest.h>
 
 #include <cmath>
