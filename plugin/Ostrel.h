@@ -70,7 +70,6 @@ public:
     void BuildOversamplers(int factor) { mEngine.BuildOversamplers(factor); }
     void FreeOversamplers() { mEngine.FreeOversamplers(); }
     int ComputeLatency() const { return mEngine.ComputeLatency(); }
-    int OversamplingLatency() const { return mEngine.OversamplingLatency(); }
     void ProcessSamples(double** inputs, double** outputs, int frames, int inputsUsed, int outputsConnected,
                         int inputsAvailable)
     {
@@ -91,7 +90,6 @@ public:
     }
     void MeterInputs(double left, double right) { mEngine.MeterInputs(left, right); }
     void UpdateMeterDisplay() { mEngine.UpdateMeterDisplay(); }
-    void AdvanceMeterDisplay(int frames) { mEngine.AdvanceMeterDisplay(frames); }
     void ComputeMeterSnapshot(MeterDisplaySnapshot& s) { mEngine.ComputeMeterSnapshot(s); }
     // The parameter-change handler's last step: tells the hosts that hear a new latency at once.
     void ReportLatencyAfterParamChange(int latency);
