@@ -6,7 +6,9 @@
 // stages, loudness matching (mode 1) and the clipper, on noise at -6 dBFS in blocks of 256.
 #include <benchmark/benchmark.h>
 
+#include <iterator>
 #include <memory>
+#include <numeric>
 
 #include "bench/BlockRunner.h"
 #include "engine/EqualiserFilters.h"
@@ -29,12 +31,13 @@ std::unique_ptr<Ostrel> MakeStrip(int factor, int only)
     auto plug = std::make_unique<Ostrel>();
     Ostrel& p = *plug;
     p.StoreSampleRate(kRate);
-    OstrelProbe::Oversampling(p).factor = factor;
-    for (int i = 0; i < Ostrel::kNumRoutingSlots; ++i) {
-        OstrelProbe::Dsp(p).processingOrder[i] = i;
-    }
+    StripEngine& engine = OstrelProbe::Engine(p);
+    engine.SetOversamplingFactor(factor);
+    int order[StripEngine::kNumRoutingSlots];
+    std::iota(std::begin(order), std::end(order), 0);
+    engine.SetProcessingOrder(order);
     for (int module = kModGate1; module < kNumModuleIds; ++module) {
-        StripModule& m = OstrelProbe::Modules(p).Strip(module);
+        StripModule& m = engine.GetModules().Strip(module);
         m.offon = 0;
         m.Solo = 0;
         m.ProcMode = 0;
@@ -42,9 +45,9 @@ std::unique_ptr<Ostrel> MakeStrip(int factor, int only)
         m.SCMonitor = 0;
     }
     for (int module : kModules) {
-        OstrelProbe::Modules(p).Strip(module).offon = (only == kAllModules || only == module) ? 1 : 0;
+        engine.GetModules().Strip(module).offon = (only == kAllModules || only == module) ? 1 : 0;
     }
-    for (EqualiserModule& module : OstrelProbe::Modules(p).eq) {
+    for (EqualiserModule& module : engine.GetModules().eq) {
         EqualiserSettings& eq = module.settings;
         eq.HPoffon = eq.LPoffon = 1;
         eq.HPslope = eq.LPslope = kSlope48dB;
@@ -54,11 +57,11 @@ std::unique_ptr<Ostrel> MakeStrip(int factor, int only)
             band.solo = 0;
         }
     }
-    OstrelProbe::Modules(p).sat.settings.mode = kWarm;
-    OstrelProbe::Modules(p).sat.settings.stages = 5;
+    engine.GetModules().sat.settings.mode = kWarm;
+    engine.GetModules().sat.settings.stages = 5;
     const bool all = only == kAllModules;
-    OstrelProbe::Settings(p).loudnessMatchMode = all ? 1 : 0;
-    OstrelProbe::Settings(p).clipOn = all ? 1 : 0;
+    engine.GetSettings().loudnessMatchMode = all ? 1 : 0;
+    engine.GetSettings().clipOn = all ? 1 : 0;
     p.ResetProcessing();
     p.MarkInputsConnected(0, 2, true);
     p.MarkOutputsConnected(0, 2, true);
