@@ -38,7 +38,6 @@ struct OstrelProbe {
     template <class P> static auto& ParamChangeBusy(P& plug) { return Check(plug).mParamChangeBusy; }
     template <class P> static auto& GuiScaleIndex(P& plug) { return Check(plug).mGUIScaleIndex; }
     template <class P> static auto& Links(P& plug) { return Check(plug).mLinks; }
-    template <class P> static auto& ControlMap(P& plug) { return Check(plug).mEditor.mControlMap; }
 
 private:
     template <class P> static std::conditional_t<std::is_const_v<P>, const Ostrel&, Ostrel&> Check(P& plug)
