@@ -2,8 +2,11 @@
 // requests, the resize that closes the window first, and views and glue that go away.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "gui/framework/IGraphics.h"
-#include "gui/mac/IGraphicsMac.h"
+#include "gui/mac/HostWindow.h"
 #include "host/rtas/PluginCustomUI.h"
 #include "host/rtas/PluginDigiView.h"
 #include "host/rtas/PluginGroup.h"
@@ -12,28 +15,74 @@
 #include "platform/rtas/ViewClassRegistry.h"
 #include "platform/x11/EventLoop.h"
 #include "tests/host/rtas/TestStripPlugin.h"
-#include "tests/platform/x11/X11Fixture.h"
 
 namespace {
 
+// What the GUI object was asked to do with its window (and when the editor was rebuilt), and how
+// often its window's timer ran; it outlives the process under test.
+struct WindowLog {
+    std::vector<std::string> calls;
+    int ticks = 0;
+};
+WindowLog gLog;
+
+// A GUI object whose window is the host window it is handed: it notes the form, display and window
+// of each opening and keeps a timer on the host's loop while open, as a real window keeps its redraws.
+class PortGraphics : public IGraphics {
+public:
+    static constexpr long kTimerUs = 10000;
+
+    explicit PortGraphics(PluginBase* plug) : IGraphics(plug, 836, 740, 60) {}
+    ~PortGraphics() override { gLog.calls.push_back(mHost ? "gone while open" : "gone"); }
+    void* OpenInCarbonWindow(void* window, void*, short, short) override { return Open(window, "child"); }
+    void* OpenInView(void* parentView) override { return Open(parentView, "view"); }
+    void CloseEditorWindow() override
+    {
+        if (!mHost)
+            return;
+        mHost->loop->RemoveTimer(mTimer);
+        mHost = nullptr;
+        gLog.calls.push_back("close");
+    }
+    void* GetNativeView() override { return mHost; }
+
+private:
+    void* Open(void* window, const char* form)
+    {
+        // No closing first here: a window left open by the glue shows as two openings in a row.
+        if (mHost)
+            mHost->loop->RemoveTimer(mTimer);
+        mHost = static_cast<HostWindow*>(window);
+        gLog.calls.push_back(std::string("open ") + form + " " + mHost->display + " " +
+                             std::to_string(mHost->window));
+        mTimer = mHost->loop->AddTimer(kTimerUs, [] { ++gLog.ticks; });
+        return mHost;
+    }
+    HostWindow* mHost = nullptr;
+    int mTimer = 0;
+};
+
 class GuiPlugin : public TestStripPlugin {
 public:
-    GuiPlugin()
-    {
-        auto* gui = new IGraphicsMac(this, 836, 740, 60);
-        ConnectGraphics(gui);
-    }
+    GuiPlugin() { ConnectGraphics(new PortGraphics(this)); }
+    ~GuiPlugin() override { StopGraphicsThread(); }
     void EditorOpened() override { ++opened; }
-    void RebuildEditor(int) override { ++rebuilt; }
+    void RebuildEditor(int) override
+    {
+        ++rebuilt;
+        gLog.calls.push_back("rebuild");
+    }
     int opened = 0;
     int rebuilt = 0;
 };
 
-class PluginEditorTest : public X11Fixture {
+class PluginEditorTest : public ::testing::Test {
 protected:
+    static constexpr std::uint64_t kHostWindowId = 0x2a00007;
+
     void SetUp() override
     {
-        X11Fixture::SetUp();
+        gLog = {};
         ViewClassRegistry::Register(PluginDigiView::kClassName, &CreatePluginDigiView);
         CEffectProcess::Environment environment;
         environment.callbacks.context = &messages;
@@ -45,11 +94,8 @@ protected:
                                                       []() -> PluginRTAS* { return new GuiPlugin; });
         process->PublishHostControls();
         plugin = static_cast<GuiPlugin*>(process->GetPlugIn());
-        host = MakeHostWindow(836, 740);
-        ASSERT_TRUE(host);
-        displayName = ostrel::test::SharedXvfb().Display();
-        port.display = displayName.c_str();
-        port.window = host->Id();
+        port.display = ":77";
+        port.window = kHostWindowId;
         port.loop.context = &loop;
         port.loop.watchFd = [](void* c, int32_t fd, void (*cb)(void*), void* d) {
             return int32_t(static_cast<EventLoop*>(c)->WatchFd(fd, [cb, d] { cb(d); }));
@@ -64,17 +110,14 @@ protected:
         };
     }
 
-    void TearDown() override
-    {
-        process.reset();
-        X11Fixture::TearDown();
-    }
+    void TearDown() override { process.reset(); }
 
+    std::string OpenedInHostWindow() const { return "open child :77 " + std::to_string(kHostWindowId); }
+
+    EventLoop loop{EventLoop::Clock::Manual};
     int messages = 0;
     std::unique_ptr<PluginProcessRTAS> process;
     GuiPlugin* plugin = nullptr;
-    std::unique_ptr<X11Window> host;
-    std::string displayName;
     OstrelEditorPort port{};
 };
 
@@ -112,6 +155,7 @@ TEST_F(PluginEditorTest, EmptyPortsAndDrawsWithoutGlueDoNothing)
     // A port before any view: no glue, so no window.
     process->AttachViewPort(&port);
     EXPECT_FALSE(process->GetPlugInGraphics()->IsWindowOpen());
+    EXPECT_TRUE(gLog.calls.empty());
 }
 
 TEST_F(PluginEditorTest, APortOpensTheEditorAndAnEmptyOneClosesIt)
@@ -122,10 +166,35 @@ TEST_F(PluginEditorTest, APortOpensTheEditorAndAnEmptyOneClosesIt)
     EXPECT_TRUE(gui->IsWindowOpen());
     EXPECT_EQ(plugin->opened, 1);
     EXPECT_TRUE(process->EmbeddedView()->Flags() & CView::kFlagShown);
+    // The window opens inside the port's window on the port's display, and runs on the host's loop.
+    EXPECT_EQ(gLog.calls, (std::vector<std::string>{OpenedInHostWindow()}));
     loop.Advance(20000);
+    EXPECT_EQ(gLog.ticks, 2);
     process->AttachViewPort(nullptr);
     EXPECT_FALSE(gui->IsWindowOpen());
     EXPECT_FALSE(process->EmbeddedView()->Flags() & CView::kFlagShown);
+    EXPECT_EQ(gLog.calls, (std::vector<std::string>{OpenedInHostWindow(), "close"}));
+    loop.Advance(20000);
+    EXPECT_EQ(gLog.ticks, 2);
+}
+
+TEST_F(PluginEditorTest, APortWithoutAHostWindowOpensTheEditorInItsOwnWindow)
+{
+    ASSERT_EQ(process->LibraryCreateView(), 0);
+    port.window = 0;
+    process->AttachViewPort(&port);
+    EXPECT_TRUE(process->GetPlugInGraphics()->IsWindowOpen());
+    EXPECT_EQ(gLog.calls, (std::vector<std::string>{"open view :77 0"}));
+}
+
+TEST_F(PluginEditorTest, ASecondPortClosesTheWindowOfTheFirst)
+{
+    ASSERT_EQ(process->LibraryCreateView(), 0);
+    process->AttachViewPort(&port);
+    process->AttachViewPort(&port);
+    EXPECT_TRUE(process->GetPlugInGraphics()->IsWindowOpen());
+    EXPECT_EQ(gLog.calls, (std::vector<std::string>{OpenedInHostWindow(), "close", OpenedInHostWindow()}));
+    EXPECT_EQ(plugin->opened, 2);
 }
 
 TEST_F(PluginEditorTest, TheResizeClosesTheWindowBeforeTheEditorIsRebuilt)
@@ -141,6 +210,8 @@ TEST_F(PluginEditorTest, TheResizeClosesTheWindowBeforeTheEditorIsRebuilt)
     // The host answers with the port again, which reopens the window.
     process->AttachViewPort(&port);
     EXPECT_TRUE(gui->IsWindowOpen());
+    EXPECT_EQ(gLog.calls,
+              (std::vector<std::string>{OpenedInHostWindow(), "close", "rebuild", OpenedInHostWindow()}));
 }
 
 TEST_F(PluginEditorTest, AViewThatGoesTellsItsProcessAndAProcessThatGoesClosesItsWindow)
@@ -153,7 +224,11 @@ TEST_F(PluginEditorTest, AViewThatGoesTellsItsProcessAndAProcessThatGoesClosesIt
     process->AttachViewPort(&port);
     process->LibraryDrawView(HostRect());
     process.reset();
+    // The window closes before the GUI object goes, and its timer with it.
+    EXPECT_EQ(gLog.calls, (std::vector<std::string>{OpenedInHostWindow(), "close", "gone"}));
+    const int ticks = gLog.ticks;
     loop.Advance(100000);
+    EXPECT_EQ(gLog.ticks, ticks);
 }
 
 } // namespace
