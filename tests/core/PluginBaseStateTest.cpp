@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/CommaLocale.h"
+#include "support/CommaLocale.h"
 #include "tests/core/StateTestPlugin.h"
 #include "tests/core/TestFiles.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/PresetDocument.h"
+#include "support/CommaLocale.h"
 #include "support/TempDir.h"
-#include "tests/core/CommaLocale.h"
 #include "tests/core/TestFiles.h"
 
 namespace {

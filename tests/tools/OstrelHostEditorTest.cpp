@@ -8,12 +8,12 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "support/CommaLocale.h"
 #include "support/ReadWholeFile.h"
 #include "support/ScopedEnv.h"
 #include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 #include "support/XvfbServer.h"
-#include "tests/core/CommaLocale.h"
 #include "tests/tools/HostRun.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "gui/framework/GuiKeyCode.h"
 #include "gui/framework/IGraphics.h"
-#include "tests/core/CommaLocale.h"
+#include "support/CommaLocale.h"
 #include "tests/core/RecordingPlugin.h"
 #include "tests/gui/framework/PromptRecordingGui.h"
 #include "tests/gui/framework/TestControl.h"

@@ -5,7 +5,7 @@
 
 #include "platform/x11/EventTranslation.h"
 #include "platform/x11/X11Connection.h"
-#include "tests/core/CommaLocale.h"
+#include "support/CommaLocale.h"
 
 using namespace x11rules;
 
