@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "gui/framework/IRECT.h"
-#include "gui/mac/HostWindow.h"
+#include "platform/x11/HostWindow.h"
 #include "platform/x11/WindowEvent.h"
 #include "platform/x11/X11Cursors.h"
 #include "platform/x11/X11Window.h"

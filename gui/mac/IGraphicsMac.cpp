@@ -17,13 +17,13 @@
 #include "core/PluginBase.h"
 #include "core/TraceCall.h"
 #include "gui/framework/IControl.h"
-#include "gui/mac/HostWindow.h"
 #include "gui/mac/IGraphicsCarbon.h"
 #include "gui/mac/UserFolders.h"
 #include "platform/bundle/BundleLocation.h"
 #include "platform/raster/RasterPng.h"
 #include "platform/x11/AlertDialog.h"
 #include "platform/x11/DesktopServices.h"
+#include "platform/x11/HostWindow.h"
 #include "platform/x11/ProcessSpawner.h"
 
 namespace {

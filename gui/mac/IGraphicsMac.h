@@ -53,7 +53,7 @@ public:
     // The same for a given bundle folder: false, folder unchanged, when bundleFolder is empty.
     static bool PluginFolderOf(const std::string& bundleFolder, StrBuf* folder);
 
-    // ---- The window part. Windows are given as HostWindow* (gui/mac/HostWindow.h).
+    // ---- The window part. Windows are given as HostWindow* (platform/x11/HostWindow.h).
     // Closes any open part, then opens the GUI inside the host's window at (x, y); answers the part,
     // or null when none could be made. parentControl is not used.
     void* OpenInCarbonWindow(void* window, void* parentControl, short x, short y) override;

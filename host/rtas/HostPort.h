@@ -5,10 +5,10 @@
 #include <map>
 #include <memory>
 
-#include "gui/mac/HostWindow.h"
 #include "platform/bundle/HostProtocol.h"
 #include "platform/x11/DesktopServices.h"
 #include "platform/x11/HostLoop.h"
+#include "platform/x11/HostWindow.h"
 
 class HostPort {
 public:

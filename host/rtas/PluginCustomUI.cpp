@@ -2,8 +2,8 @@
 #include "host/rtas/PluginCustomUI.h"
 
 #include "gui/framework/IGraphics.h"
-#include "gui/mac/HostWindow.h"
 #include "host/rtas/PluginProcess.h"
+#include "platform/x11/HostWindow.h"
 
 PluginCustomUI* CreateCustomUI(PluginProcess* process)
 {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "gui/framework/IGraphics.h"
-#include "gui/mac/HostWindow.h"
 #include "host/rtas/PluginCustomUI.h"
 #include "host/rtas/PluginDigiView.h"
 #include "host/rtas/PluginGroup.h"
@@ -14,6 +13,7 @@
 #include "platform/bundle/HostProtocol.h"
 #include "platform/rtas/ViewClassRegistry.h"
 #include "platform/x11/EventLoop.h"
+#include "platform/x11/HostWindow.h"
 #include "tests/host/rtas/TestStripPlugin.h"
 
 namespace {
