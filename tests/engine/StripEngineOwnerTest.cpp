@@ -15,7 +15,8 @@ TEST(StripEngineOwner, HostFormatCountsAsChangedOnlyWhenItDiffers)
     EXPECT_FALSE(engine.TakeHostFormat(44100.0, 512));
     EXPECT_TRUE(engine.TakeHostFormat(44100.0, 1024));
     EXPECT_TRUE(engine.TakeHostFormat(48000.0, 1024));
-    EXPECT_EQ(StripEngineProbe::EngineSampleRate(engine), 48000.0);
+    // At the factor of 1 the processing rate is the host rate taken.
+    EXPECT_EQ(engine.ProcessingRate(), 48000.0);
     // A NaN rate never equals the one taken before, itself included.
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_TRUE(engine.TakeHostFormat(nan, 1024));

@@ -12,7 +12,6 @@ struct StripEngineProbe {
     template <class E> static auto& Meters(E& engine) { return Check(engine).mMeters; }
     template <class E> static auto& Oversampling(E& engine) { return Check(engine).mOs; }
     template <class E> static auto& LatencySamples(E& engine) { return Check(engine).mLatencySamples; }
-    template <class E> static auto& EngineSampleRate(E& engine) { return Check(engine).mEngineSampleRate; }
     template <class E> static auto& MeterNeedleShape(E& engine) { return Check(engine).MeterNeedleShape; }
 
 private:

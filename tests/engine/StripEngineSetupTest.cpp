@@ -37,7 +37,7 @@ TEST(StripEngineSetupDSP, EveryRateAndFactor)
             SCOPED_TRACE(testing::Message() << host << " Hz x " << factor);
             SetUpFor(engine, host, factor);
             const double r = host * factor;
-            EXPECT_EQ(StripEngineProbe::EngineSampleRate(engine), host);
+            EXPECT_EQ(engine.ProcessingRate(), r);
             EXPECT_EQ(StripEngineProbe::Meters(engine).updateSamples, int(0.025 * r));
             EXPECT_EQ(StripEngineProbe::Meters(engine).updateCounter, 0);
 

@@ -25,19 +25,19 @@ TEST(OstrelConstruction, WithoutADefaultPresetFileEverythingStartsAtTheDefaults)
     EXPECT_TRUE(plug->CurrentPresetName().Equals("Init"));
     EXPECT_EQ(plug->FactoryPresetCount(), 17);
     EXPECT_EQ(plug->NPresets(), 18);
-    EXPECT_EQ(OstrelProbe::LatencySamples(*plug), 0);
-    EXPECT_EQ(OstrelProbe::Oversampling(*plug).factor, 1);
+    EXPECT_EQ(OstrelProbe::Engine(*plug).LatencySamples(), 0);
+    EXPECT_EQ(OstrelProbe::Engine(*plug).OversamplingFactor(), 1);
     int order[Ostrel::kNumRoutingSlots];
     std::iota(std::begin(order), std::end(order), 0);
     for (int i = 0; i < Ostrel::kNumRoutingSlots; ++i) {
         EXPECT_EQ(OstrelProbe::PlugSettings(*plug).routingSlots[i], order[i]);
-        EXPECT_EQ(OstrelProbe::Dsp(*plug).processingOrder[i], order[i]);
+        EXPECT_EQ(OstrelProbe::Engine(*plug).ModuleAt(i), order[i]);
     }
     EXPECT_EQ(OstrelProbe::Oversampling(*plug).upChains.size(), 3u);
     EXPECT_EQ(OstrelProbe::Oversampling(*plug).downChains.size(), 2u);
     EXPECT_EQ(OstrelProbe::Meters(*plug).updateSamples, int(0.025 * 44100.0));
     plug->HostIdle();
-    EXPECT_EQ(OstrelProbe::LatencySamples(*plug), 0);
+    EXPECT_EQ(OstrelProbe::Engine(*plug).LatencySamples(), 0);
 }
 
 TEST(OstrelConstruction, DefaultPresetFileReachesParametersEngineAndLatency)
@@ -55,18 +55,18 @@ TEST(OstrelConstruction, DefaultPresetFileReachesParametersEngineAndLatency)
     }
     auto plug = std::make_unique<Ostrel>();
     ASSERT_EQ(plug->GetParam(kSat_offon)->Value(), 1.0);
-    EXPECT_EQ(OstrelProbe::Modules(*plug).Strip(kModSat).offon, 1);
-    EXPECT_EQ(OstrelProbe::Modules(*plug).sat.settings.stages, 3);
-    EXPECT_EQ(OstrelProbe::Modules(*plug).sat.stages[0].stages, 3);
+    EXPECT_EQ(OstrelProbe::Engine(*plug).GetModules().Strip(kModSat).offon, 1);
+    EXPECT_EQ(OstrelProbe::Engine(*plug).GetModules().sat.settings.stages, 3);
+    EXPECT_EQ(OstrelProbe::Engine(*plug).GetModules().sat.stages[0].stages, 3);
     EXPECT_EQ(plug->GetParam(kOS_mode)->Value(), 1.0);
-    EXPECT_EQ(OstrelProbe::Oversampling(*plug).factor, 2);
-    EXPECT_EQ(OstrelProbe::Modules(*plug).limit[0].limiter.Capacity(), 256);
-    EXPECT_EQ(OstrelProbe::Modules(*plug).Strip(kModLimit1).offon, 1);
+    EXPECT_EQ(OstrelProbe::Engine(*plug).OversamplingFactor(), 2);
+    EXPECT_EQ(OstrelProbe::Engine(*plug).GetModules().limit[0].limiter.Capacity(), 256);
+    EXPECT_EQ(OstrelProbe::Engine(*plug).GetModules().Strip(kModLimit1).offon, 1);
     // 382 for the 2x chains, 130 for Limit1's look-ahead at the host rate.
-    EXPECT_EQ(OstrelProbe::LatencySamples(*plug), 512);
+    EXPECT_EQ(OstrelProbe::Engine(*plug).LatencySamples(), 512);
     EXPECT_EQ(OstrelProbe::BypassRings(*plug)[0].delay, 2 * 128 + 5);
     EXPECT_EQ(OstrelProbe::Dsp(*plug).loudnessMatcherDelay, 2 * 128 + 5);
-    EXPECT_EQ(OstrelProbe::Modules(*plug).eq[0].filters.band[0][0].sampleRate, 88200.0);
+    EXPECT_EQ(OstrelProbe::Engine(*plug).GetModules().eq[0].filters.band[0][0].sampleRate, 88200.0);
     EXPECT_DOUBLE_EQ(OstrelProbe::Dsp(*plug).inGainL, std::pow(10.0, -6.0 / 20.0));
     EXPECT_EQ(OstrelProbe::Dsp(*plug).inGainR, 1.0);
 }
@@ -85,7 +85,9 @@ TEST(OstrelConstruction, TwoThreadsConstructAtOnce)
         for (int round = 0; round < 2; ++round) {
             std::unique_ptr<PluginRTAS> plug(CreatePluginInstance());
             auto* ostrel = static_cast<Ostrel*>(plug.get());
-            OstrelProbe::Oversampling(*ostrel).factor = 2;
+            // 2x through the parameter path, whose handler builds the chains; then built again.
+            ostrel->GetParam(kOS_mode)->SetValue(1.0);
+            ostrel->ParamChanged(kOS_mode);
             ostrel->ReinitDSP();
         }
     };

@@ -30,6 +30,16 @@ using ostrel::test::TempDir;
 
 const IMouseMod kShiftDrag(true, false, true);
 
+// The module each routing position runs, in position order.
+std::vector<int> ProcessingOrder(const Ostrel& plug)
+{
+    std::vector<int> order;
+    for (int position = 0; position < Ostrel::kNumRoutingSlots; ++position) {
+        order.push_back(OstrelProbe::Engine(plug).ModuleAt(position));
+    }
+    return order;
+}
+
 // ---- Frame
 
 TEST_F(ParamChangedTest, HostChangeMovesOnlyItsOwnParameterEvenWithEveryLinkOn)
@@ -185,7 +195,7 @@ TEST_F(ParamChangedTest, ClipCeilingSetsBothClippersUpAndClearsTheClipMeterWhenC
 TEST_F(ParamChangedTest, MeterModeSetsUpTheFourMetersAtTheProcessingRateWhenChanged)
 {
     Host(kOS_mode, 1);
-    ASSERT_EQ(plug().ProcessingRate(), 2.0 * OstrelProbe::EngineSampleRate(plug()));
+    ASSERT_EQ(plug().ProcessingRate(), 2.0 * plug().SampleRate());
     auto feed = [](LevelMeter& meter, int n) {
         for (int k = 0; k < n; ++k) {
             meter.ProcessSample(0.5 * std::sin(0.05 * k), 0.25, 1);
@@ -252,12 +262,11 @@ TEST_F(ParamChangedTest, TooltipSettingSwitchesTooltipsAndOnlySwitchesMouseOverO
 TEST_F(ParamChangedTest, GestureChoosingAModuleSwapsItAndSendsEveryPosition)
 {
     User(kRoutingPos0 + 3, kModEQ1);
-    EXPECT_EQ(OstrelProbe::Dsp(plug()).processingOrder[3], kModEQ1);
-    EXPECT_EQ(OstrelProbe::Dsp(plug()).processingOrder[4], kModNoise);
+    EXPECT_EQ(OstrelProbe::Engine(plug()).ModuleAt(3), kModEQ1);
+    EXPECT_EQ(OstrelProbe::Engine(plug()).ModuleAt(4), kModNoise);
     for (int k = 0; k < Ostrel::kNumRoutingSlots; ++k) {
-        EXPECT_EQ(OstrelProbe::PlugSettings(plug()).routingSlots[k],
-                  OstrelProbe::Dsp(plug()).processingOrder[k]);
-        ExpectBoth(kRoutingPos0 + k, OstrelProbe::Dsp(plug()).processingOrder[k]);
+        EXPECT_EQ(OstrelProbe::PlugSettings(plug()).routingSlots[k], OstrelProbe::Engine(plug()).ModuleAt(k));
+        ExpectBoth(kRoutingPos0 + k, OstrelProbe::Engine(plug()).ModuleAt(k));
     }
     // The panel of the chosen module comes to the front.
     ExpectBoth(kEQ_DisplayMode, 0);
@@ -266,16 +275,15 @@ TEST_F(ParamChangedTest, GestureChoosingAModuleSwapsItAndSendsEveryPosition)
 TEST_F(ParamChangedTest, HostRoutingCopiesTheSlotsEvenIntoADuplicate)
 {
     Host(kRoutingPos0 + 3, kModEQ1);
-    EXPECT_EQ(OstrelProbe::Dsp(plug()).processingOrder[3], kModEQ1);
-    EXPECT_EQ(OstrelProbe::Dsp(plug()).processingOrder[4], kModEQ1);
-    EXPECT_EQ(std::count(OstrelProbe::Dsp(plug()).processingOrder,
-                         OstrelProbe::Dsp(plug()).processingOrder + 13, int(kModNoise)),
-              0);
+    EXPECT_EQ(OstrelProbe::Engine(plug()).ModuleAt(3), kModEQ1);
+    EXPECT_EQ(OstrelProbe::Engine(plug()).ModuleAt(4), kModEQ1);
+    const std::vector<int> order = ProcessingOrder(plug());
+    EXPECT_EQ(std::count(order.begin(), order.end(), int(kModNoise)), 0);
     // A gesture on a duplicate swaps with the higher position.
     User(kRoutingPos0 + 0, kModEQ1);
-    EXPECT_EQ(OstrelProbe::Dsp(plug()).processingOrder[0], kModEQ1);
-    EXPECT_EQ(OstrelProbe::Dsp(plug()).processingOrder[4], kModInputMeter);
-    EXPECT_EQ(OstrelProbe::Dsp(plug()).processingOrder[3], kModEQ1);
+    EXPECT_EQ(OstrelProbe::Engine(plug()).ModuleAt(0), kModEQ1);
+    EXPECT_EQ(OstrelProbe::Engine(plug()).ModuleAt(4), kModInputMeter);
+    EXPECT_EQ(OstrelProbe::Engine(plug()).ModuleAt(3), kModEQ1);
 }
 
 TEST_F(ParamChangedTest, AnySequenceOfGestureAndWheelSwapsKeepsAPermutation)
@@ -289,13 +297,12 @@ TEST_F(ParamChangedTest, AnySequenceOfGestureAndWheelSwapsKeepsAPermutation)
         } else {
             User(kRoutingPos0 + slot, module);
         }
-        std::vector<int> order(OstrelProbe::Dsp(plug()).processingOrder,
-                               OstrelProbe::Dsp(plug()).processingOrder + 13);
+        std::vector<int> order = ProcessingOrder(plug());
         std::sort(order.begin(), order.end());
         for (int k = 0; k < 13; ++k) {
             ASSERT_EQ(order[k], k) << "step " << step;
         }
-        EXPECT_EQ(OstrelProbe::Dsp(plug()).processingOrder[slot], module);
+        EXPECT_EQ(OstrelProbe::Engine(plug()).ModuleAt(slot), module);
     }
 }
 
@@ -525,14 +532,14 @@ TEST(OstrelSaveAsDefault, CommandWritesTheDefaultPresetFileThatTheNextInstanceLo
 
 TEST_F(ParamChangedTest, OversamplingChangeRebuildsAndIgnoresItsCurrentValue)
 {
-    const int latency = OstrelProbe::LatencySamples(plug());
+    const int latency = OstrelProbe::Engine(plug()).LatencySamples();
     Host(kOS_mode, 0);
-    EXPECT_EQ(OstrelProbe::Oversampling(plug()).factor, 1);
+    EXPECT_EQ(OstrelProbe::Engine(plug()).OversamplingFactor(), 1);
     Host(kOS_mode, 2);
-    EXPECT_EQ(OstrelProbe::Oversampling(plug()).factor, 4);
-    EXPECT_GT(OstrelProbe::LatencySamples(plug()), latency);
+    EXPECT_EQ(OstrelProbe::Engine(plug()).OversamplingFactor(), 4);
+    EXPECT_GT(OstrelProbe::Engine(plug()).LatencySamples(), latency);
     Host(kOS_mode, 0);
-    EXPECT_EQ(OstrelProbe::LatencySamples(plug()), latency);
+    EXPECT_EQ(OstrelProbe::Engine(plug()).LatencySamples(), latency);
 }
 
 } // namespace
@@ -658,7 +665,7 @@ TEST_F(ParamChangedTest, SwitchingAPairLinkOnCopiesNothingUntilTheNextGesture)
         Host(c.second, c.b);
         plug().mSent.clear();
         User(c.link, 1);
-        EXPECT_EQ(OstrelProbe::Modules(plug()).Strip(c.module).ModLink, 1);
+        EXPECT_EQ(OstrelProbe::Engine(plug()).GetModules().Strip(c.module).ModLink, 1);
         ExpectBoth(c.first, c.a);
         ExpectBoth(c.second, c.b);
         EXPECT_EQ(plug().mSent, std::vector<int>{c.link});
@@ -673,13 +680,13 @@ TEST_F(ParamChangedTest, SaturationModeSetsBothStagesUpAndSwitchesOnOnlyByGestur
     Host(kSat_driveodd, 50.0);
     Host(kSat_mode, 2);
     ExpectBoth(kSat_offon, 0);
-    for (const SaturationStage& stage : OstrelProbe::Modules(plug()).sat.stages) {
+    for (const SaturationStage& stage : OstrelProbe::Engine(plug()).GetModules().sat.stages) {
         EXPECT_EQ(stage.mode, 2);
         EXPECT_EQ(stage.classicDrive, 50.0);
     }
     User(kSat_mode, 3);
     ExpectBoth(kSat_offon, 1);
-    for (const SaturationStage& stage : OstrelProbe::Modules(plug()).sat.stages) {
+    for (const SaturationStage& stage : OstrelProbe::Engine(plug()).GetModules().sat.stages) {
         EXPECT_EQ(stage.mode, 3);
     }
     // The same mode again switches nothing on.

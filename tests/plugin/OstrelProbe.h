@@ -7,11 +7,10 @@
 #include "tests/engine/StripEngineProbe.h"
 
 // Each accessor takes a plug-in object (or a test's subclass of it), const or not, and hands back its part
-// with the same constness. The engine's parts are reached through the plug-in's engine.
+// with the same constness. The engine's parts are reached through the plug-in's engine: what its owner
+// interface answers through Engine, the rest through the engine's probe.
 struct OstrelProbe {
     template <class P> static auto& Engine(P& plug) { return Check(plug).mEngine; }
-    template <class P> static auto& Settings(P& plug) { return Engine(plug).GetSettings(); }
-    template <class P> static auto& Modules(P& plug) { return Engine(plug).GetModules(); }
     template <class P> static auto& Dsp(P& plug) { return StripEngineProbe::Dsp(Engine(plug)); }
     template <class P> static auto& BypassRings(P& plug)
     {
@@ -25,10 +24,6 @@ struct OstrelProbe {
     template <class P> static auto& LatencySamples(P& plug)
     {
         return StripEngineProbe::LatencySamples(Engine(plug));
-    }
-    template <class P> static auto& EngineSampleRate(P& plug)
-    {
-        return StripEngineProbe::EngineSampleRate(Engine(plug));
     }
     template <class P> static auto& MeterNeedleShape(P& plug)
     {

@@ -161,8 +161,8 @@ TEST_F(RandomizeTest, SwitchedOnModulesAndBandsMoveByTheirOwnDrawsInTableOrder)
     Host(kGate1_range, -40.0);
 
     const Values before = Snapshot();
-    const VcaCompressor compBefore = OstrelProbe::Modules(plug()).comp[1].vca;
-    const GateState gate0Before = OstrelProbe::Modules(plug()).gate[0].gate;
+    const VcaCompressor compBefore = OstrelProbe::Engine(plug()).GetModules().comp[1].vca;
+    const GateState gate0Before = OstrelProbe::Engine(plug()).GetModules().gate[0].gate;
     LinkedParamPair pairsBefore[Ostrel::kNumLinks];
     std::copy(std::begin(OstrelProbe::Links(plug())), std::end(OstrelProbe::Links(plug())), pairsBefore);
     plug().mSent.clear();
@@ -206,40 +206,41 @@ TEST_F(RandomizeTest, SwitchedOnModulesAndBandsMoveByTheirOwnDrawsInTableOrder)
     // Each module is set up from its moved values.
     const Ostrel& p = plug();
     for (int ch = 0; ch < 2; ++ch) {
-        const auto& bands = OstrelProbe::Modules(p).eq[0].filters.band;
+        const auto& bands = OstrelProbe::Engine(p).GetModules().eq[0].filters.band;
         EXPECT_EQ(bands[EqualiserFilters::kHF][ch].frequency, Copy(kFilter0HF_freq));
         EXPECT_EQ(bands[EqualiserFilters::kHF][ch].q, Copy(kFilter0HF_q));
         EXPECT_EQ(bands[EqualiserFilters::kMF][ch].frequency, Copy(kFilter0MF_freq));
-        EXPECT_EQ(OstrelProbe::Modules(p).eq[0].filters.highPass[ch].cascade.frequency,
+        EXPECT_EQ(OstrelProbe::Engine(p).GetModules().eq[0].filters.highPass[ch].cascade.frequency,
                   Copy(kFilter0HP_freq));
     }
-    const GateState& gate = OstrelProbe::Modules(p).gate[1].gate;
+    const GateState& gate = OstrelProbe::Engine(p).GetModules().gate[1].gate;
     const double fs = p.ProcessingRate();
     EXPECT_DOUBLE_EQ(gate.threshold, std::pow(10.0, Copy(kGate1_thres) / 20.0));
     EXPECT_DOUBLE_EQ(gate.attackFactor, std::exp(-1.0 / (Copy(kGate1_attack) / 1000.0 * fs)));
     EXPECT_DOUBLE_EQ(gate.holdFactor, std::exp(-1.0 / (Copy(kGate1_hold) / 1000.0 * fs)));
     EXPECT_DOUBLE_EQ(gate.releaseFactor, std::exp(-1.0 / (Copy(kGate1_release) / 1000.0 * fs)));
     EXPECT_DOUBLE_EQ(gate.range, std::pow(10.0, Copy(kGate1_range) / 20.0));
-    EXPECT_EQ(OstrelProbe::Modules(p).gate[0].gate.threshold, gate0Before.threshold);
-    for (const SaturationStage& stage : OstrelProbe::Modules(p).sat.stages) {
+    EXPECT_EQ(OstrelProbe::Engine(p).GetModules().gate[0].gate.threshold, gate0Before.threshold);
+    for (const SaturationStage& stage : OstrelProbe::Engine(p).GetModules().sat.stages) {
         EXPECT_DOUBLE_EQ(stage.evenAmount, 100.0 * std::pow(Copy(kSat_driveeven) / 100.0, 3.0));
         EXPECT_DOUBLE_EQ(stage.oddAmount, 100.0 * std::pow(Copy(kSat_driveodd) / 100.0, 3.0));
         EXPECT_EQ(stage.fluctuation, Copy(kSat_fluctuation));
         EXPECT_EQ(stage.classicDrive, Copy(kSat_driveodd));
     }
-    const VcaCompressor compAfter = OstrelProbe::Modules(plug()).comp[1].vca;
-    const DeEsser deesAfter = OstrelProbe::Modules(plug()).dees[0].deEsser;
-    const Limiter limitAfter = OstrelProbe::Modules(plug()).limit[1].limiter;
+    const VcaCompressor compAfter = OstrelProbe::Engine(plug()).GetModules().comp[1].vca;
+    const DeEsser deesAfter = OstrelProbe::Engine(plug()).GetModules().dees[0].deEsser;
+    const Limiter limitAfter = OstrelProbe::Engine(plug()).GetModules().limit[1].limiter;
     plug().SetupCompressor(1);
     plug().SetupDeEsser(0);
     plug().SetupLimiter(1);
-    EXPECT_TRUE(SoundsAlike(compAfter, OstrelProbe::Modules(plug()).comp[1].vca, kCompStep));
-    EXPECT_FALSE(SoundsAlike(compBefore, OstrelProbe::Modules(plug()).comp[1].vca, kCompStep));
-    EXPECT_TRUE(SoundsAlike(deesAfter, OstrelProbe::Modules(plug()).dees[0].deEsser, kDeesStep));
-    EXPECT_TRUE(SoundsAlike(limitAfter, OstrelProbe::Modules(plug()).limit[1].limiter, kLimitStep));
+    EXPECT_TRUE(SoundsAlike(compAfter, OstrelProbe::Engine(plug()).GetModules().comp[1].vca, kCompStep));
+    EXPECT_FALSE(SoundsAlike(compBefore, OstrelProbe::Engine(plug()).GetModules().comp[1].vca, kCompStep));
+    EXPECT_TRUE(SoundsAlike(deesAfter, OstrelProbe::Engine(plug()).GetModules().dees[0].deEsser, kDeesStep));
+    EXPECT_TRUE(
+        SoundsAlike(limitAfter, OstrelProbe::Engine(plug()).GetModules().limit[1].limiter, kLimitStep));
 
     // The handler's tail ran after the command.
-    EXPECT_EQ(OstrelProbe::LatencySamples(plug()), plug().ComputeLatency());
+    EXPECT_EQ(OstrelProbe::Engine(plug()).LatencySamples(), plug().ComputeLatency());
 }
 
 TEST_F(RandomizeTest, EachBandIsSetUpOnceAfterItsLastSetting)
@@ -261,7 +262,8 @@ TEST_F(RandomizeTest, EachBandIsSetUpOnceAfterItsLastSetting)
     // The LF band's filters carry its own tolerance draws around its moved values.
     const IParam* f = plug().GetParam(kFilter1LF_freq);
     for (int ch = 0; ch < 2; ++ch) {
-        const FilterBand& band = OstrelProbe::Modules(plug()).eq[1].filters.band[EqualiserFilters::kLF][ch];
+        const FilterBand& band =
+            OstrelProbe::Engine(plug()).GetModules().eq[1].filters.band[EqualiserFilters::kLF][ch];
         EXPECT_DOUBLE_EQ(band.frequency,
                          Nudged(Copy(kFilter1LF_freq), f->Min(), f->Max(), true, draws[12 + ch]));
     }

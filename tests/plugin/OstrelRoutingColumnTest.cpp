@@ -143,7 +143,7 @@ TEST_F(OstrelRoutingColumn, LitButtonsFollowTheModulesToTheirNewPositions)
 
     // In the editor: EQ1 chosen back for position 4 swaps the two again.
     User(kRoutingPos4, kModEQ1);
-    EXPECT_EQ(OstrelProbe::Dsp(*plug).processingOrder[3], kModNoise);
+    EXPECT_EQ(OstrelProbe::Engine(*plug).ModuleAt(3), kModNoise);
     EXPECT_TRUE(Lit(OnOff(4)));
     EXPECT_FALSE(Lit(OnOff(3)));
     EXPECT_TRUE(Solo(3)->IsGreyed());

@@ -44,24 +44,30 @@ TEST_F(OstrelFixture, EveryParameterButTheOversamplingModeHasItsOwnEngineCopyAtI
 
 TEST_F(OstrelFixture, EngineCopiesSitInTheirModuleRecords)
 {
-    EXPECT_EQ(plug->ParamMirror(kAllEQ0_offon).i, &OstrelProbe::Modules(*plug).Strip(kModEQ1).offon);
-    EXPECT_EQ(OstrelProbe::Modules(*plug).Strip(kModEQ1).offon, 1);
-    EXPECT_EQ(OstrelProbe::Modules(*plug).Strip(kModEQ2).offon, 0);
-    EXPECT_EQ(plug->ParamMirror(kComp1_SCHCf).d, &OstrelProbe::Modules(*plug).Strip(kModComp2).SCHCf);
+    EXPECT_EQ(plug->ParamMirror(kAllEQ0_offon).i,
+              &OstrelProbe::Engine(*plug).GetModules().Strip(kModEQ1).offon);
+    EXPECT_EQ(OstrelProbe::Engine(*plug).GetModules().Strip(kModEQ1).offon, 1);
+    EXPECT_EQ(OstrelProbe::Engine(*plug).GetModules().Strip(kModEQ2).offon, 0);
+    EXPECT_EQ(plug->ParamMirror(kComp1_SCHCf).d,
+              &OstrelProbe::Engine(*plug).GetModules().Strip(kModComp2).SCHCf);
     EXPECT_EQ(plug->ParamMirror(kDees0_SCLCHCLink).i,
-              &OstrelProbe::Modules(*plug).Strip(kModDeesser1).SCLCHCLink);
-    EXPECT_EQ(plug->ParamMirror(kGate0_ModLink).i, &OstrelProbe::Modules(*plug).Strip(kModGate1).ModLink);
-    EXPECT_EQ(plug->ParamMirror(kAnalog_offon).i, &OstrelProbe::Modules(*plug).Strip(kModNoise).offon);
-    EXPECT_EQ(plug->ParamMirror(kSat_Solo).i, &OstrelProbe::Modules(*plug).Strip(kModSat).Solo);
+              &OstrelProbe::Engine(*plug).GetModules().Strip(kModDeesser1).SCLCHCLink);
+    EXPECT_EQ(plug->ParamMirror(kGate0_ModLink).i,
+              &OstrelProbe::Engine(*plug).GetModules().Strip(kModGate1).ModLink);
+    EXPECT_EQ(plug->ParamMirror(kAnalog_offon).i,
+              &OstrelProbe::Engine(*plug).GetModules().Strip(kModNoise).offon);
+    EXPECT_EQ(plug->ParamMirror(kSat_Solo).i, &OstrelProbe::Engine(*plug).GetModules().Strip(kModSat).Solo);
     EXPECT_EQ(plug->ParamMirror(kFilter1LF_type).i,
-              &OstrelProbe::Modules(*plug).eq[1].settings.bands[4].type);
-    EXPECT_EQ(plug->ParamMirror(kFilter0HMF_q).d, &OstrelProbe::Modules(*plug).eq[0].settings.bands[1].q);
-    EXPECT_EQ(plug->ParamMirror(kLimit1_Ceiling).d, &OstrelProbe::Modules(*plug).limit[1].settings.Ceiling);
-    EXPECT_EQ(OstrelProbe::Modules(*plug).dees[0].settings.Freq, 8000.0);
-    EXPECT_EQ(OstrelProbe::Modules(*plug).dees[1].settings.Freq, 10000.0);
+              &OstrelProbe::Engine(*plug).GetModules().eq[1].settings.bands[4].type);
+    EXPECT_EQ(plug->ParamMirror(kFilter0HMF_q).d,
+              &OstrelProbe::Engine(*plug).GetModules().eq[0].settings.bands[1].q);
+    EXPECT_EQ(plug->ParamMirror(kLimit1_Ceiling).d,
+              &OstrelProbe::Engine(*plug).GetModules().limit[1].settings.Ceiling);
+    EXPECT_EQ(OstrelProbe::Engine(*plug).GetModules().dees[0].settings.Freq, 8000.0);
+    EXPECT_EQ(OstrelProbe::Engine(*plug).GetModules().dees[1].settings.Freq, 10000.0);
     for (int slot = 0; slot < Ostrel::kNumRoutingSlots; ++slot) {
         EXPECT_EQ(OstrelProbe::PlugSettings(*plug).routingSlots[slot], slot);
-        EXPECT_EQ(OstrelProbe::Dsp(*plug).processingOrder[slot], slot);
+        EXPECT_EQ(OstrelProbe::Engine(*plug).ModuleAt(slot), slot);
     }
 }
 

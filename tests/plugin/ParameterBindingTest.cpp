@@ -23,14 +23,14 @@ struct Binding {
 
 // A parameter whose copy is a field of the strip's settings (S), of the module records (M) or of the
 // copies only the plug-in reads (P).
-#define COPY(index, part, field)                                                                             \
+#define COPY(index, copy)                                                                                    \
     Binding                                                                                                  \
     {                                                                                                        \
-        index, [](const Ostrel& p) { return double(OstrelProbe::part(p).field); }                            \
+        index, [](const Ostrel& p) { return double(copy); }                                                  \
     }
-#define S(index, field) COPY(index, Settings, field)
-#define M(index, field) COPY(index, Modules, field)
-#define P(index, field) COPY(index, PlugSettings, field)
+#define S(index, field) COPY(index, OstrelProbe::Engine(p).GetSettings().field)
+#define M(index, field) COPY(index, OstrelProbe::Engine(p).GetModules().field)
+#define P(index, field) COPY(index, OstrelProbe::PlugSettings(p).field)
 
 // Every parameter but "OS Off/2x/4x", whose engine state is the oversampling factor it selects.
 const Binding kBindings[] = {
@@ -358,6 +358,6 @@ TEST(ParameterBinding, OversamplingModeSelectsTheFactor)
     const IParam& mode = *plug->GetParam(kOS_mode);
     for (const auto& [value, factor] : {std::pair{2, 4}, std::pair{1, 2}, std::pair{0, 1}}) {
         plug->SetParameterFromGUI(kOS_mode, mode.ToNormalized(value));
-        EXPECT_EQ(OstrelProbe::Oversampling(*plug).factor, factor);
+        EXPECT_EQ(OstrelProbe::Engine(*plug).OversamplingFactor(), factor);
     }
 }
