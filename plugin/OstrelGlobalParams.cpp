@@ -1,23 +1,9 @@
 // The handler's rules for the settings that belong to no module: oversampling, volumes and their links,
 // phase, clipper, meters, tolerances, GUI scale and tooltips.
 #include "core/IParam.h"
-#include "dsp/DspMath.h"
-#include "engine/EqualiserFilters.h"
 #include "gui/framework/IGraphics.h"
 #include "model/ParamIndex.h"
 #include "plugin/Ostrel.h"
-
-namespace {
-
-constexpr double kVolumeMin = -144.0;
-constexpr double kVolumeMax = 12.0;
-
-bool InVolumeRange(double db)
-{
-    return db >= kVolumeMin && db <= kVolumeMax;
-}
-
-} // namespace
 
 void Ostrel::OversamplingChanged(int mode)
 {
@@ -80,77 +66,73 @@ void Ostrel::ClipCeilingChanged(double value, const Gesture& g)
 void Ostrel::VolumeChanged(int index, const Gesture& g)
 {
     const double v = PlainValue(index);
-    StripEngine::Settings& settings = mEngine.GetSettings();
-    double* copies[4] = {&settings.inVolumeL, &settings.inVolumeR, &settings.outVolumeL,
-                         &settings.outVolumeR};
+    const StripEngine::Settings& settings = mEngine.GetSettings();
     const double oldIn[2] = {settings.inVolumeL, settings.inVolumeR};
     const double oldOut[2] = {settings.outVolumeL, settings.outVolumeR};
-    const bool input = index == kInVolL || index == kInVolR;
-    const int side = (index == kInVolL || index == kOutVolL) ? 0 : 1;
-    const int other = 1 - side;
-    const int inParam[2] = {kInVolL, kInVolR};
-    const int outParam[2] = {kOutVolL, kOutVolR};
-    double* own = copies[(input ? 0 : 2) + side];
-
-    const bool changed = v != *own;
-    if (changed) {
-        *own = v;
-    }
+    const bool changed = ParamMirror(index).Store(v);
     mEngine.UpdateVolumeGains();
     if (!g.mouseDown || !changed) {
         return;
     }
 
-    auto write = [this](int param, double db) {
+    const bool input = index == kInVolL || index == kInVolR;
+    const int side = (index == kInVolL || index == kOutVolL) ? 0 : 1;
+    const int other = 1 - side;
+    constexpr int kInParams[2] = {kInVolL, kInVolR};
+    constexpr int kOutParams[2] = {kOutVolL, kOutVolR};
+    // The four volumes share one range.
+    const IParam* range = GetParam(index);
+    const auto inRange = [range](double db) { return db >= range->Min() && db <= range->Max(); };
+    const auto write = [this](int param, double db) {
         WriteThrough(param, db);
         mEngine.UpdateVolumeGains();
+    };
+    // A linked pair keeps its difference: the other side follows where it can, else this side goes back.
+    const auto followLink = [&](const int(&params)[2], const double(&old)[2]) {
+        const double candidate = v - (old[side] - old[other]);
+        if (inRange(candidate)) {
+            write(params[other], candidate);
+        } else {
+            write(params[side], old[side]);
+        }
     };
 
     if (!input) {
         if (mPlugSettings.outVolumeLink != 0) {
-            const double candidate = v - (oldOut[side] - oldOut[other]);
-            if (InVolumeRange(candidate)) {
-                write(outParam[other], candidate);
-            } else {
-                write(outParam[side], oldOut[side]);
-            }
+            followLink(kOutParams, oldOut);
         }
         // Moving an output never moves an input.
         return;
     }
 
     if (mPlugSettings.inVolumeLink != 0) {
-        const double candidate = v - (oldIn[side] - oldIn[other]);
-        if (InVolumeRange(candidate)) {
-            write(inParam[other], candidate);
-        } else {
-            write(inParam[side], oldIn[side]);
-        }
+        followLink(kInParams, oldIn);
     }
     if (mPlugSettings.inOutVolumeLink == 0) {
         return;
     }
-    const double* nowIn[2] = {&settings.inVolumeL, &settings.inVolumeR};
-    const double ownOut = oldOut[side] + (oldIn[side] - *nowIn[side]);
-    auto restoreInputs = [&]() {
-        write(inParam[side], oldIn[side]);
+    // The outputs move against the inputs' net change, so the strip's overall gain stays.
+    const double nowIn[2] = {settings.inVolumeL, settings.inVolumeR};
+    const auto restoreInputs = [&]() {
+        write(kInParams[side], oldIn[side]);
         if (mPlugSettings.inVolumeLink != 0) {
-            write(inParam[other], oldIn[other]);
+            write(kInParams[other], oldIn[other]);
         }
     };
-    if (!InVolumeRange(ownOut)) {
+    const double ownOut = oldOut[side] + (oldIn[side] - nowIn[side]);
+    if (!inRange(ownOut)) {
         restoreInputs();
         return;
     }
-    write(outParam[side], ownOut);
+    write(kOutParams[side], ownOut);
     if (mPlugSettings.outVolumeLink == 0) {
         return;
     }
-    const double otherOut = oldOut[other] + (oldIn[other] - *nowIn[other]);
-    if (!InVolumeRange(otherOut)) {
-        write(outParam[side], oldOut[side]);
+    const double otherOut = oldOut[other] + (oldIn[other] - nowIn[other]);
+    if (!inRange(otherOut)) {
+        write(kOutParams[side], oldOut[side]);
         restoreInputs();
         return;
     }
-    write(outParam[other], otherOut);
+    write(kOutParams[other], otherOut);
 }
