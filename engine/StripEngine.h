@@ -201,8 +201,10 @@ public:
     // ---- The audio engine's operations.
     // The most samples the chain takes module by module.
     static constexpr int kChainChunk = 256;
-    // The chain over frames (1..ChainChunkLength) samples in place, each module over all of them in
-    // turn; the side-chain inputs are only read.
+    // The chain over frames (1..kChainChunk) samples in place, each module over all of them in turn; the
+    // side-chain inputs are only read. Process cuts its blocks into the runs that give the same result as
+    // sample by sample (ChainChunkLength); a caller passing more samples than that gets the module-by-module
+    // result.
     void ProcessModuleChain(double* left, double* right, const double* sideLeft, const double* sideRight,
                             int frames);
     void ProcessGate(int gate, double* x, double* y, double sideX, double sideY, bool bothChannels);
