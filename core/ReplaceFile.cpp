@@ -65,6 +65,19 @@ bool WriteAll(int fd, const std::string& text)
     return true;
 }
 
+// Gives the new file fd the group and permission bits of the file it replaces. The group first: a
+// change of group clears the set-ID bits, which the mode then sets again. A group the user may not
+// give a file is quietly left as it came; any other failure is false.
+bool TakeModeOf(const struct stat& old, int fd)
+{
+    struct stat made {};
+    if (fstat(fd, &made) != 0)
+        return false;
+    if (made.st_gid != old.st_gid && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM)
+        return false;
+    return fchmod(fd, old.st_mode & 07777) == 0;
+}
+
 } // namespace
 
 OutputTarget ResolveOutputPath(const std::string& path)
@@ -130,6 +143,11 @@ std::string OutputRefusal(const std::string& path)
 
 int CreateFileBeside(const std::string& path, std::string* tempPath)
 {
+    // Followed, so that a link that appeared there since gives its target's mode, not its own. A
+    // file that replaces another is open to its owner alone until it has the old file's mode, so that
+    // no one the old file kept out can open it in between and read what is written later.
+    struct stat old {};
+    const bool replaces = stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     static std::atomic<unsigned> counter{0};
     const std::size_t slash = path.rfind('/');
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
@@ -140,9 +158,18 @@ int CreateFileBeside(const std::string& path, std::string* tempPath)
         // so that a file whose own name is close to that length can still be replaced.
         const std::size_t nameRoom = kMaxNameLength - std::strlen(suffix);
         *tempPath = path.substr(0, nameStart + std::min(path.size() - nameStart, nameRoom)) + suffix;
-        int fd = open(tempPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+        const int fd =
+            open(tempPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replaces ? 0600 : 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd >= 0 && replaces && !TakeModeOf(old, fd)) {
+            const int error = errno;
+            close(fd);
+            unlink(tempPath->c_str());
+            errno = error;
+            return -1;
+        }
+        return fd;
     }
     return -1;
 }

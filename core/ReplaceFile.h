@@ -35,15 +35,20 @@ const char* DescribeOutputKind(OutputKind kind);
 std::string OutputRefusal(const std::string& path);
 
 // Writes text to a new temporary file beside the path's target (ResolveOutputPath) and renames it
-// over the target only after the complete write, its flush and its close succeeded. The new file
-// gets the usual permissions (0666 under the process's file-creation mask). False when the target
-// is refused (nothing is touched) or any step fails: the temporary file is removed and an existing
-// file stays as it was.
+// over the target only after the complete write, its flush and its close succeeded. A file that
+// replaces another keeps its permission bits and, where the user may give a file that group, its
+// group (CreateFileBeside); a new file gets the usual permissions (0666 under the process's
+// file-creation mask). False when the target is refused (nothing is touched) or any step fails: the
+// temporary file is removed and an existing file stays as it was.
 bool ReplaceFileContents(const std::string& path, const std::string& text);
 
 // The two halves of the same, for writers that stream. Both take the resolved target's path. A new
 // empty file beside target under a name no other writer (thread or process) picks, open for
-// writing; -1 when it cannot be made.
+// writing. Where target is a regular file (a link there is followed), the new file has its
+// permission bits (set-ID and sticky bits included, as far as the owner may set them) and its group
+// (kept as the user's own where the user may not give a file that group) before anything is
+// written, and no one else may open it in between; otherwise it gets 0666 under the file-creation
+// mask. -1 (errno set) when it cannot be made or given that mode; nothing is left behind then.
 int CreateFileBeside(const std::string& target, std::string* tempPath);
 // Flushes and closes fd and, when written is true, both succeed and target still names no device,
 // FIFO, socket or directory, renames tempPath over target. False when anything failed: the
