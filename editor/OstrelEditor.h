@@ -10,9 +10,9 @@
 #include "model/ModuleId.h"
 
 class IGraphics;
-class IPresetSlot;
+struct IPresetSlot;
 class PluginBase;
-struct MeterDisplaySnapshot;
+class MeterDisplaySnapshot;
 
 class OstrelEditor {
 public:

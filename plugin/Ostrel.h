@@ -70,24 +70,6 @@ public:
     void BuildOversamplers(int factor) { mEngine.BuildOversamplers(factor); }
     void FreeOversamplers() { mEngine.FreeOversamplers(); }
     int ComputeLatency() const { return mEngine.ComputeLatency(); }
-    void ProcessSamples(double** inputs, double** outputs, int frames, int inputsUsed, int outputsConnected,
-                        int inputsAvailable)
-    {
-        mEngine.ProcessSamples(inputs, outputs, frames, inputsUsed, outputsConnected, inputsAvailable);
-    }
-    void ProcessModuleChain(double* left, double* right, const double* sideLeft, const double* sideRight,
-                            int frames)
-    {
-        mEngine.ProcessModuleChain(left, right, sideLeft, sideRight, frames);
-    }
-    void ProcessGate(int gate, double* x, double* y, double sideX, double sideY, bool bothChannels)
-    {
-        mEngine.ProcessGate(gate, x, y, sideX, sideY, bothChannels);
-    }
-    void ProcessEQ(int eq, double* x, double* y, int frames, bool bothChannels)
-    {
-        mEngine.ProcessEQ(eq, x, y, frames, bothChannels);
-    }
     void MeterInputs(double left, double right) { mEngine.MeterInputs(left, right); }
     void UpdateMeterDisplay() { mEngine.UpdateMeterDisplay(); }
     void ComputeMeterSnapshot(MeterDisplaySnapshot& s) { mEngine.ComputeMeterSnapshot(s); }

@@ -13,9 +13,10 @@
 
 namespace {
 
-// Transition bands (as fractions) that separate the narrow and the wide design.
+// Transition bands (as fractions) that separate the narrow and the wide design. Only the debug check
+// reads kWideFrom: the bands between the two have no fitted design.
 constexpr double kNarrowBelow = 0.1;
-constexpr double kWideFrom = 0.25;
+[[maybe_unused]] constexpr double kWideFrom = 0.25;
 constexpr double kNarrowCoefficient = -0.25;
 constexpr double kWideCoefficient = -1.91;
 

@@ -2,7 +2,7 @@
 #pragma once
 
 class EditorBuilder;
-class IPresetSlot;
+struct IPresetSlot;
 
 // Theme backgrounds, header strip, volume faders and their switches, routing column, the equaliser
 // display switch. userFolder: where the preset browser opens and lists user presets.
