@@ -41,13 +41,19 @@ std::unique_ptr<CPluginControl> MakeParamControl(const IParam& param, FourCC cod
         return std::make_unique<CPluginControl_List>(code, param.ParamName(), std::move(entries),
                                                      int(param.Default()), automatable);
     }
-    case IParam::kTypeInt:
-        return std::make_unique<CPluginControl_Discrete>(code, param.ParamName(), int(param.Min()),
-                                                         int(param.Max()), int(param.Value()), automatable);
-    case IParam::kTypeDouble:
-        return std::make_unique<CPluginControl_Linear>(code, param.ParamName(), param.Min(), param.Max(),
-                                                       param.Step(), param.Value(), automatable,
-                                                       MetricPrefix::None, MetricPrefix::Exa);
+    case IParam::kTypeInt: {
+        auto control = std::make_unique<CPluginControl_Discrete>(
+            code, param.ParamName(), int(param.Min()), int(param.Max()), int(param.Value()), automatable);
+        control->SetUnit(param.Label());
+        return control;
+    }
+    case IParam::kTypeDouble: {
+        auto control = std::make_unique<CPluginControl_Linear>(
+            code, param.ParamName(), param.Min(), param.Max(), param.Step(), param.Value(), automatable,
+            MetricPrefix::None, MetricPrefix::Exa);
+        control->SetUnit(param.Label());
+        return control;
+    }
     default:
         // An undefined parameter still takes its place, so that every later index stays i + 2.
         return std::make_unique<CPluginControl_Discrete>(code, param.ParamName(), 0, 0, 0, false);

@@ -186,6 +186,7 @@ int ControlInfo(OstrelControlInfo& info)
     const auto* list = dynamic_cast<const CPluginControl_List*>(&control);
     info.entryCount = list ? int32_t(list->Entries().size()) : 0;
     info.automatable = control.IsAutomatable() ? 1 : 0;
+    CopyText(info.unit, control.Unit());
     return kStatusOK;
 }
 

@@ -9,7 +9,7 @@
 extern "C" {
 #endif
 
-#define OSTREL_HOST_PROTOCOL_VERSION 4
+#define OSTREL_HOST_PROTOCOL_VERSION 5
 #define OSTREL_HOST_TEXT 128
 
 /* Selectors of Dispatcher (selector, record). Each answers a status: 0 success, negative failure. */
@@ -99,6 +99,7 @@ typedef struct OstrelControlInfo {
     double min, max, step, defaultValue;
     int32_t entryCount;
     int32_t automatable;
+    char unit[OSTREL_HOST_TEXT]; /* (5) of a discrete or linear control's plain value; "" for none */
 } OstrelControlInfo;
 
 typedef struct OstrelControlEntry {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/rtas/FourCharCode.h"
 
@@ -30,6 +31,9 @@ public:
 
     FourCC Code() const { return mCode; }
     const std::string& Name() const { return mName; }
+    // The unit of the plain value ("dB"), for the host to show beside a number; "" for none.
+    const std::string& Unit() const { return mUnit; }
+    void SetUnit(std::string unit) { mUnit = std::move(unit); }
     bool IsAutomatable() const { return mAutomatable; }
 
     // The encoded value; written on host threads and read by the render thread (the bypass).
@@ -50,6 +54,7 @@ protected:
 private:
     FourCC mCode;
     std::string mName;
+    std::string mUnit;
     bool mAutomatable;
     std::atomic<std::int32_t> mValue{0};
     std::atomic<bool> mTouched{false};

@@ -59,6 +59,7 @@ bool HostInstance::Create(int typeIndex, int sampleRate, int maxBlock, std::stri
         c.step = control.step;
         c.defaultValue = control.defaultValue;
         c.automatable = control.automatable != 0;
+        c.unit = control.unit;
         for (int e = 0; e < control.entryCount; ++e) {
             OstrelControlEntry entry{};
             entry.process = mProcess;

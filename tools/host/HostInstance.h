@@ -18,6 +18,7 @@ struct HostControl {
     double min = 0, max = 0, step = 0, defaultValue = 0;
     std::vector<std::string> entries;
     bool automatable = false;
+    std::string unit; // of a number's plain value ("dB"); "" for none
 };
 
 class HostInstance {
