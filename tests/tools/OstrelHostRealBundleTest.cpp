@@ -217,7 +217,8 @@ TEST_F(OstrelHostRealBundle, PresetFileSavedByThePlugInRoundTripsAfterThePresetA
     }
     EXPECT_NEAR(values.at("Comp0 Ratio"), 3.0, 1e-9);
 
-    const HostRun render = Host("render " + dir.File("out.wav") + " --rate 8000 --preset-file " + preset);
+    const HostRun render =
+        Host("render --test-signal " + dir.File("out.wav") + " --rate 8000 --preset-file " + preset);
     ASSERT_EQ(render.exitCode, 0) << render.out;
     EXPECT_NE(render.out.find("preset:      My Drums (" + preset + ")"), std::string::npos) << render.out;
 }
@@ -253,7 +254,8 @@ TEST_F(OstrelHostRealBundle, UnknownPresetsAndRefusedFilesFailAndWriteNothing)
         {"state save " + out + " --preset-file " + dir.Path(), "is not a regular file"},
         {"state save " + out + " --preset-file /dev/null", "is not a regular file"},
         {"state save " + out + " --preset-file " + dir.File("missing.vlp"), "missing.vlp does not exist"},
-        {"render " + dir.File("o.wav") + " --preset-file " + dir.File("foreign.vlp"), "nothing was loaded"},
+        {"render --test-signal " + dir.File("o.wav") + " --preset-file " + dir.File("foreign.vlp"),
+         "nothing was loaded"},
         {"state load " + dir.File("good.vlp") + " --preset 'Kick Drum'",
          "go with render, editor and state save"},
     };

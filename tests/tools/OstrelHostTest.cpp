@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/ReadWholeFile.h"
+#include "support/ScopedEnv.h"
 #include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 #include "tests/core/FileSizeLimit.h"
@@ -150,7 +151,7 @@ TEST(OstrelHost, BypassAndBuiltInSignalAreAlignedToo)
 {
     ostrel::test::TempDir dir("host");
     const HostRun run =
-        Host("render " + dir.File("out.wav") + " --type mono --bypass --rate 8000 --block 64");
+        Host("render --test-signal " + dir.File("out.wav") + " --type mono --bypass --rate 8000 --block 64");
     ASSERT_EQ(run.exitCode, 0) << run.out;
     int channels = 0;
     const auto output = ReadWav(dir.File("out.wav"), &channels);
@@ -195,6 +196,86 @@ TEST(OstrelHost, SettingsByNameWithClampingAndErrors)
         const HostRun run = Host(b.arguments);
         EXPECT_EQ(run.exitCode, 2) << b.arguments << "\n" << run.out;
         EXPECT_NE(run.out.find(b.message), std::string::npos) << b.arguments << "\n" << run.out;
+    }
+}
+
+// A forgotten output name must not turn the input into the output: the test signal is asked for by
+// name, and any other count of files is refused before anything is opened.
+TEST(OstrelHost, RenderWithoutBothFilesIsRefusedAndWritesNothing)
+{
+    ostrel::test::TempDir dir("host");
+    const std::string in = dir.File("in.wav"), out = dir.File("out.wav");
+    WriteWav(in, 48000, 2, Noise(2 * 4800));
+    const std::string recording = ReadWholeFile(in);
+    for (const std::string& files : {in, std::string(), in + " " + out + " " + dir.File("third.wav"),
+                                     std::string("--test-signal"), "--test-signal " + in + " " + out}) {
+        const HostRun run = Host("render " + files);
+        EXPECT_EQ(run.exitCode, 2) << files << "\n" << run.out;
+        EXPECT_EQ(run.out, "ostrel-host: render needs IN.wav OUT.wav, or --test-signal OUT.wav for the "
+                           "built-in test signal; nothing was written\n")
+            << files;
+        EXPECT_EQ(ReadWholeFile(in), recording) << files;
+        EXPECT_FALSE(std::filesystem::exists(out)) << files;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("third.wav"))) << files;
+    }
+    const HostRun signal = Host("render --test-signal " + out + " --rate 8000");
+    ASSERT_EQ(signal.exitCode, 0) << signal.out;
+    int channels = 0;
+    EXPECT_EQ(ReadWav(out, &channels).size(), 2u * 4u * 8000u);
+    EXPECT_EQ(ReadWholeFile(in), recording);
+}
+
+// Each kind of control names what it takes when a --set value is none of it.
+TEST(OstrelHost, ARefusedSetValueNamesTheValuesTheParameterTakes)
+{
+    ostrel::test::TempDir dir("host");
+    const struct {
+        const char* setting;
+        const char* message;
+    } cases[] = {
+        {"Master Bypass=maybe", "\"maybe\" is not a value of Master Bypass; its values are:\n  Off\n  On\n"},
+        {"Mode=z", "\"z\" is not a value of Mode; its values are:\n  a\n  b\n  c\n"},
+        {"Gain=loud", "\"loud\" is not a value of Gain; it takes a number from -24 to 24, in dB\n"},
+        {"Stages=3dB", "\"3dB\" is not a value of Stages; it takes a whole number from 1 to 5\n"},
+    };
+    for (const auto& c : cases) {
+        const HostRun run = Host("state save " + dir.File("s.vstate") + " --set '" + c.setting + "'");
+        EXPECT_EQ(run.exitCode, 2) << c.setting << "\n" << run.out;
+        EXPECT_EQ(run.out, std::string("ostrel-host: ") + c.message) << c.setting;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("s.vstate"))) << c.setting;
+    }
+}
+
+TEST(OstrelHost, TheEditorWithoutADisplaySaysSoLikeEveryOtherRefusal)
+{
+    const ostrel::test::ScopedEnv noDisplay("DISPLAY", nullptr);
+    const HostRun run = Host("editor");
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_EQ(run.out, "ostrel-host: no X display (DISPLAY=)\n");
+}
+
+// The bundle folder stands for the library inside it; a folder without one is refused with what to give.
+TEST(OstrelHost, TheBundleIsGivenAsItsLibraryOrItsFolder)
+{
+    const std::filesystem::path library = OSTREL_TEST_BUNDLE;
+    const std::filesystem::path folder = library.parent_path().parent_path().parent_path();
+    ASSERT_EQ(folder.filename(), "TestOstrel.bundle");
+    const HostRun byLibrary = Host("info");
+    ASSERT_EQ(byLibrary.exitCode, 0) << byLibrary.out;
+    for (const std::string& given : {folder.string(), folder.string() + "/"}) {
+        const HostRun byFolder = ostrel::test::RunHost(given, "info");
+        EXPECT_EQ(byFolder.exitCode, 0) << given << "\n" << byFolder.out;
+        EXPECT_EQ(byFolder.out, byLibrary.out) << given;
+    }
+    ostrel::test::TempDir empty("bundle");
+    const std::string inside = library.parent_path().parent_path().string(); // .../Contents
+    for (const std::string& given : {empty.Path(), inside}) {
+        const HostRun run = ostrel::test::RunHost(given, "info");
+        EXPECT_EQ(run.exitCode, 2) << given << "\n" << run.out;
+        EXPECT_NE(run.out.find("ostrel-host: " + given + " is a folder without Contents/"), std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find("give the library, PATH/Ostrel.so, or the bundle folder"), std::string::npos)
+            << run.out;
     }
 }
 
@@ -332,8 +413,8 @@ TEST(OstrelHost, SpecialMissingAndHostileFilesAreRefusedWithWhatIsWrong)
         {"render " + in + " " + out + " --sidechain " + dir.File("huge.flac"), "huge.flac is too large"},
         {"render " + dir.File("slow.wav") + " " + out,
          "a sample rate of 4000 Hz is outside the 8000 to 768000"},
-        {"render " + out + " --rate 2", "a sample rate of 2 Hz is outside"},
-        {"render " + out + " --rate 800000", "a sample rate of 800000 Hz is outside"},
+        {"render --test-signal " + out + " --rate 2", "a sample rate of 2 Hz is outside"},
+        {"render --test-signal " + out + " --rate 800000", "a sample rate of 800000 Hz is outside"},
     };
     for (const auto& b : bad) {
         const HostRun run = Host(b.arguments);

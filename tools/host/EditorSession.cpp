@@ -371,8 +371,7 @@ int EditorSession::Run()
         }
     }
     if (!OpenEditor(&error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
+        return Fail(kExitFailure, error);
     }
     mLoop->SetTurnHook([this] { TurnHook(); });
     if (mOptions.input && !mScript) {

@@ -2,6 +2,7 @@
 #include "tools/host/HostBundle.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 // The bundle's font layer runs fontconfig, which loses a few hundred bytes for good while it parses
 // its configuration; the bundle is kept loaded (RTLD_NODELETE) so LeakSanitizer can name the library
@@ -19,6 +20,21 @@ HostBundle::~HostBundle()
     if (mLibrary) {
         dlclose(mLibrary);
     }
+}
+
+std::string HostBundle::LibraryPath(const std::string& given, const std::string& inside, std::string* error)
+{
+    struct stat info {};
+    if (stat(given.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return given;
+    }
+    const std::string library = given + "/" + inside;
+    if (stat(library.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        return library;
+    }
+    *error = given + " is a folder without " + inside +
+             ": give the library, PATH/Ostrel.so, or the bundle folder that holds it";
+    return {};
 }
 
 bool HostBundle::Load(const std::string& libraryPath)

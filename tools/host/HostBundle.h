@@ -12,6 +12,11 @@ public:
     HostBundle(const HostBundle&) = delete;
     HostBundle& operator=(const HostBundle&) = delete;
 
+    // The library a bundle argument names: a folder is taken as the bundle folder and gives the
+    // library at inside it (Contents/<arch>/Ostrel.so, where the default bundle has it), anything
+    // else is the library itself. "" with *error set for a folder that holds no such library.
+    static std::string LibraryPath(const std::string& given, const std::string& inside, std::string* error);
+
     // Loads the library and its group; false with a message in Error() when either fails.
     bool Load(const std::string& libraryPath);
     const std::string& Error() const { return mError; }

@@ -92,6 +92,8 @@ bool HostOptions::Parse(int argc, char** argv, std::string* error)
             json = true;
         } else if (arg == "--bypass") {
             bypass = true;
+        } else if (arg == "--test-signal") {
+            testSignal = true;
         } else if (arg == "--own-window") {
             ownWindow = true;
         } else if (arg == "--scale") {

@@ -9,6 +9,7 @@ struct HostOptions {
     std::string command;            // info, controls, render, state
     std::string subcommand;         // state: save or load
     std::vector<std::string> files; // positional arguments after the command
+    bool testSignal = false;        // render --test-signal: the built-in signal in place of IN
     bool json = false;
     std::string type;                                          // mono or stereo; empty: by the input
     std::vector<std::pair<std::string, std::string>> settings; // --set NAME=VALUE, in order

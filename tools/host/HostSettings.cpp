@@ -32,6 +32,22 @@ int TypeFor(const HostBundle& bundle, int channels, std::string* name)
 }
 
 namespace {
+// What a --set of the control accepts, for the refusal of anything else: a list's entries one a line,
+// as an unknown preset's refusal lists the presets, or a number's range and unit.
+std::string AcceptedValues(const HostControl& control)
+{
+    if (!control.entries.empty()) {
+        std::string values = "; its values are:";
+        for (const std::string& entry : control.entries) {
+            values += "\n  " + entry;
+        }
+        return values;
+    }
+    const char* number = control.kind == kOstrelDiscrete ? "a whole number" : "a number";
+    return "; it takes " + std::string(number) + " from " + NumberText(control.min) + " to " +
+           NumberText(control.max) + (control.unit.empty() ? "" : ", in " + control.unit);
+}
+
 // Applies every --set; false (with the message printed) for an unknown name or an unreadable value.
 bool ApplySetValues(HostInstance& instance, const HostOptions& options)
 {
@@ -50,7 +66,7 @@ bool ApplySetValues(HostInstance& instance, const HostOptions& options)
             }
         }
         if (!found && !ParseNumber(text, &value)) {
-            Fail(kExitBadInput, "\"" + text + "\" is not a value of " + name);
+            Fail(kExitBadInput, "\"" + text + "\" is not a value of " + name + AcceptedValues(*control));
             return false;
         }
         if (value < control->min || value > control->max) {

@@ -19,17 +19,19 @@ const char* const kKindNames[] = {"onoff", "list", "discrete", "linear"};
 const char* kUsage =
     "usage: ostrel-host info\n"
     "       ostrel-host controls [--json]\n"
-    "       ostrel-host render [IN.wav] OUT.wav [--type mono|stereo] [--preset NAME] [--preset-file P]\n"
+    "       ostrel-host render IN.wav OUT.wav [--type mono|stereo] [--preset NAME] [--preset-file P]\n"
     "                   [--set NAME=VALUE]... [--sidechain SC.wav] [--block N] [--rate R] [--bypass]\n"
     "                   [--state-in F] [--state-out F]\n"
+    "       ostrel-host render --test-signal OUT.wav [the options of render]\n"
+    "                   (the built-in test signal in place of IN.wav: 4 s at --rate R, 48000 by default)\n"
     "       ostrel-host state save F [--state-in F] [--preset NAME] [--preset-file P] [--set NAME=VALUE]...\n"
     "       ostrel-host state load F [--save G]\n"
     "       ostrel-host editor [--preset NAME] [--preset-file F] [--set NAME=VALUE]... [--state-in F]\n"
     "                   [--scale PERCENT] [--own-window] [--input IN.wav] [--script FILE]\n"
     "                   [--screenshot OUT.png] [--dump OUT.json]\n"
-    "       (every command also takes --bundle PATH/Ostrel.so)\n"
+    "       (every command also takes --bundle PATH/Ostrel.so, or --bundle FOLDER.bundle)\n"
     "       The instance takes --state-in first, then the factory preset NAME, then the preset file P\n"
-    "       (one the plug-in saved), then each --set in the order given.\n";
+    "       (one the plug-in saved: the editor's Save Preset...), then each --set in the order given.\n";
 
 std::string CodeText(std::uint32_t code)
 {
@@ -245,9 +247,13 @@ int main(int argc, char** argv)
         return 0;
     }
     const char* fromEnvironment = std::getenv("OSTREL_BUNDLE");
-    const std::string library = !options.bundle.empty()
-                                    ? options.bundle
-                                    : (fromEnvironment ? fromEnvironment : OSTREL_DEFAULT_BUNDLE);
+    const std::string library = HostBundle::LibraryPath(
+        !options.bundle.empty() ? options.bundle
+                                : (fromEnvironment ? fromEnvironment : OSTREL_DEFAULT_BUNDLE),
+        OSTREL_BUNDLE_LIBRARY, &error);
+    if (library.empty()) {
+        return Fail(kExitBadInput, error);
+    }
     const bool anySetting = !options.stateIn.empty() || !options.preset.empty() ||
                             !options.presetFile.empty() || !options.settings.empty();
     if (anySetting && !TakesSettings(options)) {

@@ -146,7 +146,7 @@ int RenderJob::OpenSources()
         return code;
     }
     std::string error;
-    const bool fromFile = mOptions.files.size() == 2;
+    const bool fromFile = !mOptions.testSignal;
     int inputChannels = mOptions.type == "mono" ? 1 : 2;
     mRate = mOptions.rate ? mOptions.rate : kDefaultRate;
     if (fromFile) {
@@ -339,8 +339,11 @@ void RenderJob::Report() const
 
 int RunRender(const HostBundle& bundle, const HostOptions& options)
 {
-    if (options.files.empty() || options.files.size() > 2) {
-        return Fail(kExitBadInput, "render needs [IN] OUT (see ostrel-host --help)");
+    // The built-in signal is asked for by name: a lone file name is an output forgotten, and
+    // rendering into it would destroy the input.
+    if (options.files.size() != (options.testSignal ? 1u : 2u)) {
+        return Fail(kExitBadInput, "render needs IN.wav OUT.wav, or --test-signal OUT.wav for the built-in "
+                                   "test signal; nothing was written");
     }
     RenderJob job(bundle, options);
     int code = job.OpenSources();
