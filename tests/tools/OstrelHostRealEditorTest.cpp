@@ -557,6 +557,35 @@ TEST_F(OstrelHostRealEditor, RoundTripsLeaveTheWindowAsItWas)
     }
 }
 
+// The README's way to a preset file without a display of one's own: its script, run as given, saves a
+// file that --preset-file then loads with the values of the preset the editor showed.
+TEST_F(OstrelHostRealEditor, TheReadmesSavePresetScriptWritesAPresetFileTheHostLoads)
+{
+    const std::string readme = ostrel::test::ReadWholeFile(std::string(OSTREL_SOURCE_DIR) + "/README.md");
+    const std::size_t line = readme.find("printf '", readme.find("Save Preset..."));
+    ASSERT_NE(line, std::string::npos);
+    const std::size_t open = line + std::string("printf '").size();
+    std::string script = readme.substr(open, readme.find('\'', open) - open);
+    const std::string preset = dir.File("my.vlp");
+    for (std::size_t at; (at = script.find("\\n")) != std::string::npos;) {
+        script.replace(at, 2, "\n");
+    }
+    ASSERT_NE(script.find("%s"), std::string::npos) << script;
+    script.replace(script.find("%s"), 2, preset);
+    const auto run = Editor(script, "--preset 'Lead Vocal'");
+    ASSERT_EQ(run.exitCode, 0) << script << run.out;
+    // The parameters that differ from their defaults, in the state the settings make.
+    const auto changed = [&](const std::string& settings) {
+        const std::string state = dir.File("s.vstate");
+        const auto save = ostrel::test::RunHost(OSTREL_REAL_BUNDLE, "state save " + state + " " + settings);
+        EXPECT_EQ(save.exitCode, 0) << settings << "\n" << save.out;
+        return ostrel::test::RunHost(OSTREL_REAL_BUNDLE, "state load " + state).out;
+    };
+    const std::string fromPreset = changed("--preset 'Lead Vocal'");
+    EXPECT_NE(fromPreset.find(" = "), std::string::npos) << fromPreset;
+    EXPECT_EQ(changed("--preset-file " + preset), fromPreset);
+}
+
 // The About box and the file dialog are modal to the application: while one waits, a click on
 // BYPASS and a wheel turn on the clip ceiling knob change nothing; once it is answered both work.
 struct ModalWaitCase {
