@@ -1,6 +1,6 @@
 // Each of the thirteen module instances alone at one routing position, every instance of every kind
 // set to work on the strip test signal: it gives its own kind's result (the twin of a pair the same,
-// every other kind something else) and moves its own gain-reduction meter and no other.
+// every other kind something else) and moves its own gain-reduction meter and bar and no other.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "model/MeterDisplaySnapshot.h"
 #include "model/ModuleId.h"
 #include "model/ParamIndex.h"
 #include "model/ParameterTable.h"
@@ -25,7 +26,10 @@ constexpr const char* kNames[kNumModuleIds] = {"InputMeter", "Gate1",    "Gate2"
 // Away from both ends of the order, where no module starts.
 constexpr int kPosition = 6;
 constexpr int kEmpty = -1;
-constexpr long kLength = 12 * StripTestSignal::kPeriod;
+// The run ends in two parts: in mid-loud, where the compressors, de-essers and limiters reduce, and
+// then in mid-quiet, where the gates do; the meters are read at both ends.
+constexpr long kLoudEnd = 12 * StripTestSignal::kPeriod + StripTestSignal::kPeriod / 4;
+constexpr long kQuietEnd = kLoudEnd + StripTestSignal::kPeriod / 2;
 constexpr unsigned kNoiseSeed = 5;
 // Other kinds differ by far more; the analog noise, the smallest difference, lies near 4.5e-5.
 constexpr double kDiffers = 1e-6;
@@ -53,9 +57,26 @@ const GainReductionMeter* OwnMeter(const ModuleRecords& r, int module)
 
 struct Result {
     Signal left, right;
-    // By ModuleId, the peak each module's meter showed; -1 for the modules without one.
+    // By ModuleId, the peak each module's meter held and the largest bar the meter display showed for it;
+    // -1 for the modules without a meter.
     double meterPeaks[kNumModuleIds] = {};
+    double shownBars[kNumModuleIds] = {};
 };
+
+// The part from first to last of the test signal through the engine, its output appended to r's.
+void RunPart(EngineFixture& e, long first, long last, Result* r)
+{
+    Signal left, right;
+    e.Run(StripTestSignal::Channel(0, first, last - first), StripTestSignal::Channel(1, first, last - first),
+          {}, 512, &left, &right);
+    r->left.insert(r->left.end(), left.begin(), left.end());
+    r->right.insert(r->right.end(), right.begin(), right.end());
+    MeterDisplaySnapshot shown;
+    e.engine->ComputeMeterSnapshot(shown);
+    for (int m = 0; m < kNumModuleIds; ++m) {
+        r->shownBars[m] = std::max(r->shownBars[m], shown.bars[m]);
+    }
+}
 
 // Every instance set to work with its kind's settings, every switch off but module's, and module alone
 // at kPosition.
@@ -72,11 +93,12 @@ Result RunAlone(int module)
     e.Place(kPosition, module);
     std::srand(kNoiseSeed);
     Result r;
-    e.Run(StripTestSignal::Channel(0, 0, kLength), StripTestSignal::Channel(1, 0, kLength), {}, 512, &r.left,
-          &r.right);
+    RunPart(e, 0, kLoudEnd, &r);
+    RunPart(e, kLoudEnd, kQuietEnd, &r);
     for (int m = 0; m < kNumModuleIds; ++m) {
         const GainReductionMeter* meter = OwnMeter(e.engine->GetModules(), m);
         r.meterPeaks[m] = meter != nullptr ? meter->peak : -1.0;
+        r.shownBars[m] = meter != nullptr ? r.shownBars[m] : -1.0;
     }
     return r;
 }
@@ -111,14 +133,16 @@ TEST(ModuleInstanceTable, EachInstanceAloneGivesItsOwnKindsResultAndMovesOnlyIts
             }
             if (k == m) {
                 EXPECT_GT(results[m].meterPeaks[k], 0.01) << kNames[m] << " left its own meter still";
+                EXPECT_GT(results[m].shownBars[k], 0.01) << kNames[m] << "'s bar shows nothing";
             } else {
                 EXPECT_EQ(results[m].meterPeaks[k], 0.0) << kNames[m] << " moved the meter of " << kNames[k];
+                EXPECT_EQ(results[m].shownBars[k], 0.0) << kNames[m] << " shows on the bar of " << kNames[k];
             }
         }
     }
     // The input meter only meters: what it gives is the input.
-    EXPECT_EQ(results[kModInputMeter].left, StripTestSignal::Channel(0, 0, kLength));
-    EXPECT_EQ(results[kModInputMeter].right, StripTestSignal::Channel(1, 0, kLength));
+    EXPECT_EQ(results[kModInputMeter].left, StripTestSignal::Channel(0, 0, kQuietEnd));
+    EXPECT_EQ(results[kModInputMeter].right, StripTestSignal::Channel(1, 0, kQuietEnd));
 }
 
 } // namespace
