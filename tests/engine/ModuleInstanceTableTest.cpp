@@ -87,7 +87,7 @@ Result RunAlone(int module)
         for (const ParamSetting& s : WorkingSettings(m)) {
             e.Set(TwinParam(s.index, InstanceOf(ModuleId(m))), s.value);
         }
-        e.Set(ParameterTable::ParamOf(m, ParameterTable::Rule::ModuleOn), m == module ? 1 : 0);
+        e.Set(kOnSwitches[m], m == module ? 1 : 0);
     }
     std::fill(std::begin(e.order), std::end(e.order), kEmpty);
     e.Place(kPosition, module);

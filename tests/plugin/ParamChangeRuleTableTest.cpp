@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,58 +30,71 @@
 namespace {
 
 using Row = ParameterTable::Row;
-using Rule = ParameterTable::Rule;
 
 // Where a change shows.
-enum Shows : unsigned { kNowhere = 0, kAudio = 1, kMeters = 2, kEditor = 4, kByRule = 0xff };
+enum Shows : unsigned { kNowhere = 0, kAudio = 1, kMeters = 2, kEditor = 4 };
 
-// What each rule sets up shows in the audio, but for the rules of the meters and the editor.
-unsigned ShowsByRule(Rule rule)
+// The parameters the handler only stores: the engine and the editor read their copies where they use them.
+// Every other parameter's rule sets something up, and its row is checked. The table names them itself,
+// as it does everything below, so that a row whose rule column slips is still checked for what it does.
+constexpr int kStoredOnly[] = {kInVol_Link,    kOutVol_Link,    kInOutVol_Link,  kClip_offon,
+                               kMeter_VURef,   kMeter_EBUSLRef, kMeter_EBUMLRef, kMeter_RMSRef,
+                               kMeter_PeakRef, kMonitor_mode0,  kMonitor_mode1};
+// The modules' solo switches: a solo is heard beside another working module, which it silences.
+constexpr int kModuleSolos[] = {kFilter0_Solo, kFilter1_Solo, kComp0_Solo, kComp1_Solo,
+                                kGate0_Solo,   kGate1_Solo,   kDees0_Solo, kDees1_Solo,
+                                kLimit0_Solo,  kLimit1_Solo,  kSat_Solo};
+
+bool IsIn(std::span<const int> list, int index)
 {
-    switch (rule) {
-    case Rule::GuiScale:
-    case Rule::Tooltips:
-    case Rule::Visibility:
-    case Rule::Display:
-        return kEditor;
-    case Rule::MeterMode:
-        return kMeters;
-    case Rule::PairLink:
-        return kNowhere; // only a gesture on one side of the pair reads it
-    default:
-        return kAudio;
-    }
+    return std::find(list.begin(), list.end(), index) != list.end();
+}
+
+bool IsRoutingPosition(int index)
+{
+    return index >= kRoutingPos0 && index <= kRoutingPos12;
 }
 
 constexpr double kDerived = -1e9;
 // The longest a row below takes to settle, in periods of the test signal: 10 s.
 constexpr long kLongestSettlePeriods = 430;
 
-// The parameters whose case the rows of their rule do not give: modules working beside them, a setting of
-// their own, the new value, and where it shows.
+// The parameters whose case the rows do not derive: modules working beside them, a setting of their own,
+// the new value, where the change shows when not in the audio, and a longer settling.
 struct Special {
     int index;
     int alsoWorking = -1; // a module (ModuleId) switched on and working
     ParamSetting also = {-1, 0};
     double newValue = kDerived;
-    unsigned shows = kByRule;
+    unsigned shows = kAudio;
     // Periods of the test signal two histories take to meet again, where longer than kSettlePeriods.
     long settlePeriods = 0;
 };
 const Special kSpecials[] = {
     {kOS_mode, kModSat},
+    {kGUI_scale, -1, {-1, 0}, kDerived, kEditor},
     {kBypass_offon, kModComp1, {-1, 0}, kDerived, kAudio | kEditor},
     // The matcher's powers move by a decade in 0.6 s.
-    {kParloud_mode, kModComp1, {kComp0_makeupgain, 6}, kDerived, kByRule, 260},
+    {kParloud_mode, kModComp1, {kComp0_makeupgain, 6}, kDerived, kAudio, 260},
+    {kTooltips_offon, -1, {-1, 0}, kDerived, kEditor},
+    {kClip_ceiling, -1, {kClip_offon, 1}},
+    {kMeter_DisplayMode, -1, {-1, 0}, kDerived, kEditor},
+    {kMeter_mode, -1, {-1, 0}, kDerived, kMeters},
+    {kEQ_DisplayMode, -1, {-1, 0}, kDerived, kEditor},
+    {kModule_DisplayMode, -1, {-1, 0}, kDerived, kEditor},
+    {kTheme, -1, {-1, 0}, kDerived, kEditor},
+    {kEQ_Tolerances, kModEQ1},
     // The reduction average that drives the automatic release has a time constant of 0.5 s.
-    {kComp0_autorelease, -1, {-1, 0}, kDerived, kByRule, kLongestSettlePeriods},
-    {kComp1_autorelease, -1, {-1, 0}, kDerived, kByRule, kLongestSettlePeriods},
+    {kComp0_autorelease, -1, {-1, 0}, kDerived, kAudio, kLongestSettlePeriods},
+    {kComp1_autorelease, -1, {-1, 0}, kDerived, kAudio, kLongestSettlePeriods},
     // The automatic release only ever lengthens the release set.
     {kLimit0_Autorelease, -1, {kLimit0_Release, 0.1}},
     {kLimit1_Autorelease, -1, {kLimit1_Release, 0.1}},
-    {kClip_ceiling, -1, {kClip_offon, 1}},
-    {kEQ_Tolerances, kModEQ1},
-    // The cuts' link only matters to a dragged cut frequency.
+    // A pair's link and the side-chain cuts' link only matter to a gesture: a dragged setting or cut.
+    {kComp0_ModLink, -1, {-1, 0}, kDerived, kNowhere},
+    {kGate0_ModLink, -1, {-1, 0}, kDerived, kNowhere},
+    {kDees0_ModLink, -1, {-1, 0}, kDerived, kNowhere},
+    {kLimit0_ModLink, -1, {-1, 0}, kDerived, kNowhere},
     {kComp0_SCLCHCLink, -1, {-1, 0}, kDerived, kNowhere},
     {kComp1_SCLCHCLink, -1, {-1, 0}, kDerived, kNowhere},
     {kGate0_SCLCHCLink, -1, {-1, 0}, kDerived, kNowhere},
@@ -105,7 +119,7 @@ void AddWorking(int module, std::vector<ParamSetting>* base)
     for (const ParamSetting& s : WorkingSettings(module)) {
         base->push_back({TwinParam(s.index, InstanceOf(ModuleId(module))), s.value});
     }
-    base->push_back({ParameterTable::ParamOf(module, Rule::ModuleOn), 1});
+    base->push_back({kOnSwitches[module], 1});
 }
 
 // What the row's parameter works on: its own module working (and, for a solo, another module beside it
@@ -117,10 +131,10 @@ std::vector<ParamSetting> BaseOf(const Row& row)
     if (row.module >= 0) {
         AddWorking(row.module, &base);
     }
-    if (row.rule == Rule::ModuleSolo) {
+    if (IsIn(kModuleSolos, row.index)) {
         AddWorking(row.module == kModSat ? kModComp1 : kModSat, &base);
     }
-    if (row.rule == Rule::Routing) {
+    if (IsRoutingPosition(row.index)) {
         AddWorking(kModSat, &base);
     }
     if (const Special* s = SpecialOf(row.index)) {
@@ -157,7 +171,7 @@ double NewValueOf(const Row& row, double old)
     if (const Special* s = SpecialOf(row.index); s != nullptr && s->newValue != kDerived) {
         return s->newValue;
     }
-    if (row.rule == Rule::Routing) {
+    if (IsRoutingPosition(row.index)) {
         // A position taken from the saturation goes silent; any other runs the saturation once more.
         return int(old) == kModSat ? kModInputMeter : kModSat;
     }
@@ -446,15 +460,14 @@ TEST(ParamChangeRuleTable, AHostChangeShowsAtOnceAndAsTheNewValueFromTheStart)
 {
     HostedPlug plugs[3];
     for (const Row& row : ParameterTable::Rows()) {
-        if (row.rule == Rule::Store) {
+        if (IsIn(kStoredOnly, row.index)) {
             continue;
         }
         const std::vector<ParamSetting> base = BaseOf(row);
         const double oldValue = OldValueOf(row, base);
         const double newValue = NewValueOf(row, oldValue);
         const Special* special = SpecialOf(row.index);
-        const unsigned shows =
-            special != nullptr && special->shows != kByRule ? special->shows : ShowsByRule(row.rule);
+        const unsigned shows = special != nullptr ? special->shows : kAudio;
         SCOPED_TRACE(std::string(row.id) + " from " + std::to_string(oldValue) + " to " +
                      std::to_string(newValue));
         ASSERT_NE(oldValue, newValue);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "model/ModuleId.h"
 #include "model/ParamIndex.h"
@@ -51,6 +52,13 @@ inline constexpr ParamSetting kLimiter[] = {
 
 } // namespace working
 
+// By ModuleId, each module's on/off switch, named here rather than found by its rule; -1 for the input
+// meter, which has none.
+inline constexpr int kOnSwitches[kNumModuleIds] = {
+    -1,           kGate0_offon, kGate1_offon, kAnalog_offon, kAllEQ0_offon, kAllEQ1_offon, kDees0_offon,
+    kDees1_offon, kComp0_offon, kComp1_offon, kSat_offon,    kLimit0_offon, kLimit1_offon,
+};
+
 // The working settings of a module's kind (ModuleId), its on/off switch not among them; none for the
 // input meter and the noise, which have nothing to set.
 inline std::span<const ParamSetting> WorkingSettings(int module)
@@ -74,30 +82,22 @@ inline std::span<const ParamSetting> WorkingSettings(int module)
 }
 
 // The parameter of instance (0 or 1) of a pair that does for it what the first instance's parameter
-// index does for the first: the row's link where it has one, else the row in the same place among the
-// partner's rows of the same rule and part. index itself for instance 0 and for a module without a twin.
+// index does for the first: the one whose identifier names the second instance where index's names the
+// first ("kComp0_thres", "kComp1_thres"). index itself for instance 0.
 inline int TwinParam(int index, int instance)
 {
     const ParameterTable::Row* row = ParameterTable::Find(index);
-    if (row == nullptr || instance == 0 || row->module < 0) {
+    if (row == nullptr || instance == 0) {
         return index;
     }
-    if (row->link >= 0) {
-        return row->link;
+    std::string twin = row->id;
+    const size_t digit = twin.find('0');
+    if (digit == std::string::npos) {
+        return index;
     }
-    const auto same = [row](const ParameterTable::Row& r, int module) {
-        return r.module == module && r.rule == row->rule && r.part == row->part;
-    };
-    int place = 0;
+    twin[digit] = '1';
     for (const ParameterTable::Row& r : ParameterTable::Rows()) {
-        if (r.index == index) {
-            break;
-        }
-        place += same(r, row->module) ? 1 : 0;
-    }
-    const int partner = PartnerOf(ModuleId(row->module));
-    for (const ParameterTable::Row& r : ParameterTable::Rows()) {
-        if (same(r, partner) && place-- == 0) {
+        if (twin == r.id) {
             return r.index;
         }
     }
