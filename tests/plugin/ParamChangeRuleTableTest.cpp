@@ -485,7 +485,7 @@ TEST(ParamChangeRuleTable, AHostChangeShowsAtOnceAndAsTheNewValueFromTheStart)
                 << "metered unlike the new value from the start";
         }
         if (shows & kEditor) {
-            EXPECT_NE(changed.editor, unchanged.editor) << "not shown at the next tick";
+            EXPECT_TRUE(changed.editor != unchanged.editor) << "not shown at the next tick";
         }
         EXPECT_LE(MaxDifference(changed.lastPeriod, fromStart.lastPeriod), kMet)
             << "heard unlike the new value from the start";
