@@ -206,7 +206,18 @@ void IGraphicsCarbon::OnReadable()
 {
     Enter();
     mConnection->DispatchPending();
+    CheckConnection();
     Leave();
+}
+
+void IGraphicsCarbon::CheckConnection()
+{
+    // Left open, the part would keep the hung-up descriptor watched, readable on every turn of the
+    // host's loop. Menus and alerts open meanwhile end on the lost connection; the closing waits
+    // for them.
+    if (mConnection->Broken() && !mClosing) {
+        mGui->CloseEditorWindow();
+    }
 }
 
 template <typename Fn> auto IGraphicsCarbon::ModalStretch(Fn fn)

@@ -111,6 +111,9 @@ private:
     void Enter() { ++mDepth; }
     void Leave();
     void OnReadable();
+    // After the connection's events are read: when it was lost, the part closes as if the desktop
+    // had closed its window (no request reaches the server any more); the GUI object stays.
+    void CheckConnection();
     void OnTimerTick();
     void HandleEvent(const WindowEvent& event);
     void HandleMouseDown(const WindowEvent& event);

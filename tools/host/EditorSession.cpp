@@ -192,7 +192,11 @@ bool EditorSession::OpenEditor(std::string* error)
     mWindow->SetTitle("Ostrel");
     mWindow->Map();
     mConnection->Sync();
-    mLoop->WatchFd(mConnection->Fd(), [this] { mConnection->DispatchPending(); });
+    mLoop->WatchFd(mConnection->Fd(), [this] {
+        if (!mConnection->DispatchPending()) {
+            DisplayLost();
+        }
+    });
     OstrelProcessRef ref{mInstance.Process()};
     if (mBundle.Call(kOstrelEditorView, &ref) != 0) {
         *error = "the plug-in made no editor view";
@@ -339,6 +343,14 @@ bool EditorSession::Dump(const std::string& path, std::string* error)
     return true;
 }
 
+void EditorSession::DisplayLost()
+{
+    // A hung-up descriptor is readable on every turn: the loop ends, and every modal loop of the
+    // plug-in (a menu, an alert, the file dialog) returns as dismissed.
+    mDisplayLost = true;
+    mLoop->Quit();
+}
+
 void EditorSession::TurnHook()
 {
     if (mInHook) {
@@ -383,6 +395,11 @@ int EditorSession::Run()
         if (mScript && (mScript->Done() || mScript->Failed())) {
             break;
         }
+    }
+    // A script line may have met the lost server before the loop heard of it.
+    if (mDisplayLost || mConnection->Broken()) {
+        std::fprintf(stderr, "ostrel-host: the X display went away\n");
+        return 1;
     }
     int code = 0;
     if (mScript && mScript->Failed()) {

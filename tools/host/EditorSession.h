@@ -37,7 +37,8 @@ public:
     ~EditorSession();
 
     // Runs the editor until its window closes, or the script; answers the exit code (0; 2 with a
-    // message on stderr for a failed script line; 1 when the editor cannot open).
+    // message on stderr for a failed script line; 1 when the editor cannot open, or when the X
+    // display went away while it ran: the script, screenshot and dump are then left undone).
     int Run();
 
     // --- What script lines use.
@@ -67,6 +68,8 @@ private:
     void Resize();
     void Attach(bool attach);
     void TurnHook();
+    // The host's connection was lost: the loop ends.
+    void DisplayLost();
     void RenderBlock(int frames);
     // The input's next frames into mFileBlock, from its start again after its end; silence
     // without an input (or with one that holds no frames).
@@ -87,6 +90,7 @@ private:
     std::atomic<bool> mResizePending{false};
     bool mInHook = false;
     bool mClosed = false;
+    bool mDisplayLost = false;
     int mWidth = 0;
     int mHeight = 0;
     // One block of the input as read, interleaved, and the plug-in's planar inputs and outputs.

@@ -1,0 +1,248 @@
+// ostrel-host editor whose X server ends under it, in each state an open editor can be in: the
+// process ends with one line on standard error and exit code 1, instead of turning its loop on the
+// dead connection for good.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/x11/AlertDialog.h"
+#include "platform/x11/PopupMenuWindow.h"
+#include "platform/x11/ScreenCapture.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/XTestInput.h"
+#include "support/ReadWholeFile.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+#include "support/XvfbServer.h"
+#include "tests/tools/HostRun.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kLostLine = "ostrel-host: the X display went away\n";
+// Generous bounds: the editor's state shows within seconds, and the process ends within one or two
+// once the server has gone.
+constexpr int kStateWaitMs = 60000;
+constexpr int kExitWaitMs = 30000;
+
+// What shows that the editor has reached the state of a case.
+enum class Shown {
+    Drawn,  // the editor has drawn its picture at the screen's top left
+    Marker, // the script reached its "dump" line
+    Menu,   // a popup menu is open
+    Alert,  // an alert is open
+};
+
+struct LossCase {
+    const char* name;
+    const char* options;
+    // The script's opening lines (null: no script); a "dump" of the marker file and lines that keep
+    // it running for far longer than the test follow.
+    const char* script;
+    Shown shown;
+    // Pressed by the test itself once the editor is drawn (screen pixels); x < 0 for none.
+    int clickX = -1;
+    int clickY = -1;
+};
+
+void PrintTo(const LossCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class OstrelHostDisplayLoss : public ::testing::TestWithParam<LossCase> {
+protected:
+    void SetUp() override
+    {
+        server = std::make_unique<ostrel::test::XvfbServer>();
+        ASSERT_TRUE(server->Running()) << "Xvfb: " << server->Error();
+        display = std::make_unique<ostrel::test::ScopedEnv>("DISPLAY", server->Display().c_str());
+        watcher = X11Connection::Open(server->Display().c_str());
+        ASSERT_TRUE(watcher);
+    }
+
+    void TearDown() override
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+    // Starts ostrel-host over the real bundle with the arguments, standard error into a file.
+    void Start(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> all = {OSTREL_HOST_PROGRAM, "--bundle", OSTREL_REAL_BUNDLE, "editor"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(spawned, 0);
+    }
+
+    bool Running() const { return waitpid(pid, nullptr, WNOHANG) == 0; }
+
+    // Asks until the condition holds, the process has ended, or the bound has passed.
+    bool WaitFor(const std::function<bool()>& condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStateWaitMs);
+        while (std::chrono::steady_clock::now() < end && Running()) {
+            if (condition()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    // Whether the editor has drawn at the screen's top left, where its window lies (there is no
+    // window manager to move it); the server's own screen is black there.
+    bool Drawn()
+    {
+        std::vector<std::uint8_t> argb;
+        int width = 0, height = 0;
+        if (!CaptureScreen(*watcher, 0, 0, 64, 64, &argb, &width, &height)) {
+            return false;
+        }
+        for (std::size_t i = 0; i + 3 < argb.size(); i += 4) {
+            if (argb[i + 1] || argb[i + 2] || argb[i + 3]) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool Reached(Shown shown)
+    {
+        switch (shown) {
+        case Shown::Drawn:
+            return Drawn();
+        case Shown::Marker:
+            return std::filesystem::exists(marker);
+        case Shown::Menu:
+            return !OpenMenuWindows(*watcher).empty();
+        case Shown::Alert:
+            return !OpenAlertButtons(*watcher).empty();
+        }
+        return false;
+    }
+
+    // Waits for the process to end; its exit code, or -1 when it was still running at the bound (it
+    // is then killed) or did not exit by itself.
+    int WaitForExit()
+    {
+        const int fd = int(syscall(SYS_pidfd_open, pid, 0));
+        if (fd < 0) {
+            return -1;
+        }
+        pollfd ended{fd, POLLIN, 0};
+        const int ready = poll(&ended, 1, kExitWaitMs);
+        close(fd);
+        if (ready != 1) {
+            return -1;
+        }
+        int status = 0;
+        const pid_t waited = waitpid(pid, &status, 0);
+        pid = -1;
+        return waited > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    ostrel::test::TempDir dir{"display-loss"};
+    const std::string errors = dir.File("stderr.txt");
+    const std::string marker = dir.File("marker.json");
+    std::unique_ptr<ostrel::test::XvfbServer> server;
+    std::unique_ptr<ostrel::test::ScopedEnv> display;
+    std::unique_ptr<X11Connection> watcher;
+    pid_t pid = -1;
+};
+
+TEST_P(OstrelHostDisplayLoss, TheEditorEndsWithOneLineAndExitCodeOne)
+{
+    const LossCase& c = GetParam();
+    std::vector<std::string> arguments;
+    const std::string options = c.options;
+    if (options == "--input") {
+        const std::string in = dir.File("in.wav");
+        ostrel::test::WriteWav(in, 48000, 2, std::vector<float>(2 * 4800, 0.25f));
+        arguments = {"--input", in};
+    } else if (!options.empty()) {
+        arguments = {options};
+    }
+    if (c.script) {
+        const std::string path = dir.File("script.txt");
+        std::ofstream script(path);
+        script << c.script << "dump " << marker << "\n";
+        // Each line takes a loop turn: the script is still running when the server ends.
+        for (int i = 0; i < 200000; ++i) {
+            script << "ticks 1\n";
+        }
+        arguments.insert(arguments.end(), {"--script", path});
+    }
+    Start(arguments);
+    ASSERT_TRUE(WaitFor([&] { return Drawn(); })) << ostrel::test::ReadWholeFile(errors);
+    if (c.clickX >= 0) {
+        XTestInput input(*watcher);
+        input.Click(c.clickX, c.clickY, 1, {});
+        watcher->Sync();
+    }
+    ASSERT_TRUE(WaitFor([&] { return Reached(c.shown); })) << ostrel::test::ReadWholeFile(errors);
+
+    watcher.reset();
+    server.reset();
+    const auto lost = std::chrono::steady_clock::now();
+    const int code = WaitForExit();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - lost).count();
+    const std::string said = ostrel::test::ReadWholeFile(errors);
+    ASSERT_EQ(code, 1) << "the editor went on without its X server (or ended otherwise):\n" << said;
+    // The line ends the output, once; what the editor said before (its resize) may precede it.
+    ASSERT_GE(said.size(), std::string(kLostLine).size()) << said;
+    EXPECT_EQ(said.substr(said.size() - std::string(kLostLine).size()), kLostLine) << said;
+    EXPECT_EQ(said.find(kLostLine), said.rfind(kLostLine)) << said;
+    // Within a second or two on a quiet machine; the bound here leaves room for a loaded one.
+    EXPECT_LT(seconds, 15.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryEditorState, OstrelHostDisplayLoss,
+    ::testing::Values(LossCase{"NoScript", "", nullptr, Shown::Drawn},
+                      LossCase{"Input", "--input", nullptr, Shown::Drawn},
+                      LossCase{"OwnWindow", "--own-window", nullptr, Shown::Drawn},
+                      // The theme chooser opened by the test's own click, the loop on a real clock.
+                      LossCase{"MenuWithoutScript", "", nullptr, Shown::Menu, 186, 15},
+                      LossCase{"RunningScript", "", "ticks 10\n", Shown::Marker},
+                      LossCase{"MenuOpen", "", "ticks 10\nclick 186 15\n", Shown::Menu},
+                      LossCase{"AboutBox", "", "ticks 10\nclick 40 15\nmenu About ...\n", Shown::Alert},
+                      // The script stands in for the file dialog and gives no answer.
+                      LossCase{"FileDialog", "", "ticks 10\nclick 300 15\nmenu Load Preset...\n",
+                               Shown::Marker},
+                      // The value entry of the first de-esser's ratio knob, which a right click opens.
+                      LossCase{"TextEntry", "", "ticks 10\nclick 310 690 right\nticks 2\n", Shown::Marker}),
+    [](const ::testing::TestParamInfo<LossCase>& info) { return std::string(info.param.name); });
+
+} // namespace
