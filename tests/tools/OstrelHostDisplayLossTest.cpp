@@ -106,7 +106,14 @@ protected:
         ASSERT_EQ(spawned, 0);
     }
 
-    bool Running() const { return waitpid(pid, nullptr, WNOHANG) == 0; }
+    // Whether the process still runs; one that has ended is reaped and forgotten.
+    bool Running()
+    {
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) != 0) {
+            pid = -1;
+        }
+        return pid > 0;
+    }
 
     // Asks until the condition holds, the process has ended, or the bound has passed.
     bool WaitFor(const std::function<bool()>& condition)
@@ -157,6 +164,9 @@ protected:
     // is then killed) or did not exit by itself.
     int WaitForExit()
     {
+        if (pid <= 0) {
+            return -1;
+        }
         const int fd = int(syscall(SYS_pidfd_open, pid, 0));
         if (fd < 0) {
             return -1;
