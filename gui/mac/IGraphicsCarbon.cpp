@@ -608,6 +608,11 @@ int IGraphicsCarbon::ShowAlert(const char* text, const char* caption, int type)
     return result;
 }
 
+bool IGraphicsCarbon::ChooserCancelled() const
+{
+    return mClosing || mConnection->Broken();
+}
+
 bool IGraphicsCarbon::ChooseFile(const FileRequest& request, std::string* path)
 {
     path->clear();
@@ -619,8 +624,10 @@ bool IGraphicsCarbon::ChooseFile(const FileRequest& request, std::string* path)
         if (mHost.chooser) {
             return mHost.chooser->Choose(request, path);
         }
-        ZenityFileChooser zenity(*mHost.loop, DefaultSpawner(),
-                                 [this](const std::string& why) { ShowAlert(why.c_str(), "File", 0); });
+        ZenityFileChooser zenity(
+            *mHost.loop, DefaultSpawner(),
+            [this](const std::string& why) { ShowAlert(why.c_str(), "File", 0); },
+            [this] { return ChooserCancelled(); });
         return zenity.Choose(request, path);
     });
     Leave();
@@ -637,7 +644,7 @@ bool IGraphicsCarbon::ChooseColor(const std::string& prompt, RgbColor* color)
         if (mHost.colorChooser) {
             return mHost.colorChooser->Choose(prompt, color);
         }
-        ZenityColorChooser zenity(*mHost.loop, DefaultSpawner());
+        ZenityColorChooser zenity(*mHost.loop, DefaultSpawner(), [this] { return ChooserCancelled(); });
         return zenity.Choose(prompt, color);
     });
     Leave();

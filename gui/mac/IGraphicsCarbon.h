@@ -134,6 +134,9 @@ private:
     // A modal stretch that is modal to the application (alerts, choosers): the editor's windows take
     // no pointer, wheel or key input while it runs.
     template <typename Fn> auto Modal(Fn fn);
+    // Whether a running file or colour chooser ends as cancelled: the part is closing, or its
+    // connection is gone.
+    bool ChooserCancelled() const;
 
     IGraphicsMac* mGui;
     HostWindow mHost;

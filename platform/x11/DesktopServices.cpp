@@ -1,28 +1,87 @@
 // File choosers (zenity, scripted) and the link opener.
 #include "platform/x11/DesktopServices.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/x11/HostLoop.h"
 #include "platform/x11/ProcessSpawner.h"
+#include "platform/x11/ProgramAnswer.h"
 
 namespace {
 
 // zenity exits with 127 from the spawned child when it is missing.
 constexpr int kMissingProgram = 127;
 constexpr const char* kNoChooser = "The file dialog cannot open: the program zenity was not found.";
+// The longest answers taken: a path (PATH_MAX counts the C string's end) and a colour text, whose
+// longest form "rgba(255,255,255,0.498039215686)" is about half this.
+constexpr std::size_t kPathLimit = PATH_MAX - 1;
+constexpr std::size_t kColorLimit = 64;
 
-// A program's one-line answer without its line end.
-void TrimLineEnd(std::string* text)
+void TellTooLong(const char* what, std::size_t limit)
 {
-    while (!text->empty() && (text->back() == '\n' || text->back() == '\r')) {
-        text->pop_back();
+    std::fprintf(stderr, "Ostrel: the %s's answer is longer than %zu bytes: taken as a cancel\n", what,
+                 limit);
+}
+
+// Decimal digits (at least one) at *s, their value at most max; *s moves past them.
+bool ReadBounded(const char** s, int max, int* value)
+{
+    const char* p = *s;
+    long v = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        v = v * 10 + (*p - '0');
+        if (v > max) {
+            return false;
+        }
     }
+    if (p == *s) {
+        return false;
+    }
+    *s = p;
+    *value = int(v);
+    return true;
+}
+
+bool ReadText(const char** s, const char* expected)
+{
+    const std::size_t n = std::strlen(expected);
+    if (std::strncmp(*s, expected, n) != 0) {
+        return false;
+    }
+    *s += n;
+    return true;
+}
+
+// Digits with at most one point among or after them: the alpha of an "rgba" answer, read without
+// the locale's decimal sign.
+bool SkipAlpha(const char** s)
+{
+    const char* p = *s;
+    bool digits = false, point = false;
+    for (; (*p >= '0' && *p <= '9') || (*p == '.' && !point); ++p) {
+        point = point || *p == '.';
+        digits = digits || *p != '.';
+    }
+    *s = p;
+    return digits;
+}
+
+// "rgb(R,G,B)" or "rgba(R,G,B,A)", the whole text.
+bool ParseRgbFunction(const char* s, RgbColor* color)
+{
+    const bool alpha = ReadText(&s, "rgba(");
+    RgbColor c;
+    if ((!alpha && !ReadText(&s, "rgb(")) || !ReadBounded(&s, 255, &c.red) || !ReadText(&s, ",") ||
+        !ReadBounded(&s, 255, &c.green) || !ReadText(&s, ",") || !ReadBounded(&s, 255, &c.blue) ||
+        (alpha && (!ReadText(&s, ",") || !SkipAlpha(&s))) || !ReadText(&s, ")") || *s != '\0') {
+        return false;
+    }
+    *color = c;
+    return true;
 }
 
 } // namespace
@@ -36,8 +95,9 @@ std::string ExpandHome(const std::string& path)
     return std::string(home ? home : "") + path.substr(1);
 }
 
-ZenityFileChooser::ZenityFileChooser(HostLoop& loop, ProcessSpawner& spawner, Alert alert)
-    : mLoop(loop), mSpawner(spawner), mAlert(std::move(alert))
+ZenityFileChooser::ZenityFileChooser(HostLoop& loop, ProcessSpawner& spawner, Alert alert,
+                                     Cancelled cancelled)
+    : mLoop(loop), mSpawner(spawner), mAlert(std::move(alert)), mCancelled(std::move(cancelled))
 {
 }
 
@@ -69,62 +129,27 @@ std::vector<std::string> ZenityFileChooser::Arguments(const FileRequest& request
     return args;
 }
 
-int RunForOutput(HostLoop& loop, ProcessSpawner& spawner, const std::vector<std::string>& argv,
-                 std::string* output, int* error)
-{
-    output->clear();
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        *error = errno;
-        return -1;
-    }
-    const pid_t pid = spawner.Spawn(argv, fds[1], error);
-    close(fds[1]);
-    if (pid < 0) {
-        close(fds[0]);
-        return -1;
-    }
-    bool ended = false;
-    const int watch = loop.WatchFd(fds[0], [&] {
-        char buffer[4096];
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n > 0) {
-            output->append(buffer, std::size_t(n));
-        } else if (n == 0 || errno != EINTR) {
-            ended = true;
-        }
-    });
-    if (watch >= 0) {
-        loop.RunModal([&] { return ended; });
-        loop.UnwatchFd(watch);
-    }
-    close(fds[0]);
-    return spawner.Wait(pid);
-}
-
 bool ZenityFileChooser::Choose(const FileRequest& request, std::string* path)
 {
     path->clear();
-    std::string output;
-    int error = 0;
-    const int status = RunForOutput(mLoop, mSpawner, Arguments(request), &output, &error);
-    if (status < 0 && error != 0) {
+    const ProgramAnswer answer = RunForAnswer(mLoop, mSpawner, Arguments(request), kPathLimit, mCancelled);
+    const bool missing = (answer.end == ProgramAnswer::End::NotStarted && answer.error == ENOENT) ||
+                         (answer.end == ProgramAnswer::End::Exited && answer.status == kMissingProgram);
+    if (answer.end == ProgramAnswer::End::NotStarted || missing) {
         if (mAlert) {
-            mAlert(error == ENOENT ? kNoChooser : "The file dialog cannot open.");
+            mAlert(missing ? kNoChooser : "The file dialog cannot open.");
         }
         return false;
     }
-    if (status == kMissingProgram) {
-        if (mAlert) {
-            mAlert(kNoChooser);
-        }
+    if (answer.end == ProgramAnswer::End::TooLong) {
+        TellTooLong("file dialog", kPathLimit);
+    }
+    // A NUL would cut the path short of what zenity named.
+    if (answer.end != ProgramAnswer::End::Exited || answer.status != 0 || answer.text.empty() ||
+        answer.text.find('\0') != std::string::npos) {
         return false;
     }
-    TrimLineEnd(&output);
-    if (status != 0 || output.empty()) {
-        return false;
-    }
-    *path = output;
+    *path = answer.text;
     return true;
 }
 
@@ -177,37 +202,24 @@ std::vector<std::string> ZenityColorChooser::Arguments(const std::string& prompt
 
 bool ZenityColorChooser::ParseColor(const std::string& text, RgbColor* color)
 {
-    int r = -1, g = -1, b = -1, used = 0;
-    double alpha = 0;
-    const char* s = text.c_str();
-    bool parsed = (std::sscanf(s, "rgb(%d,%d,%d)%n", &r, &g, &b, &used) == 3) ||
-                  (std::sscanf(s, "rgba(%d,%d,%d,%lf)%n", &r, &g, &b, &alpha, &used) == 4);
-    if (!parsed && text.size() == 7 && text[0] == '#' &&
+    if (text.size() == 7 && text[0] == '#' &&
         text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
-        const unsigned long rgb = std::strtoul(s + 1, nullptr, 16);
-        r = int(rgb >> 16 & 0xff);
-        g = int(rgb >> 8 & 0xff);
-        b = int(rgb & 0xff);
-        used = 7;
-        parsed = true;
+        const unsigned long rgb = std::strtoul(text.c_str() + 1, nullptr, 16);
+        *color = RgbColor{int(rgb >> 16 & 0xff), int(rgb >> 8 & 0xff), int(rgb & 0xff)};
+        return true;
     }
-    const auto channel = [](int v) { return v >= 0 && v <= 255; };
-    if (!parsed || std::size_t(used) != text.size() || !channel(r) || !channel(g) || !channel(b)) {
-        return false;
-    }
-    *color = RgbColor{r, g, b};
-    return true;
+    // A NUL inside the text would end the C string early.
+    return text.find('\0') == std::string::npos && ParseRgbFunction(text.c_str(), color);
 }
 
 bool ZenityColorChooser::Choose(const std::string& prompt, RgbColor* color)
 {
-    std::string output;
-    int error = 0;
-    if (RunForOutput(mLoop, mSpawner, Arguments(prompt, *color), &output, &error) != 0) {
-        return false;
+    const ProgramAnswer answer =
+        RunForAnswer(mLoop, mSpawner, Arguments(prompt, *color), kColorLimit, mCancelled);
+    if (answer.end == ProgramAnswer::End::TooLong) {
+        TellTooLong("colour chooser", kColorLimit);
     }
-    TrimLineEnd(&output);
-    return ParseColor(output, color);
+    return answer.end == ProgramAnswer::End::Exited && answer.status == 0 && ParseColor(answer.text, color);
 }
 
 bool ScriptedColorChooser::Choose(const std::string& prompt, RgbColor* color)

@@ -29,12 +29,16 @@ public:
 };
 
 // Runs "zenity --file-selection" and reads the answer from a pipe while the host's loop keeps
-// running. Without zenity it answers cancel and reports why through the alert function.
+// running. Without zenity it answers cancel and reports why through the alert function. An answer
+// longer than a path can be (PATH_MAX) is a cancel, told on standard error; so is a zenity that
+// keeps running after closing its output.
 class ZenityFileChooser : public FileChooser {
 public:
     using Alert = std::function<void(const std::string& text)>;
+    // Asked on every loop turn while zenity runs: true cancels the dialog (the editor is closing).
+    using Cancelled = std::function<bool()>;
 
-    ZenityFileChooser(HostLoop& loop, ProcessSpawner& spawner, Alert alert);
+    ZenityFileChooser(HostLoop& loop, ProcessSpawner& spawner, Alert alert, Cancelled cancelled = {});
     bool Choose(const FileRequest& request, std::string* path) override;
 
     // The argument vector for a request (for checking; no shell ever sees it).
@@ -44,6 +48,7 @@ private:
     HostLoop& mLoop;
     ProcessSpawner& mSpawner;
     Alert mAlert;
+    Cancelled mCancelled;
 };
 
 // A script's answers to a dialog, in order: a request that finds none queued runs the host's loop
@@ -97,21 +102,30 @@ public:
 };
 
 // Runs "zenity --color-selection" and reads the answer while the host's loop keeps running.
-// Without zenity it answers cancel.
+// Without zenity it answers cancel; an answer longer than any colour text is a cancel, told on
+// standard error.
 class ZenityColorChooser : public ColorChooser {
 public:
-    ZenityColorChooser(HostLoop& loop, ProcessSpawner& spawner) : mLoop(loop), mSpawner(spawner) {}
+    // As for the file chooser: true cancels the chooser.
+    using Cancelled = std::function<bool()>;
+
+    ZenityColorChooser(HostLoop& loop, ProcessSpawner& spawner, Cancelled cancelled = {})
+        : mLoop(loop), mSpawner(spawner), mCancelled(std::move(cancelled))
+    {
+    }
     bool Choose(const std::string& prompt, RgbColor* color) override;
 
     // The argument vector for a request (for checking; no shell ever sees it).
     static std::vector<std::string> Arguments(const std::string& prompt, const RgbColor& color);
-    // zenity's answer: "rgb(R,G,B)" or "rgba(R,G,B,A)" with channels 0 to 255 (alpha ignored), or
-    // "#RRGGBB"; false, *color unchanged, for anything else.
+    // zenity's answer: "rgb(R,G,B)" or "rgba(R,G,B,A)" with decimal channels 0 to 255 and an alpha of
+    // digits and at most one point (ignored), or "#RRGGBB"; false, *color unchanged, for anything
+    // else, a channel beyond 255 included however many digits it has.
     static bool ParseColor(const std::string& text, RgbColor* color);
 
 private:
     HostLoop& mLoop;
     ProcessSpawner& mSpawner;
+    Cancelled mCancelled;
 };
 
 class ScriptedColorChooser : public ColorChooser {
@@ -129,12 +143,6 @@ private:
     ScriptedAnswers<RgbColor> mAnswers;
     std::vector<std::string> mPrompts;
 };
-
-// Runs argv[0] with argv, collecting its standard output into *output while the loop keeps
-// running, and answers its exit status (127 when the program does not exist); -1 when it could not
-// be started, with the reason (an errno value) in *error.
-int RunForOutput(HostLoop& loop, ProcessSpawner& spawner, const std::vector<std::string>& argv,
-                 std::string* output, int* error);
 
 // "~" or "~/..." with $HOME put in; other texts unchanged.
 std::string ExpandHome(const std::string& path);

@@ -2,6 +2,7 @@
 #include "platform/x11/ProcessSpawner.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,16 @@
 extern char** environ;
 
 pid_t PosixSpawner::Spawn(const std::vector<std::string>& argv, int outFd, int* error)
+{
+    return Start(argv, outFd, false, error);
+}
+
+pid_t PosixSpawner::SpawnAwaited(const std::vector<std::string>& argv, int outFd, int* error)
+{
+    return Start(argv, outFd, true, error);
+}
+
+pid_t PosixSpawner::Start(const std::vector<std::string>& argv, int outFd, bool awaited, int* error)
 {
     ReapFinished();
     if (argv.empty() || argv[0].empty()) {
@@ -38,33 +49,56 @@ pid_t PosixSpawner::Spawn(const std::vector<std::string>& argv, int outFd, int* 
         *error = rc;
         return -1;
     }
-    // glibc's posix_spawnp reports a missing program through the child's exit status 127.
-    mChildren.push_back(pid);
+    // Some C libraries report a missing program through the child's exit status 127 instead.
+    mChildren.push_back(Child{pid, awaited});
     return pid;
 }
 
-int PosixSpawner::Wait(pid_t pid)
+std::vector<PosixSpawner::Child>::iterator PosixSpawner::FindAwaited(pid_t pid)
 {
-    const auto found = std::find(mChildren.begin(), mChildren.end(), pid);
+    return std::find_if(mChildren.begin(), mChildren.end(),
+                        [pid](const Child& child) { return child.awaited && child.pid == pid; });
+}
+
+bool PosixSpawner::Ended(pid_t pid, int* status)
+{
+    const auto found = FindAwaited(pid);
     if (found == mChildren.end()) {
-        return -1;
+        *status = -1;
+        return true;
+    }
+    int raw = 0;
+    const pid_t reaped = waitpid(pid, &raw, WNOHANG);
+    if (reaped == 0 || (reaped < 0 && errno == EINTR)) {
+        return false;
     }
     mChildren.erase(found);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return -1;
-        }
+    *status = reaped == pid && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return true;
+}
+
+void PosixSpawner::Signal(pid_t pid, int signal)
+{
+    if (FindAwaited(pid) != mChildren.end()) {
+        kill(pid, signal);
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void PosixSpawner::Abandon(pid_t pid)
+{
+    const auto found = FindAwaited(pid);
+    if (found != mChildren.end()) {
+        kill(pid, SIGKILL);
+        found->awaited = false;
+    }
 }
 
 void PosixSpawner::ReapFinished()
 {
     mChildren.erase(std::remove_if(mChildren.begin(), mChildren.end(),
-                                   [](pid_t pid) {
+                                   [](const Child& child) {
                                        int status = 0;
-                                       return waitpid(pid, &status, WNOHANG) != 0;
+                                       return !child.awaited && waitpid(child.pid, &status, WNOHANG) != 0;
                                    }),
                     mChildren.end());
 }

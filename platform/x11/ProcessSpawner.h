@@ -1,5 +1,5 @@
-// Starting outside programs: posix_spawnp with an argument vector, never a shell. Children that
-// nobody waits for are reaped on later calls, without signal handlers in the host process.
+// Starting outside programs: posix_spawnp with an argument vector, never a shell. Children are reaped
+// by polling without blocking, never with signal handlers in the host process.
 #pragma once
 
 #include <sys/types.h>
@@ -12,23 +12,45 @@ public:
     virtual ~ProcessSpawner() = default;
     // Runs argv[0] (looked up on PATH) with argv; its standard output goes to outFd when that is 0 or
     // more, else to /dev/null; its input is /dev/null. Answers the child's id, or -1 with the reason
-    // (an errno value) in *error.
+    // (an errno value) in *error. Nobody learns how the child ends; it is reaped unseen.
     virtual pid_t Spawn(const std::vector<std::string>& argv, int outFd, int* error) = 0;
-    // Waits for a child this spawner started and answers its exit status, or -1 when it did not exit
-    // normally or is unknown.
-    virtual int Wait(pid_t pid) = 0;
+    // As Spawn, but the caller learns how the child ends through Ended, and must ask until Ended
+    // answers true: nothing else reaps it.
+    virtual pid_t SpawnAwaited(const std::vector<std::string>& argv, int outFd, int* error) = 0;
+    // Never blocks. True once an awaited child has ended, with its exit status in *status (-1 when a
+    // signal ended it); it is reaped and forgotten then. False while it runs. For an id that is no
+    // awaited child of this spawner, true with -1.
+    virtual bool Ended(pid_t pid, int* status) = 0;
+    // Sends signal to an awaited child that Ended has not reported yet; nothing for any other id
+    // (so a reaped child's id, reused by another process, is never signalled).
+    virtual void Signal(pid_t pid, int signal) = 0;
+    // Kills an awaited child at once (SIGKILL) and leaves its reaping to the spawner, for a caller
+    // that can no longer wait for its end; nothing for any other id.
+    virtual void Abandon(pid_t pid) = 0;
 };
 
 class PosixSpawner : public ProcessSpawner {
 public:
     pid_t Spawn(const std::vector<std::string>& argv, int outFd, int* error) override;
-    int Wait(pid_t pid) override;
-    // Reaps every child started here that has ended and that nobody waits for.
+    pid_t SpawnAwaited(const std::vector<std::string>& argv, int outFd, int* error) override;
+    bool Ended(pid_t pid, int* status) override;
+    void Signal(pid_t pid, int signal) override;
+    void Abandon(pid_t pid) override;
+    // Reaps every child started by Spawn, or abandoned, that has ended.
     void ReapFinished();
+    // Children not reaped yet, awaited or not.
     std::size_t Running() const { return mChildren.size(); }
 
 private:
-    std::vector<pid_t> mChildren;
+    struct Child {
+        pid_t pid;
+        bool awaited;
+    };
+
+    pid_t Start(const std::vector<std::string>& argv, int outFd, bool awaited, int* error);
+    std::vector<Child>::iterator FindAwaited(pid_t pid);
+
+    std::vector<Child> mChildren;
 };
 
 // The process's spawner.

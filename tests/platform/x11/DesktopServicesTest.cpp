@@ -1,17 +1,22 @@
 // File and colour choosers and the link opener: argument vectors (never a shell), answers, missing
-// programs.
+// programs, answers read with a bound and programs that do not end when they should.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <fstream>
+#include <ostream>
 
 #include "platform/x11/DesktopServices.h"
 #include "platform/x11/EventLoop.h"
 #include "platform/x11/ProcessSpawner.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "tests/platform/x11/FakeZenity.h"
 
 namespace {
 
@@ -30,7 +35,17 @@ public:
         }
         return 4242;
     }
-    int Wait(pid_t) override { return 1; }
+    pid_t SpawnAwaited(const std::vector<std::string>& argv, int outFd, int* error) override
+    {
+        return Spawn(argv, outFd, error);
+    }
+    bool Ended(pid_t, int* status) override
+    {
+        *status = 1;
+        return true;
+    }
+    void Signal(pid_t, int) override {}
+    void Abandon(pid_t) override {}
 
     std::vector<std::vector<std::string>> calls;
     bool fail = false;
@@ -99,26 +114,14 @@ TEST(DesktopServicesTest, WithoutZenityTheDialogAnswersCancelAndAnAlertSaysWhy)
     EXPECT_NE(alerts[0].find("zenity"), std::string::npos);
 }
 
-// A stand-in zenity on PATH that prints its last argument's path, or fails for "cancel".
-class FakeZenity {
-public:
-    FakeZenity() : mPath("PATH", (mDir.Path() + ":" + std::getenv("PATH")).c_str())
-    {
-        std::ofstream script(mDir.File("zenity"));
-        script << "#!/bin/sh\nfor a; do last=\"$a\"; done\ncase \"$last\" in *cancel*) exit 1;; esac\n"
-                  "printf '%s\\n' \"${last#--filename=}\"\n";
-        script.close();
-        chmod(mDir.File("zenity").c_str(), 0755);
-    }
-
-private:
-    ostrel::test::TempDir mDir{"zenity"};
-    ostrel::test::ScopedEnv mPath;
-};
+// Prints its last argument's path, or fails for "cancel".
+constexpr const char* kEchoingZenity = R"(for a; do last="$a"; done
+case "$last" in *cancel*) exit 1;; esac
+printf '%s\n' "${last#--filename=}")";
 
 TEST(DesktopServicesTest, ZenityAnswersAreReadFromItsOutputWhileTheLoopRuns)
 {
-    FakeZenity fake;
+    FakeZenity fake(kEchoingZenity);
     EventLoop loop(EventLoop::Clock::Manual);
     int turns = 0;
     loop.SetTurnHook([&] { ++turns; });
@@ -160,11 +163,20 @@ TEST(DesktopServicesTest, ScriptedChooserAnswersFromItsQueueOrWaitsInTheLoop)
 
 TEST(DesktopServicesTest, ZenityColourAnswersAreReadAndAnythingElseRefused)
 {
-    const std::pair<const char*, std::optional<RgbColor>> cases[] = {
+    const std::pair<std::string, std::optional<RgbColor>> cases[] = {
         {"rgb(12,34,56)", RgbColor{12, 34, 56}},
         {"rgba(0,128,255,0.5)", RgbColor{0, 128, 255}},
         {"#0a0B0c", RgbColor{10, 11, 12}},
+        {"rgb(255,0,255)", RgbColor{255, 0, 255}},
         {"rgb(256,0,0)", std::nullopt},
+        {"rgb(4294967551,2,3)", std::nullopt},
+        {"rgb(1,4294967298,3)", std::nullopt},
+        {"rgba(1,2,18446744073709551619,0.5)", std::nullopt},
+        {"rgb(00000000000000000000012,0,0)", RgbColor{12, 0, 0}},
+        {"rgb(,2,3)", std::nullopt},
+        {"rgba(1,2,3,)", std::nullopt},
+        {"rgba(1,2,3,0.5.5)", std::nullopt},
+        {std::string("rgb(1,2,3)\0junk", 15), std::nullopt},
         {"rgb(-1,0,0)", std::nullopt},
         {"rgb(1,2)", std::nullopt},
         {"rgb(1,2,3) trailing", std::nullopt},
@@ -210,13 +222,129 @@ echo 'rgba(1,2,3,0.25)'
     EXPECT_EQ(DefaultSpawner().Running(), 0u);
 }
 
+// How a dialog ended: its answer, what it said on standard error, and whether the loop had to be
+// rescued from a zenity that nothing here ended.
+struct DialogRun {
+    bool chosen = false;
+    std::string path;
+    std::string errors;
+    int ticks = 0;
+    bool rescued = false;
+    std::size_t running = 0;
+};
+
+// Runs the file dialog against the fake on a manual clock. The clock, and with it a 16 ms drawing
+// timer and the grace given to zenity, moves on only once the fake has settled (closed its output
+// or begun never answering): a grace can never run out before that, however slow the machine.
+// cancelAfterTicks > 0 cancels the dialog once the timer has run that often.
+DialogRun RunFileDialog(const FakeZenity& fake, int cancelAfterTicks)
+{
+    // Far more turns than any grace needs; a zenity still running then is killed from here.
+    constexpr int kRescueTurns = 3000;
+    EventLoop loop(EventLoop::Clock::Manual);
+    PosixSpawner spawner;
+    DialogRun run;
+    loop.AddTimer(16000, [&] { ++run.ticks; });
+    int turns = 0;
+    loop.SetTurnHook([&] {
+        if (fake.Closed()) {
+            loop.Advance(100000);
+        }
+        if (++turns == kRescueTurns && fake.Pid() > 0) {
+            run.rescued = true;
+            kill(fake.Pid(), SIGKILL);
+        }
+    });
+    ZenityFileChooser chooser(loop, spawner, {},
+                              [&] { return cancelAfterTicks > 0 && run.ticks >= cancelAfterTicks; });
+    testing::internal::CaptureStderr();
+    run.chosen = chooser.Choose(FileRequest{}, &run.path);
+    run.errors = testing::internal::GetCapturedStderr();
+    run.running = spawner.Running();
+    return run;
+}
+
+struct ZenityBehaviour {
+    const char* name;
+    const char* lines;
+    std::string answer;   // what it finds to print
+    const char* path;     // the path chosen, or null for a cancel
+    bool tooLong;         // one line on standard error says the answer was too long
+    bool settles;         // it settles into running on: the loop turns (the timer runs) meanwhile
+    int cancelAfterTicks; // the caller cancels (the editor closes) after this many timer runs
+};
+
+void PrintTo(const ZenityBehaviour& b, std::ostream* out)
+{
+    *out << b.name;
+}
+
+const std::string kLongestPath = "/" + std::string(PATH_MAX - 2, 'p');
+
+const ZenityBehaviour kZenityBehaviours[] = {
+    {"AnswersAndExits", R"(exec cat "$0.answer")", "/tmp/a b.vlp\n", "/tmp/a b.vlp", false, false, 0},
+    {"AnswersTheLongestPath", R"(exec cat "$0.answer")", kLongestPath + "\r\n", kLongestPath.c_str(), false,
+     false, 0},
+    {"AnswersOneByteTooLong", R"(exec cat "$0.answer")", kLongestPath + "p\n", nullptr, true, false, 0},
+    {"AnswersWithANul", R"(exec cat "$0.answer")", std::string("/x/safe.vlp\0/../../etc/passwd\n", 31),
+     nullptr, false, false, 0},
+    {"Floods", "exec head -c 50000000 /dev/zero", "", nullptr, true, false, 0},
+    {"ClosesItsOutputAndSleeps", "exec >&-\n: > \"$0.closed\"\nexec sleep 600", "", nullptr, false, true, 0},
+    {"AnswersClosesItsOutputAndSleeps", "cat \"$0.answer\"\nexec >&-\n: > \"$0.closed\"\nexec sleep 600",
+     "/tmp/a.vlp\n", nullptr, false, true, 0},
+    {"ClosesItsOutputAndIgnoresSigterm", "trap '' TERM\nexec >&-\n: > \"$0.closed\"\nexec sleep 600", "",
+     nullptr, false, true, 0},
+    {"NeverAnswersAndTheEditorCloses", ": > \"$0.closed\"\nexec sleep 600", "", nullptr, false, true, 3},
+};
+
+class ZenityBehaviourTest : public ::testing::TestWithParam<ZenityBehaviour> {};
+
+// Whatever zenity does, the dialog ends with its answer or a cancel, the loop keeps turning while
+// zenity runs on, and zenity is ended and reaped before the dialog returns.
+TEST_P(ZenityBehaviourTest, TheDialogEndsAndZenityIsReaped)
+{
+    const ZenityBehaviour& b = GetParam();
+    FakeZenity fake(b.lines);
+    fake.SetAnswer(b.answer);
+    const DialogRun run = RunFileDialog(fake, b.cancelAfterTicks);
+    EXPECT_FALSE(run.rescued) << "zenity was left running";
+    EXPECT_EQ(run.chosen, b.path != nullptr);
+    EXPECT_EQ(run.path, b.path ? b.path : "");
+    const std::string told = "Ostrel: the file dialog's answer is longer than " +
+                             std::to_string(PATH_MAX - 1) + " bytes: taken as a cancel\n";
+    EXPECT_EQ(run.errors, b.tooLong ? told : "");
+    if (b.settles) {
+        EXPECT_GE(run.ticks, 1) << "nothing was drawn while zenity ran on";
+    }
+    EXPECT_EQ(run.running, 0u);
+    EXPECT_TRUE(fake.Gone());
+}
+
+INSTANTIATE_TEST_SUITE_P(Zenity, ZenityBehaviourTest, ::testing::ValuesIn(kZenityBehaviours),
+                         [](const ::testing::TestParamInfo<ZenityBehaviour>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(DesktopServicesTest, AColourAnswerLongerThanAnyColourIsACancel)
+{
+    FakeZenity fake(R"(exec cat "$0.answer")");
+    fake.SetAnswer("rgb(1,2,3)" + std::string(55, ' ') + "\n");
+    EventLoop loop(EventLoop::Clock::Manual);
+    PosixSpawner spawner;
+    ZenityColorChooser chooser(loop, spawner);
+    RgbColor color{9, 9, 9};
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(chooser.Choose("Select Color", &color));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Ostrel: the colour chooser's answer is longer than 64 bytes: taken as a cancel\n");
+    EXPECT_EQ(color, (RgbColor{9, 9, 9}));
+    EXPECT_EQ(spawner.Running(), 0u);
+}
+
 TEST(ProcessSpawnerTest, FinishedChildrenAreReapedWithoutSignalHandlers)
 {
     PosixSpawner spawner;
     int error = 0;
-    const pid_t pid = spawner.Spawn({"true"}, -1, &error);
-    ASSERT_GT(pid, 0);
-    EXPECT_EQ(spawner.Wait(pid), 0);
     ASSERT_GT(spawner.Spawn({"true"}, -1, &error), 0);
     for (int i = 0; i < 200 && spawner.Running() > 0; ++i) {
         usleep(5000);
@@ -224,6 +352,28 @@ TEST(ProcessSpawnerTest, FinishedChildrenAreReapedWithoutSignalHandlers)
     }
     EXPECT_EQ(spawner.Running(), 0u);
     EXPECT_EQ(spawner.Spawn({}, -1, &error), -1);
+    EXPECT_EQ(spawner.SpawnAwaited({}, -1, &error), -1);
+}
+
+// The reaping of finished children (on every tick of an open editor) leaves an awaited child alone:
+// its caller learns its exit status, however the two calls fall.
+TEST(ProcessSpawnerTest, AnAwaitedChildsExitStatusIsKeptForItsCaller)
+{
+    PosixSpawner spawner;
+    int error = 0;
+    const pid_t pid = spawner.SpawnAwaited({"sh", "-c", "exit 3"}, -1, &error);
+    ASSERT_GT(pid, 0);
+    siginfo_t info{};
+    // Waits for its end without reaping it.
+    ASSERT_EQ(waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT), 0);
+    spawner.ReapFinished();
+    int status = 0;
+    EXPECT_TRUE(spawner.Ended(pid, &status));
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(spawner.Running(), 0u);
+    // Unknown now: answered as ended, without a status, and never signalled.
+    EXPECT_TRUE(spawner.Ended(pid, &status));
+    EXPECT_EQ(status, -1);
 }
 
 } // namespace
