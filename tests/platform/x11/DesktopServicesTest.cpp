@@ -239,8 +239,9 @@ struct DialogRun {
 // cancelAfterTicks > 0 cancels the dialog once the timer has run that often.
 DialogRun RunFileDialog(const FakeZenity& fake, int cancelAfterTicks)
 {
-    // Far more turns than any grace needs; a zenity still running then is killed from here.
-    constexpr int kRescueTurns = 3000;
+    // Far more turns than any grace needs (ten turns see both out); a zenity still running then is
+    // killed from here, long before its sleep would end.
+    constexpr int kRescueTurns = 1000;
     EventLoop loop(EventLoop::Clock::Manual);
     PosixSpawner spawner;
     DialogRun run;
@@ -289,12 +290,12 @@ const ZenityBehaviour kZenityBehaviours[] = {
     {"AnswersWithANul", R"(exec cat "$0.answer")", std::string("/x/safe.vlp\0/../../etc/passwd\n", 31),
      nullptr, false, false, 0},
     {"Floods", "exec head -c 50000000 /dev/zero", "", nullptr, true, false, 0},
-    {"ClosesItsOutputAndSleeps", "exec >&-\n: > \"$0.closed\"\nexec sleep 600", "", nullptr, false, true, 0},
-    {"AnswersClosesItsOutputAndSleeps", "cat \"$0.answer\"\nexec >&-\n: > \"$0.closed\"\nexec sleep 600",
+    {"ClosesItsOutputAndSleeps", "exec >&-\n: > \"$0.closed\"\nexec sleep 120", "", nullptr, false, true, 0},
+    {"AnswersClosesItsOutputAndSleeps", "cat \"$0.answer\"\nexec >&-\n: > \"$0.closed\"\nexec sleep 120",
      "/tmp/a.vlp\n", nullptr, false, true, 0},
-    {"ClosesItsOutputAndIgnoresSigterm", "trap '' TERM\nexec >&-\n: > \"$0.closed\"\nexec sleep 600", "",
+    {"ClosesItsOutputAndIgnoresSigterm", "trap '' TERM\nexec >&-\n: > \"$0.closed\"\nexec sleep 120", "",
      nullptr, false, true, 0},
-    {"NeverAnswersAndTheEditorCloses", ": > \"$0.closed\"\nexec sleep 600", "", nullptr, false, true, 3},
+    {"NeverAnswersAndTheEditorCloses", ": > \"$0.closed\"\nexec sleep 120", "", nullptr, false, true, 3},
 };
 
 class ZenityBehaviourTest : public ::testing::TestWithParam<ZenityBehaviour> {};
