@@ -287,7 +287,7 @@ const ZenityBehaviour kZenityBehaviours[] = {
     {"AnswersTheLongestPath", R"(exec cat "$0.answer")", kLongestPath + "\r\n", kLongestPath.c_str(), false,
      false, 0},
     {"AnswersOneByteTooLong", R"(exec cat "$0.answer")", kLongestPath + "p\n", nullptr, true, false, 0},
-    {"AnswersWithANul", R"(exec cat "$0.answer")", std::string("/x/safe.vlp\0/../../etc/passwd\n", 31),
+    {"AnswersWithANul", R"(exec cat "$0.answer")", std::string("/x/safe.vlp\0/../../etc/passwd\n", 30),
      nullptr, false, false, 0},
     {"Floods", "exec head -c 50000000 /dev/zero", "", nullptr, true, false, 0},
     {"ClosesItsOutputAndSleeps", "exec >&-\n: > \"$0.closed\"\nexec sleep 120", "", nullptr, false, true, 0},
