@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <strings.h>
 
@@ -56,6 +57,15 @@ bool PercentDecode(const std::string& text, std::string* out)
     return true;
 }
 
+// A raw control byte (a NUL among them) belongs in no URI; inside a path it would cut or bend it.
+bool HasControlByte(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
+}
+
 bool IsThisMachine(const std::string& host)
 {
     if (host.empty() || strcasecmp(host.c_str(), "localhost") == 0) {
@@ -70,7 +80,8 @@ bool IsThisMachine(const std::string& host)
 bool LocalFileOfUri(const std::string& uri, std::string* path)
 {
     static const std::string kScheme = "file:";
-    if (uri.size() <= kScheme.size() || strncasecmp(uri.c_str(), kScheme.c_str(), kScheme.size()) != 0) {
+    if (uri.size() <= kScheme.size() || HasControlByte(uri) ||
+        strncasecmp(uri.c_str(), kScheme.c_str(), kScheme.size()) != 0) {
         return false;
     }
     std::string rest = uri.substr(kScheme.size());
@@ -197,13 +208,19 @@ void DropTarget::ReceiveData(const XEvent& notify)
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
+        // A list longer than the limit is refused whole: its cut first line may name a file that the
+        // source never named.
         if (XGetWindowProperty(d, Window(mWindow), notify.xselection.property, 0, kMaxDataLongs, True,
                                AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
-            data && format == 8) {
+            data && format == 8 && after == 0) {
             list.assign(reinterpret_cast<const char*>(data), count);
         }
         if (data) {
             XFree(data);
+        }
+        if (after != 0) {
+            // Only a property read to its end is deleted by the read.
+            XDeleteProperty(d, Window(mWindow), notify.xselection.property);
         }
     }
     std::string path;

@@ -1,6 +1,7 @@
 // Files dropped on a window through the desktop's drag-and-drop protocol (XDND): an offer that
 // carries a URI list is accepted with the copy action and anything else is refused; a drop yields
-// its first entry when that is a local file, percent-decoded, and is refused otherwise.
+// its first entry when that is a local file, percent-decoded, and is refused otherwise, as is a list
+// longer than the read limit (never cut to it).
 #pragma once
 
 #include <functional>
@@ -45,7 +46,8 @@ private:
 
 // The local file a URI names: "file:" (any case) with no host, "localhost" or this machine's name,
 // then an absolute path whose %XX escapes are decoded. False, *path untouched, for anything else:
-// other schemes, other hosts, broken escapes, or an escaped NUL.
+// other schemes, other hosts, broken escapes, an escaped NUL, or a raw control byte (NUL to US, DEL)
+// anywhere in the URI.
 bool LocalFileOfUri(const std::string& uri, std::string* path);
 // The first entry of a text/uri-list (lines ended by CR LF or LF; lines starting with "#" are
 // comments) as a local file; false when the list is empty or its first entry is no local file.

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "platform/x11/DropTarget.h"
@@ -38,6 +39,16 @@ TEST(DropTargetUriTest, OnlyLocalFilesArePathsAndTheirEscapesAreDecoded)
         {"file:///tmp/bad%zzescape", nullptr},
         {"file:///tmp/short%4", nullptr},
         {"file:///tmp/nul%00byte", nullptr},
+        // Raw control bytes belong in no URI: a NUL would cut the path to a name the source never gave.
+        {std::string("file:///x/safe.vlp\0/../../etc/passwd", 36), nullptr},
+        {"file:///tmp/tab\there", nullptr},
+        {"file:///tmp/cr\rhere", nullptr},
+        {"file:///tmp/lf\nhere", nullptr},
+        {"file:///tmp/esc\x1b[31m", nullptr},
+        {"file:///tmp/del\x7f", nullptr},
+        {"file:///tmp/\x1f", nullptr},
+        {"file:///tmp/space ok", "/tmp/space ok"},
+        {"file:///tmp/%09escaped-tab", "/tmp/\tescaped-tab"},
     };
     for (const Case& c : cases) {
         std::string path = "untouched";
@@ -57,6 +68,8 @@ TEST(DropTargetUriTest, TheFirstEntryOfAListCountsCommentsAside)
     EXPECT_FALSE(FirstLocalFile("http://example.org/x\nfile:///c/local\n", &path));
     EXPECT_FALSE(FirstLocalFile("", &path));
     EXPECT_FALSE(FirstLocalFile("# nothing\r\n\r\n", &path));
+    EXPECT_FALSE(
+        FirstLocalFile(std::string("file:///x/safe.vlp\0/../../etc/passwd\r\nfile:///y\r\n", 42), &path));
     EXPECT_EQ(path, "/b/only");
 }
 
@@ -120,6 +133,37 @@ TEST_F(DropTargetTest, MoreThanThreeTypesAreReadFromTheSourcesList)
     EXPECT_TRUE(outcome.finishedAccepted);
     ASSERT_EQ(drops.size(), 1u);
     EXPECT_EQ(drops[0].path, "/srv/x.vlp");
+}
+
+// The target reads at most 4 MiB of a list: a list of that size is taken, a longer one is refused
+// whole (its first line cut to the limit would name a file the source never named) and its
+// property does not stay behind on the window.
+TEST_F(DropTargetTest, AListLongerThanTheReadLimitIsRefusedWhole)
+{
+    constexpr std::size_t kLimit = std::size_t(1) << 22;
+    const std::string start = "file:///tmp/";
+    window->AcceptFileDrops();
+    const std::string whole = start + std::string(kLimit - start.size() - 2, 'q') + "\r\n";
+    ASSERT_EQ(whole.size(), kLimit);
+    const auto taken = DropAt(10, 10, {"text/uri-list"}, whole);
+    EXPECT_TRUE(taken.finishedAccepted);
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_EQ(drops[0].path, "/tmp/" + std::string(kLimit - start.size() - 2, 'q'));
+
+    const std::string longer = start + std::string(kLimit - start.size(), 'q') + "\r\n";
+    const auto refused = DropAt(10, 10, {"text/uri-list"}, longer);
+    EXPECT_TRUE(refused.dataRequested);
+    EXPECT_TRUE(refused.finished);
+    EXPECT_FALSE(refused.finishedAccepted);
+    EXPECT_EQ(drops.size(), 1u);
+    Display* d = static_cast<Display*>(hostConnection->XDisplay());
+    int count = 0;
+    Atom* properties = XListProperties(d, window->Id(), &count);
+    const Atom dropProperty = Atom(hostConnection->Atom("_OSTREL_DROP"));
+    EXPECT_EQ(std::count(properties, properties + count, dropProperty), 0);
+    if (properties) {
+        XFree(properties);
+    }
 }
 
 TEST_F(DropTargetTest, OffersWithoutFilesAndRemoteFilesAreRefused)
