@@ -1,7 +1,11 @@
 // The editor's window part under a private Xvfb: events from the real X path into the dispatch,
 // automation clicks left to the host, double clicks, text entry, tooltips on the manual clock,
-// popup menus, alerts and file dialogs modal to the editor, and a part closed inside its own tick.
+// popup menus, alerts and file dialogs modal to the editor, choosers cancelled by the editor's
+// closing, and a part closed inside its own tick.
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <optional>
@@ -21,6 +25,7 @@
 #include "platform/x11/X11Painter.h"
 #include "tests/core/RecordingPlugin.h"
 #include "tests/gui/framework/TestControl.h"
+#include "tests/platform/x11/FakeZenity.h"
 #include "tests/platform/x11/X11Fixture.h"
 
 namespace {
@@ -537,6 +542,95 @@ INSTANTIATE_TEST_SUITE_P(AlertAndChoosers, IGraphicsCarbonModalTest,
                                            ModalKind{"FileDialog", ModalKind::kFile},
                                            ModalKind{"ColourChooser", ModalKind::kColour}),
                          [](const ::testing::TestParamInfo<ModalKind>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A file or colour chooser whose zenity never answers ends as a cancel when the editor closes, by
+// the host's hand or by the close button of the editor's own window, and zenity is ended and reaped
+// before the chooser returns.
+struct ClosingCase {
+    const char* name;
+    bool ownWindow; // the editor in its own top-level window, closed through it; else the host closes it
+    bool colour;
+};
+
+void PrintTo(const ClosingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class IGraphicsCarbonClosingTest : public IGraphicsCarbonTest,
+                                   public ::testing::WithParamInterface<ClosingCase> {
+protected:
+    // The window manager's request to close the window, as a close button sends it.
+    void SendDeleteWindow(unsigned long window)
+    {
+        Display* d = static_cast<Display*>(hostConnection->XDisplay());
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = window;
+        e.xclient.message_type = Atom(hostConnection->Atom("WM_PROTOCOLS"));
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(hostConnection->Atom("WM_DELETE_WINDOW"));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d, window, False, NoEventMask, &e);
+        XSync(d, False);
+    }
+};
+
+TEST_P(IGraphicsCarbonClosingTest, ClosingTheEditorCancelsTheChooserAndEndsZenity)
+{
+    const ClosingCase& c = GetParam();
+    FakeZenity fake(": > \"$0.closed\"\nexec sleep 120");
+    if (c.ownWindow) {
+        HostWindow own = host;
+        own.window = 0;
+        ASSERT_NE(gui->OpenInView(&own), nullptr);
+        Settle();
+    } else {
+        Open();
+    }
+    // Far more turns than the closing needs; a zenity still running then is killed from here.
+    constexpr int kRescueTurns = 1000;
+    int turns = 0;
+    bool rescued = false;
+    Script({[&] {
+                if (!fake.Closed()) {
+                    return false;
+                }
+                if (c.ownWindow) {
+                    SendDeleteWindow(gui->Part()->WindowId());
+                } else {
+                    gui->CloseEditorWindow();
+                }
+                return true;
+            },
+            [&] {
+                if (++turns == kRescueTurns) {
+                    rescued = true;
+                    kill(fake.Pid(), SIGKILL);
+                }
+                return false;
+            }});
+    if (c.colour) {
+        IColor colour(255, 1, 2, 3);
+        EXPECT_FALSE(gui->ChooseColor(&colour));
+        EXPECT_EQ(colour, IColor(255, 1, 2, 3));
+    } else {
+        StrBuf file, folder;
+        file.Set("preset.vlp");
+        gui->ChooseFile(&file, 0, &folder, "vlp");
+        EXPECT_STREQ(file.Get(), "");
+    }
+    EXPECT_FALSE(rescued) << "zenity ran on after the editor closed";
+    EXPECT_TRUE(fake.Gone());
+    EXPECT_FALSE(gui->IsWindowOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(HostOrWindow, IGraphicsCarbonClosingTest,
+                         ::testing::Values(ClosingCase{"HostClosesTheFileDialog", false, false},
+                                           ClosingCase{"WindowClosedUnderTheColourChooser", true, true}),
+                         [](const ::testing::TestParamInfo<ClosingCase>& info) {
                              return std::string(info.param.name);
                          });
 
