@@ -30,8 +30,8 @@ public:
 
 // Runs "zenity --file-selection" and reads the answer from a pipe while the host's loop keeps
 // running. Without zenity it answers cancel and reports why through the alert function. An answer
-// longer than a path can be (PATH_MAX) is a cancel, told on standard error; so is a zenity that
-// keeps running after closing its output.
+// longer than a path can be (PATH_MAX) is a cancel, told on standard error; a zenity that keeps
+// running after closing its output is ended, and its answer is a cancel too.
 class ZenityFileChooser : public FileChooser {
 public:
     using Alert = std::function<void(const std::string& text)>;

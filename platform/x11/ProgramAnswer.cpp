@@ -60,9 +60,9 @@ Reading ReadOutput(HostLoop& loop, int fd, std::size_t limit, const std::functio
 }
 
 // Waits, turning the loop, until the program has ended and been reaped. One that still runs gets a
-// grace to exit by itself when exitsByItself, then SIGTERM, and SIGKILL a grace after that. Answers
+// grace to exit by itself when mayExitByItself, then SIGTERM, and SIGKILL a grace after that. Answers
 // whether it ended without a signal from here; its exit status goes to *status.
-bool Reap(HostLoop& loop, ProcessSpawner& spawner, pid_t pid, bool exitsByItself, int* status)
+bool Reap(HostLoop& loop, ProcessSpawner& spawner, pid_t pid, bool mayExitByItself, int* status)
 {
     if (spawner.Ended(pid, status)) {
         return true;
@@ -73,7 +73,7 @@ bool Reap(HostLoop& loop, ProcessSpawner& spawner, pid_t pid, bool exitsByItself
             spawner.Signal(pid, ++signals == 1 ? SIGTERM : SIGKILL);
         }
     };
-    if (!exitsByItself) {
+    if (!mayExitByItself) {
         nextSignal();
     }
     const int grace = loop.AddTimer(kProgramGraceUs, nextSignal);

@@ -326,6 +326,31 @@ INSTANTIATE_TEST_SUITE_P(Zenity, ZenityBehaviourTest, ::testing::ValuesIn(kZenit
                              return std::string(info.param.name);
                          });
 
+// A loop told to quit turns no more: the dialog ends as a cancel at once, and zenity, killed, is left
+// for the spawner's reaping.
+TEST(DesktopServicesTest, WhenTheLoopQuitsZenityIsKilledAndLeftForTheReaping)
+{
+    FakeZenity fake(": > \"$0.closed\"\nexec sleep 120");
+    EventLoop loop(EventLoop::Clock::Manual);
+    PosixSpawner spawner;
+    loop.SetTurnHook([&] {
+        if (fake.Closed()) {
+            loop.Quit();
+        }
+    });
+    ZenityFileChooser chooser(loop, spawner, {});
+    std::string path = "stale";
+    EXPECT_FALSE(chooser.Choose(FileRequest{}, &path));
+    EXPECT_EQ(path, "");
+    // Bounded: SIGKILL ends it at once.
+    for (int i = 0; i < 2000 && spawner.Running() > 0; ++i) {
+        usleep(5000);
+        spawner.ReapFinished();
+    }
+    EXPECT_EQ(spawner.Running(), 0u);
+    EXPECT_TRUE(fake.Gone());
+}
+
 TEST(DesktopServicesTest, AColourAnswerLongerThanAnyColourIsACancel)
 {
     FakeZenity fake(R"(exec cat "$0.answer")");
