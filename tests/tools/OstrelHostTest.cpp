@@ -254,6 +254,17 @@ TEST(OstrelHost, TheEditorWithoutADisplaySaysSoLikeEveryOtherRefusal)
     EXPECT_EQ(run.out, "ostrel-host: no X display (DISPLAY=)\n");
 }
 
+// A script that cannot be read is bad input like any other file given, refused before a window opens.
+TEST(OstrelHost, AnUnreadableScriptIsRefusedAsBadInput)
+{
+    const ostrel::test::ScopedEnv noDisplay("DISPLAY", nullptr);
+    ostrel::test::TempDir dir("script");
+    const std::string missing = dir.Path() + "/none.txt";
+    const HostRun run = Host("editor --script " + missing);
+    EXPECT_EQ(run.exitCode, 2) << run.out;
+    EXPECT_EQ(run.out, "ostrel-host: cannot read the script " + missing + "\n");
+}
+
 // The bundle folder stands for the library inside it; a folder without one is refused with what to give.
 TEST(OstrelHost, TheBundleIsGivenAsItsLibraryOrItsFolder)
 {

@@ -378,8 +378,7 @@ int EditorSession::Run()
     if (!mOptions.script.empty()) {
         mScript = std::make_unique<EditorScript>();
         if (!mScript->Load(mOptions.script, &error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return 1;
+            return Fail(kExitBadInput, error);
         }
     }
     if (!OpenEditor(&error)) {
@@ -407,12 +406,10 @@ int EditorSession::Run()
         code = 2;
     }
     if (code == 0 && !mOptions.screenshot.empty() && !Screenshot(mOptions.screenshot, &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        code = 1;
+        code = Fail(kExitFailure, error);
     }
     if (code == 0 && !mOptions.dump.empty() && !Dump(mOptions.dump, &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        code = 1;
+        code = Fail(kExitFailure, error);
     }
     return code;
 }
