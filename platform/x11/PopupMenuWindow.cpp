@@ -56,6 +56,9 @@ public:
 
     ~MenuSession() override
     {
+        if (mTookInput) {
+            mConnection.TakeInput(mInputBefore);
+        }
         CloseFrom(0);
         if (mGrabbed && !mConnection.Broken()) {
             Display* d = static_cast<Display*>(mConnection.XDisplay());
@@ -82,6 +85,10 @@ public:
         const int keyboard =
             XGrabKeyboard(d, mLevels[0].window, False, GrabModeAsync, GrabModeAsync, CurrentTime);
         mGrabbed = pointer == GrabSuccess || keyboard == GrabSuccess;
+        // The input the server sent this client's windows before the grab began (the rest of a
+        // double click, a drag's moves, a key) is the menu's too, as it would be a moment later.
+        mInputBefore = mConnection.TakeInput(this);
+        mTookInput = true;
         mConnection.Flush();
         mConnection.DispatchPending();
         mLoop.RunModal([this] { return mDone || mConnection.Broken(); });
@@ -330,6 +337,8 @@ private:
     MenuChoice mChoice;
     bool mDone = false;
     bool mGrabbed = false;
+    bool mTookInput = false;
+    XEventSink* mInputBefore = nullptr;
     bool mPressedInside = false;
 };
 

@@ -46,6 +46,13 @@ void InstallHandlers(Display* display)
     XSetIOErrorExitHandler(display, KeepProcessAlive, nullptr);
 }
 
+// The events a pointer and keyboard grab takes.
+bool IsPointerOrKey(int type)
+{
+    return type == ButtonPress || type == ButtonRelease || type == MotionNotify || type == KeyPress ||
+           type == KeyRelease;
+}
+
 // A resource of the server's resource database as text, or null.
 std::string ServerResource(Display* display, const char* name, const char* className)
 {
@@ -260,12 +267,21 @@ void X11Connection::Unroute(unsigned long window)
     mSinks.erase(window);
 }
 
+XEventSink* X11Connection::TakeInput(XEventSink* sink)
+{
+    return std::exchange(mInputSink, sink);
+}
+
 bool X11Connection::DispatchPending()
 {
     Display* d = static_cast<Display*>(mDisplay);
     while (!Broken() && XPending(d) > 0) {
         XEvent event;
         XNextEvent(d, &event);
+        if (mInputSink && IsPointerOrKey(event.type)) {
+            mInputSink->OnXEvent(event);
+            continue;
+        }
         // Looked up per event: a handler may close windows, and with them their routes.
         const auto found = mSinks.find(event.xany.window);
         if (found != mSinks.end()) {

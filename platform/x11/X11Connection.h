@@ -69,6 +69,12 @@ public:
     void Unroute(unsigned long window);
     // Reads and dispatches every event already available; false when the connection is broken.
     bool DispatchPending();
+    // While a sink takes the input (a menu holding the pointer and keyboard grabs), pointer and key
+    // events of every window go to it rather than to their window's sink: also those the server
+    // sent before the grab began, which quick input leaves queued behind the press that opened the
+    // menu. Answers the sink that took the input before, for the caller to give it back when it
+    // ends; null gives each window its own input again.
+    XEventSink* TakeInput(XEventSink* sink);
 
     // An image's shared-memory segment (an XShmSegmentInfo*, attached on this connection) of the
     // given size, kept for a later image of this connection in place of the one kept so far (which
@@ -94,6 +100,7 @@ private:
     bool mHasShm = false;
     int mDoubleClickMs = 400;
     std::map<unsigned long, XEventSink*> mSinks;
+    XEventSink* mInputSink = nullptr;
 };
 
 // Parses a device scale from an Xft.dpi resource value and a GDK_SCALE value (either may be null);

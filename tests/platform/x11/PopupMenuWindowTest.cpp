@@ -187,6 +187,75 @@ TEST_F(PopupMenuWindowTest, EscapeOrAClickOverTheClientsOwnWindowDismissesAndRea
     }
 }
 
+// A press in the client's own window opens the menu, as a press on a popup control does, while the
+// rest of the input is already on its way: the server sent it to that window before the grab began.
+// It is the menu's as it would be a moment later: a second click dismisses, a key acts in the menu,
+// and a drag's moves highlight; no press reaches the window to open a second menu.
+TEST_F(PopupMenuWindowTest, InputSentBeforeTheGrabBeganIsTheMenus)
+{
+    constexpr int kMenuX = 400, kMenuY = 300;
+    // The centre of "One": the second row, 20 pixels high below the one-pixel border.
+    constexpr int kOneX = kMenuX + 30, kOneY = kMenuY + 31;
+    constexpr int kPressX = kHostX + 40, kPressY = kHostY + 30;
+    const struct {
+        const char* name;
+        std::function<void(XTestInput&)> rest; // after the press that opens the menu
+        int chosen;                            // the item chosen; -1 none
+    } cases[] = {
+        {"a double click",
+         [](XTestInput& in) {
+             in.Release(1, {});
+             in.Click(kPressX, kPressY, 1, {});
+         },
+         -1},
+        {"Escape",
+         [](XTestInput& in) {
+             in.Release(1, {});
+             in.Key("Escape", {});
+         },
+         -1},
+        {"a drag onto an item, then Return",
+         [](XTestInput& in) {
+             in.MoveTo(kOneX, kOneY);
+             in.Release(1, {});
+             in.Key("Return", {});
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MenuModel menu = TestMenu();
+        int presses = 0;
+        MenuChoice choice;
+        auto own = MakeHostWindow(200, 100, [&](const WindowEvent& e) {
+            if (e.kind == WindowEvent::Kind::MouseDown) {
+                ++presses;
+                choice = RunPopupMenu(*connection, loop, menu, kMenuX, kMenuY);
+            }
+        });
+        ASSERT_TRUE(own);
+        own->Focus();
+        input->MoveTo(kPressX, kPressY);
+        Settle();
+        // Every event is at the client before the press that opens the menu is handled.
+        input->Press(1, {});
+        c.rest(*input);
+        int waited = 0;
+        // A menu that stays open ends the loop instead of holding it forever.
+        Script({[&] { return (presses > 0 && !MenuOpen()) || (++waited > 100 && (loop.Quit(), true)); }});
+        while (!ScriptDone()) {
+            loop.Turn(20);
+        }
+        ASSERT_FALSE(loop.Quitting()) << "a menu stayed open";
+        EXPECT_EQ(presses, 1);
+        EXPECT_EQ(choice.menu, c.chosen < 0 ? nullptr : &menu);
+        EXPECT_EQ(choice.index, c.chosen);
+        loop.SetTurnHook({});
+        own.reset();
+        Settle();
+    }
+}
+
 TEST_F(PopupMenuWindowTest, KeysMoveThroughEnabledItemsAndReturnChooses)
 {
     const MenuModel menu = TestMenu();
