@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
+#include <string>
 
 #include "support/ReadWholeFile.h"
 #include "support/ScopedEnv.h"
@@ -62,8 +64,8 @@ TEST_F(OstrelHostScriptInput, ADoubleClickOnAPopupLeavesNoMenuBehind)
         SCOPED_TRACE(p.name);
         const std::string at = std::to_string(p.x) + " " + std::to_string(p.y);
         const std::string before = dir.File("before.png"), after = dir.File("after.png");
-        const auto run = Editor("ticks 5\nmove " + at + "\nticks 2\nscreenshot " + before + "\ndblclick " + at +
-                                "\nticks 2\nscreenshot " + after + "\n" + kNextMenuIsItsOwn);
+        const auto run = Editor("ticks 5\nmove " + at + "\nticks 2\nscreenshot " + before + "\ndblclick " +
+                                at + "\nticks 2\nscreenshot " + after + "\n" + kNextMenuIsItsOwn);
         EXPECT_EQ(run.exitCode, 0) << run.out;
         const std::string shown = ostrel::test::ReadWholeFile(after);
         EXPECT_FALSE(shown.empty());
