@@ -358,6 +358,19 @@ TEST_F(OstrelHostRealEditor, PresetFilesAndDialogsThroughTheWindow)
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+// The whole lines a file holds once it holds at least count of them; what it holds when the bound
+// passes first. The desktop's opener runs on its own and may end after the host does.
+std::string WaitForLines(const std::string& path, long count)
+{
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::string text = ostrel::test::ReadWholeFile(path);
+    while (std::count(text.begin(), text.end(), '\n') < count && std::chrono::steady_clock::now() < bound) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        text = ostrel::test::ReadWholeFile(path);
+    }
+    return text;
+}
+
 TEST_F(OstrelHostRealEditor, TheInfoMenuOpensTheManualAndTheChangeLogInTheBundle)
 {
     namespace fs = std::filesystem;
@@ -376,19 +389,25 @@ TEST_F(OstrelHostRealEditor, TheInfoMenuOpensTheManualAndTheChangeLogInTheBundle
     fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
     ostrel::test::ScopedEnv path("PATH", (bin + ":" + std::getenv("PATH")).c_str());
 
-    const std::string script = dir.File("links.txt");
-    std::ofstream(script) << "ticks 10\nclick 40 15\nmenu Open Manual ...\nticks 2\n"
-                             "click 60 20\nmenu Check Version ...\nticks 2\n";
-    const auto run = ostrel::test::RunHost(library, "editor --script " + script);
-    ASSERT_EQ(run.exitCode, 0) << run.out;
-    std::string links;
-    for (int wait = 0; wait < 200 && std::count(links.begin(), links.end(), '\n') < 2; ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the opener runs on its own
-        links = ostrel::test::ReadWholeFile(opened);
-    }
+    // One run per item: each opener is waited for on its own, so the order in which two of them
+    // would end cannot matter, and each item is seen to open its own page.
     const std::string resources =
         dir.Path() + "/my%20plug-ins%20%231%20%C3%BC/Ostrel.bundle/Contents/Resources/";
-    EXPECT_EQ(links, "file://" + resources + "manual.html\nfile://" + resources + "changes.html\n");
+    const struct {
+        const char* lines;
+        const char* page;
+    } items[] = {
+        {"click 40 15\nmenu Open Manual ...\n", "manual.html"},
+        {"click 60 20\nmenu Check Version ...\n", "changes.html"},
+    };
+    for (const auto& item : items) {
+        fs::remove(opened);
+        const std::string script = dir.File("links.txt");
+        std::ofstream(script) << "ticks 10\n" << item.lines << "ticks 2\n";
+        const auto run = ostrel::test::RunHost(library, "editor --script " + script);
+        ASSERT_EQ(run.exitCode, 0) << item.lines << run.out;
+        EXPECT_EQ(WaitForLines(opened, 1), "file://" + resources + item.page + "\n") << item.lines;
+    }
 
     const std::string manual = ostrel::test::ReadWholeFile(bundle + "/Contents/Resources/manual.html");
     EXPECT_NE(manual.find("<h1>Ostrel</h1>"), std::string::npos);
