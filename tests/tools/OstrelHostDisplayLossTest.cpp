@@ -1,16 +1,19 @@
-// ostrel-host editor whose X server ends under it, in each state an open editor can be in: the
-// process ends with one line on standard error and exit code 1, instead of turning its loop on the
-// dead connection for good.
+// ostrel-host editor ended from outside while the plug-in may wait in a modal loop: when its X
+// server ends under it, the process ends with one line on standard error and exit code 1 instead of
+// turning its loop on the dead connection for good; when the desktop closes its window, it ends as a
+// close always does, and a file dialog's program that never answers is ended with it.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -25,12 +28,17 @@
 #include "platform/x11/PopupMenuWindow.h"
 #include "platform/x11/ScreenCapture.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Painter.h"
 #include "platform/x11/XTestInput.h"
 #include "support/ReadWholeFile.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "support/XvfbServer.h"
+#include "tests/platform/x11/FakeZenity.h"
 #include "tests/tools/HostRun.h"
+
+// Last: its macros would reach the headers above.
+#include <X11/Xlib.h>
 
 extern char** environ;
 
@@ -38,7 +46,7 @@ namespace {
 
 constexpr const char* kLostLine = "ostrel-host: the X display went away\n";
 // Generous bounds: the editor's state shows within seconds, and the process ends within one or two
-// once the server has gone.
+// once the server has gone or the window was closed.
 constexpr int kStateWaitMs = 60000;
 constexpr int kExitWaitMs = 30000;
 
@@ -48,6 +56,7 @@ enum class Shown {
     Marker, // the script reached its "dump" line
     Menu,   // a popup menu is open
     Alert,  // an alert is open
+    Zenity, // the fake zenity has started and settled into never answering
 };
 
 struct LossCase {
@@ -67,7 +76,8 @@ void PrintTo(const LossCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class OstrelHostDisplayLoss : public ::testing::TestWithParam<LossCase> {
+// An editor process under the test's own Xvfb, watched through a connection of the test's own.
+class EditorProcessTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -156,6 +166,8 @@ protected:
             return !OpenMenuWindows(*watcher).empty();
         case Shown::Alert:
             return !OpenAlertButtons(*watcher).empty();
+        case Shown::Zenity:
+            return zenity && zenity->Closed();
         }
         return false;
     }
@@ -183,14 +195,36 @@ protected:
         return waited > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    ostrel::test::TempDir dir{"display-loss"};
+    // Clicks the middle of the first open menu's item of that text; false when there is none.
+    bool ChooseInMenu(const std::string& text)
+    {
+        const auto menus = OpenMenuWindows(*watcher);
+        if (menus.empty()) {
+            return false;
+        }
+        for (const MenuWindowItem& item : menus[0]) {
+            if (item.text == text) {
+                XTestInput input(*watcher);
+                input.Click((item.left + item.right) / 2, (item.top + item.bottom) / 2, 1, {});
+                watcher->Sync();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    ostrel::test::TempDir dir{"editor-process"};
     const std::string errors = dir.File("stderr.txt");
     const std::string marker = dir.File("marker.json");
     std::unique_ptr<ostrel::test::XvfbServer> server;
     std::unique_ptr<ostrel::test::ScopedEnv> display;
     std::unique_ptr<X11Connection> watcher;
     pid_t pid = -1;
+    // A stand-in zenity first on PATH, for the cases that open a file dialog.
+    std::unique_ptr<FakeZenity> zenity;
 };
+
+class OstrelHostDisplayLoss : public EditorProcessTest, public ::testing::WithParamInterface<LossCase> {};
 
 TEST_P(OstrelHostDisplayLoss, TheEditorEndsWithOneLineAndExitCodeOne)
 {
@@ -254,5 +288,115 @@ INSTANTIATE_TEST_SUITE_P(
                       // The value entry of the first de-esser's ratio knob, which a right click opens.
                       LossCase{"TextEntry", "", "ticks 10\nclick 310 690 right\nticks 2\n", Shown::Marker}),
     [](const ::testing::TestParamInfo<LossCase>& info) { return std::string(info.param.name); });
+
+// The editor's host window closed by the desktop (its close button: WM_DELETE_WINDOW) while the
+// plug-in waits in a modal loop the test opened with real clicks.
+struct CloseCase {
+    const char* name;
+    int clickX; // opens a menu (screen pixels)
+    int clickY;
+    const char* item; // then chosen in it; null: the menu stays open
+    Shown shown;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class OstrelHostWindowClose : public EditorProcessTest, public ::testing::WithParamInterface<CloseCase> {
+protected:
+    void SetUp() override
+    {
+        EditorProcessTest::SetUp();
+        // Children the editor leaves behind come to the test, which can then see that they have
+        // ended whatever the system's first process does with orphans.
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
+        zenity = std::make_unique<FakeZenity>(": > \"$0.closed\"\nexec sleep 3600");
+    }
+
+    void TearDown() override
+    {
+        EditorProcessTest::TearDown();
+        const pid_t left = zenity->Pid();
+        if (left > 0 && !zenity->Gone()) {
+            kill(left, SIGKILL);
+            waitpid(left, nullptr, 0);
+        }
+        prctl(PR_SET_CHILD_SUBREAPER, 0);
+    }
+
+    // The editor's top-level window: the root's child named as the host names it.
+    unsigned long EditorWindow()
+    {
+        for (const unsigned long window : WindowsWithProperty(*watcher, "WM_NAME")) {
+            if (TextProperty(*watcher, window, "WM_NAME") == "Ostrel") {
+                return window;
+            }
+        }
+        return 0;
+    }
+
+    // What the desktop sends when the window's close button is pressed.
+    void SendDeleteWindow(unsigned long window)
+    {
+        Display* d = static_cast<Display*>(watcher->XDisplay());
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = window;
+        e.xclient.message_type = Atom(watcher->Atom("WM_PROTOCOLS"));
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(watcher->Atom("WM_DELETE_WINDOW"));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d, window, False, NoEventMask, &e);
+        XSync(d, False);
+    }
+
+    // Whether the process ends (reaped by its parent or, orphaned, by the test) within the bound.
+    bool Ends(pid_t process)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kExitWaitMs);
+        while (std::chrono::steady_clock::now() < end) {
+            waitpid(process, nullptr, WNOHANG);
+            if (kill(process, 0) != 0 && errno == ESRCH) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+};
+
+TEST_P(OstrelHostWindowClose, TheEditorEndsAsAnyCloseDoesAndZenityWithIt)
+{
+    const CloseCase& c = GetParam();
+    Start({});
+    ASSERT_TRUE(WaitFor([&] { return Drawn(); })) << ostrel::test::ReadWholeFile(errors);
+    const unsigned long window = EditorWindow();
+    ASSERT_NE(window, 0u);
+    XTestInput(*watcher).Click(c.clickX, c.clickY, 1, {});
+    watcher->Sync();
+    ASSERT_TRUE(WaitFor([&] { return Reached(Shown::Menu); })) << ostrel::test::ReadWholeFile(errors);
+    if (c.item) {
+        ASSERT_TRUE(ChooseInMenu(c.item)) << c.item;
+    }
+    ASSERT_TRUE(WaitFor([&] { return Reached(c.shown); })) << ostrel::test::ReadWholeFile(errors);
+
+    SendDeleteWindow(window);
+    const int code = WaitForExit();
+    EXPECT_EQ(code, 0) << "the editor stayed open in its modal wait (or ended otherwise):\n"
+                       << ostrel::test::ReadWholeFile(errors);
+    if (c.shown == Shown::Zenity) {
+        EXPECT_TRUE(Ends(zenity->Pid())) << "zenity ran on after the editor closed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ModalWaits, OstrelHostWindowClose,
+    ::testing::Values(CloseCase{"MenuOpen", 186, 15, nullptr, Shown::Menu},
+                      CloseCase{"AboutBox", 40, 15, "About ...", Shown::Alert},
+                      // Nothing answers the file dialog without a script but zenity, which never does.
+                      CloseCase{"FileDialogZenityNeverAnswers", 300, 15, "Save Preset...", Shown::Zenity}),
+    [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -182,7 +182,7 @@ bool EditorSession::OpenEditor(std::string* error)
     mWindow = X11Window::Create(*mConnection, X11Window::Form::TopLevel, 0, 0, 0, mWidth, mHeight,
                                 [this](const WindowEvent& e) {
                                     if (e.kind == WindowEvent::Kind::Close) {
-                                        mClosed = true;
+                                        WindowClosed();
                                     }
                                 });
     if (!mWindow) {
@@ -351,6 +351,14 @@ void EditorSession::DisplayLost()
     mLoop->Quit();
 }
 
+void EditorSession::WindowClosed()
+{
+    // The close may come while the plug-in waits in a modal loop (a menu, an alert, a file dialog
+    // whose program never answers), which would never come back to look at a flag: the loop ends,
+    // every modal loop returns as dismissed, and the run ends as a close always does.
+    mLoop->Quit();
+}
+
 void EditorSession::TurnHook()
 {
     if (mInHook) {
@@ -389,7 +397,7 @@ int EditorSession::Run()
         mLoop->AddTimer(long(1e6 * kRenderBlock / mInstance.SampleRate()),
                         [this] { RenderBlock(kRenderBlock); });
     }
-    while (!mClosed && !mLoop->Quitting()) {
+    while (!mLoop->Quitting()) {
         mLoop->Turn(mScript ? kQuietTurnMs : -1);
         if (mScript && (mScript->Done() || mScript->Failed())) {
             break;

@@ -68,6 +68,8 @@ private:
     void Resize();
     void Attach(bool attach);
     void TurnHook();
+    // The host's window was closed (the desktop's close): the loop ends.
+    void WindowClosed();
     // The host's connection was lost: the loop ends.
     void DisplayLost();
     void RenderBlock(int frames);
@@ -89,7 +91,6 @@ private:
     OstrelEditorPort mPort{};
     std::atomic<bool> mResizePending{false};
     bool mInHook = false;
-    bool mClosed = false;
     bool mDisplayLost = false;
     int mWidth = 0;
     int mHeight = 0;
