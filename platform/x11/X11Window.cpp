@@ -93,7 +93,9 @@ void X11Window::Map()
         XSetWMNormalHints(d, mWindow, &hints);
     }
     XMapRaised(d, mWindow);
-    mConnection.Flush();
+    // A round trip, not a flush: input that another client of the server sends from here on (a host's
+    // scripted pointer) must find the window mapped, whichever client's request the server reads first.
+    mConnection.Sync();
 }
 
 void X11Window::SetTitle(const std::string& title)

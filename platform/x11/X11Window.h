@@ -34,7 +34,8 @@ public:
     int Height() const { return mHeight; }
     int PixelFactor() const { return mFactor; }
 
-    // Makes the window visible (and a top-level window's size fixed for the window manager).
+    // Makes the window visible (and a top-level window's size fixed for the window manager); the server
+    // has mapped it when this returns.
     void Map();
     void SetTitle(const std::string& title);
     // New size in GUI pixels; false for a size below 1 or a lost connection.
