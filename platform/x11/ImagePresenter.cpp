@@ -142,7 +142,8 @@ ImagePresenter::ImagePresenter(X11Connection& connection) : mConnection(connecti
 ImagePresenter::~ImagePresenter()
 {
     Release();
-    if (mGC && !mConnection.Broken()) {
+    // Also on a lost connection, where Xlib sends nothing more but still owns the GC's own memory.
+    if (mGC) {
         XFreeGC(static_cast<Display*>(mConnection.XDisplay()), static_cast<GC>(mGC));
     }
 }

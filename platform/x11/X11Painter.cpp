@@ -20,9 +20,8 @@ X11Painter::X11Painter(X11Connection& connection) : mConnection(connection)
 
 X11Painter::~X11Painter()
 {
-    if (mConnection.Broken()) {
-        return;
-    }
+    // Also on a lost connection, where Xlib sends nothing more but still owns the GC's and the font's
+    // own memory.
     Display* d = static_cast<Display*>(mConnection.XDisplay());
     if (mGC) {
         XFreeGC(d, static_cast<GC>(mGC));

@@ -12,6 +12,13 @@ extern "C" __attribute__((weak)) const char* __lsan_default_suppressions()
     return "leak:libfontconfig.so\n";
 }
 
+// What the tool says on standard error is part of its interface: the count of suppressed leaks stays
+// out of it.
+extern "C" __attribute__((weak)) const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}
+
 HostBundle::~HostBundle()
 {
     if (mClose) {
