@@ -14,6 +14,7 @@
 #include "platform/x11/EventLoop.h"
 #include "plugin/Ostrel.h"
 #include "support/XvfbServer.h"
+#include "tests/host/rtas/EventLoopPort.h"
 
 namespace {
 
@@ -72,18 +73,7 @@ OstrelEditorPort PortOn(EventLoop* loop, const char* display)
     OstrelEditorPort port{};
     port.display = display;
     port.window = 0; // the editor's own top-level window
-    port.loop.context = loop;
-    port.loop.watchFd = [](void* c, int32_t fd, void (*cb)(void*), void* d) {
-        return int32_t(static_cast<EventLoop*>(c)->WatchFd(fd, [cb, d] { cb(d); }));
-    };
-    port.loop.unwatchFd = [](void* c, int32_t id) { static_cast<EventLoop*>(c)->UnwatchFd(id); };
-    port.loop.addTimer = [](void* c, int32_t us, void (*cb)(void*), void* d) {
-        return int32_t(static_cast<EventLoop*>(c)->AddTimer(us, [cb, d] { cb(d); }));
-    };
-    port.loop.removeTimer = [](void* c, int32_t id) { static_cast<EventLoop*>(c)->RemoveTimer(id); };
-    port.loop.runModal = [](void* c, int32_t (*done)(void*), void* d) {
-        static_cast<EventLoop*>(c)->RunModal([done, d] { return done(d) != 0; });
-    };
+    ostrel::test::ServeFromLoop(&port, loop);
     return port;
 }
 

@@ -45,9 +45,10 @@ inline HostRun RunHost(const std::string& bundle, const std::string& arguments, 
     return run;
 }
 
-// Runs ostrel-host over the bundle as a child of its own, its output dropped, and answers its peak
-// resident size in KiB (-1 when it failed).
-inline long PeakResidentKiB(const std::string& bundle, const std::vector<std::string>& arguments)
+// Starts ostrel-host over the bundle as a child of its own, with no input, its standard output dropped
+// and its standard error written to errorsPath; its process id, or -1 when it could not start.
+inline pid_t SpawnHost(const std::string& bundle, const std::vector<std::string>& arguments,
+                       const std::string& errorsPath = "/dev/null")
 {
     std::vector<std::string> all = {OSTREL_HOST_PROGRAM, "--bundle", bundle};
     all.insert(all.end(), arguments.begin(), arguments.end());
@@ -58,12 +59,21 @@ inline long PeakResidentKiB(const std::string& bundle, const std::vector<std::st
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    return spawned == 0 ? pid : -1;
+}
+
+// Runs ostrel-host over the bundle as a child of its own, its output dropped, and answers its peak
+// resident size in KiB (-1 when it failed).
+inline long PeakResidentKiB(const std::string& bundle, const std::vector<std::string>& arguments)
+{
+    const pid_t pid = SpawnHost(bundle, arguments);
+    if (pid < 0) {
         return -1;
     }
     int status = 0;

@@ -35,6 +35,7 @@
 #include "support/TempDir.h"
 #include "support/XvfbServer.h"
 #include "tests/platform/x11/FakeZenity.h"
+#include "tests/platform/x11/X11Probe.h"
 #include "tests/tools/HostRun.h"
 
 // Last: its macros would reach the headers above.
@@ -99,21 +100,10 @@ protected:
     // Starts ostrel-host over the real bundle with the arguments, standard error into a file.
     void Start(const std::vector<std::string>& arguments)
     {
-        std::vector<std::string> all = {OSTREL_HOST_PROGRAM, "--bundle", OSTREL_REAL_BUNDLE, "editor"};
+        std::vector<std::string> all = {"editor"};
         all.insert(all.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ASSERT_EQ(spawned, 0);
+        pid = ostrel::test::SpawnHost(OSTREL_REAL_BUNDLE, all, errors);
+        ASSERT_GT(pid, 0);
     }
 
     // Whether the process still runs; one that has ended is reaped and forgotten.
@@ -337,21 +327,6 @@ protected:
         return 0;
     }
 
-    // What the desktop sends when the window's close button is pressed.
-    void SendDeleteWindow(unsigned long window)
-    {
-        Display* d = static_cast<Display*>(watcher->XDisplay());
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = window;
-        e.xclient.message_type = Atom(watcher->Atom("WM_PROTOCOLS"));
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = long(watcher->Atom("WM_DELETE_WINDOW"));
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(d, window, False, NoEventMask, &e);
-        XSync(d, False);
-    }
-
     // Whether the process ends (reaped by its parent or, orphaned, by the test) within the bound.
     bool Ends(pid_t process)
     {
@@ -382,7 +357,7 @@ TEST_P(OstrelHostWindowClose, TheEditorEndsAsAnyCloseDoesAndZenityWithIt)
     }
     ASSERT_TRUE(WaitFor([&] { return Reached(c.shown); })) << ostrel::test::ReadWholeFile(errors);
 
-    SendDeleteWindow(window);
+    x11probe::SendDeleteWindow(*watcher, window);
     const int code = WaitForExit();
     EXPECT_EQ(code, 0) << "the editor stayed open in its modal wait (or ended otherwise):\n"
                        << ostrel::test::ReadWholeFile(errors);

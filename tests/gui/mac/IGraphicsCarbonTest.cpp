@@ -27,6 +27,7 @@
 #include "tests/gui/framework/TestControl.h"
 #include "tests/platform/x11/FakeZenity.h"
 #include "tests/platform/x11/X11Fixture.h"
+#include "tests/platform/x11/X11Probe.h"
 
 namespace {
 
@@ -560,23 +561,7 @@ void PrintTo(const ClosingCase& c, std::ostream* out)
 }
 
 class IGraphicsCarbonClosingTest : public IGraphicsCarbonTest,
-                                   public ::testing::WithParamInterface<ClosingCase> {
-protected:
-    // The window manager's request to close the window, as a close button sends it.
-    void SendDeleteWindow(unsigned long window)
-    {
-        Display* d = static_cast<Display*>(hostConnection->XDisplay());
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = window;
-        e.xclient.message_type = Atom(hostConnection->Atom("WM_PROTOCOLS"));
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = long(hostConnection->Atom("WM_DELETE_WINDOW"));
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(d, window, False, NoEventMask, &e);
-        XSync(d, False);
-    }
-};
+                                   public ::testing::WithParamInterface<ClosingCase> {};
 
 TEST_P(IGraphicsCarbonClosingTest, ClosingTheEditorCancelsTheChooserAndEndsZenity)
 {
@@ -599,7 +584,7 @@ TEST_P(IGraphicsCarbonClosingTest, ClosingTheEditorCancelsTheChooserAndEndsZenit
                     return false;
                 }
                 if (c.ownWindow) {
-                    SendDeleteWindow(gui->Part()->WindowId());
+                    x11probe::SendDeleteWindow(*hostConnection, gui->Part()->WindowId());
                 } else {
                     gui->CloseEditorWindow();
                 }

@@ -14,6 +14,7 @@
 #include "platform/rtas/ViewClassRegistry.h"
 #include "platform/x11/EventLoop.h"
 #include "platform/x11/HostWindow.h"
+#include "tests/host/rtas/EventLoopPort.h"
 #include "tests/host/rtas/TestStripPlugin.h"
 
 namespace {
@@ -96,18 +97,7 @@ protected:
         plugin = static_cast<GuiPlugin*>(process->GetPlugIn());
         port.display = ":77";
         port.window = kHostWindowId;
-        port.loop.context = &loop;
-        port.loop.watchFd = [](void* c, int32_t fd, void (*cb)(void*), void* d) {
-            return int32_t(static_cast<EventLoop*>(c)->WatchFd(fd, [cb, d] { cb(d); }));
-        };
-        port.loop.unwatchFd = [](void* c, int32_t id) { static_cast<EventLoop*>(c)->UnwatchFd(id); };
-        port.loop.addTimer = [](void* c, int32_t us, void (*cb)(void*), void* d) {
-            return int32_t(static_cast<EventLoop*>(c)->AddTimer(us, [cb, d] { cb(d); }));
-        };
-        port.loop.removeTimer = [](void* c, int32_t id) { static_cast<EventLoop*>(c)->RemoveTimer(id); };
-        port.loop.runModal = [](void* c, int32_t (*done)(void*), void* d) {
-            static_cast<EventLoop*>(c)->RunModal([done, d] { return done(d) != 0; });
-        };
+        ostrel::test::ServeFromLoop(&port, &loop);
     }
 
     void TearDown() override { process.reset(); }

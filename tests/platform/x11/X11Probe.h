@@ -141,4 +141,20 @@ inline int StackingIndex(X11Connection& connection, unsigned long window)
     return index;
 }
 
+// What the desktop sends when the window's close button is pressed: the window manager's request to
+// close it (WM_DELETE_WINDOW).
+inline void SendDeleteWindow(X11Connection& connection, unsigned long window)
+{
+    Display* d = Dpy(connection);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = Atom(connection.Atom("WM_PROTOCOLS"));
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(connection.Atom("WM_DELETE_WINDOW"));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &e);
+    XSync(d, False);
+}
+
 } // namespace x11probe
