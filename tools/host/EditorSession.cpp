@@ -182,7 +182,7 @@ bool EditorSession::OpenEditor(std::string* error)
     mWindow = X11Window::Create(*mConnection, X11Window::Form::TopLevel, 0, 0, 0, mWidth, mHeight,
                                 [this](const WindowEvent& e) {
                                     if (e.kind == WindowEvent::Kind::Close) {
-                                        WindowClosed();
+                                        EndRun();
                                     }
                                 });
     if (!mWindow) {
@@ -191,10 +191,9 @@ bool EditorSession::OpenEditor(std::string* error)
     }
     mWindow->SetTitle("Ostrel");
     mWindow->Map();
-    mConnection->Sync();
     mLoop->WatchFd(mConnection->Fd(), [this] {
         if (!mConnection->DispatchPending()) {
-            DisplayLost();
+            EndRun();
         }
     });
     OstrelProcessRef ref{mInstance.Process()};
@@ -343,19 +342,12 @@ bool EditorSession::Dump(const std::string& path, std::string* error)
     return true;
 }
 
-void EditorSession::DisplayLost()
+void EditorSession::EndRun()
 {
-    // A hung-up descriptor is readable on every turn: the loop ends, and every modal loop of the
-    // plug-in (a menu, an alert, the file dialog) returns as dismissed.
-    mDisplayLost = true;
-    mLoop->Quit();
-}
-
-void EditorSession::WindowClosed()
-{
-    // The close may come while the plug-in waits in a modal loop (a menu, an alert, a file dialog
-    // whose program never answers), which would never come back to look at a flag: the loop ends,
-    // every modal loop returns as dismissed, and the run ends as a close always does.
+    // A close or a lost display may come while the plug-in waits in a modal loop (a menu, an alert,
+    // a file dialog whose program never answers), which would never come back to look at a flag, and
+    // a hung-up descriptor is readable on every turn: the loop ends, and every modal loop returns as
+    // dismissed.
     mLoop->Quit();
 }
 
@@ -403,10 +395,9 @@ int EditorSession::Run()
             break;
         }
     }
-    // A script line may have met the lost server before the loop heard of it.
-    if (mDisplayLost || mConnection->Broken()) {
-        std::fprintf(stderr, "ostrel-host: the X display went away\n");
-        return 1;
+    // Also when a script line met the lost server before the loop heard of it.
+    if (mConnection->Broken()) {
+        return Fail(kExitFailure, "the X display went away");
     }
     int code = 0;
     if (mScript && mScript->Failed()) {

@@ -68,10 +68,8 @@ private:
     void Resize();
     void Attach(bool attach);
     void TurnHook();
-    // The host's window was closed (the desktop's close): the loop ends.
-    void WindowClosed();
-    // The host's connection was lost: the loop ends.
-    void DisplayLost();
+    // The host's window was closed (the desktop's close) or its connection lost: the loop ends.
+    void EndRun();
     void RenderBlock(int frames);
     // The input's next frames into mFileBlock, from its start again after its end; silence
     // without an input (or with one that holds no frames).
@@ -91,7 +89,6 @@ private:
     OstrelEditorPort mPort{};
     std::atomic<bool> mResizePending{false};
     bool mInHook = false;
-    bool mDisplayLost = false;
     int mWidth = 0;
     int mHeight = 0;
     // One block of the input as read, interleaved, and the plug-in's planar inputs and outputs.
