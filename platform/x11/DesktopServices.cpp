@@ -96,7 +96,7 @@ std::string ExpandHome(const std::string& path)
 }
 
 ZenityFileChooser::ZenityFileChooser(HostLoop& loop, ProcessSpawner& spawner, Alert alert,
-                                     Cancelled cancelled)
+                                     ChooserCancelled cancelled)
     : mLoop(loop), mSpawner(spawner), mAlert(std::move(alert)), mCancelled(std::move(cancelled))
 {
 }

@@ -28,6 +28,9 @@ public:
     virtual bool Choose(const FileRequest& request, std::string* path) = 0;
 };
 
+// Asked on every loop turn while a zenity chooser runs: true cancels it (the editor is closing).
+using ChooserCancelled = std::function<bool()>;
+
 // Runs "zenity --file-selection" and reads the answer from a pipe while the host's loop keeps
 // running. Without zenity it answers cancel and reports why through the alert function. An answer
 // longer than a path can be (PATH_MAX) is a cancel, told on standard error; a zenity that keeps
@@ -35,10 +38,8 @@ public:
 class ZenityFileChooser : public FileChooser {
 public:
     using Alert = std::function<void(const std::string& text)>;
-    // Asked on every loop turn while zenity runs: true cancels the dialog (the editor is closing).
-    using Cancelled = std::function<bool()>;
 
-    ZenityFileChooser(HostLoop& loop, ProcessSpawner& spawner, Alert alert, Cancelled cancelled = {});
+    ZenityFileChooser(HostLoop& loop, ProcessSpawner& spawner, Alert alert, ChooserCancelled cancelled = {});
     bool Choose(const FileRequest& request, std::string* path) override;
 
     // The argument vector for a request (for checking; no shell ever sees it).
@@ -48,7 +49,7 @@ private:
     HostLoop& mLoop;
     ProcessSpawner& mSpawner;
     Alert mAlert;
-    Cancelled mCancelled;
+    ChooserCancelled mCancelled;
 };
 
 // A script's answers to a dialog, in order: a request that finds none queued runs the host's loop
@@ -106,10 +107,7 @@ public:
 // standard error.
 class ZenityColorChooser : public ColorChooser {
 public:
-    // As for the file chooser: true cancels the chooser.
-    using Cancelled = std::function<bool()>;
-
-    ZenityColorChooser(HostLoop& loop, ProcessSpawner& spawner, Cancelled cancelled = {})
+    ZenityColorChooser(HostLoop& loop, ProcessSpawner& spawner, ChooserCancelled cancelled = {})
         : mLoop(loop), mSpawner(spawner), mCancelled(std::move(cancelled))
     {
     }
@@ -125,7 +123,7 @@ public:
 private:
     HostLoop& mLoop;
     ProcessSpawner& mSpawner;
-    Cancelled mCancelled;
+    ChooserCancelled mCancelled;
 };
 
 class ScriptedColorChooser : public ColorChooser {
