@@ -1,15 +1,17 @@
 // Writes a file so that a failed write never damages the file it replaces, and only where a file
-// belongs: a path that names a device, FIFO, socket or directory is refused and left alone, and a
-// symbolic link is followed so that its target is replaced and the link stays.
+// belongs: a path that names a device, FIFO, socket or directory, or a file this process may not
+// write, is refused and left alone, and a symbolic link is followed so that its target is replaced
+// and the link stays.
 #pragma once
 
 #include <string>
 
 // What an output path names once its symbolic links are followed.
 enum class OutputKind {
-    kNew,       // nothing yet (or nothing this process can see): a new file goes there
-    kRegular,   // a file, to be replaced
-    kDirectory, // refused, as is everything below
+    kNew,      // nothing yet (or nothing this process can see): a new file goes there
+    kRegular,  // a file, to be replaced
+    kReadOnly, // a file this process could not open for writing: refused, as is everything below
+    kDirectory,
     kCharDevice,
     kBlockDevice,
     kFifo,
@@ -22,35 +24,56 @@ struct OutputTarget {
     // Where the file is written: the path itself, or the end of its chain of symbolic links
     // (relative link texts taken from the folder of the link that holds them).
     std::string path;
+    // Why the target is refused, as an errno value: what the write-access check said for kReadOnly
+    // (EACCES, EROFS, ...), EISDIR, ELOOP, or EINVAL for the other kinds that are not files; 0 for
+    // kNew and kRegular.
+    int error = 0;
 };
 
-// Follows the path's symbolic links and says what the last one leads to.
+// Follows the path's symbolic links and says what the last one leads to. A file counts as
+// read-only when this process could not open it for writing, as the shell's ">" could not.
 OutputTarget ResolveOutputPath(const std::string& path);
 // Whether a file may be written at a target of that kind (kNew or kRegular).
 bool MayWriteOutput(OutputKind kind);
-// "a directory", "a character device", ... for the refused kinds; "" for the others.
+// "a directory", "a character device", ..., "read-only" for the refused kinds; "" for the others.
 const char* DescribeOutputKind(OutputKind kind);
-// Why the path is refused as an output ("/dev/null is a character device"; with a link, "out.wav
-// leads to /dev/null, a character device"); "" when a file may be written there.
+// Why the path is refused as an output ("/dev/null is a character device", "a.vlp is read-only";
+// with a link, "out.wav leads to /dev/null, a character device" or "out.wav leads to a.wav, which is
+// read-only"); "" when a file may be written there.
 std::string OutputRefusal(const std::string& path);
+// The same for a target that ResolveOutputPath already answered for the path.
+std::string OutputRefusal(const std::string& path, const OutputTarget& target);
 
 // Writes text to a new temporary file beside the path's target (ResolveOutputPath) and renames it
 // over the target only after the complete write, its flush and its close succeeded. A file that
-// replaces another keeps its permission bits and, where the user may give a file that group, its
-// group (CreateFileBeside); a new file gets the usual permissions (0666 under the process's
-// file-creation mask). False when the target is refused (nothing is touched) or any step fails: the
-// temporary file is removed and an existing file stays as it was.
+// replaces another keeps its owner, group, permission bits and access ACL (CreateFileBeside); a new
+// file gets the usual permissions (0666 under the process's file-creation mask, or the folder's
+// default ACL). False when the target is refused (nothing is touched) or any step fails: the
+// temporary file is removed, an existing file stays as it was, and errno holds the reason (ENOENT
+// for an empty path or a missing folder, the target's OutputTarget::error when it is refused,
+// EACCES, EPERM, EFBIG, ENOSPC, ... from the step that failed).
 bool ReplaceFileContents(const std::string& path, const std::string& text);
 
-// The two halves of the same, for writers that stream. Both take the resolved target's path. A new
-// empty file beside target under a name no other writer (thread or process) picks, open for
-// writing. Where target is a regular file (a link there is followed), the new file has its
-// permission bits (set-ID and sticky bits included, as far as the owner may set them) and its group
-// (kept as the user's own where the user may not give a file that group) before anything is
-// written, and no one else may open it in between; otherwise it gets 0666 under the file-creation
-// mask. -1 (errno set) when it cannot be made or given that mode; nothing is left behind then.
+// The two halves of the same, for writers that stream. Both take the resolved target's path.
+//
+// A new empty file beside target under a name no other writer (thread or process) picks, open for
+// writing. Where target is a regular file (a link there is followed), it must be writable by this
+// process, and the new file has, before anything is written and without a moment in which anyone
+// the old file kept out may open it: the old file's owner and group where this process may give a
+// file to them (otherwise they quietly stay the process's own), its access ACL, and its permission
+// bits (set-ID and sticky bits included, as far as the owner may set them). Otherwise it gets 0666
+// under the file-creation mask (and the folder's default ACL). The name is recorded until
+// CommitFileBeside, for RemoveUnfinishedFiles. -1 with errno set when it cannot be made or given
+// all of that (EACCES or EROFS for a target made read-only, EINVAL and the like for an ACL that
+// cannot be carried over, EMFILE when too many files are unfinished at once); nothing is left
+// behind then.
 int CreateFileBeside(const std::string& target, std::string* tempPath);
-// Flushes and closes fd and, when written is true, both succeed and target still names no device,
-// FIFO, socket or directory, renames tempPath over target. False when anything failed: the
-// temporary file is removed and an existing file at target stays.
+// Flushes and closes fd and, when written is true, both succeed and target still names a file this
+// process may write (or nothing), renames tempPath over target. False when anything failed: the
+// temporary file is removed, an existing file at target stays, and errno holds the reason (the
+// caller's own when written is false: it is not changed then).
 bool CommitFileBeside(int fd, const std::string& tempPath, const std::string& target, bool written);
+
+// Removes every temporary file of this process that CreateFileBeside made and CommitFileBeside has
+// not finished yet. Safe in a signal handler: it uses only atomics and unlink.
+void RemoveUnfinishedFiles();

@@ -1,11 +1,19 @@
-// A replaced file is either the complete new text or the untouched old one, and only a file is
-// replaced: other kinds are refused, links followed.
+// A replaced file is either the complete new text or the untouched old one, and only a file this
+// process may write is replaced, keeping its owner, group, mode and ACL: other kinds are refused,
+// links followed; every failure says why in errno, and unfinished files can be removed from a signal
+// handler.
 #include <gtest/gtest.h>
 
+#include <acl/libacl.h>
+#include <sys/acl.h>
+
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
+#include <sched.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +24,7 @@
 #include "support/ScopedUmask.h"
 #include "support/SpecialFiles.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 #include "tests/core/FileSizeLimit.h"
 #include "tests/core/TestFiles.h"
 
@@ -224,9 +233,9 @@ TEST(ReplaceFile, AReplacedFileKeepsItsGroup)
     EXPECT_EQ(st.st_mode & 07777, 02750u) << "the set-group-ID bit is set after the group";
 }
 
-// A user who may not give a file the old file's group still replaces it: the new file is in the
-// user's own group, with the old mode.
-TEST(ReplaceFile, AGroupTheUserMayNotGiveIsQuietlyLeftOut)
+// A user who may not give a file the old file's owner and group still replaces it: the new file is
+// the user's own, with the old mode.
+TEST(ReplaceFile, AnOwnerAndGroupTheUserMayNotGiveAreQuietlyLeftOut)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "only a process that can become another user can set this up";
@@ -235,21 +244,335 @@ TEST(ReplaceFile, AGroupTheUserMayNotGiveIsQuietlyLeftOut)
     const std::string path = dir.File("theirs.vlp");
     std::ofstream(path) << "old";
     ASSERT_EQ(chown(path.c_str(), 0, 4242), 0);
-    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-    constexpr uid_t kNobody = 65534;
+    ASSERT_EQ(chmod(path.c_str(), 0646), 0);
+    const std::string failed = ostrel::test::RunUnprivileged([&] {
+        return ReplaceFileContents(path, "replaced") ? "" : std::string("failed: ") + std::strerror(errno);
+    });
+    ASSERT_EQ(failed, "");
+    const struct stat st = StatOf(path);
+    EXPECT_EQ(st.st_uid, ostrel::test::kNobody);
+    EXPECT_EQ(st.st_gid, ostrel::test::kNoGroup);
+    EXPECT_EQ(st.st_mode & 07777, 0646u);
+    EXPECT_EQ(ReadWholeFile(path), "replaced");
+}
+
+namespace {
+
+// The file's access ACL in its long text form ("user::rw-\nuser:nobody:r--\n..."), from the
+// system's library; the mode's three entries for a file without one.
+std::string AclText(const std::string& path)
+{
+    acl_t acl = acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+    if (!acl)
+        return std::string("no ACL: ") + std::strerror(errno);
+    char* text = acl_to_text(acl, nullptr);
+    const std::string result = text ? text : "unprintable";
+    acl_free(text);
+    acl_free(acl);
+    return result;
+}
+
+bool SetAcl(const std::string& path, acl_type_t type, const char* text)
+{
+    acl_t acl = acl_from_text(text);
+    const bool set = acl && acl_set_file(path.c_str(), type, acl) == 0;
+    acl_free(acl);
+    return set;
+}
+
+// Collects what differs from what was expected, for checks made in a child process.
+struct Mismatches {
+    std::string text;
+    void Check(bool holds, const std::string& what)
+    {
+        if (!holds)
+            text += what + "\n";
+    }
+    void CheckErrno(int expected, const std::string& what)
+    {
+        const int error = errno;
+        Check(error == expected,
+              what + ": errno is \"" + std::strerror(error) + "\", not \"" + std::strerror(expected) + "\"");
+    }
+};
+
+} // namespace
+
+// A file the user may not write (mode 0444 in a folder the user may write) is refused as the
+// shell's ">" refuses it, directly and through a link, and left as it was.
+TEST(ReplaceFile, AReadOnlyFileIsRefusedAndLeftAsItWas)
+{
+    ostrel::test::TempDir dir("replace");
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+    const std::string path = dir.File("protected.vlp"), link = dir.File("link.vlp");
+    std::ofstream(path) << "kept";
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(symlink("protected.vlp", link.c_str()), 0);
+    const std::string mismatches = ostrel::test::RunUnprivileged([&] {
+        Mismatches m;
+        m.Check(ResolveOutputPath(path).kind == OutputKind::kReadOnly, "not read-only");
+        m.Check(ResolveOutputPath(path).error == EACCES, "the reason is not EACCES");
+        m.Check(OutputRefusal(path) == path + " is read-only", OutputRefusal(path));
+        m.Check(OutputRefusal(link) ==
+                    link + " leads to " + dir.File("protected.vlp") + ", which is read-only",
+                OutputRefusal(link));
+        for (const std::string& through : {path, link}) {
+            errno = 0;
+            m.Check(!ReplaceFileContents(through, "replaced"), through + " was replaced");
+            m.CheckErrno(EACCES, through);
+        }
+        return m.text;
+    });
+    EXPECT_EQ(mismatches, "");
+    EXPECT_EQ(ReadWholeFile(path), "kept");
+    EXPECT_EQ(StatOf(path).st_mode & 07777, 0444u);
+    EXPECT_EQ(EntryCount(dir.Path()), 2) << "nothing is left beside it";
+}
+
+// A file made read-only after its path was resolved is refused where the new file is made, and
+// where it would be put in place: the old file stays and nothing is left beside it.
+TEST(ReplaceFile, AFileMadeReadOnlyMeanwhileIsRefusedWhereItIsMadeAndPutInPlace)
+{
+    ostrel::test::TempDir dir("replace");
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+    const std::string path = dir.File("mine.vlp");
+    std::ofstream(path) << "kept";
+    // The user's own file, which the user may make read-only.
+    ASSERT_EQ(chown(path.c_str(), ostrel::test::kNobody, ostrel::test::kNoGroup), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    const std::string mismatches = ostrel::test::RunUnprivileged([&] {
+        Mismatches m;
+        std::string temp;
+        const int fd = CreateFileBeside(path, &temp);
+        m.Check(fd >= 0, "the writable file was refused");
+        m.Check(write(fd, "new", 3) == 3, "no write");
+        m.Check(chmod(path.c_str(), 0444) == 0, "no chmod");
+        errno = 0;
+        m.Check(!CommitFileBeside(fd, temp, path, true), "put in place of a read-only file");
+        m.CheckErrno(EACCES, "commit");
+        m.Check(access(temp.c_str(), F_OK) != 0, "the temporary file stayed");
+        errno = 0;
+        m.Check(CreateFileBeside(path, &temp) < 0, "made beside a read-only file");
+        m.CheckErrno(EACCES, "create");
+        return m.text;
+    });
+    EXPECT_EQ(mismatches, "");
+    EXPECT_EQ(ReadWholeFile(path), "kept");
+    EXPECT_EQ(EntryCount(dir.Path()), 1) << "nothing is left beside it";
+}
+
+// Root saving over another user's file leaves it that user's, set-ID bits and all.
+TEST(ReplaceFile, AReplacedFileKeepsItsOwner)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only a process that may give files away can keep another user's";
+    ostrel::test::TempDir dir("replace");
+    const std::string path = dir.File("theirs.vlp");
+    // Executable where a set-ID bit is set, so that the change of owner clears it.
+    for (mode_t mode : {0600, 04700, 02750}) {
+        std::ofstream(path) << "old";
+        ASSERT_EQ(chown(path.c_str(), ostrel::test::kNobody, ostrel::test::kNoGroup), 0);
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        ASSERT_TRUE(ReplaceFileContents(path, "replaced")) << std::strerror(errno);
+        const struct stat st = StatOf(path);
+        EXPECT_EQ(st.st_uid, ostrel::test::kNobody) << std::oct << mode;
+        EXPECT_EQ(st.st_gid, ostrel::test::kNoGroup) << std::oct << mode;
+        EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ(ReadWholeFile(path), "replaced");
+        std::filesystem::remove(path);
+    }
+}
+
+// A replaced file keeps exactly its access ACL, or stays a plain file, whatever default ACL its
+// folder would give a new file.
+TEST(ReplaceFile, AReplacedFileKeepsExactlyItsAcl)
+{
+    const struct {
+        const char* name;
+        mode_t mode;     // of the old file
+        const char* acl; // set on the old file after its mode (null: none)
+        bool folderAcl;  // the folder has a default ACL
+    } cases[] = {
+        {"plain", 0640, nullptr, false},
+        {"plain in a folder with a default ACL", 0640, nullptr, true},
+        {"a user entry", 0600, "u::rw-,u:nobody:r--,g::---,m::r--,o::---", false},
+        {"a user entry in a folder with a default ACL", 0600, "u::rw-,u:nobody:r--,g::---,m::r--,o::---",
+         true},
+        {"a group entry and a narrow mask", 0640, "u::rw-,g::r--,g:nogroup:rw-,m::r--,o::---", false},
+    };
+    for (const auto& c : cases) {
+        ostrel::test::TempDir dir("replace");
+        const std::string path = dir.File("a.vlp");
+        std::ofstream(path) << "old";
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        if (c.acl) {
+            ASSERT_TRUE(SetAcl(path, ACL_TYPE_ACCESS, c.acl)) << std::strerror(errno);
+        }
+        // Set after the old file was made, which would otherwise have inherited it.
+        if (c.folderAcl) {
+            ASSERT_TRUE(SetAcl(dir.Path(), ACL_TYPE_DEFAULT, "u::rwx,u:nobody:rwx,g::r-x,m::rwx,o::r-x"))
+                << std::strerror(errno);
+        }
+        const std::string before = AclText(path);
+        const mode_t mode = StatOf(path).st_mode & 07777;
+        const ino_t oldFile = StatOf(path).st_ino;
+        ASSERT_TRUE(ReplaceFileContents(path, "replaced")) << c.name << ": " << std::strerror(errno);
+        EXPECT_NE(StatOf(path).st_ino, oldFile) << c.name;
+        EXPECT_EQ(AclText(path), before) << c.name;
+        EXPECT_EQ(StatOf(path).st_mode & 07777, mode) << c.name;
+    }
+}
+
+// Every failure leaves its real reason in errno, the cleanup after it notwithstanding.
+TEST(ReplaceFile, EveryFailureSaysWhyInErrno)
+{
+    using namespace ostrel::test;
+    TempDir dir("replace");
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+    std::filesystem::create_directory(dir.File("closed"));
+    std::filesystem::create_directory(dir.File("sticky"));
+    ASSERT_EQ(chmod(dir.File("sticky").c_str(), 01777), 0);
+    // Another user's file in a sticky folder: the user may write it but not rename over it.
+    std::ofstream(dir.File("sticky/theirs.vlp")) << "old";
+    ASSERT_EQ(chmod(dir.File("sticky/theirs.vlp").c_str(), 0666), 0);
+    std::ofstream(dir.File("protected.vlp")) << "old";
+    ASSERT_EQ(chmod(dir.File("protected.vlp").c_str(), 0444), 0);
+    ASSERT_FALSE(MakeSpecial(Special::kFifo, dir.File("fifo")).empty());
+    ASSERT_EQ(symlink("loop", dir.File("loop").c_str()), 0);
+    const struct {
+        std::string path;
+        int error;
+        std::size_t sizeLimit = 0; // of the files the process writes; 0 for none
+    } cases[] = {
+        {"", ENOENT},
+        {dir.File("missing/a.vlp"), ENOENT},
+        {dir.File("closed/a.vlp"), EACCES},
+        {dir.File("closed"), EISDIR},
+        {dir.File("fifo"), EINVAL},
+        {dir.File("loop"), ELOOP},
+        {dir.File("protected.vlp"), EACCES},
+        {dir.File("sticky/theirs.vlp"), EPERM},
+        {dir.File("big.vlp"), EFBIG, 64},
+    };
+    const std::string mismatches = RunUnprivileged([&] {
+        Mismatches m;
+        for (const auto& c : cases) {
+            errno = 0;
+            bool written = false;
+            if (c.sizeLimit > 0) {
+                FileSizeLimit limit(c.sizeLimit);
+                written = ReplaceFileContents(c.path, std::string(4096, 'n'));
+            } else {
+                written = ReplaceFileContents(c.path, "new");
+            }
+            m.CheckErrno(c.error, "\"" + c.path + "\"");
+            m.Check(!written, c.path + " was written");
+        }
+        return m.text;
+    });
+    EXPECT_EQ(mismatches, "");
+    EXPECT_EQ(ReadWholeFile(dir.File("sticky/theirs.vlp")), "old");
+    EXPECT_EQ(EntryCount(dir.File("sticky")), 1);
+    EXPECT_EQ(EntryCount(dir.Path()), 5) << "nothing is left beside the files";
+}
+
+// A caller whose write failed keeps its reason through the commit that cleans up.
+TEST(ReplaceFile, AnAbandonedCommitKeepsTheCallersReason)
+{
+    ostrel::test::TempDir dir("replace");
+    const std::string path = dir.File("a.vlp");
+    std::string temp;
+    const int fd = CreateFileBeside(path, &temp);
+    ASSERT_GE(fd, 0);
+    errno = ENOSPC;
+    EXPECT_FALSE(CommitFileBeside(fd, temp, path, false));
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_EQ(EntryCount(dir.Path()), 0);
+}
+
+// The temporary files not put in place yet are removed on request, by this process alone: a child
+// forked from it removes none of them, and files already put in place stay.
+TEST(ReplaceFile, UnfinishedFilesAreRemovedOnRequestAndOnlyThose)
+{
+    ostrel::test::TempDir dir("replace");
+    const std::string a = dir.File("a.vlp"), b = dir.File("b.vlp"), c = dir.File("c.vlp");
+    std::ofstream(a) << "old a";
+    std::string tempA, tempB, tempC;
+    const int fdA = CreateFileBeside(a, &tempA);
+    const int fdB = CreateFileBeside(b, &tempB);
+    const int fdC = CreateFileBeside(c, &tempC);
+    ASSERT_TRUE(fdA >= 0 && fdB >= 0 && fdC >= 0);
+    ASSERT_EQ(write(fdA, "new a", 5), 5);
+    ASSERT_EQ(write(fdB, "new b", 5), 5);
+    ASSERT_TRUE(CommitFileBeside(fdB, tempB, b, true));
+
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        const bool ok = setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0 &&
-                        ReplaceFileContents(path, "replaced");
-        _exit(ok ? 0 : 1);
+        RemoveUnfinishedFiles();
+        _exit(0);
+    }
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    EXPECT_TRUE(std::filesystem::exists(tempA)) << "a child removed its parent's file";
+    EXPECT_TRUE(std::filesystem::exists(tempC)) << "a child removed its parent's file";
+
+    RemoveUnfinishedFiles();
+    EXPECT_FALSE(std::filesystem::exists(tempA));
+    EXPECT_FALSE(std::filesystem::exists(tempC));
+    EXPECT_EQ(ReadWholeFile(b), "new b");
+    EXPECT_FALSE(CommitFileBeside(fdA, tempA, a, true)) << "a removed file was put in place";
+    EXPECT_EQ(ReadWholeFile(a), "old a");
+    close(fdC);
+    EXPECT_EQ(EntryCount(dir.Path()), 2);
+
+    // Every finished or removed file gives its record back: far more files than the records hold.
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(ReplaceFileContents(a, std::to_string(i))) << i << ": " << std::strerror(errno);
+}
+
+namespace {
+
+bool WriteProcFile(const char* path, const char* text)
+{
+    std::ofstream out(path);
+    return bool(out << text << std::flush);
+}
+
+} // namespace
+
+// An ACL the process cannot give a file is refused rather than left out: here one that names a user
+// outside the process's user namespace, which the system will not set from inside it.
+TEST(ReplaceFile, AnAclThatCannotBeCarriedOverIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can map itself into a user namespace of its own here";
+    ostrel::test::TempDir dir("replace");
+    const std::string path = dir.File("a.vlp");
+    std::ofstream(path) << "old";
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    ASSERT_TRUE(SetAcl(path, ACL_TYPE_ACCESS, "u::rw-,u:nobody:r--,g::---,m::r--,o::---"));
+    const std::string before = AclText(path);
+    constexpr int kNoNamespace = 200, kWritten = 201;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Root alone is mapped: nobody has no name inside.
+        const bool entered = unshare(CLONE_NEWUSER) == 0 && WriteProcFile("/proc/self/uid_map", "0 0 1") &&
+                             WriteProcFile("/proc/self/setgroups", "deny") &&
+                             WriteProcFile("/proc/self/gid_map", "0 0 1");
+        if (!entered)
+            _exit(kNoNamespace);
+        errno = 0;
+        _exit(ReplaceFileContents(path, "replaced") ? kWritten : errno);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the replacement failed";
-    const struct stat st = StatOf(path);
-    EXPECT_EQ(st.st_uid, kNobody);
-    EXPECT_EQ(st.st_gid, kNobody);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(ReadWholeFile(path), "replaced");
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kNoNamespace)
+        GTEST_SKIP() << "no user namespace can be made here";
+    EXPECT_NE(WEXITSTATUS(status), kWritten) << "the file was replaced without its ACL";
+    EXPECT_NE(WEXITSTATUS(status), 0) << "no reason was given";
+    EXPECT_EQ(ReadWholeFile(path), "old");
+    EXPECT_EQ(AclText(path), before);
+    EXPECT_EQ(EntryCount(dir.Path()), 1) << "nothing is left beside it";
 }

@@ -1,9 +1,11 @@
 // Every file ostrel-host and the plug-in write, from the command line, the editor and its menus:
 // written new it gets 0666 under the file-creation mask; written over an existing file it keeps that
-// file's permission bits, so that a private file stays private.
+// file's permission bits, so that a private file stays private; a file the user may not write is
+// refused by the command line's writers and left as it was.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "support/ReadWholeFile.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedUmask.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 #include "support/XvfbServer.h"
 #include "tests/tools/HostRun.h"
 
@@ -27,6 +31,7 @@ struct FileWriter {
     const char* arguments; // of ostrel-host after --bundle
     const char* script;    // the editor script, when there is one
     const char* ifExists;  // script lines that answer the question a save over an existing file asks
+    bool fromCommandLine;  // a refusal ends the run with exit code 2 and a line on standard error
 };
 
 constexpr const char* kTestBundle = OSTREL_TEST_BUNDLE;
@@ -34,21 +39,22 @@ constexpr const char* kRealBundle = OSTREL_REAL_BUNDLE;
 constexpr const char* kEditor = "editor --script %D/script.txt";
 
 const FileWriter kWriters[] = {
-    {"RenderOutput", kTestBundle, "out.wav", "render %D/in.wav %T", "", ""},
-    {"RenderStateOut", kTestBundle, "s.vstate", "render %D/in.wav %D/out.wav --state-out %T", "", ""},
-    {"StateSave", kTestBundle, "s.vstate", "state save %T --set Mode=c", "", ""},
-    {"StateLoadSave", kTestBundle, "s.vstate", "state load %D/source.vstate --save %T", "", ""},
+    {"RenderOutput", kTestBundle, "out.wav", "render %D/in.wav %T", "", "", true},
+    {"RenderStateOut", kTestBundle, "s.vstate", "render %D/in.wav %D/out.wav --state-out %T", "", "", true},
+    {"StateSave", kTestBundle, "s.vstate", "state save %T --set Mode=c", "", "", true},
+    {"StateLoadSave", kTestBundle, "s.vstate", "state load %D/source.vstate --save %T", "", "", true},
     {"EditorScreenshotOption", kTestBundle, "shot.png", "editor --script %D/script.txt --screenshot %T",
-     "ticks 2\n", ""},
+     "ticks 2\n", "", true},
     {"EditorDumpOption", kTestBundle, "controls.json", "editor --script %D/script.txt --dump %T", "ticks 2\n",
-     ""},
-    {"ScriptScreenshot", kTestBundle, "shot.png", kEditor, "ticks 2\nscreenshot %T\n", ""},
-    {"ScriptDump", kTestBundle, "controls.json", kEditor, "ticks 2\ndump %T\n", ""},
+     "", true},
+    {"ScriptScreenshot", kTestBundle, "shot.png", kEditor, "ticks 2\nscreenshot %T\n", "", true},
+    {"ScriptDump", kTestBundle, "controls.json", kEditor, "ticks 2\ndump %T\n", "", true},
     // The real editor's preset menu; its file dialog asks before it replaces a file.
     {"SavePreset", kRealBundle, "mine.vlp", kEditor,
-     "ticks 10\nclick 300 15\nmenu Save Preset...\nanswer-file %D/mine\n%Qticks 2\n", "answer-alert 1\n"},
+     "ticks 10\nclick 300 15\nmenu Save Preset...\nanswer-file %D/mine\n%Qticks 2\n", "answer-alert 1\n",
+     false},
     {"SaveAsDefault", kRealBundle, "data/Ostrel/RTAS/default.vlp", kEditor,
-     "ticks 10\nclick 300 15\nmenu Save as Default\nticks 2\n", ""},
+     "ticks 10\nclick 300 15\nmenu Save as Default\nticks 2\n", "", false},
 };
 
 void PrintTo(const FileWriter& w, std::ostream* out)
@@ -96,6 +102,17 @@ protected:
         return st;
     }
 
+    // The names in the row's folder.
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            names.push_back(entry.path().filename());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     static constexpr int kTimeLimitSeconds = 60;
     ostrel::test::TempDir dir{"file-mode"};
     std::unique_ptr<ostrel::test::ScopedEnv> display;
@@ -120,6 +137,36 @@ TEST_P(OstrelHostFileMode, ANewFileTakesTheMaskAndAReplacedOneKeepsItsMode)
         EXPECT_NE(st.st_ino, old) << std::oct << mode << ": the file was not replaced";
         EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
     }
+}
+
+// A file made read-only (chmod 444) in a folder the user may write is refused as the shell's ">"
+// refuses it: exit code 2, one line saying so, and the file as it was. Run as nobody, since root may
+// write any file whatever its mode.
+TEST_P(OstrelHostFileMode, AReadOnlyFileIsRefusedAndLeftAsItWas)
+{
+    const FileWriter& w = GetParam();
+    if (!w.fromCommandLine) {
+        GTEST_SKIP() << "the editor's own saves answer with an alert";
+    }
+    const std::string target = Target(w);
+    std::ofstream(target) << "protected";
+    ASSERT_EQ(chown(target.c_str(), ostrel::test::kNobody, ostrel::test::kNoGroup), 0);
+    ASSERT_EQ(chmod(target.c_str(), 0444), 0);
+    for (const std::string& folder : {dir.Path(), dir.File("data")}) {
+        ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    }
+    std::ofstream(dir.File("script.txt")) << Fill(w.script);
+    const auto entries = Entries();
+    const std::string answer = ostrel::test::RunUnprivileged([&] {
+        const auto run = ostrel::test::RunHost(w.bundle, Fill(w.arguments), true, kTimeLimitSeconds);
+        return std::to_string(run.exitCode) + "\n" + run.out;
+    });
+    const std::string line = target + " is read-only; nothing was written\n";
+    EXPECT_EQ(answer.substr(0, 2), "2\n") << answer;
+    EXPECT_NE(answer.find(line), std::string::npos) << answer;
+    EXPECT_EQ(ostrel::test::ReadWholeFile(target), "protected");
+    EXPECT_EQ(StatOf(target).st_mode & 07777, 0444u);
+    EXPECT_EQ(Entries(), entries) << "something was left beside it";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWriter, OstrelHostFileMode, ::testing::ValuesIn(kWriters),

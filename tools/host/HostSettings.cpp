@@ -152,8 +152,13 @@ int PrepareInstance(const HostBundle& bundle, const HostOptions& options, int ch
 
 std::string OutputRefusalMessage(const std::string& path)
 {
-    const std::string refusal = OutputRefusal(path);
-    return refusal.empty() ? refusal : refusal + ", not a file; nothing was written";
+    const OutputTarget target = ResolveOutputPath(path);
+    if (MayWriteOutput(target.kind)) {
+        return {};
+    }
+    // A read-only file is a file; the other refused kinds are not.
+    const char* what = target.kind == OutputKind::kReadOnly ? "" : ", not a file";
+    return OutputRefusal(path, target) + what + "; nothing was written";
 }
 
 int CheckOutputPaths(std::initializer_list<const std::string*> paths)

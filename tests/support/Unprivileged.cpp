@@ -1,0 +1,67 @@
+// A test's part run as nobody in a child process, its answer sent back through a pipe.
+#include "support/Unprivileged.h"
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace ostrel::test {
+
+namespace {
+
+bool BecomeNobody()
+{
+    return geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(kNoGroup) == 0 && setuid(kNobody) == 0);
+}
+
+void WriteAll(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) {
+            return;
+        }
+        done += std::size_t(n);
+    }
+}
+
+} // namespace
+
+std::string RunUnprivileged(const std::function<std::string()>& body)
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return "no pipe to the child";
+    }
+    const pid_t child = fork();
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return "no child";
+    }
+    if (child == 0) {
+        close(fds[0]);
+        // A leading byte says whether the body ran, so that a child that died in it is told apart.
+        WriteAll(fds[1], BecomeNobody() ? "+" + body() : std::string("-"));
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string answer;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
+        answer.append(buffer, std::size_t(n > 0 ? n : 0));
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (answer.empty() || !WIFEXITED(status)) {
+        return "the child ended without answering";
+    }
+    return answer[0] == '+' ? answer.substr(1) : "the child could not become nobody";
+}
+
+} // namespace ostrel::test

@@ -1,0 +1,21 @@
+// Runs part of a test as an unprivileged user, where root's rights would hide what a user meets: root
+// may write any file, whatever its mode says.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+
+namespace ostrel::test {
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+
+// Runs body in a child process that has become nobody (in group nogroup alone) where this process is
+// root, and as this process's user otherwise. Answers what body answered ("" for success, by the
+// convention of its callers), or a line saying that the child could not become nobody or ended
+// without answering.
+std::string RunUnprivileged(const std::function<std::string()>& body);
+
+} // namespace ostrel::test
