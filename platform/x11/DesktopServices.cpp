@@ -145,8 +145,7 @@ bool ZenityFileChooser::Choose(const FileRequest& request, std::string* path)
         TellTooLong("file dialog", kPathLimit);
     }
     // A NUL would cut the path short of what zenity named.
-    if (answer.end != ProgramAnswer::End::Exited || answer.status != 0 || answer.text.empty() ||
-        answer.text.find('\0') != std::string::npos) {
+    if (!Answered(answer) || answer.text.empty() || answer.text.find('\0') != std::string::npos) {
         return false;
     }
     *path = answer.text;
@@ -219,7 +218,7 @@ bool ZenityColorChooser::Choose(const std::string& prompt, RgbColor* color)
     if (answer.end == ProgramAnswer::End::TooLong) {
         TellTooLong("colour chooser", kColorLimit);
     }
-    return answer.end == ProgramAnswer::End::Exited && answer.status == 0 && ParseColor(answer.text, color);
+    return Answered(answer) && ParseColor(answer.text, color);
 }
 
 bool ScriptedColorChooser::Choose(const std::string& prompt, RgbColor* color)

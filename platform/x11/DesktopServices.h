@@ -34,7 +34,8 @@ using ChooserCancelled = std::function<bool()>;
 // Runs "zenity --file-selection" and reads the answer from a pipe while the host's loop keeps
 // running. Without zenity it answers cancel and reports why through the alert function. An answer
 // longer than a path can be (PATH_MAX) is a cancel, told on standard error; a zenity that keeps
-// running after closing its output is ended, and its answer is a cancel too.
+// running after closing its output is ended, and its answer is a cancel too. A zenity reaped
+// elsewhere (a host that ignores SIGCHLD) still answers by the line it printed (see Answered).
 class ZenityFileChooser : public FileChooser {
 public:
     using Alert = std::function<void(const std::string& text)>;
@@ -104,7 +105,7 @@ public:
 
 // Runs "zenity --color-selection" and reads the answer while the host's loop keeps running.
 // Without zenity it answers cancel; an answer longer than any colour text is a cancel, told on
-// standard error.
+// standard error. A zenity reaped elsewhere answers as the file chooser's does.
 class ZenityColorChooser : public ColorChooser {
 public:
     ZenityColorChooser(HostLoop& loop, ProcessSpawner& spawner, ChooserCancelled cancelled = {})

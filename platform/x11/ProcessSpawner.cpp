@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,21 @@
 #include <cerrno>
 
 extern char** environ;
+
+namespace {
+
+// The process descriptor calls, made directly: this C library's declarations lack C++ linkage.
+int OpenPidfd(pid_t pid)
+{
+    return int(syscall(SYS_pidfd_open, pid, 0));
+}
+
+void SignalPidfd(int pidfd, int signal)
+{
+    syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0);
+}
+
+} // namespace
 
 pid_t PosixSpawner::Spawn(const std::vector<std::string>& argv, int outFd, int* error)
 {
@@ -49,15 +65,56 @@ pid_t PosixSpawner::Start(const std::vector<std::string>& argv, int outFd, bool 
         *error = rc;
         return -1;
     }
-    // Some C libraries report a missing program through the child's exit status 127 instead.
-    mChildren.push_back(Child{pid, awaited});
+    // Some C libraries report a missing program through the child's exit status 127 instead. The child
+    // is still running the spawn's own code (or just its program) here, so the descriptor names it.
+    mChildren.push_back(Child{pid, awaited, OpenPidfd(pid)});
     return pid;
+}
+
+PosixSpawner::~PosixSpawner()
+{
+    for (const Child& child : mChildren) {
+        if (child.pidfd >= 0) {
+            close(child.pidfd);
+        }
+    }
 }
 
 std::vector<PosixSpawner::Child>::iterator PosixSpawner::FindAwaited(pid_t pid)
 {
     return std::find_if(mChildren.begin(), mChildren.end(),
                         [pid](const Child& child) { return child.awaited && child.pid == pid; });
+}
+
+bool PosixSpawner::Reaped(Child& child, int* status)
+{
+    siginfo_t info{};
+    const int rc = child.pidfd >= 0 ? waitid(P_PIDFD, id_t(child.pidfd), &info, WEXITED | WNOHANG)
+                                    : waitid(P_PID, id_t(child.pid), &info, WEXITED | WNOHANG);
+    if ((rc == 0 && info.si_pid == 0) || (rc < 0 && errno == EINTR)) {
+        return false;
+    }
+    if (child.pidfd >= 0) {
+        close(child.pidfd);
+        child.pidfd = -1;
+    }
+    // No child to wait for: it has ended, and its status went to whoever reaped it.
+    if (rc < 0) {
+        *status = kExitUnknown;
+    } else {
+        *status = info.si_code == CLD_EXITED ? info.si_status : -1;
+    }
+    return true;
+}
+
+void PosixSpawner::Kill(const Child& child, int signal)
+{
+    // Through the descriptor a process reaped unseen is never reached, whoever has its id now.
+    if (child.pidfd >= 0) {
+        SignalPidfd(child.pidfd, signal);
+    } else {
+        kill(child.pid, signal);
+    }
 }
 
 bool PosixSpawner::Ended(pid_t pid, int* status)
@@ -67,20 +124,18 @@ bool PosixSpawner::Ended(pid_t pid, int* status)
         *status = -1;
         return true;
     }
-    int raw = 0;
-    const pid_t reaped = waitpid(pid, &raw, WNOHANG);
-    if (reaped == 0 || (reaped < 0 && errno == EINTR)) {
+    if (!Reaped(*found, status)) {
         return false;
     }
     mChildren.erase(found);
-    *status = reaped == pid && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return true;
 }
 
 void PosixSpawner::Signal(pid_t pid, int signal)
 {
-    if (FindAwaited(pid) != mChildren.end()) {
-        kill(pid, signal);
+    const auto found = FindAwaited(pid);
+    if (found != mChildren.end()) {
+        Kill(*found, signal);
     }
 }
 
@@ -88,19 +143,17 @@ void PosixSpawner::Abandon(pid_t pid)
 {
     const auto found = FindAwaited(pid);
     if (found != mChildren.end()) {
-        kill(pid, SIGKILL);
+        Kill(*found, SIGKILL);
         found->awaited = false;
     }
 }
 
 void PosixSpawner::ReapFinished()
 {
-    mChildren.erase(std::remove_if(mChildren.begin(), mChildren.end(),
-                                   [](const Child& child) {
-                                       int status = 0;
-                                       return !child.awaited && waitpid(child.pid, &status, WNOHANG) != 0;
-                                   }),
-                    mChildren.end());
+    for (auto it = mChildren.begin(); it != mChildren.end();) {
+        int status = 0;
+        it = !it->awaited && Reaped(*it, &status) ? mChildren.erase(it) : it + 1;
+    }
 }
 
 PosixSpawner& DefaultSpawner()

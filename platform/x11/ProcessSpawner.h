@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+// The exit status of a child that ended unseen: the system reaped it for a process that ignores
+// SIGCHLD (a host may, and its children inherit that through exec), or another part of the process
+// reaped it.
+constexpr int kExitUnknown = -2;
+
 class ProcessSpawner {
 public:
     virtual ~ProcessSpawner() = default;
@@ -18,11 +23,12 @@ public:
     // answers true: nothing else reaps it.
     virtual pid_t SpawnAwaited(const std::vector<std::string>& argv, int outFd, int* error) = 0;
     // Never blocks. True once an awaited child has ended, with its exit status in *status (-1 when a
-    // signal ended it); it is reaped and forgotten then. False while it runs. For an id that is no
-    // awaited child of this spawner, true with -1.
+    // signal ended it, kExitUnknown when it was reaped elsewhere); it is reaped and forgotten then.
+    // False while it runs. For an id that is no awaited child of this spawner, true with -1.
     virtual bool Ended(pid_t pid, int* status) = 0;
-    // Sends signal to an awaited child that Ended has not reported yet; nothing for any other id
-    // (so a reaped child's id, reused by another process, is never signalled).
+    // Sends signal to an awaited child that Ended has not reported yet; nothing for any other id, nor
+    // for a child reaped elsewhere (so a reaped child's id, reused by another process, is never
+    // signalled).
     virtual void Signal(pid_t pid, int signal) = 0;
     // Kills an awaited child at once (SIGKILL) and leaves its reaping to the spawner, for a caller
     // that can no longer wait for its end; nothing for any other id.
@@ -31,6 +37,12 @@ public:
 
 class PosixSpawner : public ProcessSpawner {
 public:
+    PosixSpawner() = default;
+    // Children still running are left to run.
+    ~PosixSpawner() override;
+    PosixSpawner(const PosixSpawner&) = delete;
+    PosixSpawner& operator=(const PosixSpawner&) = delete;
+
     pid_t Spawn(const std::vector<std::string>& argv, int outFd, int* error) override;
     pid_t SpawnAwaited(const std::vector<std::string>& argv, int outFd, int* error) override;
     bool Ended(pid_t pid, int* status) override;
@@ -45,10 +57,17 @@ private:
     struct Child {
         pid_t pid;
         bool awaited;
+        // A descriptor naming the process itself, not its id, which the system may hand to another
+        // process as soon as it reaps this one unseen; -1 where none could be had.
+        int pidfd;
     };
 
     pid_t Start(const std::vector<std::string>& argv, int outFd, bool awaited, int* error);
     std::vector<Child>::iterator FindAwaited(pid_t pid);
+    // Reaps the child without blocking: false while it runs; else true with its exit status as Ended
+    // gives it, the descriptor closed.
+    static bool Reaped(Child& child, int* status);
+    static void Kill(const Child& child, int signal);
 
     std::vector<Child> mChildren;
 };

@@ -18,18 +18,21 @@ constexpr long kReapPollUs = 10000;
 // The line end a program may put after its answer: CR LF at most.
 constexpr std::size_t kLineEnd = 2;
 
-void TrimLineEnds(std::string* text)
+// Answers whether there were any.
+bool TrimLineEnds(std::string* text)
 {
+    const std::size_t size = text->size();
     while (!text->empty() && (text->back() == '\n' || text->back() == '\r')) {
         text->pop_back();
     }
+    return text->size() != size;
 }
 
 enum class Reading { Running, OutputEnded, TooLong };
 
 // Reads the output while the loop turns, until it ends, passes the bound or cancelled answers true.
 Reading ReadOutput(HostLoop& loop, int fd, std::size_t limit, const std::function<bool()>& cancelled,
-                   std::string* output)
+                   std::string* output, bool* lineEnded)
 {
     Reading reading = Reading::Running;
     const int watch = loop.WatchFd(fd, [&] {
@@ -51,7 +54,7 @@ Reading ReadOutput(HostLoop& loop, int fd, std::size_t limit, const std::functio
     loop.RunModal([&] { return reading != Reading::Running || (cancelled && cancelled()); });
     loop.UnwatchFd(watch);
     if (reading == Reading::OutputEnded) {
-        TrimLineEnds(output);
+        *lineEnded = TrimLineEnds(output);
         if (output->size() > limit) {
             reading = Reading::TooLong;
         }
@@ -116,7 +119,8 @@ ProgramAnswer RunForAnswer(HostLoop& loop, ProcessSpawner& spawner, const std::v
         return answer;
     }
     std::string output;
-    const Reading reading = ReadOutput(loop, fds[0], limit, cancelled, &output);
+    bool lineEnded = false;
+    const Reading reading = ReadOutput(loop, fds[0], limit, cancelled, &output, &lineEnded);
     // Closed before the wait: a program still writing meets a closed pipe.
     close(fds[0]);
     const bool outputEnded = reading == Reading::OutputEnded;
@@ -128,9 +132,18 @@ ProgramAnswer RunForAnswer(HostLoop& loop, ProcessSpawner& spawner, const std::v
     } else {
         answer.end = byItself ? ProgramAnswer::End::Exited : ProgramAnswer::End::Ended;
         answer.text = std::move(output);
+        answer.lineEnded = lineEnded;
     }
     if (answer.end != ProgramAnswer::End::Exited) {
         answer.status = -1;
     }
     return answer;
+}
+
+bool Answered(const ProgramAnswer& answer)
+{
+    if (answer.end != ProgramAnswer::End::Exited) {
+        return false;
+    }
+    return answer.status == 0 || (answer.status == kExitUnknown && answer.lineEnded && !answer.text.empty());
 }

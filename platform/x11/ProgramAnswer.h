@@ -13,7 +13,8 @@ class ProcessSpawner;
 
 struct ProgramAnswer {
     enum class End {
-        // Its output ended and it exited by itself: status holds its exit status.
+        // Its output ended and it ended without a signal from here: status holds its exit status, or
+        // kExitUnknown when it was reaped elsewhere.
         Exited,
         // Its output ended but it kept running past the grace: it was ended by signals.
         Ended,
@@ -31,7 +32,14 @@ struct ProgramAnswer {
     int error = 0;
     // Its output without the line ends at its end.
     std::string text;
+    // Whether its output ended in a line end.
+    bool lineEnded = false;
 };
+
+// Whether the program answered the way a chooser does, which prints nothing when cancelled and a
+// whole line when it answers: it exited with status 0; or, its status unknown (reaped elsewhere), its
+// output is one or more characters and a line end. Output cut short without a line end is no answer.
+bool Answered(const ProgramAnswer& answer);
 
 // How long, on the loop's clock, a program that has closed its output may take to exit by itself,
 // and how long SIGTERM has before SIGKILL follows.

@@ -1,5 +1,6 @@
 // File and colour choosers and the link opener: argument vectors (never a shell), answers, missing
-// programs, answers read with a bound and programs that do not end when they should.
+// programs, answers read with a bound, programs that do not end when they should, and answers of a
+// zenity that a parent ignoring SIGCHLD leaves to the system to reap.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -49,6 +50,24 @@ public:
 
     std::vector<std::vector<std::string>> calls;
     bool fail = false;
+};
+
+// The test process ignores SIGCHLD while this lives, as a host may: the system then reaps its children
+// itself and no exit status can be read.
+class IgnoredSigchld {
+public:
+    IgnoredSigchld()
+    {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGCHLD, &ignore, &mBefore);
+    }
+    ~IgnoredSigchld() { sigaction(SIGCHLD, &mBefore, nullptr); }
+    IgnoredSigchld(const IgnoredSigchld&) = delete;
+    IgnoredSigchld& operator=(const IgnoredSigchld&) = delete;
+
+private:
+    struct sigaction mBefore {};
 };
 
 TEST(DesktopServicesTest, LinksOpenThroughXdgOpenWithTheTextAsOneArgument)
@@ -270,6 +289,7 @@ struct ZenityBehaviour {
     const char* lines;
     std::string answer;   // what it finds to print
     const char* path;     // the path chosen, or null for a cancel
+    bool cutShort;        // no line end after it: with the exit status unknown, no answer
     bool tooLong;         // one line on standard error says the answer was too long
     bool settles;         // it settles into running on: the loop turns (the timer runs) meanwhile
     int cancelAfterTicks; // the caller cancels (the editor closes) after this many timer runs
@@ -283,42 +303,66 @@ void PrintTo(const ZenityBehaviour& b, std::ostream* out)
 const std::string kLongestPath = "/" + std::string(PATH_MAX - 2, 'p');
 
 const ZenityBehaviour kZenityBehaviours[] = {
-    {"AnswersAndExits", R"(exec cat "$0.answer")", "/tmp/a b.vlp\n", "/tmp/a b.vlp", false, false, 0},
+    {"AnswersAndExits", R"(exec cat "$0.answer")", "/tmp/a b.vlp\n", "/tmp/a b.vlp", false, false, false, 0},
     {"AnswersTheLongestPath", R"(exec cat "$0.answer")", kLongestPath + "\r\n", kLongestPath.c_str(), false,
-     false, 0},
-    {"AnswersOneByteTooLong", R"(exec cat "$0.answer")", kLongestPath + "p\n", nullptr, true, false, 0},
+     false, false, 0},
+    {"AnswersWithoutALineEnd", R"(exec cat "$0.answer")", "/tmp/a b.vlp", "/tmp/a b.vlp", true, false, false,
+     0},
+    {"CancelsAndExits", "exit 1", "", nullptr, false, false, false, 0},
+    {"AnswersOneByteTooLong", R"(exec cat "$0.answer")", kLongestPath + "p\n", nullptr, false, true, false,
+     0},
     {"AnswersWithANul", R"(exec cat "$0.answer")", std::string("/x/safe.vlp\0/../../etc/passwd\n", 30),
-     nullptr, false, false, 0},
-    {"Floods", "exec head -c 50000000 /dev/zero", "", nullptr, true, false, 0},
-    {"ClosesItsOutputAndSleeps", "exec >&-\n: > \"$0.closed\"\nexec sleep 120", "", nullptr, false, true, 0},
+     nullptr, false, false, false, 0},
+    {"Floods", "exec head -c 50000000 /dev/zero", "", nullptr, false, true, false, 0},
+    {"ClosesItsOutputAndSleeps", "exec >&-\n: > \"$0.closed\"\nexec sleep 120", "", nullptr, false, false,
+     true, 0},
     {"AnswersClosesItsOutputAndSleeps", "cat \"$0.answer\"\nexec >&-\n: > \"$0.closed\"\nexec sleep 120",
-     "/tmp/a.vlp\n", nullptr, false, true, 0},
+     "/tmp/a.vlp\n", nullptr, false, false, true, 0},
     {"ClosesItsOutputAndIgnoresSigterm", "trap '' TERM\nexec >&-\n: > \"$0.closed\"\nexec sleep 120", "",
-     nullptr, false, true, 0},
-    {"NeverAnswersAndTheEditorCloses", ": > \"$0.closed\"\nexec sleep 120", "", nullptr, false, true, 3},
+     nullptr, false, false, true, 0},
+    {"NeverAnswersAndTheEditorCloses", ": > \"$0.closed\"\nexec sleep 120", "", nullptr, false, false, true,
+     3},
 };
 
-class ZenityBehaviourTest : public ::testing::TestWithParam<ZenityBehaviour> {};
+class ZenityBehaviourTest : public ::testing::TestWithParam<ZenityBehaviour> {
+protected:
+    // The dialog's run against the fake, whose answer is expected: the one it gives when its exit
+    // status is seen, or, when not, the one its output gives alone.
+    void ExpectTheDialogEnds(bool statusSeen)
+    {
+        const ZenityBehaviour& b = GetParam();
+        FakeZenity fake(b.lines);
+        fake.SetAnswer(b.answer);
+        const DialogRun run = RunFileDialog(fake, b.cancelAfterTicks);
+        const char* path = statusSeen || !b.cutShort ? b.path : nullptr;
+        EXPECT_FALSE(run.rescued) << "zenity was left running";
+        EXPECT_EQ(run.chosen, path != nullptr);
+        EXPECT_EQ(run.path, path ? path : "");
+        const std::string told = "Ostrel: the file dialog's answer is longer than " +
+                                 std::to_string(PATH_MAX - 1) + " bytes: taken as a cancel\n";
+        EXPECT_EQ(run.errors, b.tooLong ? told : "");
+        if (b.settles) {
+            EXPECT_GE(run.ticks, 1) << "nothing was drawn while zenity ran on";
+        }
+        EXPECT_EQ(run.running, 0u);
+        EXPECT_TRUE(fake.Gone());
+    }
+};
 
 // Whatever zenity does, the dialog ends with its answer or a cancel, the loop keeps turning while
 // zenity runs on, and zenity is ended and reaped before the dialog returns.
 TEST_P(ZenityBehaviourTest, TheDialogEndsAndZenityIsReaped)
 {
-    const ZenityBehaviour& b = GetParam();
-    FakeZenity fake(b.lines);
-    fake.SetAnswer(b.answer);
-    const DialogRun run = RunFileDialog(fake, b.cancelAfterTicks);
-    EXPECT_FALSE(run.rescued) << "zenity was left running";
-    EXPECT_EQ(run.chosen, b.path != nullptr);
-    EXPECT_EQ(run.path, b.path ? b.path : "");
-    const std::string told = "Ostrel: the file dialog's answer is longer than " +
-                             std::to_string(PATH_MAX - 1) + " bytes: taken as a cancel\n";
-    EXPECT_EQ(run.errors, b.tooLong ? told : "");
-    if (b.settles) {
-        EXPECT_GE(run.ticks, 1) << "nothing was drawn while zenity ran on";
-    }
-    EXPECT_EQ(run.running, 0u);
-    EXPECT_TRUE(fake.Gone());
+    ExpectTheDialogEnds(true);
+}
+
+// A parent that ignores SIGCHLD: the system reaps zenity and its exit status is lost, but not its
+// answer; a cancel, which prints nothing, stays a cancel, and nothing waits for a status that never
+// comes.
+TEST_P(ZenityBehaviourTest, UnderAParentIgnoringSigchldTheAnswerIsWhatZenityPrinted)
+{
+    const IgnoredSigchld ignored;
+    ExpectTheDialogEnds(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zenity, ZenityBehaviourTest, ::testing::ValuesIn(kZenityBehaviours),
@@ -349,6 +393,21 @@ TEST(DesktopServicesTest, WhenTheLoopQuitsZenityIsKilledAndLeftForTheReaping)
     }
     EXPECT_EQ(spawner.Running(), 0u);
     EXPECT_TRUE(fake.Gone());
+}
+
+TEST(DesktopServicesTest, UnderAParentIgnoringSigchldTheColourChooserAnswersAndCancels)
+{
+    FakeZenity fake("case \"$2\" in *Cancel*) exit 1;; esac\necho 'rgb(1,2,3)'");
+    const IgnoredSigchld ignored;
+    EventLoop loop(EventLoop::Clock::Manual);
+    PosixSpawner spawner;
+    ZenityColorChooser chooser(loop, spawner);
+    RgbColor color{200, 100, 50};
+    EXPECT_TRUE(chooser.Choose("Select Color", &color));
+    EXPECT_EQ(color, (RgbColor{1, 2, 3}));
+    EXPECT_FALSE(chooser.Choose("Cancel", &color));
+    EXPECT_EQ(color, (RgbColor{1, 2, 3}));
+    EXPECT_EQ(spawner.Running(), 0u);
 }
 
 TEST(DesktopServicesTest, AColourAnswerLongerThanAnyColourIsACancel)
@@ -400,6 +459,22 @@ TEST(ProcessSpawnerTest, AnAwaitedChildsExitStatusIsKeptForItsCaller)
     // Unknown now: answered as ended, without a status, and never signalled.
     EXPECT_TRUE(spawner.Ended(pid, &status));
     EXPECT_EQ(status, -1);
+}
+
+// A child that someone else reaped (the system, for a parent that ignores SIGCHLD) has ended with a
+// status nobody here can know: not the -1 of a child a signal ended.
+TEST(ProcessSpawnerTest, AChildReapedElsewhereEndsWithAnUnknownStatus)
+{
+    PosixSpawner spawner;
+    int error = 0;
+    const pid_t pid = spawner.SpawnAwaited({"sh", "-c", "exit 0"}, -1, &error);
+    ASSERT_GT(pid, 0);
+    int raw = 0;
+    ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+    int status = 0;
+    EXPECT_TRUE(spawner.Ended(pid, &status));
+    EXPECT_EQ(status, kExitUnknown);
+    EXPECT_EQ(spawner.Running(), 0u);
 }
 
 } // namespace
