@@ -1,6 +1,8 @@
 // The folders the plug-in keeps its preset files in.
 #include "plugin/PluginPathes.h"
 
+#include <cerrno>
+
 #include "core/PluginBase.h"
 #include "core/PresetFileIdentity.h"
 #include "gui/framework/IGraphics.h"
@@ -10,12 +12,12 @@ namespace {
 
 constexpr const char kHostFolderName[] = "RTAS";
 
-// Appends name to folder, creates that folder when missing and ends the text with "/".
-void AppendFolderLevel(StrBuf* folder, const char* name)
+// The folder without its closing "/", as the folder functions take it.
+StrBuf WithoutSlash(const StrBuf& folder)
 {
-    folder->Append(name);
-    CreateFolderIfMissing(folder);
-    folder->Append("/");
+    StrBuf path;
+    path.Set(folder.Get(), folder.GetLength() - 1);
+    return path;
 }
 
 } // namespace
@@ -25,19 +27,35 @@ void PluginPathes::InitUserFolders()
     mUserFolder.Clear();
     mHostFolder.Clear();
     mPluginFolder.Clear();
+    mAppSupportFolder.Clear();
     // The GUI object knows where the bundle lies; it is connected before the folders are found.
     if (mPathesOwner != nullptr && mPathesOwner->GetGUI() != nullptr)
         mPathesOwner->GetGUI()->GetPluginFolder(&mPluginFolder);
 
-    StrBuf appSupport;
-    GetUserAppSupportFolder(&appSupport);
+    GetUserAppSupportFolder(&mAppSupportFolder);
     // Without it the folder would become "/Ostrel/" at the file system's root.
-    if (appSupport.Empty())
+    if (mAppSupportFolder.Empty())
         return;
-    mUserFolder = appSupport;
+    mUserFolder = mAppSupportFolder;
     if (mUserFolder.Get()[mUserFolder.GetLength() - 1] != '/')
         mUserFolder.Append("/");
-    AppendFolderLevel(&mUserFolder, kPresetProduct);
+    mUserFolder.Append(kPresetProduct);
+    mUserFolder.Append("/");
     mHostFolder = mUserFolder;
-    AppendFolderLevel(&mHostFolder, kHostFolderName);
+    mHostFolder.Append(kHostFolderName);
+    mHostFolder.Append("/");
+    // A new account may not have its data folder yet; a save reports what still fails.
+    CreateUserFolders();
+}
+
+bool PluginPathes::CreateUserFolders() const
+{
+    if (mAppSupportFolder.Empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    const StrBuf user = WithoutSlash(mUserFolder);
+    const StrBuf host = WithoutSlash(mHostFolder);
+    return CreateBaseFolderIfMissing(&mAppSupportFolder) && CreateFolderIfMissing(&user) &&
+           CreateFolderIfMissing(&host);
 }

@@ -11,9 +11,15 @@ public:
     void SetPathesOwner(PluginBase* owner) { mPathesOwner = owner; }
 
     // User folder: the Application Support folder, "/", "Ostrel", "/"; host folder: the user folder,
-    // "RTAS", "/". Both are created (mode 0755) when missing; failures are silent. With no
-    // Application Support folder every folder stays empty and nothing is created.
+    // "RTAS", "/". Both are created when missing (CreateUserFolders); failures are silent here. With
+    // no Application Support folder every folder stays empty and nothing is created.
     void InitUserFolders();
+    // Creates the missing levels of the host folder: the Application Support folder and any
+    // missing folder above it with mode 0700, "Ostrel" and "RTAS" with mode 0755 (each under the
+    // file-creation mask). True when the host folder is there afterwards. False when it is not:
+    // errno says why (ENOENT when there is no Application Support folder); levels made before the
+    // failure stay, and nothing is made anywhere else.
+    bool CreateUserFolders() const;
 
     const StrBuf& PluginFolder() const { return mPluginFolder; }
     const StrBuf& UserFolder() const { return mUserFolder; }
@@ -24,4 +30,6 @@ protected:
     StrBuf mPluginFolder;
     StrBuf mUserFolder;
     StrBuf mHostFolder;
+    // The Application Support folder the other two lie in, as found.
+    StrBuf mAppSupportFolder;
 };

@@ -1,16 +1,68 @@
 // The user's folders that the plug-in keeps its preset files in.
 #include "gui/mac/UserFolders.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <sys/stat.h>
 
 #include "core/StrBuf.h"
 
 namespace {
 
+constexpr mode_t kBaseFolderMode = 0700;
+constexpr mode_t kOwnFolderMode = 0755;
+
 bool IsAbsolute(const char* path)
 {
     return path && path[0] == '/';
+}
+
+// The folder above path ("/" above "/a"); empty when path has no folder above it.
+std::string ParentOf(const std::string& path)
+{
+    std::size_t end = path.find_last_not_of('/');
+    if (end == std::string::npos)
+        return std::string();
+    end = path.rfind('/', end);
+    if (end == std::string::npos)
+        return std::string();
+    const std::size_t last = path.find_last_not_of('/', end);
+    return last == std::string::npos ? std::string("/") : path.substr(0, last + 1);
+}
+
+// Makes the folder at path with mode, its missing parents too when withParents is set. True when a
+// folder is there afterwards, whoever made it; false with errno at the reason.
+bool MakeFolder(const std::string& path, mode_t mode, bool withParents)
+{
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return true;
+        errno = ENOTDIR;
+        return false;
+    }
+    // Only a missing folder is ours to make; a file above it or a folder we may not search is the
+    // reason itself.
+    if (errno != ENOENT)
+        return false;
+    if (withParents) {
+        const std::string parent = ParentOf(path);
+        if (!parent.empty() && !MakeFolder(parent, mode, true))
+            return false;
+    }
+    if (mkdir(path.c_str(), mode) == 0)
+        return true;
+    // Another instance that starts at the same time may have made it in between.
+    const int error = errno;
+    if (error == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return true;
+    errno = error;
+    return false;
 }
 
 } // namespace
@@ -36,12 +88,12 @@ void GetUserAppSupportFolder(StrBuf* folder)
     folder->Clear();
 }
 
-void CreateFolderIfMissing(const StrBuf* path)
+bool CreateBaseFolderIfMissing(const StrBuf* path)
 {
-    if (!path || path->Empty())
-        return;
-    struct stat st {};
-    if (stat(path->Get(), &st) == 0)
-        return;
-    mkdir(path->Get(), 0755);
+    return MakeFolder(path ? path->Get() : "", kBaseFolderMode, true);
+}
+
+bool CreateFolderIfMissing(const StrBuf* path)
+{
+    return MakeFolder(path ? path->Get() : "", kOwnFolderMode, false);
 }
