@@ -3,8 +3,12 @@
 // its engine and editor operations delegate.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "editor/OstrelEditor.h"
 #include "engine/StripEngine.h"
+#include "gui/controls/SaveAsDefaultReport.h"
 #include "host/rtas/PluginRTAS.h"
 #include "model/ParamIndex.h"
 #include "model/ParameterTable.h"
@@ -18,6 +22,7 @@ class IGraphics;
 class Ostrel : public PluginRTAS,
                public PluginPathes,
                public PluginPresetmanager,
+               public SaveAsDefaultReport,
                private PluginGUIScale,
                private LinkedParamPair::Owner {
 public:
@@ -128,6 +133,8 @@ public:
     int CreateFactoryPresets() override;
     // Fills the slot with every parameter's default under the name "Factory Default".
     void FillFactoryDefaultPreset(IPresetSlot* slot) override;
+    // The failure the last "Save as Default" recorded, taken under the plug-in lock.
+    bool TakeSaveAsDefaultFailure(std::string* path, int* error) override;
 
 protected:
     // Binds every parameter to its engine copy: the engine's own where it has one, else the plug-in's;
@@ -181,6 +188,9 @@ private:
     void ClipCeilingChanged(double value, const Gesture& g);
     void VolumeChanged(int index, const Gesture& g);
     void RunGuiCommand(int command, const Gesture& g);
+    // "Save as Default": makes the missing levels of the host folder and writes the default preset
+    // file there; a failure is recorded for the preset strip to show once the handler has returned.
+    void SaveAsDefault();
     // The settings of a compressor, gate, de-esser, limiter (ModuleId) or the saturation into its DSP.
     void SetupModuleSettings(int module);
     // The linked pair parameter index belongs to; null for none.
@@ -211,6 +221,12 @@ private:
     PlugSettings mPlugSettings;
     // The handler's re-entry guard.
     bool mParamChangeBusy = false;
+    // What the last "Save as Default" could not write, and why (errno), until the strip takes it.
+    struct SaveFailure {
+        std::string path;
+        int error = 0;
+    };
+    std::optional<SaveFailure> mSaveAsDefaultFailure;
     OstrelEditor mEditor;
     // In the order of their first-instance parameters.
     LinkedParamPair mLinks[kNumLinks];

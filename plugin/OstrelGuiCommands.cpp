@@ -1,4 +1,6 @@
 // The handler's rules for the commands of the editor's action controls.
+#include <cerrno>
+
 #include "model/GuiCommand.h"
 #include "model/ModuleId.h"
 #include "plugin/Ostrel.h"
@@ -23,9 +25,34 @@ void Ostrel::RunGuiCommand(int command, const Gesture& g)
             ToggleSlotSolo(command - kCmdToggleSlotSolo, g);
         }
     } else if (command == kCmdSaveAsDefault) {
-        // Written under the plug-in lock so the file holds one consistent set of values.
-        SaveDefaultPresetFile(HostFolder());
+        SaveAsDefault();
     } else if (command == kCmdRandomizeParameter) {
         RandomizeParameter();
     }
+}
+
+void Ostrel::SaveAsDefault()
+{
+    // Written under the plug-in lock so the file holds one consistent set of values. The folders
+    // are made again here: a new account's data folder may have appeared, or gone, since the start.
+    RecMutex::Guard lock(PluginLock());
+    // A failure that names no reason must not show an older one.
+    errno = 0;
+    if (CreateUserFolders() && SaveDefaultPresetFile(HostFolder())) {
+        mSaveAsDefaultFailure.reset();
+        return;
+    }
+    const int error = errno;
+    mSaveAsDefaultFailure = SaveFailure{DefaultPresetPath(HostFolder()), error};
+}
+
+bool Ostrel::TakeSaveAsDefaultFailure(std::string* path, int* error)
+{
+    RecMutex::Guard lock(PluginLock());
+    if (!mSaveAsDefaultFailure)
+        return false;
+    *path = mSaveAsDefaultFailure->path;
+    *error = mSaveAsDefaultFailure->error;
+    mSaveAsDefaultFailure.reset();
+    return true;
 }

@@ -1,6 +1,8 @@
 // The preset manager's state and the default preset file.
 #include "plugin/PluginPresetmanager.h"
 
+#include <cerrno>
+
 #include "core/PluginBase.h"
 #include "core/PresetFileIdentity.h"
 
@@ -31,12 +33,21 @@ bool PluginPresetmanager::LoadDefaultPresetFile(bool load)
     return loaded;
 }
 
-void PluginPresetmanager::SaveDefaultPresetFile(const StrBuf& folder)
+bool PluginPresetmanager::SaveDefaultPresetFile(const StrBuf& folder)
 {
-    if (!mPresetOwner || folder.Empty())
-        return;
+    // An empty folder would write the file into the process's working folder.
+    if (!mPresetOwner || folder.Empty()) {
+        errno = ENOENT;
+        return false;
+    }
     StrBuf name = mPresetOwner->PresetName(mPresetOwner->CurrentPresetIndex());
     StrBuf path = folder;
-    mPresetOwner->SavePresetXMLFile(kPresetVendor, kPresetProduct, kPresetVersion, &path,
-                                    kDefaultPresetFileName, kPresetExtension, &name, false, false, nullptr);
+    return mPresetOwner->SavePresetXMLFile(kPresetVendor, kPresetProduct, kPresetVersion, &path,
+                                           kDefaultPresetFileName, kPresetExtension, &name, false, false,
+                                           nullptr);
+}
+
+std::string PluginPresetmanager::DefaultPresetPath(const StrBuf& folder)
+{
+    return std::string(folder.Get()) + kDefaultPresetFileName + kPresetExtension;
 }

@@ -2,6 +2,8 @@
 // the working preset, and the hooks through which the plug-in class makes its presets.
 #pragma once
 
+#include <string>
+
 #include "core/IPresetSlot.h"
 #include "core/StrBuf.h"
 
@@ -27,9 +29,11 @@ public:
     // preset name becomes "Init").
     bool LoadDefaultPresetFile(bool load);
     // Writes all current values under the current preset's name as the default preset file in
-    // folder, replacing an earlier one. Failures are silent and leave an earlier file intact; an
-    // empty folder writes nothing.
-    void SaveDefaultPresetFile(const StrBuf& folder);
+    // folder, replacing an earlier one. False when the file was not written: errno says why (ENOENT
+    // for an empty folder, where nothing is written), and an earlier file stays intact.
+    bool SaveDefaultPresetFile(const StrBuf& folder);
+    // Where SaveDefaultPresetFile writes in folder.
+    static std::string DefaultPresetPath(const StrBuf& folder);
 
     int FactoryPresetCount() const { return mFactoryPresetCount; }
     void SetFactoryPresetCount(int count) { mFactoryPresetCount = count; }

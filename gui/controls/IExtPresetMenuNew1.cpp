@@ -14,6 +14,7 @@
 #include "core/IPresetSlot.h"
 #include "core/PluginBase.h"
 #include "core/PresetFileIdentity.h"
+#include "gui/controls/SaveAsDefaultReport.h"
 #include "gui/framework/IGraphics.h"
 
 namespace {
@@ -288,6 +289,12 @@ void IExtPresetMenuNew1::LoadFile(const std::string& path)
     mPlug->SendAllParamGestures();
 }
 
+std::string IExtPresetMenuNew1::SaveFailureText(const std::string& path, int error)
+{
+    const std::string reason = error != 0 ? std::strerror(error) : "the file could not be written";
+    return "Could not save the preset file \"" + path + "\": " + reason + ".";
+}
+
 void IExtPresetMenuNew1::SaveFile(const std::string& path)
 {
     const PathParts parts = SplitPath(path);
@@ -295,15 +302,25 @@ void IExtPresetMenuNew1::SaveFile(const std::string& path)
         return;
     StrBuf folder(parts.folder.c_str());
     StrBuf presetName(parts.name.c_str());
+    errno = 0;
     if (mPlug->SavePresetXMLFile(StrBuf(kPresetVendor), StrBuf(kPresetProduct), StrBuf(kPresetVersion),
                                  &folder, StrBuf(parts.name.c_str()), mDottedExtension, &presetName, false,
                                  false, nullptr))
         return;
-    const std::string target = parts.folder + parts.name + mDottedExtension.Get();
-    const std::string reason = access(parts.folder.c_str(), W_OK) != 0
-                                   ? std::string(std::strerror(errno))
-                                   : std::string("the file could not be written");
-    Alert("Could not save the preset file \"" + target + "\": " + reason + ".");
+    const int error = errno;
+    Alert(SaveFailureText(parts.folder + parts.name + mDottedExtension.Get(), error));
+}
+
+void IExtPresetMenuNew1::SaveAsDefault()
+{
+    if (mSaveAsDefaultCmd < 0)
+        return;
+    mPlug->ParamChanged(mSaveAsDefaultCmd);
+    auto* report = dynamic_cast<SaveAsDefaultReport*>(mPlug);
+    std::string path;
+    int error = 0;
+    if (report && report->TakeSaveAsDefaultFailure(&path, &error))
+        Alert(SaveFailureText(path, error));
 }
 
 int IExtPresetMenuNew1::ListUserPresets(IPopupMenu* menu, const char* folder, const char* dottedExtension,
@@ -410,8 +427,7 @@ void IExtPresetMenuNew1::ShowPresetMenu()
         break;
     }
     case kSaveAsDefault:
-        if (mSaveAsDefaultCmd >= 0)
-            mPlug->ParamChanged(mSaveAsDefaultCmd);
+        SaveAsDefault();
         break;
     case kRandomize:
         if (mRandomizeCmd >= 0)

@@ -50,6 +50,10 @@ public:
     // and its last ones, maximum in all; shorter names, or a maximum below 7, leave it whole.
     static StrBuf ShortenName(const StrBuf* name, int maximum);
 
+    // The alert text of a preset file that could not be saved, the reason from errno error (a
+    // general one for 0).
+    static std::string SaveFailureText(const std::string& path, int error);
+
     int BrowsePosition() const { return mBrowsePos; }
     const StrBuf& LastChosenPath() const { return mLastPath; }
 
@@ -67,7 +71,11 @@ private:
     // Loads a chosen or listed preset file, when its path has a folder, a name and the extension.
     // A file that is refused changes nothing and is named in an alert with the reason.
     void LoadFile(const std::string& path);
+    // Saves to a chosen path, when it has a folder and a name; a failure is named in an alert.
     void SaveFile(const std::string& path);
+    // Sends "Save as Default"; when the plug-in reports (SaveAsDefaultReport) that it failed, the
+    // alert names the file and the reason.
+    void SaveAsDefault();
     // The user's choice of a file; empty for none or for a path too long to take (alerted).
     std::string ChoosePath(int action);
     void Alert(const std::string& text);

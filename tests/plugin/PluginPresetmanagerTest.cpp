@@ -1,18 +1,28 @@
-// User folders, the preset manager and the default preset file across plug-in instances.
+// User folders, the preset manager and the default preset file across plug-in instances, and what the
+// plug-in's "Save as Default" tells the user through the editor's preset strip.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
+#include "gui/framework/IPopupMenu.h"
+#include "model/GuiCommand.h"
+#include "model/ParamIndex.h"
+#include "plugin/Ostrel.h"
 #include "plugin/PluginPathes.h"
 #include "plugin/PluginPresetmanager.h"
 #include "support/ScopedEnv.h"
+#include "support/ScopedUmask.h"
 #include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 #include "tests/core/StateTestPlugin.h"
+#include "tests/editor/BundleImagesGui.h"
 
 namespace {
 
@@ -47,6 +57,51 @@ mode_t ModeOf(const std::string& path)
 {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// The plug-in's editor on a GUI object whose menus choose by item text and whose alerts are recorded
+// with whether the plug-in lock was free while they were up.
+class AlertRecordingGui : public editortest::BundleImagesGui {
+public:
+    using BundleImagesGui::BundleImagesGui;
+
+    IPopupMenu* CreateIPopupMenu(IPopupMenu* menu, IRECT*) override
+    {
+        for (int i = 0; i < menu->GetNItems(); ++i)
+            if (mPick == menu->GetItemText(i)) {
+                menu->SetChosenItemIdx(i);
+                return menu;
+            }
+        return nullptr;
+    }
+    int ShowAlert(const char* text, const char* caption, int) override
+    {
+        mAlerts.push_back(std::string(caption) + ": " + text);
+        // An alert is a modal loop: another thread (the audio) must get the lock meanwhile.
+        bool free = false;
+        std::thread other([&] {
+            RecMutex& lock = GetPlug()->PluginLock();
+            free = lock.TryLock();
+            if (free)
+                lock.Unlock();
+        });
+        other.join();
+        mLockFreeDuringAlerts = mLockFreeDuringAlerts && free;
+        return 1;
+    }
+
+    std::string mPick;
+    std::vector<std::string> mAlerts;
+    bool mLockFreeDuringAlerts = true;
+};
+
+// Chooses the item of the preset strip's menu, as a click on the strip's presets button does.
+void ChooseInPresetMenu(AlertRecordingGui& gui, const char* item)
+{
+    gui.mPick = item;
+    const IMouseMod left(true);
+    gui.OnMouseDown(300, 15, &left);
+    gui.OnMouseUp(300, 15, &left);
 }
 
 } // namespace
@@ -173,4 +228,66 @@ TEST_F(DefaultPreset, WithoutAppSupportFolderNothingIsCreatedAndDefaultsFailClea
     EXPECT_TRUE(std::filesystem::is_empty(work.Path())) << "no default file in the working folder";
     EXPECT_FALSE(std::filesystem::exists("/Ostrel")) << "never a folder at the root";
     ASSERT_EQ(chdir(oldCwd), 0);
+}
+
+// A new account: the data folder and any missing folder above it are made private at the start, the
+// plug-in's own folders as before.
+TEST(PluginPathes, ANewAccountsMissingLevelsAreMadeAtTheStart)
+{
+    struct Case {
+        const char* name;
+        const char* dataHome; // below the fresh folder; null: unset
+        std::vector<std::pair<const char*, mode_t>> made;
+    };
+    const Case cases[] = {
+        {"an empty home", nullptr, {{"home/.local", 0700}, {"home/.local/share", 0700}}},
+        {"a data folder that is missing", "data/share", {{"data", 0700}, {"data/share", 0700}}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir("account");
+        std::filesystem::create_directory(dir.File("home"));
+        ScopedEnv home("HOME", dir.File("home").c_str());
+        ScopedEnv dataHome("XDG_DATA_HOME", c.dataHome ? dir.File(c.dataHome).c_str() : nullptr);
+        const ostrel::test::ScopedUmask mask(022);
+        FolderPlugin plug;
+        const std::string user = plug.UserFolder().Get();
+        EXPECT_EQ(ModeOf(user), 0755u) << c.name;
+        EXPECT_EQ(ModeOf(plug.HostFolder().Get()), 0755u) << c.name;
+        for (const auto& [level, mode] : c.made)
+            EXPECT_EQ(ModeOf(dir.File(level)), mode) << c.name << ": " << level;
+    }
+}
+
+// Chosen in the preset strip, a "Save as Default" that fails is named in the same alert as a failed
+// "Save Preset...", with the default file and the reason, after the handler, with the plug-in lock
+// free. The folders are made again when the save needs them: once the way is clear the next save
+// writes, and says nothing.
+TEST(OstrelSaveAsDefault, AFailureIsNamedInAnAlertAndTheNextSaveMakesTheFolders)
+{
+    TempDir dir("account");
+    const std::string data = dir.File("data");
+    std::ofstream(data) << "not a folder";
+    ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+    const ostrel::test::ScopedUmask mask(022);
+    auto plug = std::make_unique<Ostrel>();
+    auto* gui = new AlertRecordingGui(plug.get());
+    plug->ConnectGraphics(gui);
+    plug->LayoutEditor(gui, 0);
+    plug->GetParam(kComp0_thres)->SetValue(-17.5);
+
+    ChooseInPresetMenu(*gui, "Save as Default");
+    const std::vector<std::string> alert = {"Presets: Could not save the preset file \"" + data +
+                                            "/Ostrel/RTAS/default.vlp\": Not a directory."};
+    EXPECT_EQ(gui->mAlerts, alert);
+    EXPECT_TRUE(gui->mLockFreeDuringAlerts);
+    EXPECT_TRUE(std::filesystem::is_regular_file(data)) << "nothing is made in place of the file";
+
+    ASSERT_EQ(unlink(data.c_str()), 0);
+    ChooseInPresetMenu(*gui, "Save as Default");
+    EXPECT_EQ(gui->mAlerts, alert) << "the failure is told once, the success not at all";
+    EXPECT_EQ(ModeOf(data), 0700u);
+    EXPECT_EQ(ModeOf(data + "/Ostrel"), 0755u);
+    EXPECT_EQ(ModeOf(data + "/Ostrel/RTAS"), 0755u);
+    auto next = std::make_unique<Ostrel>();
+    EXPECT_EQ(next->GetParam(kComp0_thres)->Value(), -17.5);
 }

@@ -308,3 +308,30 @@ TEST_F(PresetBrowser, AFailedSaveAlertsAndKeepsTheEarlierFile)
 }
 
 } // namespace
+
+namespace {
+
+// The alert of a failed "Save Preset..." gives the reason of the write itself, not a guess from the
+// folder: a folder that can be written may still refuse the file.
+TEST_F(PresetBrowser, AFailedSaveGivesTheReasonOfTheWrite)
+{
+    Touch(folder.File("notes.txt"));
+    struct Case {
+        std::string chosen;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {folder.File(std::string(300, 'n') + ".vlp"), "File name too long"},
+        {folder.File("notes.txt/mine.vlp"), "Not a directory"},
+        {folder.File("missing/mine.vlp"), "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        gui->mAlerts.clear();
+        gui->mFileAnswer = c.chosen;
+        Click(kPresetsX, "Save Preset...");
+        EXPECT_EQ(gui->mAlerts, std::vector<std::string>{"Presets: Could not save the preset file \"" +
+                                                         c.chosen + "\": " + c.reason + "."});
+    }
+}
+
+} // namespace

@@ -1,0 +1,209 @@
+// "Save as Default" in the shipped plug-in's editor, run by ostrel-host under a private Xvfb with an
+// environment of the test's making: a new account's data folder is made and the next instance starts
+// from the saved values; a save that cannot be written is named in an alert and writes nothing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/ReadWholeFile.h"
+#include "support/ScopedUmask.h"
+#include "support/TempDir.h"
+#include "support/XvfbServer.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kTimeLimit = "60";
+constexpr const char* kUnset = nullptr;
+
+// The script of a first run: a few settings that a new instance would not have, then the save.
+constexpr const char* kSetAndSave = "ticks 10\n"
+                                    // The theme chooser.
+                                    "click 186 15\n"
+                                    "menu Red\n"
+                                    "ticks 2\n"
+                                    // The first compressor's routing switch.
+                                    "click 800 503\n"
+                                    "ticks 2\n"
+                                    "click 300 15\n"
+                                    "menu Save as Default\n"
+                                    "ticks 2\n";
+// A second run's check that it started from what was saved.
+constexpr const char* kStartsFromTheSave = "ticks 2\n"
+                                           "expect \"Theme\" \"Red\"\n"
+                                           "expect \"Comp0 Off/On\" 1\n";
+// A save that fails: the line after the menu's choice succeeds only when an alert opens.
+constexpr const char* kSaveAndAnswerTheAlert = "ticks 10\n"
+                                               "click 300 15\n"
+                                               "menu Save as Default\n"
+                                               "answer-alert 1\n"
+                                               "ticks 2\n";
+
+class OstrelHostSaveAsDefault : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto& server = ostrel::test::SharedXvfb();
+        ASSERT_TRUE(server.Running()) << "Xvfb: " << server.Error();
+        displayName = server.Display();
+        ASSERT_TRUE(fs::create_directories(World("home")));
+    }
+
+    // A path below the folder the plug-in may see and write in; the scripts and logs lie beside it.
+    std::string World(const std::string& name = "") const
+    {
+        return dir.File("world") + (name.empty() ? "" : "/" + name);
+    }
+
+    // Runs the script in ostrel-host's editor with HOME at the world's empty home, XDG_DATA_HOME at
+    // dataHome (kUnset: unset) and the rest of the environment as the test's; answers the exit code
+    // (-1 when it did not end by itself), its standard error in *errors.
+    int RunEditor(const std::string& script, const char* dataHome, std::string* errors)
+    {
+        std::ofstream(dir.File("script.txt")) << script;
+        std::vector<std::string> args = {"timeout",
+                                         "-k",
+                                         "5",
+                                         kTimeLimit,
+                                         OSTREL_HOST_PROGRAM,
+                                         "--bundle",
+                                         OSTREL_REAL_BUNDLE,
+                                         "editor",
+                                         "--script",
+                                         dir.File("script.txt")};
+        std::vector<std::string> env = {"HOME=" + World("home"), "DISPLAY=" + displayName};
+        if (dataHome)
+            env.push_back(std::string("XDG_DATA_HOME=") + dataHome);
+        for (char** e = environ; *e; ++e) {
+            const std::string entry(*e);
+            const std::string name = entry.substr(0, entry.find('='));
+            if (name != "HOME" && name != "DISPLAY" && name != "XDG_DATA_HOME")
+                env.push_back(entry);
+        }
+        const int code = Spawn(args, env, dir.File("errors.txt"));
+        *errors = ostrel::test::ReadWholeFile(dir.File("errors.txt"));
+        return code;
+    }
+
+    // What the world holds: every entry's type, mode and, for files, content, by its path.
+    std::map<std::string, std::string> Snapshot() const
+    {
+        std::map<std::string, std::string> entries;
+        for (const auto& entry : fs::recursive_directory_iterator(World())) {
+            struct stat st {};
+            lstat(entry.path().c_str(), &st);
+            std::string what = std::to_string(st.st_mode);
+            if (S_ISREG(st.st_mode))
+                what += " " + ostrel::test::ReadWholeFile(entry.path());
+            entries[fs::relative(entry.path(), World())] = what;
+        }
+        return entries;
+    }
+
+    static mode_t ModeOf(const std::string& path)
+    {
+        struct stat st {};
+        return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+    }
+
+    ostrel::test::TempDir dir{"save-default"};
+    std::string displayName;
+
+private:
+    // Runs the program of args with exactly the environment env, its input and output from and to
+    // nothing and its standard error into the file errorsPath; its exit code, -1 for a signal.
+    static int Spawn(std::vector<std::string>& args, std::vector<std::string>& env,
+                     const std::string& errorsPath)
+    {
+        std::vector<char*> argv, envp;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            const int null = open("/dev/null", O_RDWR);
+            const int errors = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (null < 0 || errors < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(errors, 2) < 0)
+                _exit(127);
+            execvpe(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+            return -1;
+        return WEXITSTATUS(status);
+    }
+};
+
+// A new account's data folder, missing as a whole or in part.
+struct NewAccount {
+    const char* name;
+    const char* dataHome;          // below the world; kUnset: XDG_DATA_HOME unset
+    const char* base;              // the data folder the plug-in should make, below the world
+    std::vector<const char*> made; // the levels made with it, the base among them, below the world
+};
+
+const NewAccount kNewAccounts[] = {
+    {"EmptyHome", kUnset, "home/.local/share", {"home/.local", "home/.local/share"}},
+    {"MissingDataHome", "missing/data", "missing/data", {"missing", "missing/data"}},
+};
+
+void PrintTo(const NewAccount& a, std::ostream* out)
+{
+    *out << a.name;
+}
+
+class OstrelHostSaveAsDefaultNewAccount : public OstrelHostSaveAsDefault,
+                                          public ::testing::WithParamInterface<NewAccount> {};
+
+TEST_P(OstrelHostSaveAsDefaultNewAccount, TheDefaultIsWrittenAndTheNextInstanceStartsFromIt)
+{
+    const NewAccount& a = GetParam();
+    const std::string dataHome = a.dataHome ? World(a.dataHome) : std::string();
+    const char* dataHomeSetting = a.dataHome ? dataHome.c_str() : kUnset;
+    const ostrel::test::ScopedUmask mask(022); // inherited by ostrel-host
+    std::string errors;
+    ASSERT_EQ(RunEditor(kSetAndSave, dataHomeSetting, &errors), 0) << errors;
+
+    const std::string user = World(a.base) + "/Ostrel";
+    EXPECT_TRUE(fs::is_regular_file(user + "/RTAS/default.vlp"));
+    for (const char* level : a.made)
+        EXPECT_EQ(ModeOf(World(level)), 0700u) << level << ": a base folder is private";
+    EXPECT_EQ(ModeOf(user), 0755u);
+    EXPECT_EQ(ModeOf(user + "/RTAS"), 0755u);
+
+    EXPECT_EQ(RunEditor(kStartsFromTheSave, dataHomeSetting, &errors), 0) << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Accounts, OstrelHostSaveAsDefaultNewAccount, ::testing::ValuesIn(kNewAccounts),
+                         [](const ::testing::TestParamInfo<NewAccount>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(OstrelHostSaveAsDefault, AFileAsTheDataFolderGivesAnAlertAndWritesNothing)
+{
+    std::ofstream(World("data")) << "a file, not a folder";
+    const auto before = Snapshot();
+    std::string errors;
+    EXPECT_EQ(RunEditor(kSaveAndAnswerTheAlert, World("data").c_str(), &errors), 0) << errors;
+    EXPECT_EQ(Snapshot(), before);
+}
+
+} // namespace
