@@ -601,7 +601,7 @@ int IGraphicsCarbon::ShowAlert(const char* text, const char* caption, int type)
     }
     Enter();
     const int result = Modal([&] {
-        return RunAlert(*mConnection, *mHost.loop, mHost.window, text ? text : "", caption ? caption : "",
+        return RunAlert(*mConnection, *mHost.loop, mWindow->Id(), text ? text : "", caption ? caption : "",
                         type);
     });
     Leave();

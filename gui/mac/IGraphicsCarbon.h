@@ -59,6 +59,7 @@ public:
                          IParam* param);
     void EndTextEntry(bool commit);
     bool TextEntryRunning() const { return mTextField != nullptr; }
+    // The modal alert, over the top-level window the editor is in (see RunAlert).
     int ShowAlert(const char* text, const char* caption, int type);
     // A file through the host's chooser, or the interactive one; false, path empty, on cancel.
     bool ChooseFile(const FileRequest& request, std::string* path);

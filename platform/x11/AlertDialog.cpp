@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/x11/HostLoop.h"
+#include "platform/x11/ScreenCapture.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Painter.h"
 
@@ -27,6 +28,63 @@ struct PlacedButton {
     AlertButton button;
     int x, y;
 };
+
+bool HasProperty(Display* d, Window window, Atom property)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(d, window, property, 0, 0, False, AnyPropertyType, &type, &format,
+                                          &count, &after, &data);
+    if (data) {
+        XFree(data);
+    }
+    return status == Success && type != None;
+}
+
+// The top-level window that holds window (itself included): the one the desktop manages, which
+// carries WM_STATE (a window manager puts its own frame between it and the root), else the ancestor
+// that is a child of the root. 0 when window is none, or gone.
+Window TopLevelOf(X11Connection& connection, Window window)
+{
+    Display* d = static_cast<Display*>(connection.XDisplay());
+    const Atom managed = XInternAtom(d, "WM_STATE", True);
+    Window topmost = 0;
+    for (Window w = window; w != 0 && w != connection.Root();) {
+        if (managed != None && HasProperty(d, w, managed)) {
+            return w;
+        }
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(d, w, &root, &parent, &children, &count)) {
+            break;
+        }
+        if (children) {
+            XFree(children);
+        }
+        topmost = w;
+        w = parent;
+    }
+    return topmost;
+}
+
+// Half of a difference, rounded down also below zero (an alert wider than its owner).
+int HalfDown(int difference)
+{
+    return difference >= 0 ? difference / 2 : (difference - 1) / 2;
+}
+
+// Where an alert of width x height goes: centred over the area (x, y, w, h), half of each difference
+// rounded down, then moved as little as needed to lie on the screen, its top left first where it is
+// larger than the screen.
+void PlaceOver(int x, int y, int w, int h, int width, int height, int screenWidth, int screenHeight,
+               int* left, int* top)
+{
+    *left = std::max(0, std::min(x + HalfDown(w - width), screenWidth - width));
+    *top = std::max(0, std::min(y + HalfDown(h - height), screenHeight - height));
+}
 
 class AlertSession : public XEventSink {
 public:
@@ -64,8 +122,14 @@ public:
             x -= kButtonGap;
         }
         Display* d = static_cast<Display*>(mConnection.XDisplay());
-        const int left = std::max(0, (mConnection.ScreenWidth() - mWidth) / 2);
-        const int top = std::max(0, (mConnection.ScreenHeight() - mHeight) / 3);
+        const Window topLevel = owner ? TopLevelOf(mConnection, owner) : 0;
+        int left = std::max(0, (mConnection.ScreenWidth() - mWidth) / 2);
+        int top = std::max(0, (mConnection.ScreenHeight() - mHeight) / 3);
+        int ox = 0, oy = 0, ow = 0, oh = 0;
+        if (topLevel && WindowScreenRect(mConnection, topLevel, &ox, &oy, &ow, &oh)) {
+            PlaceOver(ox, oy, ow, oh, mWidth, mHeight, mConnection.ScreenWidth(), mConnection.ScreenHeight(),
+                      &left, &top);
+        }
         XSetWindowAttributes attributes{};
         attributes.background_pixel = WhitePixel(d, DefaultScreen(d));
         attributes.event_mask =
@@ -77,8 +141,8 @@ public:
             return kAlertNone;
         }
         mConnection.Route(mWindow, this);
-        if (owner) {
-            XSetTransientForHint(d, mWindow, owner);
+        if (topLevel) {
+            XSetTransientForHint(d, mWindow, topLevel);
         }
         XStoreName(d, mWindow, caption.c_str());
         SetTextProperty(mConnection, mWindow, "_NET_WM_NAME", caption);

@@ -24,8 +24,11 @@ struct AlertButton {
 // and "Cancel", type 4 "Yes" and "No", any other type "OK" alone.
 std::vector<AlertButton> AlertButtons(int type);
 
-// Shows the alert over owner (0: none) and answers the result of the button pressed: Return presses
-// the default button; Escape or closing the window answers kAlertNone.
+// Shows the alert and answers the result of the button pressed: Return presses the default button;
+// Escape or closing the window answers kAlertNone. With an owner (any window, a child window inside a
+// host's included) the alert is transient for the owner's top-level window and centred over it, kept
+// on the screen; without one (0, or a window that is gone) it stands centred across the screen, a
+// third of the way down.
 int RunAlert(X11Connection& connection, HostLoop& loop, unsigned long owner, const std::string& text,
              const std::string& caption, int type);
 

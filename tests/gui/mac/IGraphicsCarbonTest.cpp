@@ -546,6 +546,129 @@ INSTANTIATE_TEST_SUITE_P(AlertAndChoosers, IGraphicsCarbonModalTest,
                              return std::string(info.param.name);
                          });
 
+// The alert stands over the top-level window the editor is in, wherever the editor sits inside it:
+// transient for that window, centred on it (a centre off by half a pixel lies up and to the left),
+// and pushed onto the screen where centring would put it past an edge.
+struct AlertPlace {
+    enum Fit { kCentred, kAtStart, kAtEnd };
+    const char* name;
+    // The host's top-level window: its top left (negative: that far from the screen's right or bottom
+    // edge) and size; a width of 0 opens the editor in its own top-level window instead.
+    int x, y, width, height;
+    // The editor opens in a child window of the host's window rather than in that window.
+    bool nested;
+    Fit horizontal, vertical;
+};
+
+void PrintTo(const AlertPlace& place, std::ostream* out)
+{
+    *out << place.name;
+}
+
+const AlertPlace kAlertPlaces[] = {
+    {"OverTheHostsWindow", 500, 300, 701, 451, false, AlertPlace::kCentred, AlertPlace::kCentred},
+    {"InAChildOfTheHostsWindow", 500, 300, 700, 450, true, AlertPlace::kCentred, AlertPlace::kCentred},
+    {"InItsOwnWindow", 0, 0, 0, 0, false, AlertPlace::kCentred, AlertPlace::kCentred},
+    {"AtTheTopLeftCorner", 0, 0, 90, 50, false, AlertPlace::kAtStart, AlertPlace::kAtStart},
+    {"AtTheBottomRightCorner", -90, -50, 90, 50, false, AlertPlace::kAtEnd, AlertPlace::kAtEnd},
+};
+
+class IGraphicsCarbonAlertTest : public IGraphicsCarbonTest,
+                                 public ::testing::WithParamInterface<AlertPlace> {
+protected:
+    // Opens the editor as the row asks; the top-level window the alert must stand over.
+    unsigned long OpenForRow()
+    {
+        const AlertPlace& place = GetParam();
+        if (place.width == 0) {
+            host.window = 0;
+            EXPECT_NE(gui->OpenInView(&host), nullptr);
+            Settle();
+            return gui->Part() ? gui->Part()->WindowId() : 0;
+        }
+        const int x = place.x >= 0 ? place.x : connection->ScreenWidth() + place.x;
+        const int y = place.y >= 0 ? place.y : connection->ScreenHeight() + place.y;
+        topLevel =
+            X11Window::Create(*connection, X11Window::Form::TopLevel, 0, x, y, place.width, place.height, {});
+        EXPECT_TRUE(topLevel);
+        topLevel->Map();
+        host.window = topLevel->Id();
+        if (place.nested) {
+            inner = X11Window::Create(*connection, X11Window::Form::Child, topLevel->Id(), 30, 20,
+                                      place.width - 60, place.height - 40, {});
+            EXPECT_TRUE(inner);
+            inner->Map();
+            host.window = inner->Id();
+        }
+        Open();
+        return topLevel->Id();
+    }
+
+    // Where one axis of the alert lies: from start, length long, on a screen of screen pixels, over
+    // an owner from ownerStart, ownerLength long.
+    static void ExpectFit(AlertPlace::Fit fit, int start, int length, int screen, int ownerStart,
+                          int ownerLength, const char* axis)
+    {
+        EXPECT_GE(start, 0) << axis;
+        EXPECT_LE(start + length, screen) << axis;
+        switch (fit) {
+        case AlertPlace::kCentred: {
+            // Twice the distance between the centres, in pixels.
+            const int offset = (2 * start + length) - (2 * ownerStart + ownerLength);
+            EXPECT_TRUE(offset == 0 || offset == -1)
+                << axis << ": centres apart by " << offset << " half pixels";
+            break;
+        }
+        case AlertPlace::kAtStart:
+            EXPECT_EQ(start, 0) << axis;
+            break;
+        case AlertPlace::kAtEnd:
+            EXPECT_EQ(start + length, screen) << axis;
+            break;
+        }
+    }
+
+    std::unique_ptr<X11Window> topLevel;
+    std::unique_ptr<X11Window> inner;
+};
+
+TEST_P(IGraphicsCarbonAlertTest, TheAlertIsTransientForTheEditorsTopLevelWindowAndCentredOverIt)
+{
+    const unsigned long owner = OpenForRow();
+    ASSERT_NE(owner, 0u);
+    int ox = 0, oy = 0, ow = 0, oh = 0;
+    ASSERT_TRUE(WindowScreenRect(*hostConnection, owner, &ox, &oy, &ow, &oh));
+    unsigned long alert = 0;
+    Window transientFor = 0;
+    int ax = 0, ay = 0, aw = 0, ah = 0;
+    Script({[&] {
+        const auto alerts = WindowsWithProperty(*hostConnection, kAlertProperty);
+        if (alerts.size() != 1) {
+            return false;
+        }
+        alert = alerts[0];
+        XGetTransientForHint(x11probe::Dpy(*hostConnection), alert, &transientFor);
+        WindowScreenRect(*hostConnection, alert, &ax, &ay, &aw, &ah);
+        const AlertWindowButton ok = OpenAlertButtons(*hostConnection).at(0);
+        input->Click((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2, 1, {});
+        return true;
+    }});
+    EXPECT_EQ(gui->ShowAlert("Version 1", "About", 0), 1);
+    ASSERT_TRUE(ScriptDone());
+    EXPECT_EQ(transientFor, owner);
+    // The corner rows need an alert larger than their window.
+    EXPECT_GT(aw, 90);
+    EXPECT_GT(ah, 50);
+    const AlertPlace& place = GetParam();
+    ExpectFit(place.horizontal, ax, aw, connection->ScreenWidth(), ox, ow, "x");
+    ExpectFit(place.vertical, ay, ah, connection->ScreenHeight(), oy, oh, "y");
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, IGraphicsCarbonAlertTest, ::testing::ValuesIn(kAlertPlaces),
+                         [](const ::testing::TestParamInfo<AlertPlace>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // A file or colour chooser whose zenity never answers ends as a cancel when the editor closes, by
 // the host's hand or by the close button of the editor's own window, and zenity is ended and reaped
 // before the chooser returns.
