@@ -3,10 +3,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sndfile.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -66,6 +69,20 @@ inline pid_t SpawnHost(const std::string& bundle, const std::vector<std::string>
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? pid : -1;
+}
+
+// Waits up to boundMs for the child to end and reaps it, its status (waitpid's) in *status; false
+// when it still runs at the bound (it is left running, for the caller to end).
+inline bool WaitForChild(pid_t pid, int boundMs, int* status)
+{
+    const int fd = int(syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) {
+        return false;
+    }
+    pollfd ended{fd, POLLIN, 0};
+    const int ready = poll(&ended, 1, boundMs);
+    close(fd);
+    return ready == 1 && waitpid(pid, status, 0) == pid;
 }
 
 // Runs ostrel-host over the bundle as a child of its own, its output dropped, and answers its peak

@@ -11,6 +11,7 @@
 #include "platform/x11/ScreenCapture.h"
 #include "tools/host/EditorScript.h"
 #include "tools/host/HostSettings.h"
+#include "tools/host/HostSignals.h"
 
 namespace {
 
@@ -389,11 +390,24 @@ int EditorSession::Run()
         mLoop->AddTimer(long(1e6 * kRenderBlock / mInstance.SampleRate()),
                         [this] { RenderBlock(kRenderBlock); });
     }
+    // While the loop runs, SIGINT, SIGTERM and SIGHUP end it as a close does, modal loops and the
+    // programs they wait for included; the run then ends with the signal's status and writes nothing
+    // more.
+    SignalWatch signals;
+    const int signalWatch = mLoop->WatchFd(signals.Fd(), [this, &signals] {
+        if (signals.Received()) {
+            EndRun();
+        }
+    });
     while (!mLoop->Quitting()) {
         mLoop->Turn(mScript ? kQuietTurnMs : -1);
         if (mScript && (mScript->Done() || mScript->Failed())) {
             break;
         }
+    }
+    mLoop->UnwatchFd(signalWatch);
+    if (const int signal = signals.End()) {
+        return 128 + signal;
     }
     // Also when a script line met the lost server before the loop heard of it.
     if (mConnection->Broken()) {

@@ -11,6 +11,7 @@
 #include "tools/host/EditorScript.h"
 #include "tools/host/EditorSession.h"
 #include "tools/host/HostSettings.h"
+#include "tools/host/HostSignals.h"
 #include "tools/host/RenderCommand.h"
 
 namespace {
@@ -232,6 +233,8 @@ int Describe(const HostBundle& bundle, const HostOptions& options)
 
 int main(int argc, char** argv)
 {
+    // Before anything is written: a signal removes what is unfinished.
+    InstallHostSignals();
     // The user's locale, as a host application sets it at start: the plug-in's files and the tool's
     // own numbers keep the C locale's form whatever it is.
     std::setlocale(LC_ALL, "");
