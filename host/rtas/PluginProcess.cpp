@@ -3,6 +3,7 @@
 
 #include <cxxabi.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -45,6 +46,7 @@ std::unique_ptr<CPluginControl> MakeParamControl(const IParam& param, FourCC cod
         auto control = std::make_unique<CPluginControl_Discrete>(
             code, param.ParamName(), int(param.Min()), int(param.Max()), int(param.Value()), automatable);
         control->SetUnit(param.Label());
+        control->SetParameterDefault(std::trunc(param.Default()));
         return control;
     }
     case IParam::kTypeDouble: {
@@ -52,6 +54,7 @@ std::unique_ptr<CPluginControl> MakeParamControl(const IParam& param, FourCC cod
             code, param.ParamName(), param.Min(), param.Max(), param.Step(), param.Value(), automatable,
             MetricPrefix::None, MetricPrefix::Exa);
         control->SetUnit(param.Label());
+        control->SetParameterDefault(param.Default());
         return control;
     }
     default:

@@ -187,6 +187,7 @@ int ControlInfo(OstrelControlInfo& info)
     info.entryCount = list ? int32_t(list->Entries().size()) : 0;
     info.automatable = control.IsAutomatable() ? 1 : 0;
     CopyText(info.unit, control.Unit());
+    info.parameterDefault = control.ParameterDefault();
     return kStatusOK;
 }
 

@@ -9,7 +9,7 @@
 extern "C" {
 #endif
 
-#define OSTREL_HOST_PROTOCOL_VERSION 5
+#define OSTREL_HOST_PROTOCOL_VERSION 6
 #define OSTREL_HOST_TEXT 128
 
 /* Selectors of Dispatcher (selector, record). Each answers a status: 0 success, negative failure. */
@@ -100,6 +100,8 @@ typedef struct OstrelControlInfo {
     int32_t entryCount;
     int32_t automatable;
     char unit[OSTREL_HOST_TEXT]; /* (5) of a discrete or linear control's plain value; "" for none */
+    double parameterDefault;     /* (6) the plug-in's own default of the parameter behind the control,
+                                    whatever default the user saved; defaultValue may be the user's */
 } OstrelControlInfo;
 
 typedef struct OstrelControlEntry {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -34,6 +35,11 @@ public:
     // The unit of the plain value ("dB"), for the host to show beside a number; "" for none.
     const std::string& Unit() const { return mUnit; }
     void SetUnit(std::string unit) { mUnit = std::move(unit); }
+    // The plug-in's own default of the parameter behind the control, in plain numbers, where the
+    // control's default is another (the value at publication, which a saved user default sets);
+    // PlainDefault() when none was given.
+    double ParameterDefault() const { return mParameterDefault.value_or(PlainDefault()); }
+    void SetParameterDefault(double plain) { mParameterDefault = plain; }
     bool IsAutomatable() const { return mAutomatable; }
 
     // The encoded value; written on host threads and read by the render thread (the bypass).
@@ -55,6 +61,7 @@ private:
     FourCC mCode;
     std::string mName;
     std::string mUnit;
+    std::optional<double> mParameterDefault;
     bool mAutomatable;
     std::atomic<std::int32_t> mValue{0};
     std::atomic<bool> mTouched{false};

@@ -124,6 +124,67 @@ TEST_F(OstrelHostRealBundle, FactoryPresetsArriveWithTheirTableValues)
     }
 }
 
+// state load lists the parameters whose values differ from the plug-in's own defaults, the same list
+// whatever default the user saved: a saved default changes what a new instance starts from, not what
+// a state is compared with.
+TEST_F(OstrelHostRealBundle, StateLoadListsTheSameChangesWhateverDefaultTheUserSaved)
+{
+    TempDir dir("changes");
+    const std::string home = dir.File("home");
+    const ostrel::test::ScopedEnv env("XDG_DATA_HOME", home.c_str());
+    const std::string factory = dir.File("factory.vstate"), lead = dir.File("lead.vstate");
+    ASSERT_EQ(Host("state save " + factory).exitCode, 0);
+    ASSERT_EQ(Host("state save " + lead + " --preset 'Lead Vocal'").exitCode, 0);
+    // The names the listing must hold, from the plug-in's own parameter defaults.
+    std::vector<std::string> expected;
+    for (const auto& [name, value] : StateFileValues(lead)) {
+        const IParam& param = *Plugin().GetParam(ParamIndex(name.c_str()));
+        if (std::fabs(value - param.Default()) > 1e-6 * std::fmax(1.0, param.Max() - param.Min())) {
+            expected.push_back(name);
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    ASSERT_GT(expected.size(), 10u);
+    auto checkListings = [&](const char* when) {
+        const HostRun fromFactory = Host("state load " + factory);
+        EXPECT_EQ(fromFactory.exitCode, 0) << when << "\n" << fromFactory.out;
+        EXPECT_EQ(fromFactory.out, "") << when;
+        const HostRun fromLead = Host("state load " + lead);
+        EXPECT_EQ(fromLead.exitCode, 0) << when << "\n" << fromLead.out;
+        std::vector<std::string> listed;
+        for (std::size_t at = 0; at < fromLead.out.size(); at = fromLead.out.find('\n', at) + 1) {
+            listed.push_back(fromLead.out.substr(at, fromLead.out.find(" = ", at) - at));
+        }
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, expected) << when;
+    };
+    checkListings("without a user default");
+
+    // The user's default, as the editor's Save as Default writes it: every preset parameter of the
+    // Kick Drum preset, saved by an instance of the plug-in's own.
+    const auto process = MakeProcess();
+    PluginRTAS& plugin = *process->GetPlugIn();
+    const int kick = 0;
+    ASSERT_EQ(std::string(FactoryPresetTable::Names()[kick]), "Kick Drum");
+    for (const auto& row : FactoryPresetTable::Rows()) {
+        IParam& param = *plugin.GetParam(row.index);
+        if (param.IsPresetParam()) {
+            param.SetValue(Recalled(param, row.values[kick]));
+        }
+    }
+    const std::string folder = home + "/" + kPresetProduct + "/RTAS/";
+    std::filesystem::create_directories(folder);
+    StrBuf saveFolder(folder.c_str());
+    StrBuf name("Kick Drum");
+    ASSERT_TRUE(plugin.SavePresetXMLFile(kPresetVendor, kPresetProduct, kPresetVersion, &saveFolder,
+                                         StrBuf(kDefaultPresetFileName), StrBuf(kPresetExtension), &name,
+                                         false, false, nullptr));
+    // The default is in effect: a new instance starts from it.
+    ASSERT_EQ(Host("state save " + dir.File("now.vstate")).exitCode, 0);
+    ASSERT_NE(StateFileValues(dir.File("now.vstate")), StateFileValues(factory));
+    checkListings("with a user default");
+}
+
 // Get, set, get: a state the bundle wrote, loaded into a fresh instance and written again, comes back
 // byte for byte, for the defaults and every factory preset. Loading sends every value to its host
 // control and the host hands it back, so this is where a value could drift by its control's encoding.

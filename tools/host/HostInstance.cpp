@@ -60,6 +60,7 @@ bool HostInstance::Create(int typeIndex, int sampleRate, int maxBlock, std::stri
         c.defaultValue = control.defaultValue;
         c.automatable = control.automatable != 0;
         c.unit = control.unit;
+        c.parameterDefault = control.parameterDefault;
         for (int e = 0; e < control.entryCount; ++e) {
             OstrelControlEntry entry{};
             entry.process = mProcess;

@@ -19,6 +19,9 @@ struct HostControl {
     std::vector<std::string> entries;
     bool automatable = false;
     std::string unit; // of a number's plain value ("dB"); "" for none
+    // The plug-in's own default of the parameter, whatever default the user saved (defaultValue
+    // is the control's, which may be the user's).
+    double parameterDefault = 0;
 };
 
 class HostInstance {

@@ -167,7 +167,8 @@ int Editor(const HostBundle& bundle, const HostOptions& options)
     return session.Run();
 }
 
-// The parameters whose values differ from their defaults, one line each.
+// The parameters whose values differ from the plug-in's own defaults, one line each: the same list
+// whatever default the user saved.
 void ListChangedParameters(const HostInstance& instance)
 {
     for (const HostControl& control : instance.Controls()) {
@@ -175,7 +176,7 @@ void ListChangedParameters(const HostInstance& instance)
         double plain = 0;
         std::string text;
         if (control.index != kMasterBypassControl && instance.Get(control.index, &value, &plain, &text) &&
-            std::fabs(plain - control.defaultValue) > 1e-6 * std::fmax(1.0, control.max - control.min)) {
+            std::fabs(plain - control.parameterDefault) > 1e-6 * std::fmax(1.0, control.max - control.min)) {
             std::printf("%s = %s\n", control.display.c_str(), text.c_str());
         }
     }
