@@ -24,15 +24,15 @@ struct HostRun {
 // The exit code of a run that was stopped at its time limit.
 constexpr int kHostTimedOut = 124;
 
-// A time limit above 0 stops a run that takes longer (exit code kHostTimedOut), so that a hanging
-// program fails its test instead of holding the suite.
-inline HostRun RunHost(const std::string& bundle, const std::string& arguments, bool withErrors = true,
-                       int timeLimitSeconds = 0)
+// Runs ostrel-host with the arguments as the shell splits them, in this process's folder and
+// environment. A time limit above 0 stops a run that takes longer (exit code kHostTimedOut), so that
+// a hanging program fails its test instead of holding the suite.
+inline HostRun RunHostProgram(const std::string& arguments, bool withErrors = true, int timeLimitSeconds = 0)
 {
     const std::string limit =
         timeLimitSeconds > 0 ? "timeout -k 5 " + std::to_string(timeLimitSeconds) + " " : std::string();
-    const std::string command = limit + std::string(OSTREL_HOST_PROGRAM) + " --bundle '" + bundle + "' " +
-                                arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
+    const std::string command =
+        limit + std::string(OSTREL_HOST_PROGRAM) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
     HostRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
@@ -46,6 +46,13 @@ inline HostRun RunHost(const std::string& bundle, const std::string& arguments, 
     const int status = pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+// The same over the bundle given with --bundle.
+inline HostRun RunHost(const std::string& bundle, const std::string& arguments, bool withErrors = true,
+                       int timeLimitSeconds = 0)
+{
+    return RunHostProgram("--bundle '" + bundle + "' " + arguments, withErrors, timeLimitSeconds);
 }
 
 // Starts ostrel-host over the bundle as a child of its own, with no input, its standard output dropped

@@ -160,6 +160,52 @@ TEST(OstrelHost, BypassAndBuiltInSignalAreAlignedToo)
     EXPECT_NE(output[0], 0.0f); // the sweep starts at once: nothing of the latency is left
 }
 
+// The summary says "bypassed" whenever the host's bypass is on, by --bypass or by its control set with
+// any case of its text, and the output is then the input.
+TEST(OstrelHost, TheSummarySaysBypassedWheneverTheBypassIsOn)
+{
+    ostrel::test::TempDir dir("host");
+    WriteWav(dir.File("in.wav"), 48000, 1, std::vector<float>(480, 0.25f));
+    const struct {
+        const char* settings;
+        bool bypassed;
+    } cases[] = {
+        {"--bypass", true},
+        {"--set 'Master Bypass=1'", true},
+        {"--set 'Master Bypass=On'", true},
+        {"--set 'Master Bypass=on'", true},
+        {"--set 'Master Bypass=ON'", true},
+        {"", false},
+        {"--set 'Master Bypass=0'", false},
+        {"--set 'Master Bypass=off'", false},
+    };
+    for (const auto& c : cases) {
+        const HostRun run =
+            Host("render " + dir.File("in.wav") + " " + dir.File("out.wav") + " --set Gain=6 " + c.settings);
+        ASSERT_EQ(run.exitCode, 0) << c.settings << "\n" << run.out;
+        const std::string type =
+            std::string("type:        EFN1 (1 channel)") + (c.bypassed ? ", bypassed" : "");
+        EXPECT_NE(run.out.find(type + "\n"), std::string::npos) << c.settings << "\n" << run.out;
+        int channels = 0;
+        const auto output = ReadWav(dir.File("out.wav"), &channels);
+        ASSERT_EQ(output.size(), 480u) << c.settings;
+        EXPECT_NEAR(output[100], c.bypassed ? 0.25f : 0.25f * std::pow(10.0f, 6.0f / 20.0f), 1e-4)
+            << c.settings;
+    }
+}
+
+// A list's text is matched without regard to case; the value is the entry as the plug-in writes it.
+TEST(OstrelHost, AValueTextIsMatchedWithoutRegardToCase)
+{
+    ostrel::test::TempDir dir("host");
+    for (const auto& [setting, listed] :
+         {std::pair{"Mode=B", "Mode = b\n"}, std::pair{"Mode=c", "Mode = c\n"}}) {
+        const HostRun save = Host("state save " + dir.File("s.vstate") + " --set '" + setting + "'");
+        ASSERT_EQ(save.exitCode, 0) << setting << "\n" << save.out;
+        EXPECT_EQ(Host("state load " + dir.File("s.vstate")).out, listed) << setting;
+    }
+}
+
 TEST(OstrelHost, SettingsByNameWithClampingAndErrors)
 {
     ostrel::test::TempDir dir("host");
@@ -184,6 +230,12 @@ TEST(OstrelHost, SettingsByNameWithClampingAndErrors)
         {"render " + files + " --type stereo", "channels"},
         {"render " + files + " --rate 44100", "differs from the input's"},
         {"render " + files + " --block 0", "--block needs a positive whole number"},
+        {"render " + files + " --block 10000001",
+         "--block needs a positive whole number up to 10000000 (the largest block), not 10000001\n"},
+        {"render " + files + " -set Mode=b", "ostrel-host: unknown option -set\n"},
+        {"render " + files + " -b 64", "ostrel-host: unknown option -b\n"},
+        {"info extra", "ostrel-host: info takes no files or other words, not \"extra\""},
+        {"controls --json x y", "ostrel-host: controls takes no files or other words, not \"x\""},
         {"render " + files + " --sidechain " + dir.File("no-key.wav"),
          dir.File("no-key.wav") + " does not exist"},
         {"render " + files + " --state-in " + dir.File("no.vstate"),
@@ -237,6 +289,13 @@ TEST(OstrelHost, ARefusedSetValueNamesTheValuesTheParameterTakes)
         {"Mode=z", "\"z\" is not a value of Mode; its values are:\n  a\n  b\n  c\n"},
         {"Gain=loud", "\"loud\" is not a value of Gain; it takes a number from -24 to 24, in dB\n"},
         {"Stages=3dB", "\"3dB\" is not a value of Stages; it takes a whole number from 1 to 5\n"},
+        // A fraction is no whole number and no entry, whatever it would round to.
+        {"Stages=2.5", "\"2.5\" is not a value of Stages; it takes a whole number from 1 to 5\n"},
+        {"Mode=1.5", "\"1.5\" is not a value of Mode; its values are:\n  a\n  b\n  c\n"},
+        {"Master Bypass=0.5", "\"0.5\" is not a value of Master Bypass; its values are:\n  Off\n  On\n"},
+        // Texts are matched without regard to case, and the refusal lists them as they are.
+        {"Mode=bb", "\"bb\" is not a value of Mode; its values are:\n  a\n  b\n  c\n"},
+        {"Master Bypass=onn", "\"onn\" is not a value of Master Bypass; its values are:\n  Off\n  On\n"},
     };
     for (const auto& c : cases) {
         const HostRun run = Host("state save " + dir.File("s.vstate") + " --set '" + c.setting + "'");
@@ -376,6 +435,7 @@ public:
         }
     }
     const char* Kind() const { return mMounted ? "a full tmpfs" : "a file size limit"; }
+    bool Mounted() const { return mMounted; }
     bool Ready() const { return mMounted || (mLimit && mLimit->Active()); }
 
 private:
@@ -489,8 +549,13 @@ TEST(OstrelHost, ARenderOntoAFullDiskKeepsTheEarlierFile)
         before = ReadWholeFile(out);
         full = Host("render " + dir.File("long.wav") + " " + out);
         EXPECT_EQ(full.exitCode, 1) << small.Kind() << "\n" << full.out;
-        EXPECT_NE(full.out.find("could not write all of " + out), std::string::npos) << small.Kind() << "\n"
-                                                                                     << full.out;
+        // The disk is named because it is full, and only then.
+        const std::string reason = small.Mounted() ? "No space left on device" : "File too large";
+        EXPECT_NE(
+            full.out.find("could not write all of " + out + ": " + reason + "; it was left as it was\n"),
+            std::string::npos)
+            << small.Kind() << "\n"
+            << full.out;
         EXPECT_EQ(ReadWholeFile(out), before) << small.Kind();
         int files = 0;
         for (const auto& entry : std::filesystem::directory_iterator(disk)) {

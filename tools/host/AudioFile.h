@@ -5,6 +5,7 @@
 #include <string>
 
 #include <sndfile.h>
+#include <sys/types.h>
 
 class AudioFile {
 public:
@@ -24,8 +25,15 @@ public:
     bool Open(const std::string& path, std::string* error);
     int Channels() const { return mInfo.channels; }
     int SampleRate() const { return mInfo.samplerate; }
-    // The frames the file declares; reading may end sooner in a damaged file.
+    // The frames the library finds in the file; reading may end sooner in a damaged file.
     std::int64_t Frames() const { return mInfo.frames; }
+    // The frames the file's header declares: more than Frames() in a WAV file cut short (whose
+    // data chunk declares more bytes than the file holds, where the library counts only those),
+    // Frames() where the header says no more or cannot be read so.
+    std::int64_t DeclaredFrames() const { return mDeclaredFrames; }
+    // Whether the path names the file this reader has open (the same device and inode, whatever
+    // link or other name leads there).
+    bool Holds(const std::string& path) const;
     // Reads up to frames interleaved frames; answers how many were read (0 at the end).
     int Read(float* interleaved, int frames);
     // Goes back to the first frame; false when the file cannot seek.
@@ -34,6 +42,9 @@ public:
 private:
     SNDFILE* mFile = nullptr;
     SF_INFO mInfo{};
+    std::int64_t mDeclaredFrames = 0;
+    dev_t mDevice = 0;
+    ino_t mInode = 0;
 };
 
 // Whether a render may run at this rate; false with a message naming what has the rate.

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/PrintableText.h"
 #include "core/ReplaceFile.h"
+#include "tools/host/SystemErrorText.h"
 
 namespace {
 // A WAV file's sizes are 32-bit; the header and its chunks take less than this.
@@ -40,53 +42,73 @@ bool AudioFileWriter::Open(const std::string& path, int rate, int channels, std:
     mFailed = false;
     const OutputTarget target = ResolveOutputPath(path);
     if (!MayWriteOutput(target.kind)) {
-        *error = OutputRefusal(path) + "; nothing was written";
+        *error = PrintableText(OutputRefusal(path, target)) + "; nothing was written";
         return false;
     }
     mTarget = target.path;
     mFd = CreateFileBeside(mTarget, &mTempPath);
     if (mFd < 0) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
+        *error = "cannot write " + PrintableText(path) + ": " + SystemErrorText(errno);
         return false;
     }
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
-    const bool flac = path.size() > 5 && path.compare(path.size() - 5, 5, ".flac") == 0;
-    info.format = flac ? (SF_FORMAT_FLAC | SF_FORMAT_PCM_24) : (SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    mFlac = path.size() > 5 && path.compare(path.size() - 5, 5, ".flac") == 0;
+    info.format = mFlac ? (SF_FORMAT_FLAC | SF_FORMAT_PCM_24) : (SF_FORMAT_WAV | SF_FORMAT_FLOAT);
     mFile = sf_open_fd(mFd, SFM_WRITE, &info, SF_FALSE);
     if (!mFile) {
-        *error = "cannot write " + path + ": " + sf_strerror(nullptr);
+        *error = "cannot write " + PrintableText(path) + ": " + sf_strerror(nullptr);
         Abandon();
         return false;
     }
     return true;
 }
 
+std::string AudioFileWriter::Reason(int error) const
+{
+    if (error != 0) {
+        return SystemErrorText(error);
+    }
+    // The encoder refuses such a sample without a system error.
+    return mFlac ? "the FLAC encoder refused the samples (24-bit FLAC holds none beyond full scale)"
+                 : std::string(sf_strerror(mFile));
+}
+
 bool AudioFileWriter::Write(const float* interleaved, int frames, std::string* error)
 {
-    if (mFile && !mFailed && sf_writef_float(mFile, interleaved, frames) == frames) {
-        return true;
+    int reason = 0;
+    if (mFile && !mFailed) {
+        errno = 0;
+        if (sf_writef_float(mFile, interleaved, frames) == frames) {
+            return true;
+        }
+        reason = errno;
     }
+    *error =
+        "could not write all of " + PrintableText(mPath) + ": " + Reason(reason) + "; it was left as it was";
     mFailed = true;
-    *error = "could not write all of " + mPath + " (is the disk full?); it was left as it was";
     return false;
 }
 
 bool AudioFileWriter::Finish(std::string* error)
 {
     if (!mFile || mFailed) {
-        *error = "could not write all of " + mPath + "; it was left as it was";
+        *error = "could not write all of " + PrintableText(mPath) + "; it was left as it was";
         Abandon();
         return false;
     }
     // Closing writes the final header, which can fail on a full disk as well.
+    errno = 0;
     const bool closed = sf_close(mFile) == 0;
     mFile = nullptr;
+    // Leaves the reason of the close in errno when the close failed, its own otherwise.
     const bool committed = CommitFileBeside(mFd, mTempPath, mTarget, closed);
+    const int reason = errno;
     mFd = -1;
     if (!committed) {
-        *error = "could not complete " + mPath + " (is the disk full?); it was left as it was";
+        *error =
+            "could not complete " + PrintableText(mPath) + ": " + Reason(reason) + "; it was left as it was";
     }
     return committed;
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/PrintableText.h"
 #include "platform/x11/AlertDialog.h"
 #include "platform/x11/PopupMenuWindow.h"
 #include "tools/host/EditorSession.h"
@@ -510,7 +511,7 @@ bool EditorScript::Load(const std::string& path, std::string* error)
 {
     std::ifstream file(path);
     if (!file) {
-        *error = "cannot read the script " + path;
+        *error = "cannot read the script " + PrintableText(path);
         return false;
     }
     std::string line;
@@ -525,7 +526,8 @@ bool EditorScript::Load(const std::string& path, std::string* error)
 
 bool EditorScript::Fail(const std::string& message)
 {
-    mError = "line " + std::to_string(mLine + 1) + ": " + message;
+    // A line's message is one line quoting the script's words, whose control bytes are escaped here.
+    mError = "line " + std::to_string(mLine + 1) + ": " + PrintableText(message);
     return false;
 }
 

@@ -4,14 +4,17 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/PrintableText.h"
 #include "core/ReplaceFile.h"
 #include "platform/x11/ScreenCapture.h"
 #include "tools/host/EditorScript.h"
 #include "tools/host/HostSettings.h"
 #include "tools/host/HostSignals.h"
+#include "tools/host/SystemErrorText.h"
 
 namespace {
 
@@ -164,7 +167,7 @@ bool EditorSession::OpenEditor(std::string* error)
     mDisplayName = display ? display : "";
     mConnection = X11Connection::Open(mDisplayName.c_str());
     if (!mConnection) {
-        *error = "no X display (DISPLAY=" + mDisplayName + ")";
+        *error = "no X display (DISPLAY=" + PrintableText(mDisplayName) + ")";
         return false;
     }
     mInput = std::make_unique<XTestInput>(*mConnection);
@@ -321,8 +324,12 @@ bool EditorSession::Screenshot(const std::string& path, std::string* error)
         encoded.resize(size);
     }
     // Written as every other output is: only where a file belongs, and whole or not at all.
-    if (encoded.empty() || !ReplaceFileContents(path, encoded)) {
-        *error = "cannot write " + path;
+    if (encoded.empty()) {
+        *error = "the picture for " + PrintableText(path) + " could not be encoded";
+        return false;
+    }
+    if (!ReplaceFileContents(path, encoded)) {
+        *error = "cannot write " + PrintableText(path) + ": " + SystemErrorText(errno);
         return false;
     }
     return true;
@@ -336,8 +343,12 @@ bool EditorSession::Dump(const std::string& path, std::string* error)
     OstrelEditorDump request{};
     request.process = mInstance.Process();
     request.path = path.c_str();
+    errno = 0;
     if (mBundle.Call(kOstrelEditorDump, &request) != 0) {
-        *error = "cannot write the dump " + path;
+        // The plug-in's write leaves its reason in errno, on this thread.
+        const int reason = errno;
+        *error =
+            "cannot write the dump " + PrintableText(path) + (reason ? ": " + SystemErrorText(reason) : "");
         return false;
     }
     return true;

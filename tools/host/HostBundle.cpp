@@ -3,6 +3,10 @@
 
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/OutsideDocument.h"
+#include "core/PrintableText.h"
 
 // The bundle's font layer runs fontconfig, which loses a few hundred bytes for good while it parses
 // its configuration; the bundle is kept loaded (RTLD_NODELETE) so LeakSanitizer can name the library
@@ -31,17 +35,25 @@ HostBundle::~HostBundle()
 
 std::string HostBundle::LibraryPath(const std::string& given, const std::string& inside, std::string* error)
 {
+    std::string library = given.find('/') == std::string::npos ? "./" + given : given;
     struct stat info {};
-    if (stat(given.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        return given;
+    if (stat(library.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        library += "/" + inside;
+        if (stat(library.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+            *error = PrintableText(given) + " is a folder without " + inside +
+                     ": give the library, PATH/Ostrel.so, or the bundle folder that holds it";
+            return {};
+        }
     }
-    const std::string library = given + "/" + inside;
-    if (stat(library.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-        return library;
+    // Opened without blocking and looked at before the loader sees it.
+    int fd = -1;
+    const OutsideDocument::FileStatus status = OutsideDocument::Open(library.c_str(), &fd);
+    if (status != OutsideDocument::FileStatus::kRead) {
+        *error = "the bundle " + PrintableText(library) + " " + OutsideDocument::Describe(status);
+        return {};
     }
-    *error = given + " is a folder without " + inside +
-             ": give the library, PATH/Ostrel.so, or the bundle folder that holds it";
-    return {};
+    close(fd);
+    return library;
 }
 
 bool HostBundle::Load(const std::string& libraryPath)
@@ -49,14 +61,15 @@ bool HostBundle::Load(const std::string& libraryPath)
     mLibrary = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!mLibrary) {
         const char* reason = dlerror();
-        mError = "cannot load the bundle " + libraryPath + ": " + (reason ? reason : "unknown reason");
+        mError = "cannot load the bundle " + PrintableText(libraryPath) + ": " +
+                 PrintableText(reason ? reason : "unknown reason");
         return false;
     }
     auto open = reinterpret_cast<int (*)()>(dlsym(mLibrary, "NewMachOPlugIn"));
     auto close = reinterpret_cast<int (*)()>(dlsym(mLibrary, "CloseMachOPlugIn"));
     mDispatcher = reinterpret_cast<OstrelDispatcherProc>(dlsym(mLibrary, "Dispatcher"));
     if (!open || !close || !mDispatcher) {
-        mError = libraryPath + " is not a plug-in bundle (entry points missing)";
+        mError = PrintableText(libraryPath) + " is not a plug-in bundle (entry points missing)";
         mDispatcher = nullptr;
         return false;
     }

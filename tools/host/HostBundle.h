@@ -12,9 +12,12 @@ public:
     HostBundle(const HostBundle&) = delete;
     HostBundle& operator=(const HostBundle&) = delete;
 
-    // The library a bundle argument names: a folder is taken as the bundle folder and gives the
-    // library at inside it (Contents/<arch>/Ostrel.so, where the default bundle has it), anything
-    // else is the library itself. "" with *error set for a folder that holds no such library.
+    // The library a bundle argument names: a name without a slash is the file of that name in the
+    // current folder (./NAME, never one the system's library path finds), a folder is taken as the
+    // bundle folder and gives the library at inside it (Contents/<arch>/Ostrel.so, where the default
+    // bundle has it), anything else is the library itself. "" with *error set when that library is
+    // missing, unreadable or anything but a regular file (a FIFO, which loading would wait on, or a
+    // device, directly or through a link), or for a folder that holds no such library.
     static std::string LibraryPath(const std::string& given, const std::string& inside, std::string* error);
 
     // Loads the library and its group; false with a message in Error() when either fails.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/PrintableText.h"
 #include "platform/rtas/LocaleFreeNumber.h"
 
 bool ParseNumber(const std::string& text, double* value)
@@ -32,10 +33,13 @@ std::string NumberText(double value)
 }
 
 namespace {
-bool ParseInt(const std::string& text, int minimum, int* value)
+// The largest --scale or --rate read; far above any that is taken.
+constexpr int kLargestNumber = 10000000;
+
+bool ParseInt(const std::string& text, int minimum, int maximum, int* value)
 {
     double number = 0;
-    if (!ParseNumber(text, &number) || number != std::floor(number) || number < minimum || number > 1e7) {
+    if (!ParseNumber(text, &number) || number != std::floor(number) || number < minimum || number > maximum) {
         return false;
     }
     *value = int(number);
@@ -100,8 +104,8 @@ bool HostOptions::Parse(int argc, char** argv, std::string* error)
             if (!value(&text)) {
                 return false;
             }
-            if (!ParseInt(text, 1, &scale)) {
-                *error = "--scale needs a percentage, not " + text;
+            if (!ParseInt(text, 1, kLargestNumber, &scale)) {
+                *error = "--scale needs a percentage, not " + PrintableText(text);
                 return false;
             }
         } else if (arg == "--type") {
@@ -109,7 +113,7 @@ bool HostOptions::Parse(int argc, char** argv, std::string* error)
                 return false;
             }
             if (type != "mono" && type != "stereo") {
-                *error = "--type is mono or stereo, not " + type;
+                *error = "--type is mono or stereo, not " + PrintableText(type);
                 return false;
             }
         } else if (arg == "--set") {
@@ -118,20 +122,30 @@ bool HostOptions::Parse(int argc, char** argv, std::string* error)
             }
             const auto equals = text.find('=');
             if (equals == std::string::npos || equals == 0) {
-                *error = "--set needs NAME=VALUE, not " + text;
+                *error = "--set needs NAME=VALUE, not " + PrintableText(text);
                 return false;
             }
             settings.emplace_back(text.substr(0, equals), text.substr(equals + 1));
-        } else if (arg == "--block" || arg == "--rate") {
+        } else if (arg == "--block") {
             if (!value(&text)) {
                 return false;
             }
-            if (!ParseInt(text, 1, arg == "--block" ? &block : &rate)) {
-                *error = arg + " needs a positive whole number, not " + text;
+            if (!ParseInt(text, 1, kMaxBlock, &block)) {
+                *error = "--block needs a positive whole number up to " + std::to_string(kMaxBlock) +
+                         " (the largest block), not " + PrintableText(text);
                 return false;
             }
-        } else if (arg.rfind("--", 0) == 0) {
-            *error = "unknown option " + arg;
+        } else if (arg == "--rate") {
+            if (!value(&text)) {
+                return false;
+            }
+            if (!ParseInt(text, 1, kLargestNumber, &rate)) {
+                *error = "--rate needs a positive whole number, not " + PrintableText(text);
+                return false;
+            }
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            // A file name that starts with a dash is given as ./-NAME.
+            *error = "unknown option " + PrintableText(arg);
             return false;
         } else if (command.empty()) {
             command = arg;

@@ -5,6 +5,9 @@
 #include <utility>
 #include <vector>
 
+// The largest --block: every buffer of the render and of the plug-in grows with it.
+constexpr int kMaxBlock = 10000000;
+
 struct HostOptions {
     std::string command;            // info, controls, render, state
     std::string subcommand;         // state: save or load
@@ -27,8 +30,9 @@ struct HostOptions {
     bool ownWindow = false;
     std::string input, script, screenshot, dump;
 
-    // Reads argv; false with a message for an unknown option, a missing value or a bad number. A
-    // request for help ends the reading with success, whatever else the line holds.
+    // Reads argv; false with a message for an unknown option (any word starting with "-" that is
+    // not one), a missing value or a bad number. A request for help ends the reading with success,
+    // whatever else the line holds.
     bool Parse(int argc, char** argv, std::string* error);
 };
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/PrintableText.h"
 #include "platform/rtas/FourCharCode.h"
 #include "tools/host/AudioFile.h"
 #include "tools/host/EditorScript.h"
@@ -214,6 +215,17 @@ int State(const HostBundle& bundle, const HostOptions& options)
     return options.saveAgain.empty() ? 0 : SaveStateFile(instance, options.saveAgain);
 }
 
+// Refuses words after a command that takes none; 0 when there are none.
+int RefuseExtraWords(const HostOptions& options)
+{
+    const bool takesNone = options.command == "info" || options.command == "controls";
+    if (!takesNone || options.files.empty()) {
+        return 0;
+    }
+    return Fail(kExitBadInput, options.command + " takes no files or other words, not \"" +
+                                   PrintableText(options.files[0]) + "\" (see ostrel-host --help)");
+}
+
 // Whether the command takes the instance settings (--state-in, --preset, --preset-file, --set).
 bool TakesSettings(const HostOptions& options)
 {
@@ -250,10 +262,15 @@ int main(int argc, char** argv)
             kUsage, EditorScript::Usage().c_str());
         return 0;
     }
+    if (const int code = RefuseExtraWords(options)) {
+        return code;
+    }
+    // An empty OSTREL_BUNDLE counts as unset, as an empty --bundle does.
     const char* fromEnvironment = std::getenv("OSTREL_BUNDLE");
     const std::string library = HostBundle::LibraryPath(
-        !options.bundle.empty() ? options.bundle
-                                : (fromEnvironment ? fromEnvironment : OSTREL_DEFAULT_BUNDLE),
+        !options.bundle.empty()
+            ? options.bundle
+            : (fromEnvironment && *fromEnvironment ? fromEnvironment : OSTREL_DEFAULT_BUNDLE),
         OSTREL_BUNDLE_LIBRARY, &error);
     if (library.empty()) {
         return Fail(kExitBadInput, error);
@@ -279,7 +296,7 @@ int main(int argc, char** argv)
         return Editor(bundle, options);
     }
     if (options.command != "info" && options.command != "controls") {
-        return Fail(kExitBadInput, "unknown command " + options.command + "\n" + kUsage);
+        return Fail(kExitBadInput, "unknown command " + PrintableText(options.command) + "\n" + kUsage);
     }
     return Describe(bundle, options);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/PrintableText.h"
 #include "platform/rtas/LocaleFreeNumber.h"
 #include "tools/host/AudioFile.h"
 #include "tools/host/AudioFileWriter.h"
@@ -136,6 +137,7 @@ private:
     std::int64_t mInputEnd = 0; // the frames it did hold
     std::int64_t mFed = 0, mWritten = 0;
     int mLastPercent = -1;
+    bool mBypassed = false; // by --bypass or the host's control set to on
     double mRenderSeconds = 0;
     Level mInLevel, mOutLevel;
 };
@@ -158,9 +160,13 @@ int RenderJob::OpenSources()
                                            " differs from the input's " +
                                            std::to_string(mInput.SampleRate()) + " Hz");
         }
+        if (mInput.Holds(mOptions.files.back())) {
+            return Fail(kExitBadInput, PrintableText(mOptions.files.back()) + " is the input " +
+                                           PrintableText(mOptions.files[0]) + "; nothing was written");
+        }
         mRate = mInput.SampleRate();
         inputChannels = mInput.Channels();
-        mDeclared = mInput.Frames();
+        mDeclared = mInput.DeclaredFrames();
     } else if (!CheckRenderRate(mRate, "--rate", &error)) {
         return Fail(kExitBadInput, error);
     } else {
@@ -195,6 +201,10 @@ int RenderJob::PrepareInstance(const HostBundle& bundle)
     if (mOptions.bypass) {
         mInstance.SetPlain(kMasterBypassControl, 1.0);
     }
+    std::int32_t value = 0;
+    double plain = 0;
+    std::string text;
+    mBypassed = mInstance.Get(kMasterBypassControl, &value, &plain, &text) && plain != 0;
     if (!mOptions.sideChain.empty()) {
         mInstance.SetSideChain(true);
     }
@@ -305,9 +315,11 @@ int RenderJob::Stream()
         return Fail(kExitFailure, error);
     }
     if (mInputEnd < mDeclared) {
-        std::fprintf(
-            stderr, "ostrel-host: warning: %s ends after %lld of the %lld frames it declares (damaged?)\n",
-            mOptions.files[0].c_str(), static_cast<long long>(mInputEnd), static_cast<long long>(mDeclared));
+        std::fprintf(stderr,
+                     "ostrel-host: warning: %s holds fewer frames than its header declares (%lld of %lld; "
+                     "cut short?); only those were rendered\n",
+                     PrintableText(mOptions.files[0]).c_str(), static_cast<long long>(mInputEnd),
+                     static_cast<long long>(mDeclared));
     }
     return 0;
 }
@@ -321,7 +333,7 @@ void RenderJob::Report() const
 {
     const double seconds = double(mInputEnd) / mRate;
     std::printf("type:        %s (%d channel%s)%s\n", mTypeName.c_str(), mChannels, mChannels > 1 ? "s" : "",
-                mOptions.bypass ? ", bypassed" : "");
+                mBypassed ? ", bypassed" : "");
     if (!mPreset.empty()) {
         std::printf("preset:      %s\n", mPreset.c_str());
     }
@@ -332,7 +344,7 @@ void RenderJob::Report() const
     std::printf("duration:    %s s at %d Hz\n", LocaleFreeNumber(seconds, 3).c_str(), mRate);
     std::printf("real time:   %sx\n",
                 mRenderSeconds > 0 ? LocaleFreeNumber(seconds / mRenderSeconds, 1).c_str() : "inf");
-    std::printf("written:     %s\n", mOptions.files.back().c_str());
+    std::printf("written:     %s\n", PrintableText(mOptions.files.back()).c_str());
 }
 
 } // namespace

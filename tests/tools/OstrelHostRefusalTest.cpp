@@ -1,0 +1,457 @@
+// ostrel-host's refusals say what is wrong: the bundle it loads, the reason a write failed, a missing
+// output folder, a file that is no state, an output that is the input, a WAV cut short, and input
+// quoted with its control bytes escaped.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/rtas/FourCharCode.h"
+#include "platform/rtas/HostStateChunk.h"
+#include "support/ReadWholeFile.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+#include "support/Unprivileged.h"
+#include "support/XvfbServer.h"
+#include "tests/core/FileSizeLimit.h"
+#include "tests/tools/HostRun.h"
+
+namespace {
+using ostrel::test::HostRun;
+using ostrel::test::ReadWholeFile;
+using ostrel::test::TempDir;
+using ostrel::test::WriteWav;
+
+HostRun Host(const std::string& arguments)
+{
+    return ostrel::test::RunHost(OSTREL_TEST_BUNDLE, arguments);
+}
+
+// This process works in another folder for a scope, so that the programs it starts do as well.
+class ScopedFolder {
+public:
+    explicit ScopedFolder(const std::string& folder) : mOld(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~ScopedFolder() { std::filesystem::current_path(mOld); }
+    ScopedFolder(const ScopedFolder&) = delete;
+    ScopedFolder& operator=(const ScopedFolder&) = delete;
+
+private:
+    std::filesystem::path mOld;
+};
+
+// The names in a folder, sorted.
+std::vector<std::string> Entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The lines of a run's output that hold the text.
+std::vector<std::string> LinesWith(const std::string& out, const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(out);
+    for (std::string line; std::getline(stream, line);) {
+        if (line.find(text) != std::string::npos) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// Whether every byte of the output is printable ASCII or a line end: the tool's own words are ASCII.
+bool OnlyPrintableLines(const std::string& out)
+{
+    return std::all_of(out.begin(), out.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return c == '\n' || (byte >= 0x20 && byte < 0x7F);
+    });
+}
+} // namespace
+
+// A bundle is a regular file: a name without a slash is the one in the current folder (never one the
+// system's library path finds), and a FIFO, which the loader would wait on for ever, a device or a
+// missing file is bad input. The same rules hold for OSTREL_BUNDLE.
+TEST(OstrelHostRefusal, ABundleIsARegularFileFoundByItsPathOrInTheCurrentFolder)
+{
+    TempDir dir("bundle");
+    const std::string libraryFolder = std::filesystem::path(OSTREL_TEST_BUNDLE).parent_path();
+    ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("fifo", dir.File("fifo-link").c_str()), 0);
+    const struct {
+        std::string given;
+        std::string folder; // the folder ostrel-host runs in
+        int exitCode;
+        std::string output; // a line of the output
+    } cases[] = {
+        {"Ostrel.so", libraryFolder, 0, "type EFN2: Ostrel, 2 in + side-chain, 2 out"},
+        {"libm.so.6", dir.Path(), 2, "ostrel-host: the bundle ./libm.so.6 does not exist"},
+        {dir.File("none.so"), dir.Path(), 2,
+         "ostrel-host: the bundle " + dir.File("none.so") + " does not exist"},
+        {dir.File("fifo"), dir.Path(), 2,
+         "ostrel-host: the bundle " + dir.File("fifo") + " is not a regular file"},
+        {"fifo-link", dir.Path(), 2, "ostrel-host: the bundle ./fifo-link is not a regular file"},
+        {"/dev/null", dir.Path(), 2, "ostrel-host: the bundle /dev/null is not a regular file"},
+    };
+    constexpr int kTimeLimitSeconds = 30;
+    for (const auto& c : cases) {
+        const ScopedFolder folder(c.folder);
+        const HostRun byOption = ostrel::test::RunHost(c.given, "info", true, kTimeLimitSeconds);
+        HostRun byEnvironment;
+        {
+            const ostrel::test::ScopedEnv bundle("OSTREL_BUNDLE", c.given.c_str());
+            byEnvironment = ostrel::test::RunHostProgram("info", true, kTimeLimitSeconds);
+        }
+        for (const HostRun* run : {&byOption, static_cast<const HostRun*>(&byEnvironment)}) {
+            const char* how = run == &byOption ? "--bundle " : "OSTREL_BUNDLE=";
+            EXPECT_EQ(run->exitCode, c.exitCode) << how << c.given << "\n" << run->out;
+            EXPECT_NE(run->out.find(c.output + "\n"), std::string::npos) << how << c.given << "\n"
+                                                                         << run->out;
+        }
+    }
+}
+
+// A write that fails names the system's reason, whichever writer it is: a file size limit, a rename
+// that a sticky folder forbids (another user's file), a folder the user may not write. Each earlier
+// file stays as it was and nothing is left beside it.
+TEST(OstrelHostRefusal, AFailedWriteNamesTheSystemsReason)
+{
+    TempDir dir("reasons");
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+    WriteWav(dir.File("long.wav"), 48000, 1, std::vector<float>(4800, 0.25f));
+    WriteWav(dir.File("short.wav"), 48000, 1, std::vector<float>(8, 0.25f));
+    // Open to everyone but forbidding to rename another user's file; the file itself anyone may write.
+    const std::string sticky = dir.File("sticky");
+    ASSERT_EQ(mkdir(sticky.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+    // A folder only its owner may write.
+    const std::string closed = dir.File("closed");
+    ASSERT_EQ(mkdir(closed.c_str(), 0755), 0);
+
+    enum class Cause { kSizeLimit, kStickyFolder, kClosedFolder };
+    const struct {
+        const char* writer; // %T stands for the target
+        Cause cause;
+        const char* message; // before the target, then after it
+        const char* reason;
+    } cases[] = {
+        {"render %D/long.wav %T", Cause::kSizeLimit, "could not write all of ",
+         ": File too large; it was left as it was"},
+        {"render %D/short.wav %D/out.wav --state-out %T", Cause::kSizeLimit, "cannot write ",
+         ": File too large"},
+        {"state save %T", Cause::kSizeLimit, "cannot write ", ": File too large"},
+        {"render %D/long.wav %T", Cause::kStickyFolder, "could not complete ",
+         ": Operation not permitted; it was left as it was"},
+        {"render %D/short.wav %D/out.wav --state-out %T", Cause::kStickyFolder, "cannot write ",
+         ": Operation not permitted"},
+        {"state save %T", Cause::kStickyFolder, "cannot write ", ": Operation not permitted"},
+        {"render %D/long.wav %T", Cause::kClosedFolder, "cannot write ", ": Permission denied"},
+        {"render %D/short.wav %D/out.wav --state-out %T", Cause::kClosedFolder, "cannot write ",
+         ": Permission denied"},
+        {"state save %T", Cause::kClosedFolder, "cannot write ", ": Permission denied"},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = c.cause == Cause::kSizeLimit      ? dir.File("limited")
+                                   : c.cause == Cause::kStickyFolder ? sticky
+                                                                     : closed;
+        std::filesystem::create_directory(folder);
+        const std::string target = folder + "/target";
+        std::string arguments = c.writer;
+        arguments.replace(arguments.find("%T"), 2, target);
+        for (std::size_t at; (at = arguments.find("%D")) != std::string::npos;) {
+            arguments.replace(at, 2, dir.Path());
+        }
+        if (c.cause == Cause::kStickyFolder) {
+            // root's, and writable by all: only the rename over it is forbidden.
+            std::ofstream(target) << "earlier";
+            ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+        }
+        const auto before = Entries(folder);
+        HostRun run;
+        if (c.cause == Cause::kSizeLimit) {
+            FileSizeLimit limit(300); // the short render fits, a state and the long render do not
+            ASSERT_TRUE(limit.Active());
+            run = Host(arguments);
+        } else {
+            const std::string answer = ostrel::test::RunUnprivileged([&] {
+                const HostRun inner = Host(arguments);
+                return std::to_string(inner.exitCode) + "\n" + inner.out;
+            });
+            const std::size_t line = answer.find('\n');
+            ASSERT_NE(line, std::string::npos) << answer;
+            run.exitCode = std::stoi(answer.substr(0, line));
+            run.out = answer.substr(line + 1);
+        }
+        const std::string expected = std::string("ostrel-host: ") + c.message + target + c.reason + "\n";
+        EXPECT_EQ(run.exitCode, 1) << arguments << "\n" << run.out;
+        EXPECT_NE(run.out.find(expected), std::string::npos) << arguments << "\n" << run.out;
+        EXPECT_EQ(Entries(folder), before) << arguments;
+        if (c.cause == Cause::kStickyFolder) {
+            EXPECT_EQ(ReadWholeFile(target), "earlier") << arguments;
+        }
+        std::filesystem::remove(target);
+        std::filesystem::remove(dir.File("out.wav"));
+    }
+}
+
+// A missing output folder is bad input like any other: exit code 2 before anything is written, with
+// the system's words for it, for every writer on the command line.
+TEST(OstrelHostRefusal, AMissingOutputFolderIsBadInputAndNothingIsWritten)
+{
+    const ostrel::test::ScopedEnv noDisplay("DISPLAY", nullptr);
+    TempDir dir("nofolder");
+    const std::string in = dir.File("in.wav"), out = dir.File("out.wav");
+    WriteWav(in, 48000, 1, std::vector<float>(480, 0.25f));
+    ASSERT_EQ(Host("state save " + dir.File("s.vstate")).exitCode, 0);
+    std::ofstream(dir.File("file")) << "a file, not a folder";
+    const struct {
+        std::string target;
+        const char* reason;
+    } targets[] = {
+        {dir.File("nodir/x"), "No such file or directory"},
+        {dir.File("nodir/deeper/x"), "No such file or directory"},
+        {dir.File("file/x"), "Not a directory"},
+    };
+    for (const auto& t : targets) {
+        for (const std::string& arguments :
+             {"render " + in + " " + t.target, "render " + in + " " + out + " --state-out " + t.target,
+              "render --test-signal " + out + " --rate 8000 --state-out " + t.target,
+              "state save " + t.target, "state load " + dir.File("s.vstate") + " --save " + t.target,
+              "editor --screenshot " + t.target, "editor --dump " + t.target}) {
+            const auto before = Entries(dir.Path());
+            const HostRun run = Host(arguments);
+            EXPECT_EQ(run.exitCode, 2) << arguments << "\n" << run.out;
+            EXPECT_EQ(run.out,
+                      "ostrel-host: cannot write " + t.target + ": " + t.reason + "; nothing was written\n")
+                << arguments;
+            EXPECT_EQ(Entries(dir.Path()), before) << arguments;
+        }
+    }
+}
+
+// A file that is no state at all is called so; another plug-in's state names its chunk id, whose
+// bytes are escaped like every quoted input.
+TEST(OstrelHostRefusal, AFileThatIsNoStateIsCalledSo)
+{
+    TempDir dir("nostate");
+    WriteWav(dir.File("in.wav"), 48000, 2, std::vector<float>(2 * 100, 0.25f));
+    std::ofstream(dir.File("notes.txt")) << std::string(200, 'n');
+    ASSERT_EQ(Host("state save " + dir.File("good.vstate")).exitCode, 0);
+    const std::string good = ReadWholeFile(dir.File("good.vstate"));
+    auto withId = [&](const char(&text)[5]) {
+        std::string bytes = good;
+        const FourCC id = MakeFourCC(text);
+        std::memcpy(bytes.data() + HostStateChunk::kChunkIdOffset, &id, sizeof id);
+        return bytes;
+    };
+    std::ofstream(dir.File("other.vstate"), std::ios::binary) << withId("ABCD");
+    std::ofstream(dir.File("odd.vstate"), std::ios::binary) << withId("\x01\x1b[m");
+    const struct {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"in.wav", " is not a state file"},
+        {"notes.txt", " is not a state file"},
+        {"other.vstate", " holds the state of another plug-in (chunk id ABCD, not VMQ7)"},
+        {"odd.vstate", " holds the state of another plug-in (chunk id \\x01\\x1b[m, not VMQ7)"},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& arguments :
+             {"state load " + dir.File(c.file),
+              "render --test-signal " + dir.File("o.wav") + " --state-in " + dir.File(c.file)}) {
+            const HostRun run = Host(arguments);
+            EXPECT_EQ(run.exitCode, 2) << arguments << "\n" << run.out;
+            EXPECT_EQ(run.out, "ostrel-host: " + dir.File(c.file) + c.message + "\n") << arguments;
+            EXPECT_TRUE(OnlyPrintableLines(run.out)) << arguments;
+        }
+    }
+}
+
+// Every message that quotes input (an option, a command, a name, a value, a path, a file's header)
+// escapes its control bytes, so that no input can move the terminal or fake a line of its own.
+TEST(OstrelHostRefusal, EveryQuotedInputHasItsControlBytesEscaped)
+{
+    TempDir dir("escape");
+    const std::string odd = "a\x1b[31mb\nc";
+    const std::string shown = "a\\x1b[31mb\\x0ac";
+    const std::string in = dir.File("in.wav");
+    WriteWav(in, 48000, 1, std::vector<float>(480, 0.25f));
+    ASSERT_EQ(mkdir(dir.File(odd).c_str(), 0700), 0);
+    // Cut short, so that its render warns about it.
+    WriteWav(dir.File(odd + ".wav"), 48000, 1, std::vector<float>(4800, 0.25f));
+    std::filesystem::resize_file(dir.File(odd + ".wav"), 200);
+    const std::string q = "'" + odd + "'", quotedPath = "'" + dir.File(odd) + "'";
+    const std::string render = "render " + in + " " + dir.File("out.wav");
+    const std::string cases[] = {
+        "render -" + q,
+        q,
+        "info " + q,
+        render + " --set " + "'" + odd + "=1'",
+        render + " --set " + "'Mode=" + odd + "'",
+        render + " --set " + "'Gain=" + odd + "'",
+        render + " --preset " + q,
+        render + " --preset-file " + quotedPath + "/none",
+        render + " --type " + q,
+        render + " --block " + q,
+        render + " --rate " + q,
+        "render " + quotedPath + "/none.wav " + dir.File("out.wav"),
+        "render " + in + " " + quotedPath,
+        "render " + in + " " + quotedPath + "/missing/out.wav",
+        "state load " + quotedPath + "/none",
+        "state save " + quotedPath,
+        "render '" + dir.File(odd + ".wav") + "' " + dir.File("out.wav"),
+        "render " + in + " " + "'" + dir.File("out" + odd + ".wav") + "'",
+    };
+    for (const std::string& arguments : cases) {
+        const HostRun run = ostrel::test::RunHost(OSTREL_TEST_BUNDLE, arguments);
+        EXPECT_NE(run.out.find(shown), std::string::npos) << arguments << "\n" << run.out;
+        EXPECT_TRUE(OnlyPrintableLines(run.out)) << arguments << "\n" << run.out;
+    }
+    std::filesystem::remove_all(dir.File(odd));
+    const HostRun bundle = ostrel::test::RunHost(dir.File(odd), "info");
+    EXPECT_EQ(bundle.out, "ostrel-host: the bundle " + dir.File(shown) + " does not exist\n");
+}
+
+// An output that is the input, by the same name, another path, a link or a second (hard) name, is
+// refused before anything is written: the recording is never replaced by its processed self.
+TEST(OstrelHostRefusal, AnOutputThatIsTheInputIsRefused)
+{
+    TempDir dir("same");
+    const std::string in = dir.File("in.wav");
+    WriteWav(in, 48000, 2, std::vector<float>(2 * 4800, 0.25f));
+    const std::string recording = ReadWholeFile(in);
+    ASSERT_EQ(symlink(in.c_str(), dir.File("link.wav").c_str()), 0);
+    ASSERT_EQ(link(in.c_str(), dir.File("second.wav").c_str()), 0);
+    ASSERT_EQ(symlink(dir.Path().c_str(), dir.File("alias").c_str()), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {in, in},
+        {in, dir.File("./in.wav")},
+        {in, dir.File("alias/in.wav")},
+        {in, dir.File("link.wav")},
+        {dir.File("link.wav"), in},
+        {in, dir.File("second.wav")},
+        {dir.File("second.wav"), dir.File("link.wav")},
+    };
+    const auto before = Entries(dir.Path());
+    for (const auto& [input, output] : cases) {
+        const HostRun run = Host("render " + input + " " + output);
+        EXPECT_EQ(run.exitCode, 2) << input << " " << output << "\n" << run.out;
+        EXPECT_EQ(run.out, "ostrel-host: " + output + " is the input " + input + "; nothing was written\n");
+        EXPECT_EQ(ReadWholeFile(in), recording) << input << " " << output;
+        EXPECT_EQ(Entries(dir.Path()), before) << input << " " << output;
+    }
+    EXPECT_EQ(Host("render " + in + " " + dir.File("other.wav")).exitCode, 0);
+}
+
+// A WAV file cut short (its header declares more than it holds) renders what it holds, as other
+// audio tools do, with one warning on standard error; a whole file gives none.
+TEST(OstrelHostRefusal, AWavCutShortRendersWhatItHoldsWithOneWarning)
+{
+    TempDir dir("short");
+    constexpr int kFrames = 48000, kKept = 3;
+    const struct {
+        const char* name;
+        int format;
+        int sampleBytes;
+        bool cut;
+    } cases[] = {
+        {"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 4, true},
+        {"pcm16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, true},
+        {"pcm24x.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 3, true},
+        {"rf64.wav", SF_FORMAT_RF64 | SF_FORMAT_FLOAT, 4, true},
+        {"whole.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 4, false},
+        {"whole-rf64.wav", SF_FORMAT_RF64 | SF_FORMAT_FLOAT, 4, false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.File(c.name);
+        SF_INFO info{};
+        info.samplerate = 48000;
+        info.channels = 2;
+        info.format = c.format;
+        SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr) << c.name << ": " << sf_strerror(nullptr);
+        const std::vector<float> samples(2 * kFrames, 0.25f);
+        ASSERT_EQ(sf_writef_float(file, samples.data(), kFrames), kFrames);
+        sf_close(file);
+        if (c.cut) {
+            const std::size_t data = ReadWholeFile(path).find("data");
+            ASSERT_NE(data, std::string::npos) << c.name;
+            std::filesystem::resize_file(path, data + 8 + std::size_t(kKept * 2 * c.sampleBytes));
+        }
+        const HostRun run = Host("render " + path + " " + dir.File("out.wav"));
+        ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.out;
+        const auto warnings = LinesWith(run.out, "warning");
+        int channels = 0;
+        const auto output = ostrel::test::ReadWav(dir.File("out.wav"), &channels);
+        if (c.cut) {
+            ASSERT_EQ(warnings.size(), 1u) << c.name << "\n" << run.out;
+            EXPECT_EQ(warnings[0], "ostrel-host: warning: " + path +
+                                       " holds fewer frames than its header declares (3 of 48000; cut "
+                                       "short?); only those were rendered")
+                << c.name;
+            EXPECT_EQ(output.size(), std::size_t(2 * kKept)) << c.name;
+        } else {
+            EXPECT_TRUE(warnings.empty()) << c.name << "\n" << run.out;
+            EXPECT_EQ(output.size(), std::size_t(2 * kFrames)) << c.name;
+        }
+    }
+}
+
+// The editor's refusals and writes say what is wrong as the other commands do: a script line quoting
+// a control byte escapes it, and a screenshot or dump that cannot be written names the reason.
+TEST(OstrelHostRefusal, TheEditorSaysWhatIsWrongAsTheOtherCommandsDo)
+{
+    auto& server = ostrel::test::SharedXvfb();
+    ASSERT_TRUE(server.Running()) << "Xvfb: " << server.Error();
+    const ostrel::test::ScopedEnv display("DISPLAY", server.Display().c_str());
+    TempDir dir("editor");
+    const std::string script = dir.File("script.txt"), target = dir.File("target");
+    constexpr int kTimeLimitSeconds = 60;
+    auto run = [&](const std::string& lines, const std::string& options) {
+        std::ofstream(script, std::ios::trunc) << lines;
+        return ostrel::test::RunHost(OSTREL_TEST_BUNDLE, "editor --script " + script + options, true,
+                                     kTimeLimitSeconds);
+    };
+    const HostRun odd = run("ticks 1\nfrobnicate\x1b[2J\n", "");
+    EXPECT_EQ(odd.exitCode, 2) << odd.out;
+    EXPECT_NE(odd.out.find("line 2: unknown command frobnicate\\x1b[2J (the commands are"), std::string::npos)
+        << odd.out;
+    EXPECT_TRUE(OnlyPrintableLines(odd.out)) << odd.out;
+
+    const struct {
+        std::string lines, options, message;
+    } writes[] = {
+        {"ticks 1\n", " --screenshot " + target,
+         "ostrel-host: cannot write " + target + ": File too large\n"},
+        {"ticks 1\n", " --dump " + target,
+         "ostrel-host: cannot write the dump " + target + ": File too large\n"},
+        {"ticks 1\nscreenshot " + target + "\n", "", "line 2: cannot write " + target + ": File too large\n"},
+    };
+    for (const auto& w : writes) {
+        HostRun failed;
+        {
+            FileSizeLimit limit(300); // less than any picture or dump of the editor
+            ASSERT_TRUE(limit.Active());
+            failed = run(w.lines, w.options);
+        }
+        EXPECT_NE(failed.exitCode, 0) << w.lines << w.options << "\n" << failed.out;
+        EXPECT_NE(failed.out.find(w.message), std::string::npos) << w.lines << w.options << "\n"
+                                                                 << failed.out;
+        EXPECT_FALSE(std::filesystem::exists(target)) << w.lines << w.options;
+    }
+}

@@ -1,0 +1,11 @@
+// errno texts in the C locale, independent of the locale the tool runs in.
+#include "tools/host/SystemErrorText.h"
+
+#include <cstring>
+#include <locale.h>
+
+std::string SystemErrorText(int error)
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return c ? strerror_l(error, c) : std::strerror(error);
+}
