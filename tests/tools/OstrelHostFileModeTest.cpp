@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FolderEntries.h"
 #include "support/ReadWholeFile.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedUmask.h"
@@ -103,15 +104,7 @@ protected:
     }
 
     // The names in the row's folder.
-    std::vector<std::string> Entries() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-            names.push_back(entry.path().filename());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Entries() const { return ostrel::test::FolderEntries(dir.Path()); }
 
     static constexpr int kTimeLimitSeconds = 60;
     ostrel::test::TempDir dir{"file-mode"};

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 
 #include "platform/rtas/FourCharCode.h"
 #include "platform/rtas/HostStateChunk.h"
+#include "support/FolderEntries.h"
 #include "support/ReadWholeFile.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
@@ -25,6 +27,7 @@
 #include "tests/tools/HostRun.h"
 
 namespace {
+using ostrel::test::FolderEntries;
 using ostrel::test::HostRun;
 using ostrel::test::ReadWholeFile;
 using ostrel::test::TempDir;
@@ -49,17 +52,6 @@ public:
 private:
     std::filesystem::path mOld;
 };
-
-// The names in a folder, sorted.
-std::vector<std::string> Entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // The lines of a run's output that hold the text.
 std::vector<std::string> LinesWith(const std::string& out, const std::string& text)
@@ -181,7 +173,7 @@ TEST(OstrelHostRefusal, AFailedWriteNamesTheSystemsReason)
             std::ofstream(target) << "earlier";
             ASSERT_EQ(chmod(target.c_str(), 0666), 0);
         }
-        const auto before = Entries(folder);
+        const auto before = FolderEntries(folder);
         HostRun run;
         if (c.cause == Cause::kSizeLimit) {
             FileSizeLimit limit(300); // the short render fits, a state and the long render do not
@@ -200,7 +192,7 @@ TEST(OstrelHostRefusal, AFailedWriteNamesTheSystemsReason)
         const std::string expected = std::string("ostrel-host: ") + c.message + target + c.reason + "\n";
         EXPECT_EQ(run.exitCode, 1) << arguments << "\n" << run.out;
         EXPECT_NE(run.out.find(expected), std::string::npos) << arguments << "\n" << run.out;
-        EXPECT_EQ(Entries(folder), before) << arguments;
+        EXPECT_EQ(FolderEntries(folder), before) << arguments;
         if (c.cause == Cause::kStickyFolder) {
             EXPECT_EQ(ReadWholeFile(target), "earlier") << arguments;
         }
@@ -233,13 +225,13 @@ TEST(OstrelHostRefusal, AMissingOutputFolderIsBadInputAndNothingIsWritten)
               "render --test-signal " + out + " --rate 8000 --state-out " + t.target,
               "state save " + t.target, "state load " + dir.File("s.vstate") + " --save " + t.target,
               "editor --screenshot " + t.target, "editor --dump " + t.target}) {
-            const auto before = Entries(dir.Path());
+            const auto before = FolderEntries(dir.Path());
             const HostRun run = Host(arguments);
             EXPECT_EQ(run.exitCode, 2) << arguments << "\n" << run.out;
             EXPECT_EQ(run.out,
                       "ostrel-host: cannot write " + t.target + ": " + t.reason + "; nothing was written\n")
                 << arguments;
-            EXPECT_EQ(Entries(dir.Path()), before) << arguments;
+            EXPECT_EQ(FolderEntries(dir.Path()), before) << arguments;
         }
     }
 }
@@ -347,13 +339,13 @@ TEST(OstrelHostRefusal, AnOutputThatIsTheInputIsRefused)
         {in, dir.File("second.wav")},
         {dir.File("second.wav"), dir.File("link.wav")},
     };
-    const auto before = Entries(dir.Path());
+    const auto before = FolderEntries(dir.Path());
     for (const auto& [input, output] : cases) {
         const HostRun run = Host("render " + input + " " + output);
         EXPECT_EQ(run.exitCode, 2) << input << " " << output << "\n" << run.out;
         EXPECT_EQ(run.out, "ostrel-host: " + output + " is the input " + input + "; nothing was written\n");
         EXPECT_EQ(ReadWholeFile(in), recording) << input << " " << output;
-        EXPECT_EQ(Entries(dir.Path()), before) << input << " " << output;
+        EXPECT_EQ(FolderEntries(dir.Path()), before) << input << " " << output;
     }
     EXPECT_EQ(Host("render " + in + " " + dir.File("other.wav")).exitCode, 0);
 }

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/FolderEntries.h"
 #include "support/ReadWholeFile.h"
 #include "support/TempDir.h"
 #include "tests/tools/EditorProcess.h"
@@ -61,15 +62,7 @@ void WriteEndlessWav(const std::string& path)
     std::filesystem::resize_file(path, 44 + std::uintmax_t(kDataBytes));
 }
 
-std::vector<std::string> Entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using ostrel::test::FolderEntries;
 
 // A render of the endless input over an earlier output, in a child of the test's own.
 class RenderProcess {
@@ -94,7 +87,7 @@ public:
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartWaitMs);
         while (std::chrono::steady_clock::now() < end && pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-            for (const std::string& name : Entries(dir.Path())) {
+            for (const std::string& name : FolderEntries(dir.Path())) {
                 if (name.rfind("out.wav.tmp", 0) == 0) {
                     return true;
                 }
@@ -148,7 +141,8 @@ TEST_P(OstrelHostRenderSignal, TheUnfinishedFileIsRemovedAndTheEarlierOutputStay
     const int status = render.End(signal);
     EXPECT_EQ(DescribeStatus(status), "exit code " + std::to_string(128 + signal));
     EXPECT_EQ(ostrel::test::ReadWholeFile(render.out), "the earlier output");
-    EXPECT_EQ(Entries(render.dir.Path()), (std::vector<std::string>{"endless.wav", "errors.txt", "out.wav"}))
+    EXPECT_EQ(FolderEntries(render.dir.Path()),
+              (std::vector<std::string>{"endless.wav", "errors.txt", "out.wav"}))
         << "a temporary file was left";
 }
 
