@@ -17,10 +17,12 @@
 #include "plugin/Ostrel.h"
 #include "plugin/PluginPathes.h"
 #include "plugin/PluginPresetmanager.h"
+#include "support/ReadWholeFile.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedUmask.h"
 #include "support/SpecialFiles.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 #include "tests/core/StateTestPlugin.h"
 #include "tests/editor/BundleImagesGui.h"
 
@@ -290,4 +292,35 @@ TEST(OstrelSaveAsDefault, AFailureIsNamedInAnAlertAndTheNextSaveMakesTheFolders)
     EXPECT_EQ(ModeOf(data + "/Ostrel/RTAS"), 0755u);
     auto next = std::make_unique<Ostrel>();
     EXPECT_EQ(next->GetParam(kComp0_thres)->Value(), -17.5);
+}
+
+// A default file the user made read-only is refused, as the shell's ">" refuses it, named with the
+// reason and left as it was. Run as nobody, since root may write a file whatever its mode says.
+TEST(OstrelSaveAsDefault, AReadOnlyDefaultFileIsNamedAndLeftAsItWas)
+{
+    TempDir dir("account");
+    const std::string data = dir.File("data");
+    const std::string host = data + "/Ostrel/RTAS";
+    std::filesystem::create_directories(host);
+    for (const std::string& folder : {dir.Path(), data, data + "/Ostrel", host})
+        ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    const std::string file = host + "/default.vlp";
+    std::ofstream(file) << "protected";
+    ASSERT_EQ(chown(file.c_str(), ostrel::test::kNobody, ostrel::test::kNoGroup), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+    const std::string alerts = ostrel::test::RunUnprivileged([] {
+        auto plug = std::make_unique<Ostrel>();
+        auto* gui = new AlertRecordingGui(plug.get());
+        plug->ConnectGraphics(gui);
+        plug->LayoutEditor(gui, 0);
+        ChooseInPresetMenu(*gui, "Save as Default");
+        std::string shown;
+        for (const std::string& alert : gui->mAlerts)
+            shown += alert + "\n";
+        return shown;
+    });
+    EXPECT_EQ(alerts, "Presets: Could not save the preset file \"" + file + "\": Permission denied.\n");
+    EXPECT_EQ(ostrel::test::ReadWholeFile(file), "protected");
+    EXPECT_EQ(ModeOf(file), 0444u);
 }

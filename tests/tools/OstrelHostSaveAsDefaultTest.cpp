@@ -1,6 +1,7 @@
 // "Save as Default" in the shipped plug-in's editor, run by ostrel-host under a private Xvfb with an
 // environment of the test's making: a new account's data folder is made and the next instance starts
-// from the saved values; a save that cannot be written is named in an alert and writes nothing.
+// from the saved values; a save that cannot be written (Save Preset... too, onto a file the user made
+// read-only) is named in an alert and writes nothing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include "support/ReadWholeFile.h"
 #include "support/ScopedUmask.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 #include "support/XvfbServer.h"
 
 extern char** environ;
@@ -205,5 +207,61 @@ TEST_F(OstrelHostSaveAsDefault, AFileAsTheDataFolderGivesAnAlertAndWritesNothing
     EXPECT_EQ(RunEditor(kSaveAndAnswerTheAlert, World("data").c_str(), &errors), 0) << errors;
     EXPECT_EQ(Snapshot(), before);
 }
+
+// A file the user made read-only: one of the preset strip's saves onto it shows an alert, and the
+// file and everything beside it stay as they were. Run as nobody, since root may write a file
+// whatever its mode says.
+struct ReadOnlyTarget {
+    const char* name;
+    const char* target; // below the world
+    const char* script; // %W stands for the world
+};
+
+const ReadOnlyTarget kReadOnlyTargets[] = {
+    {"SaveAsDefault", "data/Ostrel/RTAS/default.vlp", kSaveAndAnswerTheAlert},
+    // The file dialog asks before it replaces a file, then the save fails.
+    {"SavePreset", "mine.vlp",
+     "ticks 10\nclick 300 15\nmenu Save Preset...\nanswer-file %W/mine\nanswer-alert 1\nanswer-alert 1\n"
+     "ticks 2\n"},
+};
+
+void PrintTo(const ReadOnlyTarget& t, std::ostream* out)
+{
+    *out << t.name;
+}
+
+class OstrelHostSaveAsDefaultReadOnly : public OstrelHostSaveAsDefault,
+                                        public ::testing::WithParamInterface<ReadOnlyTarget> {};
+
+TEST_P(OstrelHostSaveAsDefaultReadOnly, TheSaveGivesAnAlertAndTheFileStaysAsItWas)
+{
+    const ReadOnlyTarget& t = GetParam();
+    const std::string data = World("data");
+    ASSERT_TRUE(fs::create_directories(data + "/Ostrel/RTAS"));
+    for (const std::string& folder :
+         {dir.Path(), World(), World("home"), data, data + "/Ostrel", data + "/Ostrel/RTAS"})
+        ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    const std::string target = World(t.target);
+    std::ofstream(target) << "protected";
+    ASSERT_EQ(chown(target.c_str(), ostrel::test::kNobody, ostrel::test::kNoGroup), 0);
+    ASSERT_EQ(chmod(target.c_str(), 0444), 0);
+    std::string script = t.script;
+    for (std::size_t at = script.find("%W"); at != std::string::npos; at = script.find("%W"))
+        script.replace(at, 2, World());
+    const auto before = Snapshot();
+    const std::string answer = ostrel::test::RunUnprivileged([&] {
+        std::string errors;
+        const int code = RunEditor(script, data.c_str(), &errors);
+        return code == 0 ? std::string() : "exit code " + std::to_string(code) + "\n" + errors;
+    });
+    EXPECT_EQ(answer, "");
+    EXPECT_EQ(Snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(PresetStripSaves, OstrelHostSaveAsDefaultReadOnly,
+                         ::testing::ValuesIn(kReadOnlyTargets),
+                         [](const ::testing::TestParamInfo<ReadOnlyTarget>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

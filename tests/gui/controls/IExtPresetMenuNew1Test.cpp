@@ -18,6 +18,7 @@
 #include "tests/gui/controls/MenuScriptGui.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -312,26 +313,42 @@ TEST_F(PresetBrowser, AFailedSaveAlertsAndKeepsTheEarlierFile)
 namespace {
 
 // The alert of a failed "Save Preset..." gives the reason of the write itself, not a guess from the
-// folder: a folder that can be written may still refuse the file.
+// folder: a folder that can be written may still refuse the file. Run as nobody, since root may write
+// a file whatever its mode says; a read-only file stays as it was.
 TEST_F(PresetBrowser, AFailedSaveGivesTheReasonOfTheWrite)
 {
     Touch(folder.File("notes.txt"));
+    const std::string theirs = folder.File("theirs.vlp");
+    Touch(theirs, "protected");
+    ASSERT_EQ(chown(theirs.c_str(), ostrel::test::kNobody, ostrel::test::kNoGroup), 0);
+    ASSERT_EQ(chmod(theirs.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(folder.Path().c_str(), 0777), 0);
     struct Case {
         std::string chosen;
         const char* reason;
     };
     const Case cases[] = {
+        {theirs, "Permission denied"},
         {folder.File(std::string(300, 'n') + ".vlp"), "File name too long"},
         {folder.File("notes.txt/mine.vlp"), "Not a directory"},
         {folder.File("missing/mine.vlp"), "No such file or directory"},
     };
-    for (const Case& c : cases) {
-        gui->mAlerts.clear();
-        gui->mFileAnswer = c.chosen;
-        Click(kPresetsX, "Save Preset...");
-        EXPECT_EQ(gui->mAlerts, std::vector<std::string>{"Presets: Could not save the preset file \"" +
-                                                         c.chosen + "\": " + c.reason + "."});
-    }
+    std::string expected;
+    for (const Case& c : cases)
+        expected += "Presets: Could not save the preset file \"" + c.chosen + "\": " + c.reason + ".\n";
+    const std::string alerts = ostrel::test::RunUnprivileged([&] {
+        std::string shown;
+        for (const Case& c : cases) {
+            gui->mAlerts.clear();
+            gui->mFileAnswer = c.chosen;
+            Click(kPresetsX, "Save Preset...");
+            for (const std::string& alert : gui->mAlerts)
+                shown += alert + "\n";
+        }
+        return shown;
+    });
+    EXPECT_EQ(alerts, expected);
+    EXPECT_EQ(ReadFile(theirs), "protected");
 }
 
 } // namespace
