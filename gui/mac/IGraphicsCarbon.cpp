@@ -19,6 +19,7 @@
 #include "platform/x11/PopupMenuWindow.h"
 #include "platform/x11/ProcessSpawner.h"
 #include "platform/x11/ScreenCapture.h"
+#include "platform/x11/SigpipeGuard.h"
 #include "platform/x11/TextField.h"
 #include "platform/x11/TooltipWindow.h"
 
@@ -104,6 +105,7 @@ IGraphicsCarbon* IGraphicsCarbon::Open(IGraphicsMac* gui, const HostWindow& host
     if (!gui || !host.loop || (form != Form::TopLevel && host.window == 0)) {
         return nullptr;
     }
+    const SigpipeGuard guard;
     std::unique_ptr<IGraphicsCarbon> part(new IGraphicsCarbon(gui, host, viewPath));
     part->mConnection = X11Connection::Reuse(host.display.c_str());
     if (!part->mConnection) {
@@ -151,6 +153,7 @@ IGraphicsCarbon::IGraphicsCarbon(IGraphicsMac* gui, const HostWindow& host, bool
 void IGraphicsCarbon::RaiseSoon()
 {
     mRaiseTimer = mHost.loop->AddTimer(kRaiseDelayUs, [this] {
+        const SigpipeGuard guard;
         mHost.loop->RemoveTimer(mRaiseTimer);
         mRaiseTimer = -1;
         if (!mClosing) {
@@ -184,6 +187,7 @@ void IGraphicsCarbon::Close()
     if (mClosing) {
         return;
     }
+    const SigpipeGuard guard;
     mClosing = true;
     // The entry is dropped, not committed; the tag goes with the window.
     mTextField.reset();
@@ -204,6 +208,7 @@ void IGraphicsCarbon::Leave()
 
 void IGraphicsCarbon::OnReadable()
 {
+    const SigpipeGuard guard;
     Enter();
     mConnection->DispatchPending();
     CheckConnection();
@@ -236,6 +241,7 @@ template <typename Fn> auto IGraphicsCarbon::Modal(Fn fn)
 
 void IGraphicsCarbon::OnTimerTick()
 {
+    const SigpipeGuard guard;
     Enter();
     // Nested modal loops run the host's timers, not the plug-in's idle work.
     if (mModalDepth == 0 && !mClosing) {
@@ -622,6 +628,7 @@ bool IGraphicsCarbon::ChooseFile(const FileRequest& request, std::string* path)
     Enter();
     const bool chosen = Modal([&] {
         if (mHost.chooser) {
+            const SigpipeGuard::Lift hostsOwn;
             return mHost.chooser->Choose(request, path);
         }
         ZenityFileChooser zenity(
@@ -642,6 +649,7 @@ bool IGraphicsCarbon::ChooseColor(const std::string& prompt, RgbColor* color)
     Enter();
     const bool chosen = Modal([&] {
         if (mHost.colorChooser) {
+            const SigpipeGuard::Lift hostsOwn;
             return mHost.colorChooser->Choose(prompt, color);
         }
         ZenityColorChooser zenity(*mHost.loop, DefaultSpawner(), [this] { return ChooserCancelled(); });

@@ -5,6 +5,9 @@
 // closing; a part closed inside one of its own callbacks is destroyed when that callback returns.
 // The view path differs from the host's path in a few rules: the horizontal wheel, the text entry's
 // look and filter, tooltip areas, file drops, the timer rate, opacity and the pointer's shape.
+// Wherever the host hands the part control (its loop's callbacks, the opening and the closing), a
+// lost server cannot raise SIGPIPE in the host (SigpipeGuard); the host's own work that the part
+// runs (nested loops, the host's choosers) runs without that guard.
 #pragma once
 
 #include <memory>

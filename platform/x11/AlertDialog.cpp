@@ -11,6 +11,7 @@
 
 #include "platform/x11/HostLoop.h"
 #include "platform/x11/ScreenCapture.h"
+#include "platform/x11/SigpipeGuard.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Painter.h"
 
@@ -164,6 +165,7 @@ public:
         XSetInputFocus(d, mWindow, RevertToPointerRoot, CurrentTime);
         mConnection.Flush();
         mConnection.DispatchPending();
+        const SigpipeGuard::Lift hostsOwn;
         mLoop.RunModal([this] { return mDone || mConnection.Broken(); });
         return mResult;
     }
@@ -332,6 +334,7 @@ int RunAlert(X11Connection& connection, HostLoop& loop, unsigned long owner, con
 
 std::vector<AlertWindowButton> OpenAlertButtons(X11Connection& connection)
 {
+    const SigpipeGuard guard;
     std::vector<AlertWindowButton> buttons;
     for (const unsigned long window : WindowsWithProperty(connection, kAlertProperty)) {
         std::istringstream lines(TextProperty(connection, window, kAlertProperty));

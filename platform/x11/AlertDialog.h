@@ -28,7 +28,8 @@ std::vector<AlertButton> AlertButtons(int type);
 // Escape or closing the window answers kAlertNone. With an owner (any window, a child window inside a
 // host's included) the alert is transient for the owner's top-level window and centred over it, kept
 // on the screen; without one (0, or a window that is gone) it stands centred across the screen, a
-// third of the way down.
+// third of the way down. The host's loop turns with the thread's own signal mask (a SigpipeGuard held
+// by the caller is lifted meanwhile).
 int RunAlert(X11Connection& connection, HostLoop& loop, unsigned long owner, const std::string& text,
              const std::string& caption, int type);
 
@@ -38,7 +39,8 @@ struct AlertWindowButton {
     int left = 0, top = 0, right = 0, bottom = 0;
     std::string label;
 };
-// The buttons of the open alerts (none while no alert is open), as they describe themselves.
+// The buttons of the open alerts (none while no alert is open), as they describe themselves. Holds
+// SIGPIPE for its length, as the connection's operations do.
 std::vector<AlertWindowButton> OpenAlertButtons(X11Connection& connection);
 
 // Splits a text into lines of at most width characters, at spaces where it can and at its own line

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/x11/HostLoop.h"
+#include "platform/x11/SigpipeGuard.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Painter.h"
 
@@ -91,6 +92,7 @@ public:
         mTookInput = true;
         mConnection.Flush();
         mConnection.DispatchPending();
+        const SigpipeGuard::Lift hostsOwn;
         mLoop.RunModal([this] { return mDone || mConnection.Broken(); });
         return mChoice;
     }
@@ -373,6 +375,7 @@ std::vector<MenuWindowItem> ParseMenuDescription(const std::string& text)
 
 std::vector<std::vector<MenuWindowItem>> OpenMenuWindows(X11Connection& connection)
 {
+    const SigpipeGuard guard;
     std::vector<std::vector<MenuWindowItem>> menus;
     // Stacking order is opening order: each submenu is raised above its parent.
     for (const unsigned long window : WindowsWithProperty(connection, kMenuProperty)) {

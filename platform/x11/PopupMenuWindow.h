@@ -15,7 +15,8 @@ class X11Connection;
 constexpr const char* kMenuProperty = "_OSTREL_MENU";
 
 // Shows menu with its top left at screen (x, y) and runs the host's loop until an item is chosen or
-// the menu is dismissed. An empty menu shows nothing and answers no choice.
+// the menu is dismissed. An empty menu shows nothing and answers no choice. The host's loop turns
+// with the thread's own signal mask (a SigpipeGuard held by the caller is lifted meanwhile).
 MenuChoice RunPopupMenu(X11Connection& connection, HostLoop& loop, const MenuModel& menu, int x, int y);
 
 // One line of an open menu window's description.
@@ -24,7 +25,8 @@ struct MenuWindowItem {
     unsigned flags = 0;
     std::string text;
 };
-// The items of the open menu windows, from the first menu to the deepest submenu.
+// The items of the open menu windows, from the first menu to the deepest submenu. Holds SIGPIPE for
+// its length, as the connection's operations do.
 std::vector<std::vector<MenuWindowItem>> OpenMenuWindows(X11Connection& connection);
 // Parses one window's description; malformed lines are skipped.
 std::vector<MenuWindowItem> ParseMenuDescription(const std::string& text);

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/x11/SigpipeGuard.h"
+
 extern char** environ;
 
 namespace {
@@ -59,6 +61,8 @@ pid_t PosixSpawner::Start(const std::vector<std::string>& argv, int outFd, bool 
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     }
     pid_t pid = -1;
+    // The program starts with the thread's own mask, not the one a guard holds for the X layer.
+    const SigpipeGuard::Lift ownMask;
     const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {

@@ -16,7 +16,8 @@ class ProcessSpawner {
 public:
     virtual ~ProcessSpawner() = default;
     // Runs argv[0] (looked up on PATH) with argv; its standard output goes to outFd when that is 0 or
-    // more, else to /dev/null; its input is /dev/null. Answers the child's id, or -1 with the reason
+    // more, else to /dev/null; its input is /dev/null. It starts with the thread's own signal mask,
+    // not SIGPIPE held by a SigpipeGuard. Answers the child's id, or -1 with the reason
     // (an errno value) in *error. Nobody learns how the child ends; it is reaped unseen.
     virtual pid_t Spawn(const std::vector<std::string>& argv, int outFd, int* error) = 0;
     // As Spawn, but the caller learns how the child ends through Ended, and must ask until Ended

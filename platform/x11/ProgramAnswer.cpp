@@ -10,6 +10,7 @@
 
 #include "platform/x11/HostLoop.h"
 #include "platform/x11/ProcessSpawner.h"
+#include "platform/x11/SigpipeGuard.h"
 
 namespace {
 
@@ -51,7 +52,10 @@ Reading ReadOutput(HostLoop& loop, int fd, std::size_t limit, const std::functio
     if (watch < 0) {
         return reading; // nothing can be read: taken as cancelled
     }
-    loop.RunModal([&] { return reading != Reading::Running || (cancelled && cancelled()); });
+    {
+        const SigpipeGuard::Lift hostsOwn;
+        loop.RunModal([&] { return reading != Reading::Running || (cancelled && cancelled()); });
+    }
     loop.UnwatchFd(watch);
     if (reading == Reading::OutputEnded) {
         *lineEnded = TrimLineEnds(output);
@@ -87,7 +91,10 @@ bool Reap(HostLoop& loop, ProcessSpawner& spawner, pid_t pid, bool mayExitByItse
     }
     const int turns = loop.AddTimer(kReapPollUs, [] {});
     bool ended = false;
-    loop.RunModal([&] { return ended || (ended = spawner.Ended(pid, status)); });
+    {
+        const SigpipeGuard::Lift hostsOwn;
+        loop.RunModal([&] { return ended || (ended = spawner.Ended(pid, status)); });
+    }
     loop.RemoveTimer(turns);
     if (grace >= 0) {
         loop.RemoveTimer(grace);

@@ -48,6 +48,7 @@ constexpr long kProgramGraceUs = 500000;
 // Runs argv (an argument vector, never a shell) and reads its standard output while the loop turns,
 // until the output ends, passes limit bytes (line ends at its end aside), or cancelled answers true
 // (asked on every turn). Returns once the program has been reaped: a program still running then
-// gets SIGTERM and, a grace later, SIGKILL.
+// gets SIGTERM and, a grace later, SIGKILL. The loop turns with the thread's own signal mask (a
+// SigpipeGuard held by the caller is lifted meanwhile).
 ProgramAnswer RunForAnswer(HostLoop& loop, ProcessSpawner& spawner, const std::vector<std::string>& argv,
                            std::size_t limit, const std::function<bool()>& cancelled);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/x11/SigpipeGuard.h"
 #include "platform/x11/X11Connection.h"
 
 bool CaptureScreen(X11Connection& connection, int x, int y, int width, int height,
@@ -17,6 +18,7 @@ bool CaptureScreen(X11Connection& connection, int x, int y, int width, int heigh
     if (right <= left || bottom <= top || connection.Broken()) {
         return false;
     }
+    const SigpipeGuard guard;
     Display* d = static_cast<Display*>(connection.XDisplay());
     connection.Sync();
     const unsigned long errors = X11Connection::ErrorCount();
@@ -49,6 +51,7 @@ bool CaptureScreen(X11Connection& connection, int x, int y, int width, int heigh
 bool WindowScreenRect(X11Connection& connection, unsigned long window, int* x, int* y, int* width,
                       int* height)
 {
+    const SigpipeGuard guard;
     Display* d = static_cast<Display*>(connection.XDisplay());
     XWindowAttributes attributes{};
     const unsigned long errors = X11Connection::ErrorCount();

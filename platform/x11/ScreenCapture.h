@@ -1,5 +1,6 @@
 // Reads back an area of the screen as A,R,G,B pixels (alpha 255), so that what the server shows,
-// override-redirect menus and tooltips included, can be checked and saved.
+// override-redirect menus and tooltips included, can be checked and saved. Both calls hold SIGPIPE
+// for their length, as the connection's operations do.
 #pragma once
 
 #include <cstdint>

@@ -15,6 +15,8 @@
 #include <set>
 #include <utility>
 
+#include "platform/x11/SigpipeGuard.h"
+
 namespace {
 
 std::atomic<unsigned long> gErrorCount{0};
@@ -112,6 +114,7 @@ double DeviceScaleFrom(const char* xftDpi, const char* gdkScale)
 
 std::unique_ptr<X11Connection> X11Connection::Open(const char* displayName)
 {
+    const SigpipeGuard guard;
     XSetErrorHandler(CountError);
     XSetIOErrorHandler(NoteIOError);
     Display* display = XOpenDisplay(displayName && *displayName ? displayName : nullptr);
@@ -157,6 +160,7 @@ void X11Connection::Park(std::unique_ptr<X11Connection> connection)
     if (!connection || connection->Broken()) {
         return;
     }
+    const SigpipeGuard guard;
     connection->Sync();
     std::unique_ptr<X11Connection> previous;
     std::lock_guard<std::mutex> lock(gParkedLock);
@@ -181,13 +185,14 @@ X11Connection::X11Connection(void* display) : mDisplay(display)
 
 X11Connection::~X11Connection()
 {
+    const SigpipeGuard guard;
     FreeImageSegment();
     Display* d = static_cast<Display*>(mDisplay);
-    {
-        std::lock_guard<std::mutex> lock(gBrokenLock);
-        gBroken.erase(d);
-    }
+    // Closing may be what finds the server gone, and that notes the display as broken: it is
+    // forgotten afterwards, before a later connection can be given the same address.
     XCloseDisplay(d);
+    std::lock_guard<std::mutex> lock(gBrokenLock);
+    gBroken.erase(d);
 }
 
 int X11Connection::Fd() const
@@ -220,6 +225,7 @@ bool X11Connection::Broken() const
 
 void X11Connection::Flush()
 {
+    const SigpipeGuard guard;
     if (!Broken()) {
         XFlush(static_cast<Display*>(mDisplay));
     }
@@ -227,6 +233,7 @@ void X11Connection::Flush()
 
 void X11Connection::Sync()
 {
+    const SigpipeGuard guard;
     if (!Broken()) {
         XSync(static_cast<Display*>(mDisplay), False);
     }
@@ -234,6 +241,7 @@ void X11Connection::Sync()
 
 unsigned long X11Connection::Atom(const char* name)
 {
+    const SigpipeGuard guard;
     return XInternAtom(static_cast<Display*>(mDisplay), name, False);
 }
 
@@ -242,6 +250,7 @@ bool X11Connection::PointerPosition(int* x, int* y)
     if (Broken()) {
         return false;
     }
+    const SigpipeGuard guard;
     Window root = 0, child = 0;
     int windowX = 0, windowY = 0;
     unsigned int mask = 0;
@@ -251,6 +260,7 @@ bool X11Connection::PointerPosition(int* x, int* y)
 
 void X11Connection::WarpPointer(int x, int y)
 {
+    const SigpipeGuard guard;
     if (!Broken()) {
         XWarpPointer(static_cast<Display*>(mDisplay), 0, Root(), 0, 0, 0, 0, x, y);
         Sync();
@@ -274,6 +284,7 @@ XEventSink* X11Connection::TakeInput(XEventSink* sink)
 
 bool X11Connection::DispatchPending()
 {
+    const SigpipeGuard guard;
     Display* d = static_cast<Display*>(mDisplay);
     while (!Broken() && XPending(d) > 0) {
         XEvent event;
@@ -309,6 +320,7 @@ void X11Connection::FreeImageSegment()
 
 void X11Connection::KeepImageSegment(void* segment, std::size_t bytes)
 {
+    const SigpipeGuard guard;
     FreeImageSegment();
     mKeptSegment = segment;
     mKeptSegmentBytes = bytes;

@@ -1,6 +1,8 @@
 // One connection to an X server: opened on demand, never fatal on errors, with the screen facts the
 // window layer needs (size, device scale, shared memory, double-click time) and a router that hands
-// each event to the object that owns its window.
+// each event to the object that owns its window. A host holds connections of its own, so every
+// operation that talks to the server (closing included) holds SIGPIPE for its length (SigpipeGuard):
+// a server that goes away never kills the process.
 #pragma once
 
 #include <cstddef>

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/x11/ModalWait.h"
+#include "platform/x11/SigpipeGuard.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ std::unique_ptr<X11Window> X11Window::Create(X11Connection& connection, Form for
     if (width < 1 || height < 1 || connection.Broken()) {
         return nullptr;
     }
+    const SigpipeGuard guard;
     Display* d = static_cast<Display*>(connection.XDisplay());
     const int factor = connection.PixelFactor();
     const Window parent = form == Form::Child ? other : connection.Root();
@@ -75,6 +77,7 @@ X11Window::X11Window(X11Connection& connection, Form form, unsigned long window,
 
 X11Window::~X11Window()
 {
+    const SigpipeGuard guard;
     mConnection.Unroute(mWindow);
     if (!mConnection.Broken()) {
         XDestroyWindow(static_cast<Display*>(mConnection.XDisplay()), mWindow);
@@ -84,6 +87,7 @@ X11Window::~X11Window()
 
 void X11Window::Map()
 {
+    const SigpipeGuard guard;
     Display* d = static_cast<Display*>(mConnection.XDisplay());
     if (mForm != Form::Child) {
         XSizeHints hints{};
@@ -100,6 +104,7 @@ void X11Window::Map()
 
 void X11Window::SetTitle(const std::string& title)
 {
+    const SigpipeGuard guard;
     Display* d = static_cast<Display*>(mConnection.XDisplay());
     XStoreName(d, mWindow, title.c_str());
     XChangeProperty(d, mWindow, XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "UTF8_STRING", False),
@@ -112,6 +117,7 @@ bool X11Window::Resize(int width, int height)
     if (width < 1 || height < 1 || mConnection.Broken()) {
         return false;
     }
+    const SigpipeGuard guard;
     mWidth = width;
     mHeight = height;
     if (mForm != Form::Child) {
@@ -129,6 +135,7 @@ bool X11Window::Resize(int width, int height)
 
 bool X11Window::Show(const std::uint8_t* argb, int width, int height, std::size_t rowBytes)
 {
+    const SigpipeGuard guard;
     return mPresenter.Show(mWindow, argb, width, height, rowBytes, mFactor);
 }
 
@@ -141,11 +148,13 @@ bool X11Window::Show(const std::uint8_t* argb, int width, int height, std::size_
 bool X11Window::Show(const std::uint8_t* argb, int width, int height, std::size_t rowBytes,
                      const PresentArea* areas, int count)
 {
+    const SigpipeGuard guard;
     return mPresenter.Show(mWindow, argb, width, height, rowBytes, mFactor, areas, count);
 }
 
 void X11Window::ToScreen(int x, int y, int* screenX, int* screenY)
 {
+    const SigpipeGuard guard;
     Display* d = static_cast<Display*>(mConnection.XDisplay());
     Window child = 0;
     if (!XTranslateCoordinates(d, mWindow, mConnection.Root(), x * mFactor, y * mFactor, screenX, screenY,
@@ -157,6 +166,7 @@ void X11Window::ToScreen(int x, int y, int* screenX, int* screenY)
 
 void X11Window::Focus()
 {
+    const SigpipeGuard guard;
     XSetInputFocus(static_cast<Display*>(mConnection.XDisplay()), mWindow, RevertToParent, CurrentTime);
     mConnection.Sync();
 }
@@ -166,6 +176,7 @@ bool X11Window::ForwardLastPress()
     if (!mLastPress.valid || mForm == Form::TopLevel || !mOther || mConnection.Broken()) {
         return false;
     }
+    const SigpipeGuard guard;
     Display* d = static_cast<Display*>(mConnection.XDisplay());
     XEvent event{};
     event.xbutton.type = ButtonPress;
@@ -195,6 +206,7 @@ void X11Window::ForgetPresses()
 
 void X11Window::SetCursor(unsigned long cursor)
 {
+    const SigpipeGuard guard;
     if (!mConnection.Broken()) {
         XDefineCursor(static_cast<Display*>(mConnection.XDisplay()), mWindow, cursor);
         mConnection.Sync();
@@ -206,6 +218,7 @@ void X11Window::SetOpacity(int alpha)
     if (mConnection.Broken() || TopLevel() == 0) {
         return;
     }
+    const SigpipeGuard guard;
     const int clamped = alpha < 0 ? 0 : alpha > kOpaque ? kOpaque : alpha;
     // The property runs from 0 (transparent) to 0xffffffff (opaque), 0x01010101 per alpha step.
     const unsigned long opacity = (unsigned long)(clamped)*0x01010101ul;
@@ -220,6 +233,7 @@ void X11Window::SetBorderless()
     if (mConnection.Broken()) {
         return;
     }
+    const SigpipeGuard guard;
     // The desktop's frame hints: flags, functions, decorations, input mode, status.
     constexpr long kDecorationsFlag = 1L << 1;
     const long hints[5] = {kDecorationsFlag, 0, 0, 0, 0};
@@ -231,6 +245,7 @@ void X11Window::SetBorderless()
 
 void X11Window::Raise()
 {
+    const SigpipeGuard guard;
     if (!mConnection.Broken()) {
         XRaiseWindow(static_cast<Display*>(mConnection.XDisplay()), mWindow);
         mConnection.Sync();
@@ -239,6 +254,7 @@ void X11Window::Raise()
 
 void X11Window::RaiseOther()
 {
+    const SigpipeGuard guard;
     if (!mConnection.Broken() && Other() != 0) {
         XMapRaised(static_cast<Display*>(mConnection.XDisplay()), Other());
         mConnection.Sync();
@@ -247,6 +263,7 @@ void X11Window::RaiseOther()
 
 void X11Window::HideOther()
 {
+    const SigpipeGuard guard;
     if (!mConnection.Broken() && Other() != 0) {
         XUnmapWindow(static_cast<Display*>(mConnection.XDisplay()), Other());
         mConnection.Sync();
@@ -258,6 +275,7 @@ void X11Window::AcceptFileDrops()
     if (mDrop) {
         return;
     }
+    const SigpipeGuard guard;
     mDrop =
         std::make_unique<DropTarget>(mConnection, mWindow, [this](const std::string& path, int rx, int ry) {
             WindowEvent e;

@@ -1,6 +1,7 @@
 // The window part's X window in its three forms: a child of a given window (the host's), an own
 // top-level window, or a top-level window transient for a given one. Translates its events into
-// plain window events and shows A,R,G,B buffers in it.
+// plain window events and shows A,R,G,B buffers in it. A host keeps windows of its own, so every
+// operation that talks to the server holds SIGPIPE for its length, as the connection's do.
 #pragma once
 
 #include <cstddef>

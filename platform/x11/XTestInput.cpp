@@ -6,6 +6,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "platform/x11/SigpipeGuard.h"
 #include "platform/x11/X11Connection.h"
 
 namespace {
@@ -19,12 +20,14 @@ Display* DisplayOf(X11Connection& connection)
 
 bool XTestInput::Available() const
 {
+    const SigpipeGuard guard;
     int event = 0, error = 0, major = 0, minor = 0;
     return XTestQueryExtension(static_cast<Display*>(mConnection.XDisplay()), &event, &error, &major, &minor);
 }
 
 void XTestInput::MoveTo(int x, int y)
 {
+    const SigpipeGuard guard;
     XTestFakeMotionEvent(DisplayOf(mConnection), -1, x, y, CurrentTime);
     mConnection.Sync();
 }
@@ -48,6 +51,7 @@ void XTestInput::Modifiers(const Mods& mods, bool down)
 
 void XTestInput::Press(unsigned button, const Mods& mods)
 {
+    const SigpipeGuard guard;
     Modifiers(mods, true);
     XTestFakeButtonEvent(DisplayOf(mConnection), button, True, CurrentTime);
     mConnection.Sync();
@@ -55,6 +59,7 @@ void XTestInput::Press(unsigned button, const Mods& mods)
 
 void XTestInput::Release(unsigned button, const Mods& mods)
 {
+    const SigpipeGuard guard;
     XTestFakeButtonEvent(DisplayOf(mConnection), button, False, CurrentTime);
     Modifiers(mods, false);
     mConnection.Sync();
@@ -62,6 +67,7 @@ void XTestInput::Release(unsigned button, const Mods& mods)
 
 void XTestInput::Click(int x, int y, unsigned button, const Mods& mods)
 {
+    const SigpipeGuard guard;
     MoveTo(x, y);
     Press(button, mods);
     Release(button, mods);
@@ -89,12 +95,14 @@ bool XTestInput::PressSym(std::uint32_t sym, const Mods& mods)
 
 bool XTestInput::Key(const std::string& name, const Mods& mods)
 {
+    const SigpipeGuard guard;
     const KeySym sym = XStringToKeysym(name.c_str());
     return sym != NoSymbol && PressSym(std::uint32_t(sym), mods);
 }
 
 bool XTestInput::Type(const std::string& text)
 {
+    const SigpipeGuard guard;
     for (const unsigned char c : text) {
         // Latin-1 characters have key symbols equal to their codes.
         if (c < 0x20 || c > 0x7e || !PressSym(c, Mods{})) {

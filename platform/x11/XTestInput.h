@@ -1,5 +1,6 @@
 // Synthetic pointer and key input through the X server's test extension, so that events take the
-// same path as a user's: used by the offline host's scripts and by window tests.
+// same path as a user's: used by the offline host's scripts and by window tests. Each operation holds
+// SIGPIPE for its length, as the connection's do.
 #pragma once
 
 #include <cstdint>

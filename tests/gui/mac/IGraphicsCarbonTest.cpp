@@ -1,13 +1,18 @@
 // The editor's window part under a private Xvfb: events from the real X path into the dispatch,
 // automation clicks left to the host, double clicks, text entry, tooltips on the manual clock,
-// popup menus, alerts and file dialogs modal to the editor, choosers cancelled by the editor's
-// closing, and a part closed inside its own tick.
+// popup menus, alerts and file dialogs modal to the editor and placed over it, choosers cancelled by
+// the editor's closing, a part closed inside its own tick, and a server that goes away while the host
+// hands the part control.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <signal.h>
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -23,9 +28,11 @@
 #include "platform/x11/PopupMenuWindow.h"
 #include "platform/x11/ScreenCapture.h"
 #include "platform/x11/X11Painter.h"
+#include "support/ReadWholeFile.h"
 #include "tests/core/RecordingPlugin.h"
 #include "tests/gui/framework/TestControl.h"
 #include "tests/platform/x11/FakeZenity.h"
+#include "tests/platform/x11/LostServer.h"
 #include "tests/platform/x11/X11Fixture.h"
 #include "tests/platform/x11/X11Probe.h"
 
@@ -669,6 +676,151 @@ INSTANTIATE_TEST_SUITE_P(Places, IGraphicsCarbonAlertTest, ::testing::ValuesIn(k
                              return std::string(info.param.name);
                          });
 
+// The host's own work that the part runs while it waits (the turns of the host's loop in an alert, a
+// menu or a chooser, and a chooser of the host's) sees the thread's mask as the host keeps it, and so
+// does a program the part starts: the guard the part holds while it handles the press that opened the
+// wait is lifted for them.
+struct LiftedWait {
+    enum Kind { kAlert, kMenu, kHostsChooser, kHostsColourChooser, kZenity };
+    const char* name;
+    Kind kind;
+};
+
+void PrintTo(const LiftedWait& w, std::ostream* out)
+{
+    *out << w.name;
+}
+
+bool PipeBlockedHere()
+{
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    return sigismember(&mask, SIGPIPE) == 1;
+}
+
+// Opens the wait of its kind when pressed, inside the part's handling of the press.
+class WaitingControl : public TestControl {
+public:
+    WaitingControl(PluginBase* plug, IRECT rect, LiftedWait::Kind kind)
+        : TestControl(plug, -1, rect), mKind(kind)
+    {
+        mMenu.AddItem("One");
+    }
+    void OnMouseDown(int x, int y, IMouseMod* mod) override
+    {
+        TestControl::OnMouseDown(x, y, mod);
+        IGraphics* gui = GetGUI();
+        IRECT area = GetRECT();
+        StrBuf file, folder;
+        IColor colour;
+        switch (mKind) {
+        case LiftedWait::kAlert:
+            gui->ShowAlert("Version 1", "About", 0);
+            break;
+        case LiftedWait::kMenu:
+            gui->CreateIPopupMenu(&mMenu, &area);
+            break;
+        case LiftedWait::kHostsColourChooser:
+            gui->ChooseColor(&colour);
+            break;
+        default:
+            gui->ChooseFile(&file, IGraphics::kFileOpen, &folder, "vlp");
+            break;
+        }
+    }
+
+private:
+    LiftedWait::Kind mKind;
+    IPopupMenu mMenu;
+};
+
+class IGraphicsCarbonLiftTest : public IGraphicsCarbonTest,
+                                public ::testing::WithParamInterface<LiftedWait> {};
+
+TEST_P(IGraphicsCarbonLiftTest, TheHostsOwnWorkInAWaitSeesTheHostsOwnMask)
+{
+    const LiftedWait::Kind kind = GetParam().kind;
+    // zenity leaves its blocked signals in a file and closes its output, then answers cancel once the
+    // test lets it (or after a minute): the turns while it runs on are the reaping's.
+    FakeZenity fake(
+        "grep SigBlk /proc/$$/status > \"$0.mask\"\nexec >&-\n: > \"$0.closed\"\n"
+        "i=0\nwhile [ ! -e \"$0.go\" ] && [ $i -lt 3000 ]; do sleep 0.02; i=$((i+1)); done\nexit 1",
+        "/bin/bash");
+    ScriptedFileChooser hostsChooser(loop);
+    ScriptedColorChooser hostsColourChooser(loop);
+    if (kind == LiftedWait::kHostsChooser) {
+        host.chooser = &hostsChooser;
+    }
+    if (kind == LiftedWait::kHostsColourChooser) {
+        host.colorChooser = &hostsColourChooser;
+    }
+    gui->AddControl(new WaitingControl(&plug, IRECT(200, 120, 260, 160), kind));
+    Open();
+    const auto up = [&] {
+        switch (kind) {
+        case LiftedWait::kAlert:
+            return !OpenAlertButtons(*hostConnection).empty();
+        case LiftedWait::kMenu:
+            return !OpenMenuWindows(*hostConnection).empty();
+        case LiftedWait::kHostsChooser:
+            return hostsChooser.Waiting();
+        case LiftedWait::kHostsColourChooser:
+            return hostsColourChooser.Waiting();
+        default:
+            return fake.Closed();
+        }
+    };
+    const auto end = [&] {
+        if (kind == LiftedWait::kAlert) {
+            const AlertWindowButton ok = OpenAlertButtons(*hostConnection).at(0);
+            input->Click((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2, 1, {});
+        } else if (kind == LiftedWait::kMenu) {
+            input->Key("Escape", {});
+        } else if (kind == LiftedWait::kHostsChooser) {
+            hostsChooser.Answer(std::nullopt);
+        } else if (kind == LiftedWait::kHostsColourChooser) {
+            hostsColourChooser.Answer(std::nullopt);
+        } else {
+            std::ofstream(fake.File("zenity.go")).flush();
+        }
+    };
+    // Every turn of the host's loop records the mask; the wait ends two turns after it came up.
+    int turnsUp = 0;
+    bool ended = false;
+    bool blockedInATurn = false;
+    loop.SetTurnHook([&] {
+        blockedInATurn = blockedInATurn || PipeBlockedHere();
+        if (!ended && up() && ++turnsUp == 3) {
+            end();
+            ended = true;
+        }
+    });
+    // The wait runs inside the turn that handles the press, and has ended when that turn returns.
+    input->Click(SX(230), SY(140), 1, {});
+    for (int turn = 0; turn < 2000 && !ended; ++turn) {
+        loop.Turn(20);
+    }
+    loop.SetTurnHook({});
+    ASSERT_TRUE(ended) << "the wait never came up";
+    EXPECT_FALSE(blockedInATurn) << "a turn of the host's loop ran with SIGPIPE blocked";
+    if (kind == LiftedWait::kZenity) {
+        const std::string mask = ostrel::test::ReadWholeFile(fake.File("zenity.mask"));
+        const unsigned long long blocked = std::stoull(mask.substr(mask.find(':') + 1), nullptr, 16);
+        EXPECT_EQ(blocked & (1ull << (SIGPIPE - 1)), 0u) << "zenity started with SIGPIPE blocked: " << mask;
+    }
+    EXPECT_FALSE(PipeBlockedHere());
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, IGraphicsCarbonLiftTest,
+                         ::testing::Values(LiftedWait{"Alert", LiftedWait::kAlert},
+                                           LiftedWait{"Menu", LiftedWait::kMenu},
+                                           LiftedWait{"HostsChooser", LiftedWait::kHostsChooser},
+                                           LiftedWait{"HostsColourChooser", LiftedWait::kHostsColourChooser},
+                                           LiftedWait{"Zenity", LiftedWait::kZenity}),
+                         [](const ::testing::TestParamInfo<LiftedWait>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // A file or colour chooser whose zenity never answers ends as a cancel when the editor closes, by
 // the host's hand or by the close button of the editor's own window, and zenity is ended and reaped
 // before the chooser returns.
@@ -805,5 +957,187 @@ TEST_F(IGraphicsCarbonTest, TheBackBufferIsShownInTheWindow)
     EXPECT_EQ(argb[2], 34);
     EXPECT_EQ(argb[3], 56);
 }
+
+// The host's loop on a manual clock, whose test calls what the part registered with it, as the loop
+// does when a descriptor is ready or a timer falls due.
+class CallableLoop : public EventLoop {
+public:
+    CallableLoop() : EventLoop(Clock::Manual) {}
+    int WatchFd(int fd, Callback callback) override
+    {
+        const int id = EventLoop::WatchFd(fd, callback);
+        watches[id] = callback;
+        return id;
+    }
+    void UnwatchFd(int id) override
+    {
+        watches.erase(id);
+        EventLoop::UnwatchFd(id);
+    }
+    int AddTimer(long periodUs, Callback callback) override
+    {
+        const int id = EventLoop::AddTimer(periodUs, callback);
+        timers[id] = {periodUs, callback};
+        return id;
+    }
+    void RemoveTimer(int id) override
+    {
+        timers.erase(id);
+        EventLoop::RemoveTimer(id);
+    }
+    // Calls the one watch, or the timer of that period; false when there is none.
+    bool FireWatch()
+    {
+        if (watches.size() != 1) {
+            return false;
+        }
+        Callback callback = watches.begin()->second;
+        callback();
+        return true;
+    }
+    bool FireTimer(long periodUs)
+    {
+        for (const auto& [id, timer] : timers) {
+            if (timer.first == periodUs) {
+                Callback callback = timer.second;
+                callback();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::map<int, Callback> watches;
+    std::map<int, std::pair<long, Callback>> timers;
+};
+
+// An open editor whose connection is one the test made and parked (so that its descriptor and
+// display are known here) on a private server, with the host's own window on another connection.
+struct PartSide {
+    std::unique_ptr<ostrel::test::XvfbServer> server;
+    std::string display;
+    std::unique_ptr<X11Connection> hostConnection;
+    std::unique_ptr<X11Window> hostWindow;
+    X11Connection* partConnection = nullptr;
+    CallableLoop loop;
+    Plug plug;
+    IGraphicsMac* gui = nullptr;
+    HostWindow host;
+};
+
+struct PartEntry {
+    const char* name;
+    // Opens the editor in the host's window (or as a window kept above it) and does what comes
+    // before the server goes.
+    std::function<void(PartSide&)> before;
+    // Hands the part control: the write that meets the lost server. A message when the host's side
+    // of it went wrong.
+    std::function<std::string(PartSide&)> entry;
+};
+
+void PrintTo(const PartEntry& e, std::ostream* out)
+{
+    *out << e.name;
+}
+
+void OpenInTheHostsWindow(PartSide& s)
+{
+    s.gui->OpenInCarbonWindow(&s.host, nullptr, 0, 0);
+}
+
+const PartEntry kPartEntries[] = {
+    // The opening's events handled first, so that the watch finds none queued and reads (which
+    // sends what is queued to go out).
+    {"TheConnectionIsReadable",
+     [](PartSide& s) {
+         OpenInTheHostsWindow(s);
+         s.partConnection->Sync();
+         s.loop.FireWatch();
+     },
+     [](PartSide& s) {
+         if (!s.loop.FireWatch()) {
+             return std::string("no watch");
+         }
+         // Only a write can have told the part here: the lost connection closed it.
+         return std::string(s.gui->IsWindowOpen() ? "the part stayed open" : "");
+     }},
+    {"TheTickDraws", OpenInTheHostsWindow,
+     [](PartSide& s) {
+         s.gui->MarkAllControlsDirty(false);
+         if (!s.loop.FireTimer(IGraphicsCarbon::TimerPeriodUs(60))) {
+             return std::string("no tick");
+         }
+         return std::string(s.partConnection->Broken() ? "" : "the tick wrote nothing");
+     }},
+    {"TheChildWindowComesToTheFront", [](PartSide& s) { s.gui->OpenAsChildWindow(&s.host); },
+     [](PartSide& s) {
+         if (!s.loop.FireTimer(50000)) {
+             return std::string("no raise");
+         }
+         return std::string(s.partConnection->Broken() ? "" : "the raise wrote nothing");
+     }},
+    {"TheHostClosesTheEditor", OpenInTheHostsWindow,
+     [](PartSide& s) {
+         s.gui->CloseEditorWindow();
+         return std::string();
+     }},
+    {"TheEditorOpensOnTheParkedConnection",
+     [](PartSide& s) {
+         OpenInTheHostsWindow(s);
+         s.gui->CloseEditorWindow();
+     },
+     [](PartSide& s) {
+         OpenInTheHostsWindow(s);
+         return std::string(s.gui->IsWindowOpen() ? "an editor opened without a server" : "");
+     }},
+};
+
+std::string RunPartEntry(const PartEntry& e)
+{
+    PartSide s;
+    s.server = std::make_unique<ostrel::test::XvfbServer>(640, 480);
+    if (!s.server->Running()) {
+        return "Xvfb: " + s.server->Error();
+    }
+    s.display = s.server->Display();
+    s.hostConnection = X11Connection::Open(s.display.c_str());
+    auto parked = X11Connection::Open(s.display.c_str());
+    if (!s.hostConnection || !parked) {
+        return "no connection";
+    }
+    s.hostWindow = X11Window::Create(*s.hostConnection, X11Window::Form::TopLevel, 0, 10, 10, 300, 200, {});
+    if (!s.hostWindow) {
+        return "no host window";
+    }
+    s.hostWindow->Map();
+    s.partConnection = parked.get();
+    X11Connection::Park(std::move(parked));
+    s.gui = new IGraphicsMac(&s.plug, 300, 200, 60);
+    s.plug.ConnectGraphics(s.gui);
+    s.gui->CreateDrawSurfaces();
+    s.gui->AddControl(new ModControl(&s.plug, -1, IRECT(0, 0, 300, 200)));
+    s.host.display = s.display;
+    s.host.window = s.hostWindow->Id();
+    s.host.loop = &s.loop;
+    e.before(s);
+    return lostserver::WriteToTheLostServer(s.server, s.partConnection->XDisplay(), s.partConnection->Fd(),
+                                            [&] { return e.entry(s); });
+}
+
+class IGraphicsCarbonLostServerTest : public ::testing::TestWithParam<PartEntry> {};
+
+// Wherever the host hands the part control when its server has gone, with the output buffer full of
+// requests not yet sent and a window and its presenter alive, the host lives (SIGPIPE at its default
+// disposition) and the thread's signal mask and pending signals are as they were.
+TEST_P(IGraphicsCarbonLostServerTest, ALostServerNeverKillsTheHost)
+{
+    const PartEntry& e = GetParam();
+    EXPECT_EQ(lostserver::InChild([&e] { return RunPartEntry(e); }), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, IGraphicsCarbonLostServerTest, ::testing::ValuesIn(kPartEntries),
+                         [](const ::testing::TestParamInfo<PartEntry>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -1,6 +1,7 @@
 // A stand-in zenity first on PATH for chooser tests: it runs given shell lines, leaves its process
 // id in a file, and prints what the test put in its answer file. Lines may touch "$0.closed" to show
-// that it has closed its output or settled into never answering.
+// that it has closed its output or settled into never answering. The shell is /bin/sh unless given
+// (that one clears the signal mask it starts with; bash keeps it).
 #pragma once
 
 #include <signal.h>
@@ -19,11 +20,11 @@
 
 class FakeZenity {
 public:
-    explicit FakeZenity(const std::string& lines)
+    explicit FakeZenity(const std::string& lines, const std::string& shell = "/bin/sh")
         : mPath("PATH", (mDir.Path() + ":" + std::getenv("PATH")).c_str())
     {
         std::ofstream script(mDir.File("zenity"));
-        script << "#!/bin/sh\necho $$ > \"$0.pid\"\n" << lines << "\n";
+        script << "#!" << shell << "\necho $$ > \"$0.pid\"\n" << lines << "\n";
         script.close();
         chmod(mDir.File("zenity").c_str(), 0755);
     }

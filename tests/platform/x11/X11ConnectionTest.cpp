@@ -1,5 +1,6 @@
 // The connection a closed window part leaves for the next one: handed on to the same display only,
-// and never once its server has gone.
+// and never once its server has gone; a connection whose closing finds its server gone leaves no mark
+// on the next one.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -63,6 +64,25 @@ TEST(X11Connection, AParkedConnectionWhoseServerWentAwayIsNotHandedOut)
     // No server answers on that display any more: nothing, rather than a dead connection.
     auto connection = X11Connection::Reuse(display.c_str());
     EXPECT_TRUE(!connection || Works(*connection));
+}
+
+// The closing is what finds the server gone (nothing had told the connection before). A connection
+// opened next, which the allocator quite likely places where the closed one was, works.
+TEST(X11Connection, AConnectionWhoseClosingFindsItsServerGoneLeavesNoMarkOnTheNext)
+{
+    auto lost = std::make_unique<ostrel::test::XvfbServer>(160, 120);
+    ostrel::test::XvfbServer other(160, 120);
+    ASSERT_TRUE(lost->Running()) << "Xvfb: " << lost->Error();
+    ASSERT_TRUE(other.Running()) << "Xvfb: " << other.Error();
+    auto connection = X11Connection::Open(lost->Display().c_str());
+    ASSERT_TRUE(connection);
+    lost.reset();
+    ASSERT_FALSE(connection->Broken());
+    connection.reset();
+    auto next = X11Connection::Open(other.Display().c_str());
+    ASSERT_TRUE(next);
+    EXPECT_FALSE(next->Broken());
+    EXPECT_TRUE(Works(*next));
 }
 
 } // namespace
