@@ -1033,6 +1033,9 @@ struct PartEntry {
     // Hands the part control: the write that meets the lost server. A message when the host's side
     // of it went wrong.
     std::function<std::string(PartSide&)> entry;
+    // It connects to the display again: the server stays, and only the part's connection meets the
+    // loss.
+    bool reconnects = false;
 };
 
 void PrintTo(const PartEntry& e, std::ostream* out)
@@ -1088,8 +1091,9 @@ const PartEntry kPartEntries[] = {
      },
      [](PartSide& s) {
          OpenInTheHostsWindow(s);
-         return std::string(s.gui->IsWindowOpen() ? "an editor opened without a server" : "");
-     }},
+         return std::string(s.gui->IsWindowOpen() ? "" : "the editor did not open on a new connection");
+     },
+     true},
 };
 
 std::string RunPartEntry(const PartEntry& e)
@@ -1120,6 +1124,10 @@ std::string RunPartEntry(const PartEntry& e)
     s.host.window = s.hostWindow->Id();
     s.host.loop = &s.loop;
     e.before(s);
+    std::unique_ptr<ostrel::test::XvfbServer> kept;
+    if (e.reconnects) {
+        kept = std::move(s.server);
+    }
     return lostserver::WriteToTheLostServer(s.server, s.partConnection->XDisplay(), s.partConnection->Fd(),
                                             [&] { return e.entry(s); });
 }

@@ -123,9 +123,11 @@ inline void FillTheRequestBuffer(void* display)
 }
 
 // The loss itself, for a connection (its display and descriptor) to the server: the output buffer
-// filled, the server killed and reaped, the loss held at the failing write; then write runs, the
-// X layer's entry under test. Answers write's message, else what changed in the thread's signal mask
-// and pending signals from before the loss, else "".
+// filled, the server killed and reaped (unless server is null), the loss held at the failing write;
+// then write runs, the X layer's entry under test. Answers write's message, else what changed in the
+// thread's signal mask and pending signals from before the loss, else "". A write that connects to
+// the display again needs the server kept: its display number, once free, may go to another test's
+// server at any moment.
 inline std::string WriteToTheLostServer(std::unique_ptr<ostrel::test::XvfbServer>& server, void* display,
                                         int fd, const std::function<std::string()>& write)
 {

@@ -145,6 +145,8 @@ struct HostWrite {
     // The connection is still there afterwards: it must have learnt of the loss, which only a write
     // can tell it here.
     bool stillOpen;
+    // It connects to the display again: the server stays, and only the connection meets the loss.
+    bool reconnects = false;
 };
 
 void PrintTo(const HostWrite& w, std::ostream* out)
@@ -190,7 +192,7 @@ const HostWrite kHostWrites[] = {
          s.opened = nullptr; // closed by the reuse that finds it broken
          X11Connection::Reuse(s.display.c_str());
      },
-     false},
+     false, true},
 };
 
 std::string RunHostWrite(const HostWrite& w)
@@ -213,6 +215,10 @@ std::string RunHostWrite(const HostWrite& w)
     s.window->Map();
     if (w.before) {
         w.before(s);
+    }
+    std::unique_ptr<ostrel::test::XvfbServer> kept;
+    if (w.reconnects) {
+        kept = std::move(s.server);
     }
     return lostserver::WriteToTheLostServer(s.server, s.opened->XDisplay(), s.opened->Fd(), [&] {
         w.write(s);

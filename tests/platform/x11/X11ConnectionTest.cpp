@@ -9,6 +9,7 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Window.h"
 #include "support/XvfbServer.h"
+#include "tests/platform/x11/LostServer.h"
 
 namespace {
 
@@ -51,19 +52,20 @@ TEST(X11Connection, AParkedConnectionGoesToTheNextPartOnItsDisplayOnly)
 
 TEST(X11Connection, AParkedConnectionWhoseServerWentAwayIsNotHandedOut)
 {
-    std::string display;
-    {
-        ostrel::test::XvfbServer server(320, 240);
-        ASSERT_TRUE(server.Running()) << "Xvfb: " << server.Error();
-        display = server.Display();
-        auto connection = X11Connection::Reuse(display.c_str());
-        ASSERT_TRUE(connection);
-        ASSERT_TRUE(Works(*connection));
-        X11Connection::Park(std::move(connection));
-    }
-    // No server answers on that display any more: nothing, rather than a dead connection.
-    auto connection = X11Connection::Reuse(display.c_str());
-    EXPECT_TRUE(!connection || Works(*connection));
+    ostrel::test::XvfbServer server(320, 240);
+    ASSERT_TRUE(server.Running()) << "Xvfb: " << server.Error();
+    auto connection = X11Connection::Reuse(server.Display().c_str());
+    ASSERT_TRUE(connection);
+    ASSERT_TRUE(Works(*connection));
+    const int fd = connection->Fd();
+    X11Connection::Park(std::move(connection));
+    // What the parked connection meets once its server has gone: the other end has hung up. The
+    // server itself stays, so that no other test's server takes its display number meanwhile (a
+    // stranger's server, ending at any moment, would make the outcome a matter of timing).
+    close(lostserver::HoldAtTheFailingWrite(fd));
+    auto again = X11Connection::Reuse(server.Display().c_str());
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(Works(*again));
 }
 
 // The closing is what finds the server gone (nothing had told the connection before). A connection
