@@ -57,7 +57,8 @@ struct SignalState {
 // Runs the scenario in a forked child whose SIGPIPE is at its default disposition. Answers "" when
 // the scenario answered "" and the child ended normally; else the scenario's message, or how the
 // child ended. A child still running after a minute is ended by SIGALRM (a rescue, never a timing
-// the test relies on).
+// the test relies on). What the child started and left behind (a server it kept when a signal ended
+// it) is ended with it.
 inline std::string InChild(const std::function<std::string()>& scenario)
 {
     int fds[2];
@@ -69,6 +70,7 @@ inline std::string InChild(const std::function<std::string()>& scenario)
         return "no child";
     }
     if (pid == 0) {
+        setpgid(0, 0);
         close(fds[0]);
         signal(SIGPIPE, SIG_DFL);
         alarm(60);
@@ -83,6 +85,10 @@ inline std::string InChild(const std::function<std::string()>& scenario)
         message.append(buffer, std::size_t(n));
     }
     close(fds[0]);
+    // Its group is ended while the child, ended but not yet reaped, still holds the group's id.
+    siginfo_t ended{};
+    waitid(P_PID, id_t(pid), &ended, WEXITED | WNOWAIT);
+    kill(-pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
     if (WIFSIGNALED(status)) {
