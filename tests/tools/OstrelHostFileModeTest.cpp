@@ -132,15 +132,25 @@ TEST_P(OstrelHostFileMode, ANewFileTakesTheMaskAndAReplacedOneKeepsItsMode)
     }
 }
 
+// The command line's writers. The editor's own saves answer a refusal with an alert instead
+// (OstrelHostSaveAsDefaultReadOnly).
+std::vector<FileWriter> CommandLineWriters()
+{
+    std::vector<FileWriter> writers;
+    for (const FileWriter& w : kWriters)
+        if (w.fromCommandLine)
+            writers.push_back(w);
+    return writers;
+}
+
+class OstrelHostReadOnlyOutput : public OstrelHostFileMode {};
+
 // A file made read-only (chmod 444) in a folder the user may write is refused as the shell's ">"
 // refuses it: exit code 2, one line saying so, and the file as it was. Run as nobody, since root may
 // write any file whatever its mode.
-TEST_P(OstrelHostFileMode, AReadOnlyFileIsRefusedAndLeftAsItWas)
+TEST_P(OstrelHostReadOnlyOutput, IsRefusedAndLeftAsItWas)
 {
     const FileWriter& w = GetParam();
-    if (!w.fromCommandLine) {
-        GTEST_SKIP() << "the editor's own saves answer with an alert";
-    }
     const std::string target = Target(w);
     std::ofstream(target) << "protected";
     ASSERT_EQ(chown(target.c_str(), ostrel::test::kNobody, ostrel::test::kNoGroup), 0);
@@ -162,9 +172,13 @@ TEST_P(OstrelHostFileMode, AReadOnlyFileIsRefusedAndLeftAsItWas)
     EXPECT_EQ(Entries(), entries) << "something was left beside it";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryWriter, OstrelHostFileMode, ::testing::ValuesIn(kWriters),
-                         [](const ::testing::TestParamInfo<FileWriter>& info) {
-                             return std::string(info.param.name);
-                         });
+std::string WriterName(const ::testing::TestParamInfo<FileWriter>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWriter, OstrelHostFileMode, ::testing::ValuesIn(kWriters), WriterName);
+INSTANTIATE_TEST_SUITE_P(CommandLineWriters, OstrelHostReadOnlyOutput,
+                         ::testing::ValuesIn(CommandLineWriters()), WriterName);
 
 } // namespace
