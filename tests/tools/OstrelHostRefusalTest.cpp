@@ -242,6 +242,8 @@ TEST(OstrelHostRefusal, AFileThatIsNoStateIsCalledSo)
 {
     TempDir dir("nostate");
     WriteWav(dir.File("in.wav"), 48000, 2, std::vector<float>(2 * 100, 0.25f));
+    // Larger than any state may be.
+    WriteWav(dir.File("song.wav"), 48000, 2, std::vector<float>(2 * 240000, 0.25f));
     std::ofstream(dir.File("notes.txt")) << std::string(200, 'n');
     ASSERT_EQ(Host("state save " + dir.File("good.vstate")).exitCode, 0);
     const std::string good = ReadWholeFile(dir.File("good.vstate"));
@@ -258,6 +260,7 @@ TEST(OstrelHostRefusal, AFileThatIsNoStateIsCalledSo)
         const char* message;
     } cases[] = {
         {"in.wav", " is not a state file"},
+        {"song.wav", " is not a state file"},
         {"notes.txt", " is not a state file"},
         {"other.vstate", " holds the state of another plug-in (chunk id ABCD, not VMQ7)"},
         {"odd.vstate", " holds the state of another plug-in (chunk id \\x01\\x1b[m, not VMQ7)"},

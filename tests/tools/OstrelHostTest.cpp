@@ -452,7 +452,11 @@ TEST(OstrelHost, SpecialMissingAndHostileFilesAreRefusedWithWhatIsWrong)
     ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0); // no writer: opening it to read would block
     WriteWav(dir.File("in.wav"), 48000, 1, std::vector<float>(480, 0.25f));
     WriteWav(dir.File("slow.wav"), 4000, 1, std::vector<float>(480, 0.25f));
-    std::ofstream(dir.File("big.vstate"), std::ios::binary) << std::string((1u << 20) + 61, 'x');
+    {
+        // A state's own beginning, then more than any state holds.
+        ASSERT_EQ(Host("state save " + dir.File("big.vstate")).exitCode, 0);
+        std::ofstream(dir.File("big.vstate"), std::ios::binary | std::ios::app) << std::string(1u << 20, 'x');
+    }
     // A small FLAC whose header declares 2^36 - 1 frames.
     WriteFlac(dir.File("huge.flac"));
     {

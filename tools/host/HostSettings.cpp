@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/OutsideDocument.h"
 #include "core/PrintableText.h"
@@ -244,6 +245,30 @@ bool HasStateHeader(std::vector<unsigned char>& bytes)
     const HostStateChunk chunk(bytes.data(), int(bytes.size()));
     return std::size_t(chunk.TotalSize()) == bytes.size();
 }
+
+// Whether a file too large to be read as a state begins as a state of this plug-in does: a song
+// taken for a state is no state at all, not merely a large one.
+bool BeginsAsOurState(const std::string& path)
+{
+    int fd = -1;
+    if (OutsideDocument::Open(path.c_str(), &fd) != OutsideDocument::FileStatus::kRead) {
+        return false;
+    }
+    std::vector<unsigned char> header(std::size_t(HostStateChunk::kHeaderSize));
+    std::size_t got = 0;
+    while (got < header.size()) {
+        const ssize_t n = read(fd, header.data() + got, header.size() - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        got += std::size_t(n);
+    }
+    close(fd);
+    return got == header.size() && HostInstance::ChunkIdOf(header) == HostInstance::kStateChunkId;
+}
 } // namespace
 
 int LoadStateFile(HostInstance& instance, const std::string& path)
@@ -255,6 +280,9 @@ int LoadStateFile(HostInstance& instance, const std::string& path)
     std::string bytes;
     const OutsideDocument::FileStatus status =
         OutsideDocument::ReadFile(path.c_str(), kMaxStateBytes, &bytes);
+    if (status == OutsideDocument::FileStatus::kTooLarge && !BeginsAsOurState(path)) {
+        return Fail(kExitBadInput, shown + " is not a state file");
+    }
     if (status != OutsideDocument::FileStatus::kRead) {
         return Fail(kExitBadInput, shown + " " + OutsideDocument::Describe(status));
     }
