@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,7 +33,6 @@ constexpr unsigned kStateMask = (1u << kStateBits) - 1;
 struct UnfinishedFile {
     std::atomic<unsigned> word{0};
     std::atomic<pid_t> owner{0};
-    std::atomic<unsigned> number{0}; // the number in the file's name
     char path[PATH_MAX] = {};
 };
 static_assert(std::atomic<unsigned>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free);
@@ -47,7 +45,7 @@ unsigned NextFree(unsigned word)
 }
 
 // Records a temporary file's path before the file is made; false (errno set) when it cannot be.
-bool RecordUnfinished(const std::string& path, unsigned number)
+bool RecordUnfinished(const std::string& path)
 {
     if (path.size() >= PATH_MAX) {
         errno = ENAMETOOLONG;
@@ -61,7 +59,6 @@ bool RecordUnfinished(const std::string& path, unsigned number)
         }
         std::memcpy(slot.path, path.c_str(), path.size() + 1);
         slot.owner.store(getpid(), std::memory_order_relaxed);
-        slot.number.store(number, std::memory_order_relaxed);
         slot.word.store((word & ~kStateMask) | kRecorded, std::memory_order_release);
         return true;
     }
@@ -70,25 +67,18 @@ bool RecordUnfinished(const std::string& path, unsigned number)
     return false;
 }
 
-// Forgets the temporary file of that number once it has been renamed or removed.
-void ForgetUnfinished(unsigned number)
+// Forgets the temporary file at path once it has been renamed or removed.
+void ForgetUnfinished(const std::string& path)
 {
     const pid_t self = getpid();
     for (UnfinishedFile& slot : gUnfinished) {
         unsigned word = slot.word.load(std::memory_order_acquire);
         if ((word & kStateMask) == kRecorded && slot.owner.load(std::memory_order_relaxed) == self &&
-            slot.number.load(std::memory_order_relaxed) == number) {
+            path == slot.path) {
             slot.word.compare_exchange_strong(word, NextFree(word));
             return;
         }
     }
-}
-
-// The number a temporary file's name ends with (".tmpPID_NUMBER").
-unsigned NumberOfName(const std::string& tempPath)
-{
-    const std::size_t at = tempPath.rfind('_');
-    return at == std::string::npos ? 0 : unsigned(std::strtoul(tempPath.c_str() + at + 1, nullptr, 10));
 }
 
 // Calls f with errno as it was before, whatever f does to it.
@@ -325,20 +315,19 @@ int CreateFileBeside(const std::string& path, std::string* tempPath)
     const std::size_t slash = path.rfind('/');
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const unsigned number = counter++;
         char suffix[48];
-        std::snprintf(suffix, sizeof suffix, ".tmp%ld_%u", static_cast<long>(getpid()), number);
+        std::snprintf(suffix, sizeof suffix, ".tmp%ld_%u", static_cast<long>(getpid()), counter++);
         // The name is shortened where the suffix would make it longer than a folder entry may be,
         // so that a file whose own name is close to that length can still be replaced.
         const std::size_t nameRoom = kMaxNameLength - std::strlen(suffix);
         *tempPath = path.substr(0, nameStart + std::min(path.size() - nameStart, nameRoom)) + suffix;
         // Recorded before it exists, so that no moment leaves a made file unrecorded.
-        if (!RecordUnfinished(*tempPath, number))
+        if (!RecordUnfinished(*tempPath))
             return -1;
         const int fd =
             open(tempPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replaces ? 0600 : 0666);
         if (fd < 0) {
-            KeepingErrno([&] { ForgetUnfinished(number); });
+            KeepingErrno([&] { ForgetUnfinished(*tempPath); });
             if (errno == EEXIST)
                 continue;
             return -1;
@@ -347,7 +336,7 @@ int CreateFileBeside(const std::string& path, std::string* tempPath)
             KeepingErrno([&] {
                 close(fd);
                 unlink(tempPath->c_str());
-                ForgetUnfinished(number);
+                ForgetUnfinished(*tempPath);
             });
             return -1;
         }
@@ -377,7 +366,7 @@ bool CommitFileBeside(int fd, const std::string& tempPath, const std::string& pa
     if (!ok) {
         KeepingErrno([&] { unlink(tempPath.c_str()); });
     }
-    KeepingErrno([&] { ForgetUnfinished(NumberOfName(tempPath)); });
+    KeepingErrno([&] { ForgetUnfinished(tempPath); });
     if (error != 0)
         errno = error;
     return ok;

@@ -33,9 +33,9 @@ void Ostrel::RunGuiCommand(int command, const Gesture& g)
 
 void Ostrel::SaveAsDefault()
 {
-    // Written under the plug-in lock so the file holds one consistent set of values. The folders
-    // are made again here: a new account's data folder may have appeared, or gone, since the start.
-    RecMutex::Guard lock(PluginLock());
+    // Written under the plug-in lock, which the handler holds, so the file holds one consistent set
+    // of values. The folders are made again here: a new account's data folder may have appeared, or
+    // gone, since the start.
     // A failure that names no reason must not show an older one.
     errno = 0;
     if (CreateUserFolders() && SaveDefaultPresetFile(HostFolder())) {

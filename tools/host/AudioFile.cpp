@@ -109,17 +109,17 @@ AudioFile::~AudioFile()
 
 bool AudioFile::Open(const std::string& path, std::string* error)
 {
+    const std::string shown = PrintableText(path);
     int fd = -1;
     const OutsideDocument::FileStatus status = OutsideDocument::Open(path.c_str(), &fd);
     if (status != OutsideDocument::FileStatus::kRead) {
-        *error = PrintableText(path) + " " + OutsideDocument::Describe(status);
+        *error = shown + " " + OutsideDocument::Describe(status);
         return false;
     }
     struct stat identity {};
     fstat(fd, &identity);
     SF_INFO info{};
     SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
-    const std::string shown = PrintableText(path);
     if (!file) {
         *error = shown + " is damaged or not an audio file: " + sf_strerror(nullptr);
         return false;

@@ -254,20 +254,11 @@ bool BeginsAsOurState(const std::string& path)
     if (OutsideDocument::Open(path.c_str(), &fd) != OutsideDocument::FileStatus::kRead) {
         return false;
     }
+    // A regular file larger than the header gives all of it in one read.
     std::vector<unsigned char> header(std::size_t(HostStateChunk::kHeaderSize));
-    std::size_t got = 0;
-    while (got < header.size()) {
-        const ssize_t n = read(fd, header.data() + got, header.size() - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        got += std::size_t(n);
-    }
+    const bool read = pread(fd, header.data(), header.size(), 0) == ssize_t(header.size());
     close(fd);
-    return got == header.size() && HostInstance::ChunkIdOf(header) == HostInstance::kStateChunkId;
+    return read && HostInstance::ChunkIdOf(header) == HostInstance::kStateChunkId;
 }
 } // namespace
 
