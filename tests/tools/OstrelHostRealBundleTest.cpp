@@ -564,3 +564,79 @@ TEST_F(OstrelHostRealBundle, TinyAndHugeBlocksAtTwiceOversamplingGiveTheSameAlig
     // may round a sample differently far below anything audible (-180 dB).
     EXPECT_LE(worst, 1e-9f) << "at " << at;
 }
+
+namespace {
+// Signals whose first frame already counts: what the instance does before it settles shows there.
+struct StartSignal {
+    const char* name;
+    std::vector<float> (*make)(int frames); // interleaved stereo
+};
+
+std::vector<float> ImpulseAtStart(int frames)
+{
+    std::vector<float> samples(std::size_t(2 * frames), 0.0f);
+    samples[0] = samples[1] = 0.5f; // -6 dBFS
+    return samples;
+}
+
+// Tones and noise, other ones on each channel, at full level from the first frame.
+std::vector<float> MixFromStart(int frames)
+{
+    std::mt19937 noise(7);
+    std::uniform_real_distribution<float> uniform(-0.1f, 0.1f);
+    std::vector<float> samples(std::size_t(2 * frames));
+    for (int s = 0; s < frames; ++s) {
+        const double t = double(s) / kRate;
+        samples[std::size_t(2 * s)] =
+            float(0.3 * std::sin(2 * M_PI * 110 * t) + 0.2 * std::sin(2 * M_PI * 2750 * t)) + uniform(noise);
+        samples[std::size_t(2 * s + 1)] =
+            float(0.3 * std::cos(2 * M_PI * 190 * t) + 0.2 * std::sin(2 * M_PI * 9100 * t)) + uniform(noise);
+    }
+    return samples;
+}
+} // namespace
+
+// Whatever block the host renders in, the file comes out the same from its first frame on, up to the
+// rounding of the oversampling's transforms run over other pieces.
+TEST_F(OstrelHostRealBundle, EveryBlockSizeGivesTheSameOutputFromTheFirstFrame)
+{
+    TempDir dir("start");
+    constexpr int kStartFrames = 2000;
+    const StartSignal signals[] = {{"impulse", ImpulseAtStart}, {"mix", MixFromStart}};
+    const char* factors[] = {"Off", "2x", "4x"};
+    const int blocks[] = {1, 2, 3, 37, 4096};
+    constexpr int kReferenceBlock = 512;
+    auto render = [&](const std::string& in, const char* factor, int block) {
+        const std::string out = dir.File("out.wav");
+        const HostRun run = Host("render " + in + " " + out + " --set 'OS Off/2x/4x=" + factor +
+                                 "' --block " + std::to_string(block));
+        EXPECT_EQ(run.exitCode, 0) << run.out;
+        int channels = 0;
+        return ostrel::test::ReadWav(out, &channels);
+    };
+    for (const StartSignal& signal : signals) {
+        const std::string in = dir.File(std::string(signal.name) + ".wav");
+        const std::vector<float> input = signal.make(kStartFrames);
+        ostrel::test::WriteWav(in, kRate, 2, input);
+        for (const char* factor : factors) {
+            SCOPED_TRACE(std::string(signal.name) + " at " + factor);
+            const std::vector<float> reference = render(in, factor, kReferenceBlock);
+            ASSERT_EQ(reference.size(), input.size());
+            // Renders that all lost their start would match one another.
+            const auto start = reference.begin() + 2 * 64;
+            ASSERT_GT(*std::max_element(reference.begin(), start), 0.1f);
+            for (const int block : blocks) {
+                const std::vector<float> output = render(in, factor, block);
+                ASSERT_EQ(output.size(), reference.size()) << "block " << block;
+                std::size_t worst = 0;
+                for (std::size_t i = 0; i < output.size(); ++i) {
+                    if (std::fabs(output[i] - reference[i]) > std::fabs(output[worst] - reference[worst])) {
+                        worst = i;
+                    }
+                }
+                EXPECT_LE(std::fabs(output[worst] - reference[worst]), 1e-6f)
+                    << "block " << block << ", frame " << worst / 2 << " of channel " << worst % 2;
+            }
+        }
+    }
+}

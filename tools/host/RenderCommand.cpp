@@ -108,8 +108,11 @@ public:
     // The instance of the type with the input's channels at its rate, in the settings order, then
     // the host's bypass and side-chain connection.
     int PrepareInstance(const HostBundle& bundle);
-    // One block of silence: a freshly built instance (its oversampling chains in particular) answers
-    // its first block with silence, and the latency it reports holds from then on.
+    // Silence, in blocks of the block's size, until at least the latency the instance reports has gone
+    // by (one block at the least); the latency holds from then on. A freshly built instance's
+    // oversampling filters throw away their first filtered samples, and with them the leading part of
+    // their answer to the first few dozen frames they are fed: a lead-in of silence as long as the
+    // latency keeps that loss to silence, so the input meets the same instance whatever the block size.
     int Prime();
     // The input, then silence until the latency's worth of tail has come out, into the output file;
     // the first latency frames of the output are dropped.
@@ -214,10 +217,14 @@ int RenderJob::PrepareInstance(const HostBundle& bundle)
 
 int RenderJob::Prime()
 {
-    if (!mInstance.Render(mBuffers->in, mBuffers->out, mOptions.block)) {
-        return Fail(kExitFailure, "the plug-in refused to render");
-    }
-    mLatency = mInstance.Latency();
+    std::int64_t primed = 0;
+    do {
+        if (!mInstance.Render(mBuffers->in, mBuffers->out, mOptions.block)) {
+            return Fail(kExitFailure, "the plug-in refused to render");
+        }
+        primed += mOptions.block;
+        mLatency = mInstance.Latency();
+    } while (primed < mLatency);
     return 0;
 }
 
