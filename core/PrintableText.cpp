@@ -5,20 +5,42 @@
 
 namespace {
 
-void AppendEscaped(std::string& out, unsigned char byte)
+constexpr char kDigits[] = "0123456789abcdef";
+
+void AppendByte(std::string& out, unsigned char byte)
 {
-    constexpr char kDigits[] = "0123456789abcdef";
     out += "\\x";
     out += kDigits[byte >> 4];
     out += kDigits[byte & 0x0F];
 }
 
-// Whether the valid sequence of n bytes at p is a control character.
-bool IsControl(const unsigned char* p, std::size_t n)
+void AppendCodePoint(std::string& out, char32_t code)
 {
-    if (n == 1)
-        return p[0] < 0x20 || p[0] == 0x7F;
-    return n == 2 && p[0] == 0xC2 && p[1] < 0xA0; // U+0080 to U+009F
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        out += kDigits[(code >> shift) & 0x0F];
+    }
+}
+
+// The code point of the valid sequence of n bytes at p.
+char32_t CodePoint(const unsigned char* p, std::size_t n)
+{
+    if (n == 1) {
+        return p[0];
+    }
+    // The lead byte keeps 7 - n bits of the value; each continuation byte six more.
+    char32_t code = p[0] & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+        code = (code << 6) | (p[k] & 0x3F);
+    }
+    return code;
+}
+
+// The characters beyond ASCII that act on the terminal or on the line's order instead of showing.
+bool IsWideControl(char32_t code)
+{
+    return (code >= 0x80 && code <= 0x9F) || code == 0x2028 || code == 0x2029 ||
+           (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
 }
 
 } // namespace
@@ -31,13 +53,13 @@ std::string PrintableText(std::string_view text)
     out.reserve(text.size());
     while (p < end) {
         const std::size_t n = Utf8SequenceLength(p, end);
-        if (n == 0) {
-            AppendEscaped(out, *p++);
+        if (n == 0 || (n == 1 && (*p < 0x20 || *p == 0x7F))) {
+            AppendByte(out, *p++);
             continue;
         }
-        if (IsControl(p, n)) {
-            for (std::size_t k = 0; k < n; ++k)
-                AppendEscaped(out, p[k]);
+        const char32_t code = CodePoint(p, n);
+        if (IsWideControl(code)) {
+            AppendCodePoint(out, code);
         } else {
             out.append(reinterpret_cast<const char*>(p), n);
         }

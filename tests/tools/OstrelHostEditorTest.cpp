@@ -73,13 +73,24 @@ TEST_F(OstrelHostEditor, AGuiScaleChangeWithTheWindowOpenResizesOnTheNextTick)
     EXPECT_EQ(Count(run.out, "editor resized to 450 x 300"), 1) << run.out;
 }
 
+// The scale is given as a number or as the menu writes it; one the editor does not have is refused
+// with those it has.
 TEST_F(OstrelHostEditor, StartsAtTheScaleGiven)
 {
-    const auto run = Editor("ticks 2\nexpect-size 450 300\n", "--scale 150");
-    EXPECT_EQ(run.exitCode, 0) << run.out;
-    const auto missing = Editor("", "--scale 175");
-    EXPECT_EQ(missing.exitCode, 2);
-    EXPECT_EQ(missing.out, "ostrel-host: the plug-in has no GUI scale of 175%\n");
+    for (const char* scale : {"150", "150%"}) {
+        const auto run = Editor("ticks 2\nexpect-size 450 300\n", std::string("--scale ") + scale);
+        EXPECT_EQ(run.exitCode, 0) << scale << "\n" << run.out;
+    }
+    for (const auto& [scale, shown] : {std::pair{"175", "175%"}, std::pair{"33%", "33%"}}) {
+        const auto missing = Editor("", std::string("--scale ") + scale);
+        EXPECT_EQ(missing.exitCode, 2) << scale;
+        EXPECT_EQ(missing.out, "ostrel-host: the plug-in has no GUI scale of " + std::string(shown) +
+                                   "; its scales are 100%, 150%\n");
+    }
+    const auto twice = Editor("", "--scale 150%%");
+    EXPECT_EQ(twice.exitCode, 2);
+    EXPECT_EQ(twice.out.substr(0, twice.out.find('\n') + 1),
+              "ostrel-host: --scale needs a percentage, not 150%%\n");
 }
 
 TEST_F(OstrelHostEditor, AFailedLineEndsTheScriptWithItsNumber)

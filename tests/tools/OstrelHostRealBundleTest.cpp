@@ -298,11 +298,14 @@ TEST_F(OstrelHostRealBundle, UnknownPresetsAndRefusedFilesFailAndWriteNothing)
     std::ofstream(dir.File("broken.vlp"), std::ios::binary) << good.substr(0, good.size() / 2);
     std::ofstream(dir.File("foreign.vlp"), std::ios::binary) << foreign;
     std::ofstream(dir.File("wav.vlp"), std::ios::binary) << "RIFF\0\0\0\0WAVE";
+    // Larger than any preset: a song, and a preset's beginning followed by too much.
+    ostrel::test::WriteWav(dir.File("song.wav"), 48000, 2, std::vector<float>(2 * 240000, 0.25f));
+    std::ofstream(dir.File("big.vlp"), std::ios::binary) << good << std::string(1u << 20, ' ');
 
     const std::string out = dir.File("s.vstate");
     const struct {
         std::string arguments;
-        const char* message;
+        std::string message;
     } bad[] = {
         {"state save " + out + " --preset 'Kick drum'",
          "no preset is named \"Kick drum\"; the plug-in's presets are:"},
@@ -312,6 +315,11 @@ TEST_F(OstrelHostRealBundle, UnknownPresetsAndRefusedFilesFailAndWriteNothing)
          "is not a preset file of this plug-in"},
         {"state save " + out + " --preset-file " + dir.File("wav.vlp"),
          "is not a preset file of this plug-in"},
+        {"state save " + out + " --preset-file " + dir.File("song.wav"),
+         "ostrel-host: " + dir.File("song.wav") +
+             " is not a preset file of this plug-in; nothing was loaded\n"},
+        {"state save " + out + " --preset-file " + dir.File("big.vlp"),
+         "ostrel-host: " + dir.File("big.vlp") + " is too large; nothing was loaded\n"},
         {"state save " + out + " --preset-file " + dir.Path(), "is not a regular file"},
         {"state save " + out + " --preset-file /dev/null", "is not a regular file"},
         {"state save " + out + " --preset-file " + dir.File("missing.vlp"), "missing.vlp does not exist"},
@@ -328,6 +336,93 @@ TEST_F(OstrelHostRealBundle, UnknownPresetsAndRefusedFilesFailAndWriteNothing)
     EXPECT_NE(Host(bad[0].arguments).out.find("\n  Analog fresh up"), std::string::npos);
     EXPECT_FALSE(std::ifstream(out).good());
     EXPECT_FALSE(std::ifstream(dir.File("o.wav")).good());
+}
+
+// A bare number for a list or a switch is its entry's position, counted from 0, unless another
+// entry's text begins with that number: then it is refused as ambiguous, naming both readings, as is
+// a number that names no position; the refusal lists the entries by position and nothing is written.
+TEST_F(OstrelHostRealBundle, ABareNumberForAListIsItsPositionUnlessAnotherEntryIsNumberedSo)
+{
+    TempDir dir("positions");
+    const std::string state = dir.File("s.vstate");
+    const std::string os = "; its values are, by position:\n  0  off\n  1  2x\n  2  4x\n";
+    const struct {
+        const char* name;
+        const char* given;
+        int position;        // the value the state holds; -1 when refused
+        std::string refusal; // the refusal's words after "ostrel-host: ", or their first line
+    } cases[] = {
+        {"OS Off/2x/4x", "0", 0, ""},
+        {"OS Off/2x/4x", "1", 1, ""},
+        {"OS Off/2x/4x", "2x", 1, ""},
+        {"OS Off/2x/4x", "4X", 2, ""},
+        {"OS Off/2x/4x", "2", -1,
+         "\"2\" is ambiguous for OS Off/2x/4x: it is position 2 (\"4x\") "
+         "and the number of \"2x\" (position 1); give the entry's text" +
+             os},
+        {"OS Off/2x/4x", "4", -1,
+         "\"4\" is ambiguous for OS Off/2x/4x: it is position 4 (none: the positions run from 0 to 2) "
+         "and the number of \"4x\" (position 2); give the entry's text" +
+             os},
+        {"OS Off/2x/4x", "3", -1,
+         "\"3\" is not a value of OS Off/2x/4x: a bare number is a position, from 0 to 2" + os},
+        {"Filter0 HP Slope 6-48dB", "1", 1, ""},
+        {"Filter0 HP Slope 6-48dB", "12dB", 1, ""},
+        {"Filter0 HP Slope 6-48dB", "5", 5, ""},
+        {"Filter0 HP Slope 6-48dB", "12", -1,
+         "\"12\" is ambiguous for Filter0 HP Slope 6-48dB: it is position 12 "
+         "(none: the positions run from 0 to 5) and the number of \"12dB\" (position 1); "
+         "give the entry's text; its values are, by position:\n"},
+        {"Filter0 HP Slope 6-48dB", "6", -1,
+         "\"6\" is ambiguous for Filter0 HP Slope 6-48dB: it is position 6 "
+         "(none: the positions run from 0 to 5) and the number of \"6dB\" (position 0); "
+         "give the entry's text; its values are, by position:\n"},
+        {"GUI Scale", "6", 6, ""},
+        {"GUI Scale", "75%", 1, ""},
+        {"GUI Scale", "100", -1,
+         "\"100\" is ambiguous for GUI Scale: it is position 100 (none: the positions run from 0 to 6) "
+         "and the number of \"100%\" (position 2); give the entry's text; its values are, by position:\n"},
+        {"Limit0 Off/On", "1", 1, ""},
+        {"Limit0 Off/On", "on", 1, ""},
+        {"Limit0 Off/On", "2", -1,
+         "\"2\" is not a value of Limit0 Off/On: a bare number is a position, from 0 to 1; "
+         "its values are, by position:\n  0  off\n  1  on\n"},
+        {"Pos0", "12", 12, ""},
+        {"Pos0", "13", -1,
+         "\"13\" is not a value of Pos0: a bare number is a position, from 0 to 12; "
+         "its values are, by position:\n   0  Input Meter\n"},
+        {"Meter Mode", "1", 1, ""},
+        {"Saturation Mode", "3", 3, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string setting = std::string(c.name) + "=" + c.given;
+        const HostRun run = Host("state save " + state + " --set '" + setting + "'");
+        if (c.position < 0) {
+            EXPECT_EQ(run.exitCode, 2) << setting << "\n" << run.out;
+            EXPECT_EQ(run.out.substr(0, std::string("ostrel-host: ").size() + c.refusal.size()),
+                      "ostrel-host: " + c.refusal)
+                << setting;
+            EXPECT_FALSE(std::filesystem::exists(state)) << setting;
+            continue;
+        }
+        ASSERT_EQ(run.exitCode, 0) << setting << "\n" << run.out;
+        EXPECT_EQ(StateFileValues(state)[c.name], c.position) << setting;
+        std::filesystem::remove(state);
+    }
+
+    // A position and the entry's text render and store the same.
+    ostrel::test::WriteWav(dir.File("in.wav"), 48000, 2, std::vector<float>(2 * 4800, 0.25f));
+    for (const char* given : {"1", "2x"}) {
+        const HostRun run =
+            Host("render " + dir.File("in.wav") + " " + dir.File(std::string(given) + ".wav") +
+                 " --state-out " + dir.File(std::string(given) + ".vstate") +
+                 " --set 'OS Off/2x/4x=" + given + "' --set 'Limit0 Off/On=1'");
+        ASSERT_EQ(run.exitCode, 0) << given << "\n" << run.out;
+    }
+    EXPECT_EQ(ReadWholeFile(dir.File("1.wav")), ReadWholeFile(dir.File("2x.wav")));
+    EXPECT_EQ(ReadWholeFile(dir.File("1.vstate")), ReadWholeFile(dir.File("2x.vstate")));
+    EXPECT_EQ(StateFileValues(dir.File("1.vstate"))["OS Off/2x/4x"], 1);
+    EXPECT_EQ(StateFileValues(dir.File("1.vstate"))["Limit0 Off/On"], 1);
 }
 
 namespace {

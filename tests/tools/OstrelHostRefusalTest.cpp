@@ -1,6 +1,6 @@
 // ostrel-host's refusals say what is wrong: the bundle it loads, the reason a write failed, a missing
-// output folder, a file that is no state, an output that is the input, a WAV cut short, and input
-// quoted with its control bytes escaped.
+// output folder, a file that is no state, a file written that the run also reads or writes, a WAV cut
+// short, and input quoted with its control bytes escaped.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -278,79 +279,192 @@ TEST(OstrelHostRefusal, AFileThatIsNoStateIsCalledSo)
 }
 
 // Every message that quotes input (an option, a command, a name, a value, a path, a file's header)
-// escapes its control bytes, so that no input can move the terminal or fake a line of its own.
+// escapes its control bytes, so that no input can move the terminal or fake a line of its own, and
+// its characters that control rather than show (C1 controls, line separators, bidirectional
+// overrides and isolates), so that no input can reorder the line it is quoted in.
 TEST(OstrelHostRefusal, EveryQuotedInputHasItsControlBytesEscaped)
 {
-    TempDir dir("escape");
-    const std::string odd = "a\x1b[31mb\nc";
-    const std::string shown = "a\\x1b[31mb\\x0ac";
-    const std::string in = dir.File("in.wav");
-    WriteWav(in, 48000, 1, std::vector<float>(480, 0.25f));
-    ASSERT_EQ(mkdir(dir.File(odd).c_str(), 0700), 0);
-    // Cut short, so that its render warns about it.
-    WriteWav(dir.File(odd + ".wav"), 48000, 1, std::vector<float>(4800, 0.25f));
-    std::filesystem::resize_file(dir.File(odd + ".wav"), 200);
-    const std::string q = "'" + odd + "'", quotedPath = "'" + dir.File(odd) + "'";
-    const std::string render = "render " + in + " " + dir.File("out.wav");
-    const std::string cases[] = {
-        "render -" + q,
-        q,
-        "info " + q,
-        render + " --set " + "'" + odd + "=1'",
-        render + " --set " + "'Mode=" + odd + "'",
-        render + " --set " + "'Gain=" + odd + "'",
-        render + " --preset " + q,
-        render + " --preset-file " + quotedPath + "/none",
-        render + " --type " + q,
-        render + " --block " + q,
-        render + " --rate " + q,
-        "render " + quotedPath + "/none.wav " + dir.File("out.wav"),
-        "render " + in + " " + quotedPath,
-        "render " + in + " " + quotedPath + "/missing/out.wav",
-        "state load " + quotedPath + "/none",
-        "state save " + quotedPath,
-        "render '" + dir.File(odd + ".wav") + "' " + dir.File("out.wav"),
-        "render " + in + " " + "'" + dir.File("out" + odd + ".wav") + "'",
+    const struct {
+        std::string odd, shown;
+    } texts[] = {
+        {"a\x1b[31mb\nc", "a\\x1b[31mb\\x0ac"},
+        {"a\xE2\x80\xAE"
+         "b\xC2\x9B"
+         "c\xE2\x81\xA6"
+         "d\xE2\x80\xA8"
+         "e",
+         "a\\u202eb\\u009bc\\u2066d\\u2028e"},
     };
-    for (const std::string& arguments : cases) {
-        const HostRun run = ostrel::test::RunHost(OSTREL_TEST_BUNDLE, arguments);
-        EXPECT_NE(run.out.find(shown), std::string::npos) << arguments << "\n" << run.out;
-        EXPECT_TRUE(OnlyPrintableLines(run.out)) << arguments << "\n" << run.out;
+    for (const auto& [odd, shown] : texts) {
+        TempDir dir("escape");
+        const std::string in = dir.File("in.wav");
+        WriteWav(in, 48000, 1, std::vector<float>(480, 0.25f));
+        ASSERT_EQ(mkdir(dir.File(odd).c_str(), 0700), 0);
+        // Cut short, so that its render warns about it.
+        WriteWav(dir.File(odd + ".wav"), 48000, 1, std::vector<float>(4800, 0.25f));
+        std::filesystem::resize_file(dir.File(odd + ".wav"), 200);
+        const std::string q = "'" + odd + "'", quotedPath = "'" + dir.File(odd) + "'";
+        const std::string render = "render " + in + " " + dir.File("out.wav");
+        const std::string cases[] = {
+            "render -" + q,
+            q,
+            "info " + q,
+            render + " --set " + "'" + odd + "=1'",
+            render + " --set " + "'Mode=" + odd + "'",
+            render + " --set " + "'Gain=" + odd + "'",
+            render + " --preset " + q,
+            render + " --preset-file " + quotedPath + "/none",
+            render + " --type " + q,
+            render + " --block " + q,
+            render + " --rate " + q,
+            "render " + quotedPath + "/none.wav " + dir.File("out.wav"),
+            "render " + in + " " + quotedPath,
+            "render " + in + " " + quotedPath + "/missing/out.wav",
+            "render " + in + " " + dir.File("out.wav") + " " + q,
+            "state load " + quotedPath + "/none",
+            "state save " + quotedPath,
+            "render '" + dir.File(odd + ".wav") + "' " + dir.File("out.wav"),
+            "render " + in + " " + "'" + dir.File("out" + odd + ".wav") + "'",
+        };
+        for (const std::string& arguments : cases) {
+            const HostRun run = ostrel::test::RunHost(OSTREL_TEST_BUNDLE, arguments);
+            EXPECT_NE(run.out.find(shown), std::string::npos) << arguments << "\n" << run.out;
+            EXPECT_TRUE(OnlyPrintableLines(run.out)) << arguments << "\n" << run.out;
+        }
+        std::filesystem::remove_all(dir.File(odd));
+        const HostRun bundle = ostrel::test::RunHost(dir.File(odd), "info");
+        EXPECT_EQ(bundle.out, "ostrel-host: the bundle " + dir.File(shown) + " does not exist\n");
     }
-    std::filesystem::remove_all(dir.File(odd));
-    const HostRun bundle = ostrel::test::RunHost(dir.File(odd), "info");
-    EXPECT_EQ(bundle.out, "ostrel-host: the bundle " + dir.File(shown) + " does not exist\n");
 }
 
-// An output that is the input, by the same name, another path, a link or a second (hard) name, is
-// refused before anything is written: the recording is never replaced by its processed self.
-TEST(OstrelHostRefusal, AnOutputThatIsTheInputIsRefused)
+namespace {
+// Every entry of a folder with what it holds: a file's bytes, a link's text, or that it is a folder.
+std::map<std::string, std::string> FolderContents(const std::string& folder)
 {
-    TempDir dir("same");
-    const std::string in = dir.File("in.wav");
-    WriteWav(in, 48000, 2, std::vector<float>(2 * 4800, 0.25f));
-    const std::string recording = ReadWholeFile(in);
-    ASSERT_EQ(symlink(in.c_str(), dir.File("link.wav").c_str()), 0);
-    ASSERT_EQ(link(in.c_str(), dir.File("second.wav").c_str()), 0);
-    ASSERT_EQ(symlink(dir.Path().c_str(), dir.File("alias").c_str()), 0);
-    const std::pair<std::string, std::string> cases[] = {
-        {in, in},
-        {in, dir.File("./in.wav")},
-        {in, dir.File("alias/in.wav")},
-        {in, dir.File("link.wav")},
-        {dir.File("link.wav"), in},
-        {in, dir.File("second.wav")},
-        {dir.File("second.wav"), dir.File("link.wav")},
-    };
-    const auto before = FolderEntries(dir.Path());
-    for (const auto& [input, output] : cases) {
-        const HostRun run = Host("render " + input + " " + output);
-        EXPECT_EQ(run.exitCode, 2) << input << " " << output << "\n" << run.out;
-        EXPECT_EQ(run.out, "ostrel-host: " + output + " is the input " + input + "; nothing was written\n");
-        EXPECT_EQ(ReadWholeFile(in), recording) << input << " " << output;
-        EXPECT_EQ(FolderEntries(dir.Path()), before) << input << " " << output;
+    std::map<std::string, std::string> contents;
+    for (const std::string& name : FolderEntries(folder)) {
+        const std::filesystem::path path = folder + "/" + name;
+        if (std::filesystem::is_symlink(path)) {
+            contents[name] = "link to " + std::filesystem::read_symlink(path).string();
+        } else if (std::filesystem::is_directory(path)) {
+            contents[name] = "folder";
+        } else {
+            contents[name] = ReadWholeFile(path);
+        }
     }
-    EXPECT_EQ(Host("render " + in + " " + dir.File("other.wav")).exitCode, 0);
+    return contents;
+}
+
+// Replaces every %D with the folder.
+std::string InFolder(std::string text, const std::string& folder)
+{
+    for (std::size_t at; (at = text.find("%D")) != std::string::npos;) {
+        text.replace(at, 2, folder);
+    }
+    return text;
+}
+} // namespace
+
+// A file that a run writes is never one it reads, nor another it writes: by the same name, another
+// path, a link, a second (hard) name, or for files yet to be made the same name in the same folder.
+// The run is refused before anything is read or written, naming both words and the file, and every
+// file stays as it was.
+TEST(OstrelHostRefusal, AFileARunWritesIsNeverOneItReadsOrAnotherItWrites)
+{
+    const ostrel::test::ScopedEnv noDisplay("DISPLAY", nullptr);
+    TempDir dir("same");
+    const std::string d = dir.Path();
+    WriteWav(dir.File("v.wav"), 48000, 2, std::vector<float>(2 * 4800, 0.25f));
+    WriteWav(dir.File("k.wav"), 48000, 1, std::vector<float>(4800, 0.5f));
+    ASSERT_EQ(Host("render " + dir.File("v.wav") + " " + dir.File("o.wav") + " --state-out " +
+                   dir.File("s.vstate") + " --set Mode=b")
+                  .exitCode,
+              0);
+    std::ofstream(dir.File("p.txt")) << "notes";
+    std::ofstream(dir.File("script.txt")) << "ticks 1\n";
+    ASSERT_EQ(symlink(dir.File("v.wav").c_str(), dir.File("link.wav").c_str()), 0);
+    ASSERT_EQ(link(dir.File("v.wav").c_str(), dir.File("second.wav").c_str()), 0);
+    ASSERT_EQ(symlink(d.c_str(), dir.File("alias").c_str()), 0);
+    ASSERT_EQ(symlink("new.wav", dir.File("dangling.wav").c_str()), 0);
+    const struct {
+        const char* arguments;
+        const char* message; // before "; nothing was written"
+    } cases[] = {
+        {"render %D/v.wav %D/o.wav --state-out %D/v.wav", "--state-out and IN name the same file (%D/v.wav)"},
+        {"render %D/v.wav %D/o.wav --state-out %D/o.wav",
+         "--state-out and OUT name the same file (%D/o.wav)"},
+        {"render %D/v.wav %D/k.wav --sidechain %D/k.wav",
+         "OUT and --sidechain name the same file (%D/k.wav)"},
+        {"render %D/v.wav %D/o.wav --state-in %D/o.wav", "OUT and --state-in name the same file (%D/o.wav)"},
+        {"render %D/v.wav %D/o.wav --preset-file %D/o.wav",
+         "OUT and --preset-file name the same file (%D/o.wav)"},
+        {"render %D/v.wav %D/v.wav", "OUT and IN name the same file (%D/v.wav)"},
+        {"render %D/v.wav %D/./v.wav", "OUT (%D/./v.wav) and IN (%D/v.wav) name the same file"},
+        {"render %D/v.wav %D/alias/v.wav", "OUT (%D/alias/v.wav) and IN (%D/v.wav) name the same file"},
+        {"render %D/v.wav %D/link.wav", "OUT (%D/link.wav) and IN (%D/v.wav) name the same file"},
+        {"render %D/link.wav %D/v.wav", "OUT (%D/v.wav) and IN (%D/link.wav) name the same file"},
+        {"render %D/v.wav %D/second.wav", "OUT (%D/second.wav) and IN (%D/v.wav) name the same file"},
+        {"render %D/second.wav %D/link.wav", "OUT (%D/link.wav) and IN (%D/second.wav) name the same file"},
+        {"render %D/v.wav %D/o.wav --state-out %D/link.wav",
+         "--state-out (%D/link.wav) and IN (%D/v.wav) name the same file"},
+        // Two files yet to be made.
+        {"render --test-signal %D/new.wav --state-out %D/new.wav",
+         "--state-out and OUT name the same file (%D/new.wav)"},
+        {"render --test-signal %D/new.wav --state-out %D/alias/new.wav",
+         "--state-out (%D/alias/new.wav) and OUT (%D/new.wav) name the same file"},
+        {"render --test-signal %D/new.wav --state-out %D/dangling.wav",
+         "--state-out (%D/dangling.wav) and OUT (%D/new.wav) name the same file"},
+        {"state save %D/p.txt --preset-file %D/p.txt", "F and --preset-file name the same file (%D/p.txt)"},
+        {"state save %D/s.vstate --preset-file %D/s.vstate",
+         "F and --preset-file name the same file (%D/s.vstate)"},
+        {"editor --input %D/v.wav --screenshot %D/v.wav",
+         "--screenshot and --input name the same file (%D/v.wav)"},
+        {"editor --input %D/v.wav --dump %D/link.wav",
+         "--dump (%D/link.wav) and --input (%D/v.wav) name the same file"},
+        {"editor --script %D/script.txt --screenshot %D/script.txt",
+         "--screenshot and --script name the same file (%D/script.txt)"},
+        {"editor --script %D/script.txt --dump %D/script.txt",
+         "--dump and --script name the same file (%D/script.txt)"},
+        {"editor --state-in %D/s.vstate --dump %D/s.vstate",
+         "--dump and --state-in name the same file (%D/s.vstate)"},
+        {"editor --preset-file %D/p.txt --screenshot %D/p.txt",
+         "--screenshot and --preset-file name the same file (%D/p.txt)"},
+        {"editor --screenshot %D/new.png --dump %D/new.png",
+         "--dump and --screenshot name the same file (%D/new.png)"},
+    };
+    const auto before = FolderContents(d);
+    for (const auto& c : cases) {
+        const std::string arguments = InFolder(c.arguments, d);
+        const HostRun run = Host(arguments);
+        EXPECT_EQ(run.exitCode, 2) << arguments << "\n" << run.out;
+        EXPECT_EQ(run.out, "ostrel-host: " + InFolder(c.message, d) + "; nothing was written\n") << arguments;
+        EXPECT_EQ(FolderContents(d), before) << arguments;
+    }
+}
+
+// The one pair of a file read and written that is allowed is a state updated in place; one file read
+// twice (an input that is also the side-chain) is no danger either.
+TEST(OstrelHostRefusal, AStateUpdatedInPlaceAndAFileReadTwiceAreAllowed)
+{
+    TempDir dir("inplace");
+    const std::string in = dir.File("in.wav"), out = dir.File("out.wav"), state = dir.File("s.vstate");
+    WriteWav(in, 48000, 2, std::vector<float>(2 * 4800, 0.25f));
+    ASSERT_EQ(Host("state save " + state + " --set Mode=b").exitCode, 0);
+    const struct {
+        std::string arguments;
+        std::string listed; // what state load lists afterwards
+    } cases[] = {
+        {"render " + in + " " + out + " --state-in " + state + " --state-out " + state + " --set Stages=3",
+         "Mode = b\nStages = 3\n"},
+        {"state save " + state + " --state-in " + state + " --set Mode=c", "Mode = c\nStages = 3\n"},
+        {"state load " + state + " --save " + state, "Mode = c\nStages = 3\n"},
+        {"render " + in + " " + out + " --sidechain " + in, "Mode = c\nStages = 3\n"},
+    };
+    for (const auto& c : cases) {
+        const HostRun run = Host(c.arguments);
+        EXPECT_EQ(run.exitCode, 0) << c.arguments << "\n" << run.out;
+        EXPECT_EQ(Host("state load " + state).out, c.listed) << c.arguments;
+    }
 }
 
 // A WAV file cut short (its header declares more than it holds) renders what it holds, as other

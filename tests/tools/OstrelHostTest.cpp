@@ -252,23 +252,35 @@ TEST(OstrelHost, SettingsByNameWithClampingAndErrors)
 }
 
 // A forgotten output name must not turn the input into the output: the test signal is asked for by
-// name, and any other count of files is refused before anything is opened.
+// name, and any other count of files is refused before anything is opened, naming the words too many.
 TEST(OstrelHost, RenderWithoutBothFilesIsRefusedAndWritesNothing)
 {
     ostrel::test::TempDir dir("host");
     const std::string in = dir.File("in.wav"), out = dir.File("out.wav");
     WriteWav(in, 48000, 2, Noise(2 * 4800));
     const std::string recording = ReadWholeFile(in);
-    for (const std::string& files : {in, std::string(), in + " " + out + " " + dir.File("third.wav"),
-                                     std::string("--test-signal"), "--test-signal " + in + " " + out}) {
-        const HostRun run = Host("render " + files);
-        EXPECT_EQ(run.exitCode, 2) << files << "\n" << run.out;
+    const struct {
+        std::string files;
+        std::string extra; // what the refusal names, before "; nothing was written"
+    } cases[] = {
+        {in, ""},
+        {"", ""},
+        {"--test-signal", ""},
+        {in + " " + out + " " + dir.File("third.wav"),
+         ", not the extra word \"" + dir.File("third.wav") + "\""},
+        {in + " " + out + " --bypass yes", ", not the extra word \"yes\""},
+        {"--test-signal " + in + " " + out + " x", ", not the extra words \"" + out + "\" \"x\""},
+    };
+    for (const auto& c : cases) {
+        const HostRun run = Host("render " + c.files);
+        EXPECT_EQ(run.exitCode, 2) << c.files << "\n" << run.out;
         EXPECT_EQ(run.out, "ostrel-host: render needs IN.wav OUT.wav, or --test-signal OUT.wav for the "
-                           "built-in test signal; nothing was written\n")
-            << files;
-        EXPECT_EQ(ReadWholeFile(in), recording) << files;
-        EXPECT_FALSE(std::filesystem::exists(out)) << files;
-        EXPECT_FALSE(std::filesystem::exists(dir.File("third.wav"))) << files;
+                           "built-in test signal" +
+                               c.extra + "; nothing was written\n")
+            << c.files;
+        EXPECT_EQ(ReadWholeFile(in), recording) << c.files;
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.files;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("third.wav"))) << c.files;
     }
     const HostRun signal = Host("render --test-signal " + out + " --rate 8000");
     ASSERT_EQ(signal.exitCode, 0) << signal.out;
@@ -277,31 +289,76 @@ TEST(OstrelHost, RenderWithoutBothFilesIsRefusedAndWritesNothing)
     EXPECT_EQ(ReadWholeFile(in), recording);
 }
 
-// Each kind of control names what it takes when a --set value is none of it.
+// Each kind of control names what it takes when a --set value is none of it: a list or switch its
+// entries by position, since a bare number is a position; a number its range. A number written with a
+// decimal comma is told that numbers take a point.
 TEST(OstrelHost, ARefusedSetValueNamesTheValuesTheParameterTakes)
 {
     ostrel::test::TempDir dir("host");
+    const std::string modes = "; its values are, by position:\n  0  a\n  1  b\n  2  c\n";
+    const std::string bypass = "; its values are, by position:\n  0  Off\n  1  On\n";
     const struct {
         const char* setting;
-        const char* message;
+        std::string message;
     } cases[] = {
-        {"Master Bypass=maybe", "\"maybe\" is not a value of Master Bypass; its values are:\n  Off\n  On\n"},
-        {"Mode=z", "\"z\" is not a value of Mode; its values are:\n  a\n  b\n  c\n"},
+        {"Master Bypass=maybe", "\"maybe\" is not a value of Master Bypass" + bypass},
+        {"Mode=z", "\"z\" is not a value of Mode" + modes},
         {"Gain=loud", "\"loud\" is not a value of Gain; it takes a number from -24 to 24, in dB\n"},
         {"Stages=3dB", "\"3dB\" is not a value of Stages; it takes a whole number from 1 to 5\n"},
         // A fraction is no whole number and no entry, whatever it would round to.
         {"Stages=2.5", "\"2.5\" is not a value of Stages; it takes a whole number from 1 to 5\n"},
-        {"Mode=1.5", "\"1.5\" is not a value of Mode; its values are:\n  a\n  b\n  c\n"},
-        {"Master Bypass=0.5", "\"0.5\" is not a value of Master Bypass; its values are:\n  Off\n  On\n"},
+        {"Mode=1.5", "\"1.5\" is not a value of Mode" + modes},
+        {"Master Bypass=0.5", "\"0.5\" is not a value of Master Bypass" + bypass},
+        // A position outside the list is refused as a fraction is, not taken as the nearest.
+        {"Mode=3", "\"3\" is not a value of Mode: a bare number is a position, from 0 to 2" + modes},
+        {"Mode=-1", "\"-1\" is not a value of Mode: a bare number is a position, from 0 to 2" + modes},
+        {"Master Bypass=2",
+         "\"2\" is not a value of Master Bypass: a bare number is a position, from 0 to 1" + bypass},
         // Texts are matched without regard to case, and the refusal lists them as they are.
-        {"Mode=bb", "\"bb\" is not a value of Mode; its values are:\n  a\n  b\n  c\n"},
-        {"Master Bypass=onn", "\"onn\" is not a value of Master Bypass; its values are:\n  Off\n  On\n"},
+        {"Mode=bb", "\"bb\" is not a value of Mode" + modes},
+        {"Master Bypass=onn", "\"onn\" is not a value of Master Bypass" + bypass},
+        {"Gain=3,5", "\"3,5\" is not a value of Gain (numbers take a decimal point, not a comma); it takes a "
+                     "number from -24 to 24, in dB\n"},
+        {"Stages=2,0",
+         "\"2,0\" is not a value of Stages (numbers take a decimal point, not a comma); it takes "
+         "a whole number from 1 to 5\n"},
+        {"Mode=1,0", "\"1,0\" is not a value of Mode (numbers take a decimal point, not a comma)" + modes},
+        {"Gain=3,b", "\"3,b\" is not a value of Gain; it takes a number from -24 to 24, in dB\n"},
     };
     for (const auto& c : cases) {
         const HostRun run = Host("state save " + dir.File("s.vstate") + " --set '" + c.setting + "'");
         EXPECT_EQ(run.exitCode, 2) << c.setting << "\n" << run.out;
         EXPECT_EQ(run.out, std::string("ostrel-host: ") + c.message) << c.setting;
         EXPECT_FALSE(std::filesystem::exists(dir.File("s.vstate"))) << c.setting;
+    }
+}
+
+// Every number read from the command line is in the C locale's form whatever the user's; one written
+// with a decimal comma is refused saying so.
+TEST(OstrelHost, ANumberOptionWithADecimalCommaIsToldNumbersTakeAPoint)
+{
+    ostrel::test::TempDir dir("host");
+    const std::string render = "render --test-signal " + dir.File("out.wav");
+    const std::string note = " (numbers take a decimal point, not a comma)\n";
+    const struct {
+        std::string arguments;
+        std::string firstLine;
+    } cases[] = {
+        {render + " --rate 44,1", "ostrel-host: --rate needs a positive whole number, not 44,1" + note},
+        {render + " --block 1,5",
+         "ostrel-host: --block needs a positive whole number up to 10000000 (the largest block), not 1,5" +
+             note},
+        {"editor --scale 1,5", "ostrel-host: --scale needs a percentage, not 1,5" + note},
+        {"editor --scale 1,5%", "ostrel-host: --scale needs a percentage, not 1,5%" + note},
+        {render + " --rate 4,4,1", "ostrel-host: --rate needs a positive whole number, not 4,4,1\n"},
+        {render + " --block x,5",
+         "ostrel-host: --block needs a positive whole number up to 10000000 (the largest block), not x,5\n"},
+    };
+    for (const auto& c : cases) {
+        const HostRun run = Host(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.arguments << "\n" << run.out;
+        EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), c.firstLine) << c.arguments;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("out.wav"))) << c.arguments;
     }
 }
 

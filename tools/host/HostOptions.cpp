@@ -18,6 +18,18 @@ bool ParseNumber(const std::string& text, double* value)
     return error == std::errc() && last == end && std::isfinite(*value);
 }
 
+std::string DecimalCommaNote(const std::string& text)
+{
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos) {
+        return {};
+    }
+    std::string pointed = text;
+    pointed[comma] = '.';
+    double number = 0;
+    return ParseNumber(pointed, &number) ? " (numbers take a decimal point, not a comma)" : "";
+}
+
 std::string NumberText(double value)
 {
     std::string text = LocaleFreeNumber(value, 6);
@@ -60,6 +72,49 @@ constexpr TextOption kTextOptions[] = {
     {"--dump", &HostOptions::dump},
 };
 
+// The commands that read or write a file word, as bits.
+constexpr unsigned kRender = 1, kEditor = 2, kStateSave = 4, kStateLoad = 8;
+constexpr unsigned kSettingsCommands = kRender | kEditor | kStateSave;
+
+// A file word of the command line and what the commands that take it do with it.
+struct FileWord {
+    const char* word;
+    std::string HostOptions::*option; // nullptr for a command's own file
+    std::size_t fromEnd;              // a command's own file: its place among the files, from the last
+    unsigned commands;
+    FileUse use;
+    bool state;
+};
+constexpr FileWord kFileWords[] = {
+    {"IN", nullptr, 1, kRender, FileUse::kRead, false},
+    {"--sidechain", &HostOptions::sideChain, 0, kRender, FileUse::kRead, false},
+    {"--state-in", &HostOptions::stateIn, 0, kSettingsCommands, FileUse::kRead, true},
+    {"--preset-file", &HostOptions::presetFile, 0, kSettingsCommands, FileUse::kRead, false},
+    {"--input", &HostOptions::input, 0, kEditor, FileUse::kRead, false},
+    {"--script", &HostOptions::script, 0, kEditor, FileUse::kRead, false},
+    {"F", nullptr, 0, kStateLoad, FileUse::kRead, true},
+    {"OUT", nullptr, 0, kRender, FileUse::kWritten, false},
+    {"--state-out", &HostOptions::stateOut, 0, kRender, FileUse::kWritten, true},
+    {"--screenshot", &HostOptions::screenshot, 0, kEditor, FileUse::kWritten, false},
+    {"--dump", &HostOptions::dump, 0, kEditor, FileUse::kWritten, false},
+    {"F", nullptr, 0, kStateSave, FileUse::kWritten, true},
+    {"--save", &HostOptions::saveAgain, 0, kStateLoad, FileUse::kWritten, true},
+};
+
+unsigned CommandBitOf(const HostOptions& options)
+{
+    if (options.command == "render") {
+        return kRender;
+    }
+    if (options.command == "editor") {
+        return kEditor;
+    }
+    if (options.command != "state") {
+        return 0;
+    }
+    return options.subcommand == "save" ? kStateSave : (options.subcommand == "load" ? kStateLoad : 0);
+}
+
 const TextOption* FindTextOption(const std::string& arg)
 {
     for (const TextOption& option : kTextOptions) {
@@ -70,6 +125,27 @@ const TextOption* FindTextOption(const std::string& arg)
     return nullptr;
 }
 } // namespace
+
+std::vector<RunFile> FilesOfRun(const HostOptions& options)
+{
+    const unsigned command = CommandBitOf(options);
+    std::vector<RunFile> files;
+    for (const FileWord& row : kFileWords) {
+        if (!(row.commands & command)) {
+            continue;
+        }
+        const std::string* path = nullptr;
+        if (row.option) {
+            path = &(options.*row.option);
+        } else if (row.fromEnd < options.files.size()) {
+            path = &options.files[options.files.size() - 1 - row.fromEnd];
+        }
+        if (path && !path->empty()) {
+            files.push_back({row.word, path, row.use, row.state});
+        }
+    }
+    return files;
+}
 
 bool HostOptions::Parse(int argc, char** argv, std::string* error)
 {
@@ -104,8 +180,11 @@ bool HostOptions::Parse(int argc, char** argv, std::string* error)
             if (!value(&text)) {
                 return false;
             }
-            if (!ParseInt(text, 1, kLargestNumber, &scale)) {
-                *error = "--scale needs a percentage, not " + PrintableText(text);
+            // "150%" as the editor's menu writes it, or "150".
+            const std::string percent =
+                !text.empty() && text.back() == '%' ? text.substr(0, text.size() - 1) : text;
+            if (!ParseInt(percent, 1, kLargestNumber, &scale)) {
+                *error = "--scale needs a percentage, not " + PrintableText(text) + DecimalCommaNote(percent);
                 return false;
             }
         } else if (arg == "--type") {
@@ -132,7 +211,7 @@ bool HostOptions::Parse(int argc, char** argv, std::string* error)
             }
             if (!ParseInt(text, 1, kMaxBlock, &block)) {
                 *error = "--block needs a positive whole number up to " + std::to_string(kMaxBlock) +
-                         " (the largest block), not " + PrintableText(text);
+                         " (the largest block), not " + PrintableText(text) + DecimalCommaNote(text);
                 return false;
             }
         } else if (arg == "--rate") {
@@ -140,7 +219,8 @@ bool HostOptions::Parse(int argc, char** argv, std::string* error)
                 return false;
             }
             if (!ParseInt(text, 1, kLargestNumber, &rate)) {
-                *error = "--rate needs a positive whole number, not " + PrintableText(text);
+                *error = "--rate needs a positive whole number, not " + PrintableText(text) +
+                         DecimalCommaNote(text);
                 return false;
             }
         } else if (arg.size() > 1 && arg[0] == '-') {

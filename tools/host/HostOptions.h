@@ -36,7 +36,29 @@ struct HostOptions {
     bool Parse(int argc, char** argv, std::string* error);
 };
 
+// What a command does with a file named on its command line.
+enum class FileUse { kRead, kWritten };
+
+// One file a run names: the word that names it on the command line (its option, or IN, OUT or F as
+// the usage calls a command's own files), its path, what the command does with it, and whether it
+// holds a state.
+struct RunFile {
+    const char* word;
+    const std::string* path;
+    FileUse use;
+    bool state;
+};
+
+// The files the run's command reads and writes, in the order of the one table of file words, those
+// not given left out. Render's IN and OUT are its two files (OUT alone with --test-signal), and the
+// state command's F is the file it saves or loads: the caller has checked the count of files first.
+// --script counts as a file the editor reads.
+std::vector<RunFile> FilesOfRun(const HostOptions& options);
+
 // A whole decimal number in the C locale's form; false for anything else (NaN included).
 bool ParseNumber(const std::string& text, double* value);
+// " (numbers take a decimal point, not a comma)" for a text that would be a number with a decimal
+// point in place of its comma ("3,5"); "" for any other.
+std::string DecimalCommaNote(const std::string& text);
 // A number in the C locale's form with at most six decimals, without trailing zeros ("0", "-9.6").
 std::string NumberText(double value);

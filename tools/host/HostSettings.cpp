@@ -39,16 +39,25 @@ int TypeFor(const HostBundle& bundle, int channels, std::string* name)
 }
 
 namespace {
-// What a --set of the control accepts, for the refusal of anything else: a list's entries one a line,
-// as an unknown preset's refusal lists the presets, or a number's range and unit.
+// A list's entries one a line, each after its position, as a refusal lists them.
+std::string EntriesByPosition(const std::vector<std::string>& entries)
+{
+    const int width = int(std::to_string(entries.size() - 1).size());
+    std::string lines = "; its values are, by position:";
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        char position[24];
+        std::snprintf(position, sizeof position, "\n  %*zu  ", width, i);
+        lines += position + entries[i];
+    }
+    return lines;
+}
+
+// What a --set of the control accepts, for the refusal of anything else: a list's entries with
+// their positions, as an unknown preset's refusal lists the presets, or a number's range and unit.
 std::string AcceptedValues(const HostControl& control)
 {
     if (!control.entries.empty()) {
-        std::string values = "; its values are:";
-        for (const std::string& entry : control.entries) {
-            values += "\n  " + entry;
-        }
-        return values;
+        return EntriesByPosition(control.entries);
     }
     const char* number = control.kind == kOstrelDiscrete ? "a whole number" : "a number";
     return "; it takes " + std::string(number) + " from " + NumberText(control.min) + " to " +
@@ -64,22 +73,102 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b)
            std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-// The plain value a --set text stands for: the index of a list's entry of that text (an exact match
-// first, else the first that differs from it only in case), or a number; a fraction only for a
-// continuous control. False for anything else.
-bool ReadSetValue(const HostControl& control, const std::string& text, double* value)
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The number an entry's text begins with: an optional sign, one or more digits, then a decimal point
+// and digits if they follow ("2x" is 2, "12dB" 12, "-6dB" -6, "1.5x" 1.5, "100%" 100). False for a
+// text that has no digit first once its sign is passed ("off", "EQ1", ".5x", "- 6dB").
+bool EntryNumber(const std::string& text, double* value)
+{
+    std::size_t end = text.empty() || (text[0] != '-' && text[0] != '+') ? 0 : 1;
+    const std::size_t digits = end;
+    while (end < text.size() && IsDigit(text[end])) {
+        ++end;
+    }
+    if (end == digits) {
+        return false;
+    }
+    if (end + 1 < text.size() && text[end] == '.' && IsDigit(text[end + 1])) {
+        for (++end; end < text.size() && IsDigit(text[end]); ++end) {
+        }
+    }
+    return ParseNumber(text.substr(0, end), value);
+}
+
+// What a --set text is for a control.
+struct SetReading {
+    enum Kind {
+        kValue,      // value is the plain value
+        kNotAValue,  // no entry's text, no position, no number the control takes
+        kNoPosition, // value is a whole number outside a list's positions
+        kAmbiguous,  // value is a whole number that is a position, or none, and entry other's number
+    } kind = kNotAValue;
+    double value = 0;
+    std::size_t other = 0;
+};
+
+// A whole number given for a list is a position, counted from 0; it is refused when another entry's
+// text begins with that number (EntryNumber), as a user who typed "2" for "2x" meant that one.
+SetReading ReadPosition(const std::vector<std::string>& entries, double number)
+{
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        double numbered = 0;
+        if (double(i) != number && EntryNumber(entries[i], &numbered) && numbered == number) {
+            return {SetReading::kAmbiguous, number, i};
+        }
+    }
+    const bool inside = number >= 0 && number < double(entries.size());
+    return {inside ? SetReading::kValue : SetReading::kNoPosition, number, 0};
+}
+
+// What a --set text stands for: for a list, the position a whole number gives, else the index of the
+// entry of that text (an exact match first, else the first that differs from it only in case); for
+// any other control a number, a fraction only for a continuous one.
+SetReading ReadSetValue(const HostControl& control, const std::string& text)
 {
     const auto& entries = control.entries;
+    double number = 0;
+    const bool isNumber = ParseNumber(text, &number);
+    if (!entries.empty() && isNumber && number == std::floor(number)) {
+        return ReadPosition(entries, number);
+    }
     auto entry = std::find(entries.begin(), entries.end(), text);
     if (entry == entries.end()) {
         entry = std::find_if(entries.begin(), entries.end(),
                              [&](const std::string& e) { return EqualIgnoringCase(e, text); });
     }
     if (entry != entries.end()) {
-        *value = double(entry - entries.begin());
-        return true;
+        return {SetReading::kValue, double(entry - entries.begin()), 0};
     }
-    return ParseNumber(text, value) && (control.kind == kOstrelLinear || *value == std::floor(*value));
+    if (entries.empty() && isNumber && (control.kind == kOstrelLinear || number == std::floor(number))) {
+        return {SetReading::kValue, number, 0};
+    }
+    return {};
+}
+
+// The refusal of a --set text that is no value of the control, saying why.
+std::string SetRefusal(const HostControl& control, const std::string& name, const std::string& text,
+                       const SetReading& reading)
+{
+    const std::string quoted = "\"" + PrintableText(text) + "\"";
+    const std::string last = std::to_string(control.entries.size() - 1);
+    if (reading.kind == SetReading::kNotAValue) {
+        return quoted + " is not a value of " + name + DecimalCommaNote(text) + AcceptedValues(control);
+    }
+    if (reading.kind == SetReading::kNoPosition) {
+        return quoted + " is not a value of " + name + ": a bare number is a position, from 0 to " + last +
+               AcceptedValues(control);
+    }
+    const double position = reading.value;
+    const std::string given = position >= 0 && position < double(control.entries.size())
+                                  ? "\"" + control.entries[std::size_t(position)] + "\""
+                                  : "none: the positions run from 0 to " + last;
+    return quoted + " is ambiguous for " + name + ": it is position " + NumberText(position) + " (" + given +
+           ") and the number of \"" + control.entries[reading.other] + "\" (position " +
+           std::to_string(reading.other) + "); give the entry's text" + AcceptedValues(control);
 }
 
 // Applies every --set; false (with the message printed) for an unknown name or an unreadable value.
@@ -92,12 +181,12 @@ bool ApplySetValues(HostInstance& instance, const HostOptions& options)
                  "unknown parameter \"" + PrintableText(name) + "\" (see ostrel-host controls)");
             return false;
         }
-        double value = 0;
-        if (!ReadSetValue(*control, text, &value)) {
-            Fail(kExitBadInput,
-                 "\"" + PrintableText(text) + "\" is not a value of " + name + AcceptedValues(*control));
+        const SetReading reading = ReadSetValue(*control, text);
+        if (reading.kind != SetReading::kValue) {
+            Fail(kExitBadInput, SetRefusal(*control, name, text, reading));
             return false;
         }
+        double value = reading.value;
         if (value < control->min || value > control->max) {
             const double limited = value < control->min ? control->min : control->max;
             std::fprintf(stderr, "ostrel-host: warning: %s = %s is outside %s..%s, using %s\n", name.c_str(),
@@ -112,6 +201,71 @@ bool ApplySetValues(HostInstance& instance, const HostOptions& options)
     }
     return true;
 }
+
+// The first n bytes of a regular file (fewer when it holds fewer); empty when it cannot be read.
+std::string FileBeginning(const std::string& path, std::size_t n)
+{
+    int fd = -1;
+    if (OutsideDocument::Open(path.c_str(), &fd) != OutsideDocument::FileStatus::kRead) {
+        return {};
+    }
+    // A regular file gives all it holds of them in one read.
+    std::string bytes(n, '\0');
+    const ssize_t got = pread(fd, bytes.data(), n, 0);
+    close(fd);
+    bytes.resize(got > 0 ? std::size_t(got) : 0);
+    return bytes;
+}
+
+// How the files of one kind of document are read whole: their largest size, how many first bytes
+// tell whether a file begins as one, that test, and the words of the refusals.
+struct DocumentKind {
+    std::size_t maxBytes;
+    std::size_t headBytes;
+    bool (*beginsAsOne)(const std::string& head);
+    const char* notOne; // after the path: " is not a state file"
+    const char* tail;   // after every refusal: "" or "; nothing was loaded"
+};
+
+// Reads a document file of the kind whole. A file too large to be one that does not begin as one
+// (a song taken for a state or a preset) is not one at all, as a small one of the wrong kind is
+// called; one that does begin as one is too large. 0, or exit code 2 once the message names the path
+// and what is wrong; *bytes is unchanged then.
+int ReadDocumentFile(const std::string& path, const DocumentKind& kind, std::string* bytes)
+{
+    const OutsideDocument::FileStatus status = OutsideDocument::ReadFile(path.c_str(), kind.maxBytes, bytes);
+    if (status == OutsideDocument::FileStatus::kRead) {
+        return 0;
+    }
+    if (status == OutsideDocument::FileStatus::kTooLarge &&
+        !kind.beginsAsOne(FileBeginning(path, kind.headBytes))) {
+        return Fail(kExitBadInput, PrintableText(path) + kind.notOne + kind.tail);
+    }
+    return Fail(kExitBadInput, PrintableText(path) + " " + OutsideDocument::Describe(status) + kind.tail);
+}
+
+// A state file of this plug-in begins with the host's header holding its chunk id.
+bool BeginsAsOurState(const std::string& head)
+{
+    if (head.size() < std::size_t(HostStateChunk::kHeaderSize)) {
+        return false;
+    }
+    return HostInstance::ChunkIdOf(std::vector<unsigned char>(head.begin(), head.end())) ==
+           HostInstance::kStateChunkId;
+}
+
+// A preset file's root element opens within its first kilobyte, after the XML declaration.
+bool BeginsAsPreset(const std::string& head)
+{
+    return head.find("<PresetXMLTree") != std::string::npos;
+}
+
+// The host's header, the document's length, then a document of at most the outside limit.
+constexpr DocumentKind kStateDocument = {
+    OutsideDocument::kMaxBytes + HostStateChunk::kHeaderSize + sizeof(std::int32_t),
+    std::size_t(HostStateChunk::kHeaderSize), BeginsAsOurState, " is not a state file", ""};
+constexpr DocumentKind kPresetDocument = {OutsideDocument::kMaxBytes, 1024, BeginsAsPreset,
+                                          " is not a preset file of this plug-in", "; nothing was loaded"};
 
 // Selects --preset, then loads --preset-file; 0, or the exit code after the message is printed.
 int ApplyPresets(HostInstance& instance, const HostOptions& options, std::string* applied)
@@ -138,10 +292,8 @@ int ApplyPresets(HostInstance& instance, const HostOptions& options, std::string
         const std::string& path = options.presetFile;
         // Checked here as well, so that the message can say what is wrong with the file.
         std::string text;
-        const auto status = OutsideDocument::ReadFile(path.c_str(), OutsideDocument::kMaxBytes, &text);
-        if (status != OutsideDocument::FileStatus::kRead) {
-            return Fail(kExitBadInput, PrintableText(path) + " " + OutsideDocument::Describe(status) +
-                                           "; nothing was loaded");
+        if (const int code = ReadDocumentFile(path, kPresetDocument, &text)) {
+            return code;
         }
         std::string name;
         if (const int code = instance.LoadPresetFile(path, &name)) {
@@ -211,7 +363,7 @@ std::string OutputRefusalMessage(const std::string& path)
     return PrintableText(OutputRefusal(path, target)) + what + "; nothing was written";
 }
 
-int CheckOutputPaths(std::initializer_list<const std::string*> paths)
+int CheckOutputPaths(const std::vector<const std::string*>& paths)
 {
     for (const std::string* path : paths) {
         const std::string refusal = path->empty() ? std::string() : OutputRefusalMessage(*path);
@@ -220,6 +372,75 @@ int CheckOutputPaths(std::initializer_list<const std::string*> paths)
         }
     }
     return 0;
+}
+
+namespace {
+// Where a path leads: the file's device and inode, or for a file yet to be made (once its links are
+// followed) its folder's and its name. Unknown when not even the folder can be found.
+struct FileIdentity {
+    bool known = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string newName; // empty for a file that exists
+};
+
+FileIdentity IdentityOf(const std::string& path)
+{
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0) {
+        return {true, info.st_dev, info.st_ino, {}};
+    }
+    const OutputTarget target = ResolveOutputPath(path);
+    const std::size_t slash = target.path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : target.path.substr(0, slash));
+    const std::string name = slash == std::string::npos ? target.path : target.path.substr(slash + 1);
+    if (target.kind != OutputKind::kNew || name.empty() || stat(folder.c_str(), &info) != 0) {
+        return {};
+    }
+    return {true, info.st_dev, info.st_ino, name};
+}
+
+// Whether two known identities are one file; an unknown one is no file to compare.
+bool SameFile(const FileIdentity& a, const FileIdentity& b)
+{
+    return a.known && b.known && a.device == b.device && a.inode == b.inode && a.newName == b.newName;
+}
+
+// "OUT and IN name the same file (a.wav)", or with both paths where they differ.
+std::string SameFileMessage(const RunFile& written, const RunFile& other)
+{
+    const std::string a = PrintableText(*written.path), b = PrintableText(*other.path);
+    const std::string words =
+        a == b ? std::string(written.word) + " and " + other.word + " name the same file (" + a + ")"
+               : std::string(written.word) + " (" + a + ") and " + other.word + " (" + b +
+                     ") name the same file";
+    return words + "; nothing was written";
+}
+} // namespace
+
+int CheckFilesOfRun(const HostOptions& options)
+{
+    const std::vector<RunFile> files = FilesOfRun(options);
+    std::vector<FileIdentity> identities;
+    std::vector<const std::string*> written;
+    for (const RunFile& file : files) {
+        identities.push_back(IdentityOf(*file.path));
+        if (file.use == FileUse::kWritten) {
+            written.push_back(file.path);
+        }
+    }
+    for (std::size_t w = 0; w < files.size(); ++w) {
+        for (std::size_t o = 0; o < files.size() && files[w].use == FileUse::kWritten; ++o) {
+            // Each pair of written files once; a state read and written is its update in place.
+            const bool reads = files[o].use == FileUse::kRead;
+            const bool skipped = o == w || (!reads && o > w) || (reads && files[w].state && files[o].state);
+            if (!skipped && SameFile(identities[w], identities[o])) {
+                return Fail(kExitBadInput, SameFileMessage(files[w], files[o]));
+            }
+        }
+    }
+    return CheckOutputPaths(written);
 }
 
 int SaveStateFile(HostInstance& instance, const std::string& path)
@@ -245,37 +466,14 @@ bool HasStateHeader(std::vector<unsigned char>& bytes)
     const HostStateChunk chunk(bytes.data(), int(bytes.size()));
     return std::size_t(chunk.TotalSize()) == bytes.size();
 }
-
-// Whether a file too large to be read as a state begins as a state of this plug-in does: a song
-// taken for a state is no state at all, not merely a large one.
-bool BeginsAsOurState(const std::string& path)
-{
-    int fd = -1;
-    if (OutsideDocument::Open(path.c_str(), &fd) != OutsideDocument::FileStatus::kRead) {
-        return false;
-    }
-    // A regular file larger than the header gives all of it in one read.
-    std::vector<unsigned char> header(std::size_t(HostStateChunk::kHeaderSize));
-    const bool read = pread(fd, header.data(), header.size(), 0) == ssize_t(header.size());
-    close(fd);
-    return read && HostInstance::ChunkIdOf(header) == HostInstance::kStateChunkId;
-}
 } // namespace
 
 int LoadStateFile(HostInstance& instance, const std::string& path)
 {
-    // The host's header, the document's length, then a document of at most the outside limit.
-    constexpr std::size_t kMaxStateBytes =
-        OutsideDocument::kMaxBytes + HostStateChunk::kHeaderSize + sizeof(std::int32_t);
     const std::string shown = PrintableText(path);
     std::string bytes;
-    const OutsideDocument::FileStatus status =
-        OutsideDocument::ReadFile(path.c_str(), kMaxStateBytes, &bytes);
-    if (status == OutsideDocument::FileStatus::kTooLarge && !BeginsAsOurState(path)) {
-        return Fail(kExitBadInput, shown + " is not a state file");
-    }
-    if (status != OutsideDocument::FileStatus::kRead) {
-        return Fail(kExitBadInput, shown + " " + OutsideDocument::Describe(status));
+    if (const int code = ReadDocumentFile(path, kStateDocument, &bytes)) {
+        return code;
     }
     if (bytes.size() < std::size_t(HostStateChunk::kHeaderSize)) {
         return Fail(kExitBadInput, shown + " is too short to be a state file");

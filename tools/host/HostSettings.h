@@ -2,8 +2,8 @@
 // settings in their one documented order, the state files, and the exit codes with their messages.
 #pragma once
 
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "tools/host/HostBundle.h"
 #include "tools/host/HostInstance.h"
@@ -37,7 +37,15 @@ std::string OutputRefusalMessage(const std::string& path);
 // Checks that a file may be written at each path given (a missing one is skipped): 0, or exit code 2
 // once a message names what a refused path is (a device, FIFO, socket, directory or read-only file,
 // or a path whose folder is missing).
-int CheckOutputPaths(std::initializer_list<const std::string*> paths);
+int CheckOutputPaths(const std::vector<const std::string*>& paths);
+
+// Checks the files a run names (FilesOfRun) before any is read or written. Refused, each with exit
+// code 2 and a message naming both words and the file: a file the run writes that is also one it
+// reads, or another it writes; two paths name the same file when they lead to the same device and
+// inode (through links or a second hard name), or, for files yet to be made, to the same name in the
+// same folder. The one pair allowed is a state read and a state written, an update in place. Then
+// each file written must be one that may be written (as CheckOutputPaths). 0 when all may go ahead.
+int CheckFilesOfRun(const HostOptions& options);
 
 // Restores a state file that the host tool wrote; 0, or the exit code after the message.
 int LoadStateFile(HostInstance& instance, const std::string& path);

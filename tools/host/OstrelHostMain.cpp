@@ -117,10 +117,12 @@ int Controls(const HostInstance& instance, bool json)
     return 0;
 }
 
-// The GUI-scale parameter set to the entry "PERCENT%".
+// The GUI-scale parameter set to the entry "PERCENT%"; a scale the plug-in does not have is refused
+// with the list of those it has.
 bool ApplyScale(HostInstance& instance, int percent)
 {
     const std::string entry = std::to_string(percent) + "%";
+    std::string scales;
     for (const HostControl& control : instance.Controls()) {
         if (control.display.find("Scale") == std::string::npos) {
             continue;
@@ -129,9 +131,11 @@ bool ApplyScale(HostInstance& instance, int percent)
             if (control.entries[i] == entry) {
                 return instance.SetPlain(control.index, double(i));
             }
+            scales += (scales.empty() ? "" : ", ") + control.entries[i];
         }
     }
-    Fail(kExitBadInput, "the plug-in has no GUI scale of " + entry);
+    Fail(kExitBadInput, "the plug-in has no GUI scale of " + entry +
+                            (scales.empty() ? "; it has no GUI scales" : "; its scales are " + scales));
     return false;
 }
 
@@ -140,7 +144,7 @@ int Editor(const HostBundle& bundle, const HostOptions& options)
     if (!options.files.empty()) {
         return Fail(kExitBadInput, "editor takes no files (see ostrel-host --help)");
     }
-    if (const int code = CheckOutputPaths({&options.screenshot, &options.dump})) {
+    if (const int code = CheckFilesOfRun(options)) {
         return code;
     }
     // The instance runs at the input's rate, as a host runs it at its session's.
@@ -188,8 +192,7 @@ int State(const HostBundle& bundle, const HostOptions& options)
     if ((options.subcommand != "save" && options.subcommand != "load") || options.files.size() != 1) {
         return Fail(kExitBadInput, "state needs save F or load F (see ostrel-host --help)");
     }
-    const std::string& written = options.subcommand == "save" ? options.files[0] : options.saveAgain;
-    if (const int code = CheckOutputPaths({&written})) {
+    if (const int code = CheckFilesOfRun(options)) {
         return code;
     }
     HostInstance instance(bundle);

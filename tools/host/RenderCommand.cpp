@@ -163,10 +163,6 @@ int RenderJob::OpenSources()
                                            " differs from the input's " +
                                            std::to_string(mInput.SampleRate()) + " Hz");
         }
-        if (mInput.Holds(mOptions.files.back())) {
-            return Fail(kExitBadInput, PrintableText(mOptions.files.back()) + " is the input " +
-                                           PrintableText(mOptions.files[0]) + "; nothing was written");
-        }
         mRate = mInput.SampleRate();
         inputChannels = mInput.Channels();
         mDeclared = mInput.DeclaredFrames();
@@ -360,9 +356,24 @@ int RunRender(const HostBundle& bundle, const HostOptions& options)
 {
     // The built-in signal is asked for by name: a lone file name is an output forgotten, and
     // rendering into it would destroy the input.
-    if (options.files.size() != (options.testSignal ? 1u : 2u)) {
+    const std::size_t wanted = options.testSignal ? 1u : 2u;
+    if (options.files.size() != wanted) {
+        // The words too many are named: a value given to an option that takes none (--bypass yes) is
+        // one of them.
+        std::string extra;
+        for (std::size_t i = wanted; i < options.files.size(); ++i) {
+            extra += " \"" + PrintableText(options.files[i]) + "\"";
+        }
+        if (!extra.empty()) {
+            extra.insert(0, options.files.size() == wanted + 1 ? ", not the extra word"
+                                                               : ", not the extra words");
+        }
         return Fail(kExitBadInput, "render needs IN.wav OUT.wav, or --test-signal OUT.wav for the built-in "
-                                   "test signal; nothing was written");
+                                   "test signal" +
+                                       extra + "; nothing was written");
+    }
+    if (const int code = CheckFilesOfRun(options)) {
+        return code;
     }
     RenderJob job(bundle, options);
     int code = job.OpenSources();
