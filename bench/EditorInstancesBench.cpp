@@ -31,7 +31,8 @@ void* NewProcess(const HostBundle& bundle)
 
 void DeleteProcess(const HostBundle& bundle, void* process)
 {
-    OstrelProcessRef ref{process};
+    OstrelProcessRef ref{};
+    ref.process = process;
     bundle.Call(kOstrelDeleteProcess, &ref);
 }
 

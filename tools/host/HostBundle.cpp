@@ -82,8 +82,3 @@ bool HostBundle::Load(const std::string& libraryPath)
     mClose = close;
     return true;
 }
-
-int HostBundle::Call(int selector, void* record) const
-{
-    return mDispatcher ? mDispatcher(selector, record) : -7401;
-}

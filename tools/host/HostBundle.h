@@ -24,8 +24,12 @@ public:
     bool Load(const std::string& libraryPath);
     const std::string& Error() const { return mError; }
 
-    // One host call; a negative status when the bundle is not loaded.
-    int Call(int selector, void* record) const;
+    // One host call with the record's size set to this build's layout; a negative status when the
+    // bundle is not loaded.
+    template <typename Record> int Call(int selector, Record* record) const
+    {
+        return mDispatcher ? mDispatcher(selector, OstrelSized(record)) : -7401;
+    }
 
 private:
     void* mLibrary = nullptr;
