@@ -86,7 +86,7 @@ inline bool ServerAndBundleReady(benchmark::State& state, LoadedBundle& loaded)
         state.SkipWithError(("Xvfb: " + server.Error()).c_str());
         return false;
     }
-    if (!loaded.bundle.Load(OSTREL_BENCH_BUNDLE)) {
+    if (loaded.bundle.Load(OSTREL_BENCH_BUNDLE) != HostBundle::LoadResult::kLoaded) {
         state.SkipWithError(loaded.bundle.Error().c_str());
         return false;
     }
