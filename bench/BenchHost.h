@@ -74,7 +74,7 @@ inline OstrelEditorPort EditorPort(const char* display, decltype(OstrelEditorPor
     port.display = display;
     port.window = window;
     port.loop = LoopServices(loop);
-    return port;
+    return *OstrelSized(&port);
 }
 
 // The shared private X server running and the bundle loaded; otherwise false, with the benchmark
@@ -86,7 +86,7 @@ inline bool ServerAndBundleReady(benchmark::State& state, LoadedBundle& loaded)
         state.SkipWithError(("Xvfb: " + server.Error()).c_str());
         return false;
     }
-    if (!loaded.bundle.Load(OSTREL_BENCH_BUNDLE)) {
+    if (loaded.bundle.Load(OSTREL_BENCH_BUNDLE) != HostBundle::LoadResult::kLoaded) {
         state.SkipWithError(loaded.bundle.Error().c_str());
         return false;
     }
@@ -96,14 +96,17 @@ inline bool ServerAndBundleReady(benchmark::State& state, LoadedBundle& loaded)
 // Hands the instance's view the port (null: detaches it); false on a refused call.
 inline bool Attach(const HostBundle& bundle, const HostInstance& instance, const OstrelEditorPort* port)
 {
-    OstrelEditorAttach attach{instance.Process(), port};
+    OstrelEditorAttach attach{};
+    attach.process = instance.Process();
+    attach.port = port;
     return bundle.Call(kOstrelEditorPort, &attach) == 0;
 }
 
 // Asks the instance for its editor's view; false when it makes none.
 inline bool MakeView(const HostBundle& bundle, const HostInstance& instance)
 {
-    OstrelProcessRef view{instance.Process()};
+    OstrelProcessRef view{};
+    view.process = instance.Process();
     return bundle.Call(kOstrelEditorView, &view) == 0;
 }
 

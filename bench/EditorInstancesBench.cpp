@@ -31,7 +31,8 @@ void* NewProcess(const HostBundle& bundle)
 
 void DeleteProcess(const HostBundle& bundle, void* process)
 {
-    OstrelProcessRef ref{process};
+    OstrelProcessRef ref{};
+    ref.process = process;
     bundle.Call(kOstrelDeleteProcess, &ref);
 }
 
@@ -40,7 +41,7 @@ void DeleteProcess(const HostBundle& bundle, void* process)
 void BM_SecondInstance(benchmark::State& state)
 {
     LoadedBundle loaded;
-    if (!loaded.bundle.Load(OSTREL_BENCH_BUNDLE)) {
+    if (loaded.bundle.Load(OSTREL_BENCH_BUNDLE) != HostBundle::LoadResult::kLoaded) {
         state.SkipWithError(loaded.bundle.Error().c_str());
         return;
     }

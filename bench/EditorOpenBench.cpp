@@ -155,7 +155,7 @@ void BM_EditorOpenToFirstFrame(benchmark::State& state)
     }
     desk.connection = X11Connection::Open(desk.server.Display().c_str());
     LoadedBundle loaded;
-    if (!desk.connection || !loaded.bundle.Load(OSTREL_BENCH_BUNDLE)) {
+    if (!desk.connection || loaded.bundle.Load(OSTREL_BENCH_BUNDLE) != HostBundle::LoadResult::kLoaded) {
         state.SkipWithError(desk.connection ? loaded.bundle.Error().c_str() : "no X connection");
         return;
     }

@@ -40,7 +40,7 @@ std::vector<float> Signal(int channel)
 void BM_HostRenderBlockDemoPreset(benchmark::State& state)
 {
     HostBundle bundle;
-    if (!bundle.Load(OSTREL_BENCH_BUNDLE)) {
+    if (bundle.Load(OSTREL_BENCH_BUNDLE) != HostBundle::LoadResult::kLoaded) {
         state.SkipWithError(bundle.Error().c_str());
         return;
     }

@@ -7,13 +7,20 @@ set(OSTREL_ENTRY_POINTS NewMachOPlugIn CloseMachOPlugIn CProcessGroupGetBundleRe
 
 # The module is made around the entry points' objects; the host binding supplies the plug-in group and
 # the plug-in object comes from the sources given or from a library the caller links next
-# (CreatePluginInstance).
+# (CreatePluginInstance). PROTOCOL N makes a bundle whose descriptor reports host protocol N in place
+# of this build's, with entry points of its own.
 function(ostrel_add_bundle target folder)
-  add_library(${target} MODULE ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 2 bundle "" "PROTOCOL" "")
+  add_library(${target} MODULE ${bundle_UNPARSED_ARGUMENTS})
+  set(entry ostrel_bundle_entry)
+  if(DEFINED bundle_PROTOCOL)
+    set(entry ${target}_entry)
+    ostrel_add_bundle_entry(${entry} ${bundle_PROTOCOL})
+  endif()
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports)
   list(JOIN OSTREL_ENTRY_POINTS "; " globals)
   file(WRITE ${script} "{\n  global: ${globals};\n  local: *;\n};\n")
-  target_link_libraries(${target} PRIVATE ostrel_bundle_entry ostrel_host_rtas)
+  target_link_libraries(${target} PRIVATE ${entry} ostrel_host_rtas)
   target_link_options(${target} PRIVATE "-Wl,--version-script=${script}" "-Wl,--no-undefined")
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME Ostrel
     LIBRARY_OUTPUT_DIRECTORY ${folder}/Contents/${OSTREL_BUNDLE_ARCH}

@@ -4,11 +4,11 @@
 #include <array>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <string>
 
 #include "platform/bundle/HostProtocol.h"
+#include "platform/bundle/HostRecord.h"
 #include "platform/rtas/CEffectGroup.h"
 #include "platform/rtas/CEffectProcessRTAS.h"
 #include "platform/rtas/CPluginControl_List.h"
@@ -39,27 +39,19 @@ CEffectProcessRTAS* ProcessOf(void* handle)
     return gSlots[slot].process.load(std::memory_order_acquire);
 }
 
-void CopyText(char (&out)[OSTREL_HOST_TEXT], const std::string& text)
+CEffectProcessRTAS& ProcessNamed(void* handle)
 {
-    std::strncpy(out, text.c_str(), sizeof out - 1);
-    out[sizeof out - 1] = '\0';
-}
-
-template <typename Record> Record& RecordOf(void* record)
-{
-    if (!record) {
-        throw LibraryError(kStatusBadArgument, "no record");
-    }
-    return *static_cast<Record*>(record);
-}
-
-template <typename Record> CEffectProcessRTAS& ProcessOfRecord(const Record& record)
-{
-    CEffectProcessRTAS* process = ProcessOf(record.process);
+    CEffectProcessRTAS* process = ProcessOf(handle);
     if (!process) {
         throw LibraryError(kStatusBadArgument, "unknown process");
     }
     return *process;
+}
+
+// The process the record names (every record but the group's and the type's begins with it).
+template <typename Record> CEffectProcessRTAS& ProcessOfRecord(const HostRecord<Record>& record)
+{
+    return ProcessNamed(record.In(&Record::process));
 }
 
 const CPluginControl& ControlOf(const CEffectProcessRTAS& process, int index)
@@ -79,47 +71,55 @@ const CEffectGroup& Group()
     return *gGroup;
 }
 
-int GroupInfo(OstrelGroupInfo& info)
+int GroupInfo(HostRecord<OstrelGroupInfo> info)
 {
+    using R = OstrelGroupInfo;
     const CEffectGroup& group = Group();
-    CopyText(info.makerName, group.MakerName());
-    info.makerCode = group.MakerCode();
-    CopyText(info.productName, group.ProductName());
-    info.productVersion = group.ProductVersion();
-    info.typeCount = group.EffectTypeCount();
+    info.Out(&R::makerName, group.MakerName());
+    info.Out(&R::makerCode, group.MakerCode());
+    info.Out(&R::productName, group.ProductName());
+    info.Out(&R::productVersion, group.ProductVersion());
+    info.Out(&R::typeCount, group.EffectTypeCount());
     return kStatusOK;
 }
 
-int TypeInfo(OstrelTypeInfo& info)
+int TypeInfo(HostRecord<OstrelTypeInfo> info)
 {
-    const CEffectTypeRTAS* type = Group().EffectType(info.index);
+    using R = OstrelTypeInfo;
+    const CEffectTypeRTAS* type = Group().EffectType(info.In(&R::index));
     if (!type) {
         return kStatusBadArgument;
     }
-    info.typeCode = type->TypeCode();
-    info.pluginCode = type->PluginCode();
-    info.category = type->CategoryCode();
-    CopyText(info.name, type->Name());
-    info.inputs = ChannelsOfStemFormat(type->InputStem());
-    info.outputs = ChannelsOfStemFormat(type->OutputStem());
-    info.sideChain = type->HasFeature(kFeatureSideChainInput) ? 1 : 0;
+    info.Out(&R::typeCode, type->TypeCode());
+    info.Out(&R::pluginCode, type->PluginCode());
+    info.Out(&R::category, type->CategoryCode());
+    info.Out(&R::name, type->Name());
+    info.Out(&R::inputs, ChannelsOfStemFormat(type->InputStem()));
+    info.Out(&R::outputs, ChannelsOfStemFormat(type->OutputStem()));
+    info.Out(&R::sideChain, type->HasFeature(kFeatureSideChainInput) ? 1 : 0);
     return kStatusOK;
 }
 
-int NewProcess(OstrelNewProcess& request)
+// The new process's handle is the answer: a record without room for it makes none.
+int NewProcess(HostRecord<OstrelNewProcess> request)
 {
-    const CEffectTypeRTAS* type = Group().EffectType(request.typeIndex);
-    if (!type || !type->GetCreator() || request.sampleRate <= 0 || request.maxBlock < 0 ||
-        request.engineVersion < 0 || request.engineVersion > 0xFFFF) {
+    using R = OstrelNewProcess;
+    request.Need(&R::process);
+    const std::int32_t sampleRate = request.In(&R::sampleRate);
+    const std::int32_t maxBlock = request.In(&R::maxBlock);
+    const std::int32_t engineVersion = request.In(&R::engineVersion);
+    const CEffectTypeRTAS* type = Group().EffectType(request.In(&R::typeIndex));
+    if (!type || !type->GetCreator() || sampleRate <= 0 || maxBlock < 0 || engineVersion < 0 ||
+        engineVersion > 0xFFFF) {
         return kStatusBadArgument;
     }
     CEffectProcess::Environment environment;
-    environment.sampleRate = request.sampleRate;
-    environment.maxBlock = request.maxBlock;
+    environment.sampleRate = sampleRate;
+    environment.maxBlock = maxBlock;
     environment.mainInputs = ChannelsOfStemFormat(type->InputStem());
     environment.outputs = ChannelsOfStemFormat(type->OutputStem());
-    environment.engineVersion = std::uint16_t(request.engineVersion);
-    environment.callbacks = request.callbacks;
+    environment.engineVersion = std::uint16_t(engineVersion);
+    environment.callbacks = request.In(&R::callbacks);
     CEffectProcess::SetNextEnvironment(environment);
     std::unique_ptr<CEffectProcess> made(type->GetCreator()());
     auto* process = dynamic_cast<CEffectProcessRTAS*>(made.get());
@@ -137,16 +137,16 @@ int NewProcess(OstrelNewProcess& request)
                 delete process;
                 throw;
             }
-            request.process = HandleOf(slot);
+            request.Out(&R::process, HandleOf(slot));
             return kStatusOK;
         }
     }
     return kStatusFailed;
 }
 
-int DeleteProcess(OstrelProcessRef& ref)
+int DeleteProcess(HostRecord<OstrelProcessRef> ref)
 {
-    const std::intptr_t slot = reinterpret_cast<std::intptr_t>(ref.process) - 1;
+    const std::intptr_t slot = reinterpret_cast<std::intptr_t>(ref.In(&OstrelProcessRef::process)) - 1;
     if (slot < 0 || slot >= HostDispatcher::kMaxProcesses) {
         return kStatusBadArgument;
     }
@@ -158,113 +158,133 @@ int DeleteProcess(OstrelProcessRef& ref)
     return kStatusOK;
 }
 
-int ProcessInfo(OstrelProcessInfo& info)
+int ProcessInfo(HostRecord<OstrelProcessInfo> info)
 {
+    using R = OstrelProcessInfo;
     CEffectProcessRTAS& process = ProcessOfRecord(info);
-    info.controlCount = process.ControlCount();
-    info.masterBypassIndex = process.MasterBypassIndex();
+    info.Out(&R::controlCount, process.ControlCount());
+    info.Out(&R::masterBypassIndex, process.MasterBypassIndex());
     int latency = 0;
     process.HostLatency(&latency);
-    info.latency = latency;
-    info.maxBlock = process.MaxBlockSize();
-    info.stateChangeCounter = process.StateChangeCounter();
+    info.Out(&R::latency, latency);
+    info.Out(&R::maxBlock, process.MaxBlockSize());
+    info.Out(&R::stateChangeCounter, process.StateChangeCounter());
     return kStatusOK;
 }
 
-int ControlInfo(OstrelControlInfo& info)
+int ControlInfo(HostRecord<OstrelControlInfo> info)
 {
+    using R = OstrelControlInfo;
     CEffectProcessRTAS& process = ProcessOfRecord(info);
-    const CPluginControl& control = ControlOf(process, info.index);
-    info.code = control.Code();
-    CopyText(info.name, control.Name());
-    constexpr int32_t kKinds[] = {kOstrelOnOff, kOstrelList, kOstrelDiscrete, kOstrelLinear};
-    info.kind = kKinds[int(control.Kind())];
-    info.min = control.PlainMin();
-    info.max = control.PlainMax();
-    info.step = control.PlainStep();
-    info.defaultValue = control.PlainDefault();
+    const CPluginControl& control = ControlOf(process, info.In(&R::index));
+    info.Out(&R::code, control.Code());
+    info.Out(&R::name, control.Name());
+    constexpr std::int32_t kKinds[] = {kOstrelOnOff, kOstrelList, kOstrelDiscrete, kOstrelLinear};
+    info.Out(&R::kind, kKinds[int(control.Kind())]);
+    info.Out(&R::min, control.PlainMin());
+    info.Out(&R::max, control.PlainMax());
+    info.Out(&R::step, control.PlainStep());
+    info.Out(&R::defaultValue, control.PlainDefault());
     const auto* list = dynamic_cast<const CPluginControl_List*>(&control);
-    info.entryCount = list ? int32_t(list->Entries().size()) : 0;
-    info.automatable = control.IsAutomatable() ? 1 : 0;
-    CopyText(info.unit, control.Unit());
-    info.parameterDefault = control.ParameterDefault();
+    info.Out(&R::entryCount, list ? list->Entries().size() : 0);
+    info.Out(&R::automatable, control.IsAutomatable() ? 1 : 0);
+    info.Out(&R::unit, control.Unit());
+    info.Out(&R::parameterDefault, control.ParameterDefault());
     return kStatusOK;
 }
 
-int ControlEntry(OstrelControlEntry& entry)
+int ControlEntry(HostRecord<OstrelControlEntry> entry)
 {
+    using R = OstrelControlEntry;
     CEffectProcessRTAS& process = ProcessOfRecord(entry);
-    const auto* list = dynamic_cast<const CPluginControl_List*>(&ControlOf(process, entry.index));
-    if (!list || entry.entry < 0 || entry.entry >= int(list->Entries().size())) {
+    const auto* list = dynamic_cast<const CPluginControl_List*>(&ControlOf(process, entry.In(&R::index)));
+    const std::int32_t which = entry.In(&R::entry);
+    if (!list || which < 0 || which >= int(list->Entries().size())) {
         return kStatusBadArgument;
     }
-    CopyText(entry.text, list->Entries()[entry.entry]);
+    entry.Out(&R::text, list->Entries()[which]);
     return kStatusOK;
 }
 
-int GetControl(OstrelControlValue& value)
+int GetControl(HostRecord<OstrelControlValue> value)
 {
+    using R = OstrelControlValue;
     CEffectProcessRTAS& process = ProcessOfRecord(value);
-    const CPluginControl& control = ControlOf(process, value.index);
-    value.value = control.Value();
-    value.plain = control.ToPlain(value.value);
-    CopyText(value.text, control.ValueText(value.value));
+    const CPluginControl& control = ControlOf(process, value.In(&R::index));
+    const std::int32_t encoded = control.Value();
+    value.Out(&R::value, encoded);
+    value.Out(&R::plain, control.ToPlain(encoded));
+    value.Out(&R::text, control.ValueText(encoded));
     return kStatusOK;
 }
 
-int SetControl(OstrelControlValue& value)
+int SetControl(HostRecord<OstrelControlValue> value)
 {
+    using R = OstrelControlValue;
     CEffectProcessRTAS& process = ProcessOfRecord(value);
-    const CPluginControl& control = ControlOf(process, value.index);
-    if (value.usePlain && std::isnan(value.plain)) {
+    const std::int32_t index = value.In(&R::index);
+    const CPluginControl& control = ControlOf(process, index);
+    const bool usePlain = value.In(&R::usePlain) != 0;
+    const double plain = usePlain ? value.In(&R::plain) : 0.0;
+    if (usePlain && std::isnan(plain)) {
         return kStatusBadArgument;
     }
-    const std::int32_t encoded = value.usePlain ? control.FromPlain(value.plain) : value.value;
-    return process.HostSetControlValue(value.index, encoded);
+    const std::int32_t encoded = usePlain ? control.FromPlain(plain) : value.In(&R::value);
+    return process.HostSetControlValue(index, encoded);
 }
 
-int SideChain(OstrelSideChain& request)
+int SideChain(HostRecord<OstrelSideChain> request)
 {
-    ProcessOfRecord(request).HostChangesSideChain(request.connected != 0);
+    const bool connected = request.In(&OstrelSideChain::connected) != 0;
+    ProcessOfRecord(request).HostChangesSideChain(connected);
     return kStatusOK;
 }
 
-int Render(OstrelRender& request)
+int Render(HostRecord<OstrelRender> request)
 {
-    return ProcessOfRecord(request).RenderAudio(request.inputs, request.outputs, request.frames);
+    using R = OstrelRender;
+    float** inputs = request.In(&R::inputs);
+    float** outputs = request.In(&R::outputs);
+    const std::int32_t frames = request.In(&R::frames);
+    return ProcessOfRecord(request).RenderAudio(inputs, outputs, frames);
 }
 
-int Chunk(OstrelChunk& request)
+int Chunk(HostRecord<OstrelChunk> request)
 {
+    using R = OstrelChunk;
     CEffectProcessRTAS& process = ProcessOfRecord(request);
-    if (request.op == kOstrelChunkSize) {
+    const std::int32_t op = request.In(&R::op);
+    const std::uint32_t chunkId = request.In(&R::chunkId);
+    if (op == kOstrelChunkSize) {
         int size = 0;
-        const int status = process.StateChunkSize(request.chunkId, &size);
+        const int status = process.StateChunkSize(chunkId, &size);
         if (status == kStatusOK) {
-            request.size = size;
+            request.Out(&R::chunkSize, size);
         }
         return status;
     }
-    if (!request.buffer || request.capacity < HostStateChunk::kHeaderSize) {
+    unsigned char* buffer = request.In(&R::buffer);
+    const std::int32_t capacity = request.In(&R::capacity);
+    if (!buffer || capacity < HostStateChunk::kHeaderSize) {
         return kStatusBadArgument;
     }
-    HostStateChunk chunk(request.buffer, request.capacity);
-    switch (request.op) {
+    HostStateChunk chunk(buffer, capacity);
+    switch (op) {
     case kOstrelChunkGet: {
-        const int status = process.WriteStateChunk(request.chunkId, &chunk);
+        const int status = process.WriteStateChunk(chunkId, &chunk);
         if (status == kStatusOK) {
-            chunk.SetChunkId(request.chunkId);
-            request.size = chunk.TotalSize();
+            chunk.SetChunkId(chunkId);
+            request.Out(&R::chunkSize, chunk.TotalSize());
         }
         return status;
     }
     case kOstrelChunkSet:
-        return process.ReadStateChunk(request.chunkId, &chunk);
+        return process.ReadStateChunk(chunkId, &chunk);
     case kOstrelChunkCompare: {
         bool equal = false;
         const int status = process.CompareStateChunk(&chunk, &equal);
         if (status == kStatusOK) {
-            request.equal = equal ? 1 : 0;
+            request.Out(&R::equal, equal ? 1 : 0);
         }
         return status;
     }
@@ -273,84 +293,97 @@ int Chunk(OstrelChunk& request)
     }
 }
 
-int Preset(OstrelPreset& request)
+int Preset(HostRecord<OstrelPreset> request)
 {
+    using R = OstrelPreset;
     CEffectProcessRTAS& process = ProcessOfRecord(request);
     std::string name;
     int status = kStatusBadArgument;
-    switch (request.op) {
+    switch (request.In(&R::op)) {
     case kOstrelPresetCount: {
         int count = 0;
         status = process.PresetCount(&count);
         if (status == kStatusOK) {
-            request.count = count;
+            request.Out(&R::count, count);
         }
         return status;
     }
     case kOstrelPresetName:
-        status = process.PresetName(request.index, &name);
+        status = process.PresetName(request.In(&R::index), &name);
         break;
     case kOstrelPresetSelect:
-        return process.SelectPreset(request.index);
-    case kOstrelPresetLoadFile:
-        if (!request.path) {
+        return process.SelectPreset(request.In(&R::index));
+    case kOstrelPresetLoadFile: {
+        const char* path = request.In(&R::path);
+        if (!path) {
             return kStatusBadArgument;
         }
-        status = process.LoadPresetFile(request.path, &name);
+        status = process.LoadPresetFile(path, &name);
         break;
+    }
     default:
         return kStatusBadArgument;
     }
     if (status == kStatusOK) {
-        CopyText(request.name, name);
+        request.Out(&R::name, name);
     }
     return status;
 }
 
-int EditorRect(OstrelEditorRect& request)
+int EditorRect(HostRecord<OstrelEditorRect> request)
 {
+    using R = OstrelEditorRect;
     HostRect rect;
     const int status = ProcessOfRecord(request).QueryEditorRect(&rect);
     if (status == kStatusOK) {
-        request.top = rect.top;
-        request.left = rect.left;
-        request.bottom = rect.bottom;
-        request.right = rect.right;
+        request.Out(&R::top, rect.top);
+        request.Out(&R::left, rect.left);
+        request.Out(&R::bottom, rect.bottom);
+        request.Out(&R::right, rect.right);
     }
     return status;
 }
 
-int EditorView(OstrelProcessRef& ref)
+int EditorView(HostRecord<OstrelProcessRef> ref)
 {
     return ProcessOfRecord(ref).LibraryCreateView();
 }
 
-int EditorPort(OstrelEditorAttach& request)
+// The view keeps the port and reads all of it as this build knows it, so the host's port must hold
+// all of that.
+int EditorPort(HostRecord<OstrelEditorAttach> request)
 {
-    ProcessOfRecord(request).AttachViewPort(const_cast<OstrelEditorPort*>(request.port));
+    const OstrelEditorPort* port = request.In(&OstrelEditorAttach::port);
+    CEffectProcessRTAS& process = ProcessOfRecord(request);
+    if (port) {
+        HostRecord<OstrelEditorPort>(const_cast<OstrelEditorPort*>(port)).Need(&OstrelEditorPort::loop);
+    }
+    process.AttachViewPort(const_cast<OstrelEditorPort*>(port));
     return kStatusOK;
 }
 
-int EditorDraw(OstrelEditorRect& request)
+int EditorDraw(HostRecord<OstrelEditorRect> request)
 {
+    using R = OstrelEditorRect;
     HostRect rect;
-    rect.top = request.top;
-    rect.left = request.left;
-    rect.bottom = request.bottom;
-    rect.right = request.right;
+    rect.top = request.In(&R::top);
+    rect.left = request.In(&R::left);
+    rect.bottom = request.In(&R::bottom);
+    rect.right = request.In(&R::right);
     ProcessOfRecord(request).LibraryDrawView(rect);
     return kStatusOK;
 }
 
-int EditorDump(OstrelEditorDump& request)
+int EditorDump(HostRecord<OstrelEditorDump> request)
 {
-    if (!request.path) {
+    const char* path = request.In(&OstrelEditorDump::path);
+    if (!path) {
         return kStatusBadArgument;
     }
-    return ProcessOfRecord(request).DumpEditor(request.path);
+    return ProcessOfRecord(request).DumpEditor(path);
 }
 
-int Idle(OstrelProcessRef& ref)
+int Idle(HostRecord<OstrelProcessRef> ref)
 {
     ProcessOfRecord(ref).IdleTick();
     if (gGroup) {
@@ -388,43 +421,43 @@ int HostDispatcher::Dispatch(std::int32_t selector, void* record)
 {
     switch (selector) {
     case kOstrelGroupInfo:
-        return GroupInfo(RecordOf<OstrelGroupInfo>(record));
+        return GroupInfo(HostRecord<OstrelGroupInfo>(record));
     case kOstrelTypeInfo:
-        return TypeInfo(RecordOf<OstrelTypeInfo>(record));
+        return TypeInfo(HostRecord<OstrelTypeInfo>(record));
     case kOstrelNewProcess:
-        return NewProcess(RecordOf<OstrelNewProcess>(record));
+        return NewProcess(HostRecord<OstrelNewProcess>(record));
     case kOstrelDeleteProcess:
-        return DeleteProcess(RecordOf<OstrelProcessRef>(record));
+        return DeleteProcess(HostRecord<OstrelProcessRef>(record));
     case kOstrelProcessInfo:
-        return ProcessInfo(RecordOf<OstrelProcessInfo>(record));
+        return ProcessInfo(HostRecord<OstrelProcessInfo>(record));
     case kOstrelControlInfo:
-        return ControlInfo(RecordOf<OstrelControlInfo>(record));
+        return ControlInfo(HostRecord<OstrelControlInfo>(record));
     case kOstrelControlEntry:
-        return ControlEntry(RecordOf<OstrelControlEntry>(record));
+        return ControlEntry(HostRecord<OstrelControlEntry>(record));
     case kOstrelGetControl:
-        return GetControl(RecordOf<OstrelControlValue>(record));
+        return GetControl(HostRecord<OstrelControlValue>(record));
     case kOstrelSetControl:
-        return SetControl(RecordOf<OstrelControlValue>(record));
+        return SetControl(HostRecord<OstrelControlValue>(record));
     case kOstrelSideChain:
-        return SideChain(RecordOf<OstrelSideChain>(record));
+        return SideChain(HostRecord<OstrelSideChain>(record));
     case kOstrelRender:
-        return Render(RecordOf<OstrelRender>(record));
+        return Render(HostRecord<OstrelRender>(record));
     case kOstrelChunk:
-        return Chunk(RecordOf<OstrelChunk>(record));
+        return Chunk(HostRecord<OstrelChunk>(record));
     case kOstrelIdle:
-        return Idle(RecordOf<OstrelProcessRef>(record));
+        return Idle(HostRecord<OstrelProcessRef>(record));
     case kOstrelPreset:
-        return Preset(RecordOf<OstrelPreset>(record));
+        return Preset(HostRecord<OstrelPreset>(record));
     case kOstrelEditorRect:
-        return EditorRect(RecordOf<OstrelEditorRect>(record));
+        return EditorRect(HostRecord<OstrelEditorRect>(record));
     case kOstrelEditorView:
-        return EditorView(RecordOf<OstrelProcessRef>(record));
+        return EditorView(HostRecord<OstrelProcessRef>(record));
     case kOstrelEditorPort:
-        return EditorPort(RecordOf<OstrelEditorAttach>(record));
+        return EditorPort(HostRecord<OstrelEditorAttach>(record));
     case kOstrelEditorDraw:
-        return EditorDraw(RecordOf<OstrelEditorRect>(record));
+        return EditorDraw(HostRecord<OstrelEditorRect>(record));
     case kOstrelEditorDump:
-        return EditorDump(RecordOf<OstrelEditorDump>(record));
+        return EditorDump(HostRecord<OstrelEditorDump>(record));
     default:
         return kStatusBadArgument;
     }

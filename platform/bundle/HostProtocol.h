@@ -9,8 +9,18 @@
 extern "C" {
 #endif
 
-#define OSTREL_HOST_PROTOCOL_VERSION 6
+/* A host refuses a bundle whose _PI_GetRoutineDescriptor reports another version. */
+#define OSTREL_HOST_PROTOCOL_VERSION 7
 #define OSTREL_HOST_TEXT 128
+
+/* Every record the host passes, the editor port among them, begins with size: the size of the record
+   as the host knows it, sizeof in the host's build. C++ hosts pass records through OstrelSized (at the
+   end of this file), which sets it; hosts written in C set it themselves before each call. A record
+   only ever grows at its end, so a host built with an earlier layout passes a shorter record, and
+   the bundle touches only the fields that lie wholly within size: it refuses the call (-7402, as for
+   a null record, the record unchanged) when size is 0 or ends before a field the call reads, and
+   leaves out of its answer a field the record does not hold. Protocol 7 is the first layout with
+   size; a field appended later is marked with the protocol that appended it. */
 
 /* Selectors of Dispatcher (selector, record). Each answers a status: 0 success, negative failure. */
 enum OstrelHostSelector {
@@ -27,12 +37,12 @@ enum OstrelHostSelector {
     kOstrelRender,        /* OstrelRender */
     kOstrelChunk,         /* OstrelChunk */
     kOstrelIdle,          /* OstrelProcessRef */
-    kOstrelPreset,        /* OstrelPreset (protocol version 2) */
-    kOstrelEditorRect,    /* OstrelEditorRect (3): the editor's rectangle out */
-    kOstrelEditorView,    /* OstrelProcessRef (3): makes the process's host view */
-    kOstrelEditorPort,    /* OstrelEditorAttach (3): hands the view a port; a null port detaches */
-    kOstrelEditorDraw,    /* OstrelEditorRect (3): the host asks the view to draw the rectangle */
-    kOstrelEditorDump     /* OstrelEditorDump (3): the editor's controls as JSON into a file */
+    kOstrelPreset,        /* OstrelPreset */
+    kOstrelEditorRect,    /* OstrelEditorRect: the editor's rectangle out */
+    kOstrelEditorView,    /* OstrelProcessRef: makes the process's host view */
+    kOstrelEditorPort,    /* OstrelEditorAttach: hands the view a port; a null port detaches */
+    kOstrelEditorDraw,    /* OstrelEditorRect: the host asks the view to draw the rectangle */
+    kOstrelEditorDump     /* OstrelEditorDump: the editor's controls as JSON into a file */
 };
 
 enum OstrelPresetOp {
@@ -50,6 +60,7 @@ enum OstrelChunkOp {
 };
 
 typedef struct OstrelGroupInfo {
+    uint32_t size;
     char makerName[OSTREL_HOST_TEXT];
     uint32_t makerCode;
     char productName[OSTREL_HOST_TEXT];
@@ -58,6 +69,7 @@ typedef struct OstrelGroupInfo {
 } OstrelGroupInfo;
 
 typedef struct OstrelTypeInfo {
+    uint32_t size;
     int32_t index; /* in: 0 .. typeCount - 1 */
     uint32_t typeCode;
     uint32_t pluginCode;
@@ -69,6 +81,7 @@ typedef struct OstrelTypeInfo {
 } OstrelTypeInfo;
 
 typedef struct OstrelNewProcess {
+    uint32_t size;
     int32_t typeIndex;
     int32_t sampleRate;
     int32_t maxBlock;      /* 0: the host reports none */
@@ -78,10 +91,12 @@ typedef struct OstrelNewProcess {
 } OstrelNewProcess;
 
 typedef struct OstrelProcessRef {
+    uint32_t size;
     void* process;
 } OstrelProcessRef;
 
 typedef struct OstrelProcessInfo {
+    uint32_t size;
     void* process;
     int32_t controlCount;
     int32_t masterBypassIndex;
@@ -91,6 +106,7 @@ typedef struct OstrelProcessInfo {
 } OstrelProcessInfo;
 
 typedef struct OstrelControlInfo {
+    uint32_t size;
     void* process;
     int32_t index; /* in: 1 .. controlCount */
     uint32_t code;
@@ -99,12 +115,13 @@ typedef struct OstrelControlInfo {
     double min, max, step, defaultValue;
     int32_t entryCount;
     int32_t automatable;
-    char unit[OSTREL_HOST_TEXT]; /* (5) of a discrete or linear control's plain value; "" for none */
-    double parameterDefault;     /* (6) the plug-in's own default of the parameter behind the control,
+    char unit[OSTREL_HOST_TEXT]; /* of a discrete or linear control's plain value; "" for none */
+    double parameterDefault;     /* the plug-in's own default of the parameter behind the control,
                                     whatever default the user saved; defaultValue may be the user's */
 } OstrelControlInfo;
 
 typedef struct OstrelControlEntry {
+    uint32_t size;
     void* process;
     int32_t index;
     int32_t entry;
@@ -113,6 +130,7 @@ typedef struct OstrelControlEntry {
 
 /* Get: value, plain and text out. Set: usePlain selects plain (converted by the control) or value. */
 typedef struct OstrelControlValue {
+    uint32_t size;
     void* process;
     int32_t index;
     int32_t usePlain;
@@ -122,33 +140,38 @@ typedef struct OstrelControlValue {
 } OstrelControlValue;
 
 typedef struct OstrelSideChain {
+    uint32_t size;
     void* process;
     int32_t connected;
 } OstrelSideChain;
 
 /* inputs: the main inputs, then the side-chain when connected; frames may exceed maxBlock. */
 typedef struct OstrelRender {
+    uint32_t size;
     void* process;
     float** inputs;
     float** outputs;
     int32_t frames;
 } OstrelRender;
 
-/* Size: size out. Get: buffer of capacity bytes filled. Set and compare: buffer holds a chunk. */
+/* Size: chunkSize out. Get: buffer of capacity bytes filled, chunkSize out. Set and compare: buffer
+   holds a chunk. */
 typedef struct OstrelChunk {
+    uint32_t size;
     void* process;
     int32_t op;
     uint32_t chunkId;
     unsigned char* buffer;
     int32_t capacity;
-    int32_t size;  /* out */
-    int32_t equal; /* out */
+    int32_t chunkSize; /* out */
+    int32_t equal;     /* out */
 } OstrelChunk;
 
 /* The plug-in's own presets, numbered from 0. Count: count out. Name: name of index out. Select:
    index in. Load file: path of a regular file in the plug-in's own preset format in, the preset's
    name out; a refused file changes nothing. Controls follow a select or load as after a chunk set. */
 typedef struct OstrelPreset {
+    uint32_t size;
     void* process;
     int32_t op;
     int32_t index;
@@ -159,6 +182,7 @@ typedef struct OstrelPreset {
 
 /* A rectangle in the host's order: top, left, bottom, right (window pixels). */
 typedef struct OstrelEditorRect {
+    uint32_t size;
     void* process;
     int16_t top, left, bottom, right;
 } OstrelEditorRect;
@@ -167,7 +191,7 @@ typedef struct OstrelEditorRect {
    watchFd and addTimer answer an id, or -1; the callbacks may remove their own watch or timer.
    runModal runs loop turns until done answers non-zero. chooseFile may be null (the plug-in then
    runs its own chooser); otherwise it answers 1 with the chosen path in path, 0 for a cancel.
-   chooseColor (4) likewise: it offers rgb (red, green, blue, each 0 to 255) under the prompt and
+   chooseColor likewise: it offers rgb (red, green, blue, each 0 to 255) under the prompt and
    answers 1 with the chosen colour in rgb, 0 for a cancel (rgb unchanged). */
 typedef struct OstrelHostLoop {
     void* context;
@@ -184,17 +208,20 @@ typedef struct OstrelHostLoop {
 /* What the host hands the editor's view: the X display (name; null or empty: $DISPLAY), the
    host's window to open in, and its loop. The host keeps it valid until the next port call. */
 typedef struct OstrelEditorPort {
+    uint32_t size;
     const char* display;
     uint64_t window;
     OstrelHostLoop loop;
 } OstrelEditorPort;
 
 typedef struct OstrelEditorAttach {
+    uint32_t size;
     void* process;
     const OstrelEditorPort* port;
 } OstrelEditorAttach;
 
 typedef struct OstrelEditorDump {
+    uint32_t size;
     void* process;
     const char* path;
 } OstrelEditorDump;
@@ -207,5 +234,12 @@ typedef struct OstrelRoutineDescriptor {
 } OstrelRoutineDescriptor;
 
 #ifdef __cplusplus
+}
+
+/* The record ready to pass, its size set to this build's layout. */
+template <typename Record> inline Record* OstrelSized(Record* record)
+{
+    record->size = sizeof(Record);
+    return record;
 }
 #endif

@@ -8,6 +8,12 @@
 #include "platform/rtas/CProcess.h"
 #include "platform/rtas/LibraryError.h"
 
+// The protocol the descriptor reports: this build's, unless the build asks for another (the tests
+// build such a bundle to see a host refuse it).
+#ifndef OSTREL_REPORTED_HOST_PROTOCOL
+#define OSTREL_REPORTED_HOST_PROTOCOL OSTREL_HOST_PROTOCOL_VERSION
+#endif
+
 namespace {
 template <typename Call> int32_t Guarded(Call call)
 {
@@ -74,5 +80,5 @@ int32_t Dispatcher(int32_t selector, void* record)
     return Guarded([&] { return HostDispatcher::Dispatch(selector, record); });
 }
 
-const OstrelRoutineDescriptor _PI_GetRoutineDescriptor = {OSTREL_HOST_PROTOCOL_VERSION, &Dispatcher};
+const OstrelRoutineDescriptor _PI_GetRoutineDescriptor = {OSTREL_REPORTED_HOST_PROTOCOL, &Dispatcher};
 }

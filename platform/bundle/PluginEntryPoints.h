@@ -24,9 +24,12 @@ void CProcessGroupRestoreResourceFile(int32_t previous);
 int32_t CDSPDoHostCommand(void* record);
 int32_t CDSPGetLoLong(void* record);
 int32_t CDSPSendLoLong(void* record);
-/* Every host call after loading; see HostProtocol.h. Failures are negative statuses. */
+/* Every host call after loading; see HostProtocol.h. Failures are negative statuses: -7402 for a null
+   record, one without its size or one too short for the call, an unknown selector, process or
+   index. */
 int32_t Dispatcher(int32_t selector, void* record);
-/* Protocol version and the dispatcher, for hosts that look for data rather than functions. */
+/* Protocol version and the dispatcher, for hosts that look for data rather than functions. A host
+   reads the version before it calls anything in the bundle and refuses one it does not speak. */
 extern const OstrelRoutineDescriptor _PI_GetRoutineDescriptor;
 
 #ifdef __cplusplus

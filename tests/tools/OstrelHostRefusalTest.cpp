@@ -1,6 +1,7 @@
-// ostrel-host's refusals say what is wrong: the bundle it loads, the reason a write failed, a missing
-// output folder, a file that is no state, a file written that the run also reads or writes, a WAV cut
-// short, and input quoted with its control bytes escaped.
+// ostrel-host's refusals say what is wrong: the bundle it loads, a bundle of another protocol, the reason a
+// write failed, a missing output folder, a file that is no state, a file written that the run also reads
+// or writes, a WAV cut short, and input quoted with its control bytes escaped.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bundle/HostProtocol.h"
 #include "platform/rtas/FourCharCode.h"
 #include "platform/rtas/HostStateChunk.h"
 #include "support/FolderEntries.h"
@@ -115,6 +117,40 @@ TEST(OstrelHostRefusal, ABundleIsARegularFileFoundByItsPathOrInTheCurrentFolder)
             EXPECT_EQ(run->exitCode, c.exitCode) << how << c.given << "\n" << run->out;
             EXPECT_NE(run->out.find(c.output + "\n"), std::string::npos) << how << c.given << "\n"
                                                                          << run->out;
+        }
+    }
+}
+
+// A bundle that speaks another host protocol, or reports none, is refused when it is loaded: exit 2,
+// both versions named, and nothing written by any command.
+TEST(OstrelHostRefusal, ABundleOfAnotherProtocolIsRefusedBeforeAnythingIsWritten)
+{
+    using namespace std::string_literals;
+    Dl_info libc{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&std::fclose), &libc), 0);
+    const std::string own = std::to_string(OSTREL_HOST_PROTOCOL_VERSION);
+    const struct {
+        std::string bundle;
+        std::string message; // the whole output
+    } bundles[] = {
+        {OSTREL_OTHER_PROTOCOL_BUNDLE,
+         "ostrel-host: the bundle " + std::string(OSTREL_OTHER_PROTOCOL_BUNDLE) + " speaks host protocol " +
+             std::to_string(OSTREL_OTHER_PROTOCOL) + "; this ostrel-host speaks " + own +
+             ": use the ostrel-host built with that bundle"},
+        {libc.dli_fname, "ostrel-host: " + std::string(libc.dli_fname) +
+                             " reports no host protocol (it has no _PI_GetRoutineDescriptor); this "
+                             "ostrel-host speaks " +
+                             own + ": give it a bundle built with it"},
+    };
+    for (const auto& b : bundles) {
+        TempDir dir("protocol");
+        const std::string output = dir.File("out");
+        for (const std::string& command :
+             {"render --test-signal " + output, "state save " + output, "info"s}) {
+            const HostRun run = ostrel::test::RunHost(b.bundle, command);
+            EXPECT_EQ(run.exitCode, 2) << b.bundle << " " << command << "\n" << run.out;
+            EXPECT_EQ(run.out, b.message + "\n") << command;
+            EXPECT_TRUE(FolderEntries(dir.Path()).empty()) << command;
         }
     }
 }

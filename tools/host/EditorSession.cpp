@@ -140,7 +140,7 @@ void EditorSession::Attach(bool attach)
     }
     OstrelEditorAttach request{};
     request.process = mInstance.Process();
-    request.port = attach ? &mPort : nullptr;
+    request.port = attach ? OstrelSized(&mPort) : nullptr;
     mBundle.Call(kOstrelEditorPort, &request);
 }
 
@@ -200,7 +200,8 @@ bool EditorSession::OpenEditor(std::string* error)
             EndRun();
         }
     });
-    OstrelProcessRef ref{mInstance.Process()};
+    OstrelProcessRef ref{};
+    ref.process = mInstance.Process();
     if (mBundle.Call(kOstrelEditorView, &ref) != 0) {
         *error = "the plug-in made no editor view";
         return false;

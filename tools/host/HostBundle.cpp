@@ -56,14 +56,37 @@ std::string HostBundle::LibraryPath(const std::string& given, const std::string&
     return library;
 }
 
-bool HostBundle::Load(const std::string& libraryPath)
+HostBundle::LoadResult HostBundle::CheckProtocol(const std::string& libraryPath)
+{
+    const auto* descriptor =
+        static_cast<const OstrelRoutineDescriptor*>(dlsym(mLibrary, "_PI_GetRoutineDescriptor"));
+    if (descriptor && descriptor->protocolVersion == OSTREL_HOST_PROTOCOL_VERSION) {
+        return LoadResult::kLoaded;
+    }
+    const std::string own = std::to_string(OSTREL_HOST_PROTOCOL_VERSION);
+    if (!descriptor) {
+        mError = PrintableText(libraryPath) +
+                 " reports no host protocol (it has no _PI_GetRoutineDescriptor); " +
+                 "this ostrel-host speaks " + own + ": give it a bundle built with it";
+    } else {
+        mError = "the bundle " + PrintableText(libraryPath) + " speaks host protocol " +
+                 std::to_string(descriptor->protocolVersion) + "; this ostrel-host speaks " + own +
+                 ": use the ostrel-host built with that bundle";
+    }
+    return LoadResult::kOtherProtocol;
+}
+
+HostBundle::LoadResult HostBundle::Load(const std::string& libraryPath)
 {
     mLibrary = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!mLibrary) {
         const char* reason = dlerror();
         mError = "cannot load the bundle " + PrintableText(libraryPath) + ": " +
                  PrintableText(reason ? reason : "unknown reason");
-        return false;
+        return LoadResult::kFailed;
+    }
+    if (const LoadResult refused = CheckProtocol(libraryPath); refused != LoadResult::kLoaded) {
+        return refused;
     }
     auto open = reinterpret_cast<int (*)()>(dlsym(mLibrary, "NewMachOPlugIn"));
     auto close = reinterpret_cast<int (*)()>(dlsym(mLibrary, "CloseMachOPlugIn"));
@@ -71,19 +94,14 @@ bool HostBundle::Load(const std::string& libraryPath)
     if (!open || !close || !mDispatcher) {
         mError = PrintableText(libraryPath) + " is not a plug-in bundle (entry points missing)";
         mDispatcher = nullptr;
-        return false;
+        return LoadResult::kFailed;
     }
     const int status = open();
     if (status != 0) {
         mError = "the bundle made no plug-in group (status " + std::to_string(status) + ")";
         mDispatcher = nullptr;
-        return false;
+        return LoadResult::kFailed;
     }
     mClose = close;
-    return true;
-}
-
-int HostBundle::Call(int selector, void* record) const
-{
-    return mDispatcher ? mDispatcher(selector, record) : -7401;
+    return LoadResult::kLoaded;
 }

@@ -20,14 +20,27 @@ public:
     // device, directly or through a link), or for a folder that holds no such library.
     static std::string LibraryPath(const std::string& given, const std::string& inside, std::string* error);
 
-    // Loads the library and its group; false with a message in Error() when either fails.
-    bool Load(const std::string& libraryPath);
+    enum class LoadResult {
+        kLoaded,
+        kFailed,        // the library did not load, lacks an entry point or made no group
+        kOtherProtocol, // the bundle reports another host protocol than this build's, or none
+    };
+    // Loads the library and, when its descriptor reports this build's protocol (read before anything
+    // in it is called), its group. On failure a message in Error(), and Call answers a failure.
+    LoadResult Load(const std::string& libraryPath);
     const std::string& Error() const { return mError; }
 
-    // One host call; a negative status when the bundle is not loaded.
-    int Call(int selector, void* record) const;
+    // One host call with the record's size set to this build's layout; a negative status when the
+    // bundle is not loaded.
+    template <typename Record> int Call(int selector, Record* record) const
+    {
+        return mDispatcher ? mDispatcher(selector, OstrelSized(record)) : -7401;
+    }
 
 private:
+    // The protocol's refusal, or none (kLoaded) when the bundle speaks this build's.
+    LoadResult CheckProtocol(const std::string& libraryPath);
+
     void* mLibrary = nullptr;
     OstrelDispatcherProc mDispatcher = nullptr;
     int (*mClose)() = nullptr;

@@ -11,7 +11,8 @@
 HostInstance::~HostInstance()
 {
     if (mProcess) {
-        OstrelProcessRef ref{mProcess};
+        OstrelProcessRef ref{};
+        ref.process = mProcess;
         mBundle.Call(kOstrelDeleteProcess, &ref);
     }
 }
@@ -151,13 +152,19 @@ int HostInstance::MaxBlock() const
 
 bool HostInstance::SetSideChain(bool connected)
 {
-    OstrelSideChain request{mProcess, connected ? 1 : 0};
+    OstrelSideChain request{};
+    request.process = mProcess;
+    request.connected = connected ? 1 : 0;
     return mBundle.Call(kOstrelSideChain, &request) == 0;
 }
 
 bool HostInstance::Render(float** inputs, float** outputs, int frames)
 {
-    OstrelRender request{mProcess, inputs, outputs, frames};
+    OstrelRender request{};
+    request.process = mProcess;
+    request.inputs = inputs;
+    request.outputs = outputs;
+    request.frames = frames;
     return mBundle.Call(kOstrelRender, &request) == 0;
 }
 
@@ -169,10 +176,10 @@ bool HostInstance::SaveState(std::vector<unsigned char>* chunk, std::string* err
     request.chunkId = kStateChunkId;
     int status = mBundle.Call(kOstrelChunk, &request);
     if (status == 0) {
-        chunk->assign(static_cast<std::size_t>(request.size), 0);
+        chunk->assign(static_cast<std::size_t>(request.chunkSize), 0);
         request.op = kOstrelChunkGet;
         request.buffer = chunk->data();
-        request.capacity = request.size;
+        request.capacity = request.chunkSize;
         status = mBundle.Call(kOstrelChunk, &request);
     }
     if (status != 0) {

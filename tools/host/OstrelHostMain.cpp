@@ -286,8 +286,11 @@ int main(int argc, char** argv)
                                        std::string(kUsage));
     }
     HostBundle bundle;
-    if (!bundle.Load(library)) {
-        return Fail(kExitFailure, bundle.Error());
+    // A bundle of another protocol is the wrong file given, refused before anything is written.
+    if (const HostBundle::LoadResult loaded = bundle.Load(library);
+        loaded != HostBundle::LoadResult::kLoaded) {
+        return Fail(loaded == HostBundle::LoadResult::kOtherProtocol ? kExitBadInput : kExitFailure,
+                    bundle.Error());
     }
     if (options.command == "render") {
         return RunRender(bundle, options);

@@ -50,7 +50,7 @@ protected:
         request.sampleRate = 48000;
         request.maxBlock = 64;
         request.engineVersion = 0x0801;
-        EXPECT_EQ(Dispatcher(kOstrelNewProcess, &request), kStatusOK);
+        EXPECT_EQ(Dispatcher(kOstrelNewProcess, OstrelSized(&request)), kStatusOK);
         return request.process;
     }
 };
@@ -81,7 +81,7 @@ TEST_F(EntryPoints, LoadingAnswersTheDocumentedStatuses)
         EXPECT_EQ(NewMachOPlugIn(), status);
     }
     OstrelGroupInfo group{};
-    EXPECT_EQ(Dispatcher(kOstrelGroupInfo, &group), kStatusOK);
+    EXPECT_EQ(Dispatcher(kOstrelGroupInfo, OstrelSized(&group)), kStatusOK);
     EXPECT_STREQ(group.makerName, "Maker");
     EXPECT_EQ(group.makerCode, MakeFourCC("MAKR"));
     EXPECT_EQ(group.productVersion, 3);
@@ -91,10 +91,10 @@ TEST_F(EntryPoints, LoadingAnswersTheDocumentedStatuses)
 TEST_F(EntryPoints, CallsWithoutAGroupOrRecordFailCleanly)
 {
     OstrelGroupInfo group{};
-    EXPECT_EQ(Dispatcher(kOstrelGroupInfo, &group), kStatusNoGroup);
+    EXPECT_EQ(Dispatcher(kOstrelGroupInfo, OstrelSized(&group)), kStatusNoGroup);
     ASSERT_EQ(NewMachOPlugIn(), kStatusOK);
     EXPECT_EQ(Dispatcher(kOstrelGroupInfo, nullptr), kStatusBadArgument);
-    EXPECT_EQ(Dispatcher(999, &group), kStatusBadArgument);
+    EXPECT_EQ(Dispatcher(999, OstrelSized(&group)), kStatusBadArgument);
     EXPECT_EQ(CDSPDoHostCommand(nullptr), kStatusFailed);
 }
 
@@ -103,13 +103,13 @@ TEST_F(EntryPoints, TypesReportChannelsAndSideChain)
     ASSERT_EQ(NewMachOPlugIn(), kStatusOK);
     OstrelTypeInfo type{};
     type.index = 0;
-    ASSERT_EQ(Dispatcher(kOstrelTypeInfo, &type), kStatusOK);
+    ASSERT_EQ(Dispatcher(kOstrelTypeInfo, OstrelSized(&type)), kStatusOK);
     EXPECT_EQ(type.typeCode, MakeFourCC("TYP1"));
     EXPECT_EQ(type.inputs, 1);
     EXPECT_EQ(type.outputs, 1);
     EXPECT_EQ(type.sideChain, 1);
     type.index = 2;
-    EXPECT_EQ(Dispatcher(kOstrelTypeInfo, &type), kStatusBadArgument);
+    EXPECT_EQ(Dispatcher(kOstrelTypeInfo, OstrelSized(&type)), kStatusBadArgument);
 }
 
 TEST_F(EntryPoints, AFailingConstructionIsAStatusNotACrash)
@@ -118,11 +118,11 @@ TEST_F(EntryPoints, AFailingConstructionIsAStatusNotACrash)
     OstrelNewProcess request{};
     request.typeIndex = 1;
     request.sampleRate = 44100;
-    EXPECT_EQ(Dispatcher(kOstrelNewProcess, &request), kStatusFailed);
+    EXPECT_EQ(Dispatcher(kOstrelNewProcess, OstrelSized(&request)), kStatusFailed);
     EXPECT_EQ(request.process, nullptr);
     request.typeIndex = 0;
     request.sampleRate = 0;
-    EXPECT_EQ(Dispatcher(kOstrelNewProcess, &request), kStatusBadArgument);
+    EXPECT_EQ(Dispatcher(kOstrelNewProcess, OstrelSized(&request)), kStatusBadArgument);
 }
 
 TEST_F(EntryPoints, AProcessIsPublishedControlledRenderedAndDeleted)
@@ -133,7 +133,7 @@ TEST_F(EntryPoints, AProcessIsPublishedControlledRenderedAndDeleted)
 
     OstrelProcessInfo info{};
     info.process = process;
-    ASSERT_EQ(Dispatcher(kOstrelProcessInfo, &info), kStatusOK);
+    ASSERT_EQ(Dispatcher(kOstrelProcessInfo, OstrelSized(&info)), kStatusOK);
     EXPECT_EQ(info.controlCount, 3);
     EXPECT_EQ(info.masterBypassIndex, 1);
     EXPECT_EQ(info.latency, RecordingProcess::kLatency);
@@ -142,7 +142,7 @@ TEST_F(EntryPoints, AProcessIsPublishedControlledRenderedAndDeleted)
     OstrelControlInfo control{};
     control.process = process;
     control.index = 3;
-    ASSERT_EQ(Dispatcher(kOstrelControlInfo, &control), kStatusOK);
+    ASSERT_EQ(Dispatcher(kOstrelControlInfo, OstrelSized(&control)), kStatusOK);
     EXPECT_EQ(control.kind, kOstrelList);
     EXPECT_EQ(control.entryCount, 3);
     EXPECT_EQ(control.automatable, 0);
@@ -150,7 +150,7 @@ TEST_F(EntryPoints, AProcessIsPublishedControlledRenderedAndDeleted)
     entry.process = process;
     entry.index = 3;
     entry.entry = 2;
-    ASSERT_EQ(Dispatcher(kOstrelControlEntry, &entry), kStatusOK);
+    ASSERT_EQ(Dispatcher(kOstrelControlEntry, OstrelSized(&entry)), kStatusOK);
     EXPECT_STREQ(entry.text, "c");
 
     OstrelControlValue value{};
@@ -158,24 +158,29 @@ TEST_F(EntryPoints, AProcessIsPublishedControlledRenderedAndDeleted)
     value.index = 2;
     value.usePlain = 1;
     value.plain = 6.0;
-    ASSERT_EQ(Dispatcher(kOstrelSetControl, &value), kStatusOK);
+    ASSERT_EQ(Dispatcher(kOstrelSetControl, OstrelSized(&value)), kStatusOK);
     value.plain = 0;
-    ASSERT_EQ(Dispatcher(kOstrelGetControl, &value), kStatusOK);
+    ASSERT_EQ(Dispatcher(kOstrelGetControl, OstrelSized(&value)), kStatusOK);
     EXPECT_NEAR(value.plain, 6.0, 24.0 / 2147483647.0);
     value.plain = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(Dispatcher(kOstrelSetControl, &value), kStatusBadArgument);
+    EXPECT_EQ(Dispatcher(kOstrelSetControl, OstrelSized(&value)), kStatusBadArgument);
 
     float in[3] = {1, 2, 3}, out[3] = {};
     float* inputs[] = {in};
     float* outputs[] = {out};
-    OstrelRender render{process, inputs, outputs, 3};
-    ASSERT_EQ(Dispatcher(kOstrelRender, &render), kStatusOK);
+    OstrelRender render{};
+    render.process = process;
+    render.inputs = inputs;
+    render.outputs = outputs;
+    render.frames = 3;
+    ASSERT_EQ(Dispatcher(kOstrelRender, OstrelSized(&render)), kStatusOK);
     EXPECT_EQ(out[2], 6.0f);
 
-    OstrelProcessRef ref{process};
-    EXPECT_EQ(Dispatcher(kOstrelDeleteProcess, &ref), kStatusOK);
-    EXPECT_EQ(Dispatcher(kOstrelDeleteProcess, &ref), kStatusBadArgument);
-    EXPECT_EQ(Dispatcher(kOstrelRender, &render), kStatusBadArgument);
+    OstrelProcessRef ref{};
+    ref.process = process;
+    EXPECT_EQ(Dispatcher(kOstrelDeleteProcess, OstrelSized(&ref)), kStatusOK);
+    EXPECT_EQ(Dispatcher(kOstrelDeleteProcess, OstrelSized(&ref)), kStatusBadArgument);
+    EXPECT_EQ(Dispatcher(kOstrelRender, OstrelSized(&render)), kStatusBadArgument);
 }
 
 TEST_F(EntryPoints, MadeUpHandlesAreRefused)
@@ -185,7 +190,7 @@ TEST_F(EntryPoints, MadeUpHandlesAreRefused)
                          reinterpret_cast<void*>(std::intptr_t(-3))}) {
         OstrelProcessInfo info{};
         info.process = handle;
-        EXPECT_EQ(Dispatcher(kOstrelProcessInfo, &info), kStatusBadArgument);
+        EXPECT_EQ(Dispatcher(kOstrelProcessInfo, OstrelSized(&info)), kStatusBadArgument);
     }
 }
 
@@ -199,12 +204,12 @@ TEST_F(EntryPoints, ChunkCallsCheckTheHostBuffer)
     chunk.op = kOstrelChunkGet;
     chunk.buffer = buffer.data();
     chunk.capacity = int(buffer.size());
-    EXPECT_EQ(Dispatcher(kOstrelChunk, &chunk), kStatusBadArgument);
+    EXPECT_EQ(Dispatcher(kOstrelChunk, OstrelSized(&chunk)), kStatusBadArgument);
     // The test process has no chunks: the library's base answer refuses.
     buffer.resize(100);
     chunk.buffer = buffer.data();
     chunk.capacity = 100;
-    EXPECT_EQ(Dispatcher(kOstrelChunk, &chunk), kStatusBadChunk);
+    EXPECT_EQ(Dispatcher(kOstrelChunk, OstrelSized(&chunk)), kStatusBadChunk);
 }
 
 TEST_F(EntryPoints, PresetCallsOfAProcessWithoutPresets)
@@ -214,7 +219,7 @@ TEST_F(EntryPoints, PresetCallsOfAProcessWithoutPresets)
     preset.process = NewProcess();
     preset.op = kOstrelPresetCount;
     preset.count = -1;
-    EXPECT_EQ(Dispatcher(kOstrelPreset, &preset), kStatusOK);
+    EXPECT_EQ(Dispatcher(kOstrelPreset, OstrelSized(&preset)), kStatusOK);
     EXPECT_EQ(preset.count, 0);
     std::strcpy(preset.name, "kept");
     const struct {
@@ -231,12 +236,12 @@ TEST_F(EntryPoints, PresetCallsOfAProcessWithoutPresets)
     for (const auto& call : calls) {
         preset.op = call.op;
         preset.path = call.path;
-        EXPECT_EQ(Dispatcher(kOstrelPreset, &preset), call.status) << call.op;
+        EXPECT_EQ(Dispatcher(kOstrelPreset, OstrelSized(&preset)), call.status) << call.op;
     }
     EXPECT_STREQ(preset.name, "kept");
     preset.process = reinterpret_cast<void*>(std::intptr_t(77));
     preset.op = kOstrelPresetCount;
-    EXPECT_EQ(Dispatcher(kOstrelPreset, &preset), kStatusBadArgument);
+    EXPECT_EQ(Dispatcher(kOstrelPreset, OstrelSized(&preset)), kStatusBadArgument);
 }
 
 TEST_F(EntryPoints, UnloadDeletesProcessesStillAlive)
@@ -246,7 +251,7 @@ TEST_F(EntryPoints, UnloadDeletesProcessesStillAlive)
     EXPECT_EQ(CloseMachOPlugIn(), kStatusOK);
     OstrelProcessInfo info{};
     info.process = process;
-    EXPECT_EQ(Dispatcher(kOstrelProcessInfo, &info), kStatusBadArgument);
+    EXPECT_EQ(Dispatcher(kOstrelProcessInfo, OstrelSized(&info)), kStatusBadArgument);
 }
 
 TEST_F(EntryPoints, DescriptorLeadsToTheDispatcher)
