@@ -232,8 +232,8 @@ TEST_F(DefaultPreset, WithoutAppSupportFolderNothingIsCreatedAndDefaultsFailClea
     ASSERT_EQ(chdir(oldCwd), 0);
 }
 
-// A new account: the data folder and any missing folder above it are made private at the start, the
-// plug-in's own folders as before.
+// A new account: the data folder's missing levels below an existing home, or below the existing
+// parent of $XDG_DATA_HOME, are made private at the start, the plug-in's own folders as before.
 TEST(PluginPathes, ANewAccountsMissingLevelsAreMadeAtTheStart)
 {
     struct Case {
@@ -243,7 +243,7 @@ TEST(PluginPathes, ANewAccountsMissingLevelsAreMadeAtTheStart)
     };
     const Case cases[] = {
         {"an empty home", nullptr, {{"home/.local", 0700}, {"home/.local/share", 0700}}},
-        {"a data folder that is missing", "data/share", {{"data", 0700}, {"data/share", 0700}}},
+        {"a data folder that is missing", "data", {{"data", 0700}}},
     };
     for (const Case& c : cases) {
         TempDir dir("account");
@@ -253,6 +253,7 @@ TEST(PluginPathes, ANewAccountsMissingLevelsAreMadeAtTheStart)
         const ostrel::test::ScopedUmask mask(022);
         FolderPlugin plug;
         const std::string user = plug.UserFolder().Get();
+        EXPECT_EQ(user, dir.File(c.dataHome ? c.dataHome : "home/.local/share") + "/Ostrel/") << c.name;
         EXPECT_EQ(ModeOf(user), 0755u) << c.name;
         EXPECT_EQ(ModeOf(plug.HostFolder().Get()), 0755u) << c.name;
         for (const auto& [level, mode] : c.made)
@@ -292,6 +293,37 @@ TEST(OstrelSaveAsDefault, AFailureIsNamedInAnAlertAndTheNextSaveMakesTheFolders)
     EXPECT_EQ(ModeOf(data + "/Ostrel/RTAS"), 0755u);
     auto next = std::make_unique<Ostrel>();
     EXPECT_EQ(next->GetParam(kComp0_thres)->Value(), -17.5);
+}
+
+// A home that is missing (a network home not mounted yet, most likely), or a missing folder above
+// $XDG_DATA_HOME, is never made, neither at the start nor by "Save as Default", whose alert names the
+// default file and the reason: nothing is made in place of what is missing.
+TEST(OstrelSaveAsDefault, AMissingHomeIsNeverMadeAndTheSaveIsNamedInAnAlert)
+{
+    const struct {
+        const char* name;
+        const char* home;     // below the fresh folder
+        const char* dataHome; // below the fresh folder; null: unset
+        const char* file;     // the default file, below the fresh folder
+    } cases[] = {
+        {"a missing home", "home", nullptr, "home/.local/share/Ostrel/RTAS/default.vlp"},
+        {"a data folder whose parent is missing", "", "missing/data", "missing/data/Ostrel/RTAS/default.vlp"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir("account");
+        ScopedEnv home("HOME", dir.File(c.home).c_str());
+        ScopedEnv dataHome("XDG_DATA_HOME", c.dataHome ? dir.File(c.dataHome).c_str() : nullptr);
+        auto plug = std::make_unique<Ostrel>();
+        auto* gui = new AlertRecordingGui(plug.get());
+        plug->ConnectGraphics(gui);
+        plug->LayoutEditor(gui, 0);
+        EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << c.name << ": something was made at the start";
+        ChooseInPresetMenu(*gui, "Save as Default");
+        const std::vector<std::string> alert = {"Presets: Could not save the preset file \"" +
+                                                dir.File(c.file) + "\": No such file or directory."};
+        EXPECT_EQ(gui->mAlerts, alert) << c.name;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << c.name << ": something was made by the save";
+    }
 }
 
 // A default file the user made read-only is refused, as the shell's ">" refuses it, named with the

@@ -1,7 +1,7 @@
 // "Save as Default" in the shipped plug-in's editor, run by ostrel-host under a private Xvfb with an
 // environment of the test's making: a new account's data folder is made and the next instance starts
-// from the saved values; a save that cannot be written (Save Preset... too, onto a file the user made
-// read-only) is named in an alert and writes nothing.
+// from the saved values, but never a missing home; a save that cannot be written (Save Preset... too,
+// onto a file the user made read-only) is named in an alert and writes nothing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -63,6 +63,7 @@ protected:
         ASSERT_TRUE(server.Running()) << "Xvfb: " << server.Error();
         displayName = server.Display();
         ASSERT_TRUE(fs::create_directories(World("home")));
+        home = World("home");
     }
 
     // A path below the folder the plug-in may see and write in; the scripts and logs lie beside it.
@@ -71,9 +72,9 @@ protected:
         return dir.File("world") + (name.empty() ? "" : "/" + name);
     }
 
-    // Runs the script in ostrel-host's editor with HOME at the world's empty home, XDG_DATA_HOME at
-    // dataHome (kUnset: unset) and the rest of the environment as the test's; answers the exit code
-    // (-1 when it did not end by itself), its standard error in *errors.
+    // Runs the script in ostrel-host's editor with HOME at home (the world's empty home unless a test
+    // changed it), XDG_DATA_HOME at dataHome (kUnset: unset) and the rest of the environment as the
+    // test's; answers the exit code (-1 when it did not end by itself), its standard error in *errors.
     int RunEditor(const std::string& script, const char* dataHome, std::string* errors)
     {
         std::ofstream(dir.File("script.txt")) << script;
@@ -87,7 +88,7 @@ protected:
                                          "editor",
                                          "--script",
                                          dir.File("script.txt")};
-        std::vector<std::string> env = {"HOME=" + World("home"), "DISPLAY=" + displayName};
+        std::vector<std::string> env = {"HOME=" + home, "DISPLAY=" + displayName};
         if (dataHome)
             env.push_back(std::string("XDG_DATA_HOME=") + dataHome);
         for (char** e = environ; *e; ++e) {
@@ -124,6 +125,7 @@ protected:
 
     ostrel::test::TempDir dir{"save-default"};
     std::string displayName;
+    std::string home;
 
 private:
     // Runs the program of args with exactly the environment env, its input and output from and to
@@ -164,7 +166,7 @@ struct NewAccount {
 
 const NewAccount kNewAccounts[] = {
     {"EmptyHome", kUnset, "home/.local/share", {"home/.local", "home/.local/share"}},
-    {"MissingDataHome", "missing/data", "missing/data", {"missing", "missing/data"}},
+    {"MissingDataHome", "data", "data", {"data"}},
 };
 
 void PrintTo(const NewAccount& a, std::ostream* out)
@@ -206,6 +208,29 @@ TEST_F(OstrelHostSaveAsDefault, AFileAsTheDataFolderGivesAnAlertAndWritesNothing
     std::string errors;
     EXPECT_EQ(RunEditor(kSaveAndAnswerTheAlert, World("data").c_str(), &errors), 0) << errors;
     EXPECT_EQ(Snapshot(), before);
+}
+
+// A home that is missing (most likely a network home not mounted yet), or a missing folder above
+// $XDG_DATA_HOME, is never made: Save as Default shows its alert and nothing is made anywhere.
+TEST_F(OstrelHostSaveAsDefault, AMissingHomeIsNeverMadeAndTheSaveGivesAnAlert)
+{
+    const struct {
+        const char* home;     // below the world
+        const char* dataHome; // below the world; kUnset: XDG_DATA_HOME unset
+    } cases[] = {
+        {"gone", kUnset},
+        {"home", "missing/data"},
+    };
+    for (const auto& c : cases) {
+        home = World(c.home);
+        const std::string dataHome = c.dataHome ? World(c.dataHome) : std::string();
+        const auto before = Snapshot();
+        std::string errors;
+        EXPECT_EQ(RunEditor(kSaveAndAnswerTheAlert, c.dataHome ? dataHome.c_str() : kUnset, &errors), 0)
+            << c.home << "\n"
+            << errors;
+        EXPECT_EQ(Snapshot(), before) << c.home;
+    }
 }
 
 // A file the user made read-only: one of the preset strip's saves onto it shows an alert, and the
