@@ -11,8 +11,13 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <pwd.h>
+#include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -104,20 +109,58 @@ OutputKind KindOfMode(mode_t mode)
     return OutputKind::kSocket;
 }
 
+// Whether this process may give a file to another user, as the change of owner asks: the
+// capability itself is read, since root may lack it and another user may hold it.
+bool MayGiveFilesAway()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    return (data[CAP_TO_INDEX(CAP_CHOWN)].effective & CAP_TO_MASK(CAP_CHOWN)) != 0;
+}
+
 // What an existing entry that is no link is as an output: a file this process may write, or the
 // refused kind with its reason.
-OutputTarget ExistingTarget(const std::string& path, mode_t mode)
+OutputTarget ExistingTarget(const std::string& path, const struct stat& st)
 {
-    OutputTarget target{KindOfMode(mode), path, 0};
+    OutputTarget target{KindOfMode(st.st_mode), path, 0};
     if (target.kind == OutputKind::kRegular) {
         // As the shell's ">" decides: by the effective ids, ACL and read-only mounts included.
         if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
             target = {OutputKind::kReadOnly, path, errno};
+        } else if (st.st_uid != geteuid() && !MayGiveFilesAway()) {
+            // Only the user's own file, or one this process can give back, keeps its owner.
+            target = {OutputKind::kForeignOwner, path, EPERM, st.st_uid};
         }
     } else {
         target.error = target.kind == OutputKind::kDirectory ? EISDIR : EINVAL;
     }
     return target;
+}
+
+// The folder that holds the entry at path, as written ("." for a bare name, "/" at the root).
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Whether the system's link protection would follow the link (its lstat in link): everywhere but
+// in a sticky, world-writable folder, and there only a link of this process's effective user or of
+// the folder's owner, so that no other user can send a write elsewhere through a name they planted.
+bool MayFollowLink(const std::string& path, const struct stat& link)
+{
+    if (link.st_uid == geteuid())
+        return true;
+    struct stat folder {};
+    // The folder itself, through any link in the path's folder part.
+    if (stat(FolderOf(path).c_str(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return !shared || folder.st_uid == link.st_uid;
 }
 
 // Why nothing may be put in place of what path names now, as an errno value; 0 when a file may.
@@ -126,7 +169,7 @@ int RefusalNow(const std::string& path)
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0)
         return 0;
-    return S_ISLNK(st.st_mode) ? EINVAL : ExistingTarget(path, st.st_mode).error;
+    return S_ISLNK(st.st_mode) ? EINVAL : ExistingTarget(path, st).error;
 }
 
 // The text of a symbolic link; false when it cannot be read.
@@ -179,19 +222,16 @@ bool ReadExtendedAcl(const std::string& path, acl_t* extended)
     return true;
 }
 
-// Gives fd the owner and then the group of the old file, each where this process may give them; a
-// refusal (EPERM) leaves the process's own.
+// Gives fd the owner of the old file, and its group where this process may give it (otherwise the
+// process's own stays, as other tools that replace a file leave it). False (errno set, EPERM where
+// the owner cannot be given) when the owner is not the old file's: the old owner would lose the file.
 bool TakeOwnerOf(const struct stat& old, int fd)
 {
     struct stat made {};
     if (fstat(fd, &made) != 0)
         return false;
-    if (made.st_uid != old.st_uid) {
-        if (fchown(fd, old.st_uid, old.st_gid) == 0)
-            return true;
-        if (errno != EPERM)
-            return false;
-    }
+    if (made.st_uid != old.st_uid && fchown(fd, old.st_uid, static_cast<gid_t>(-1)) != 0)
+        return false;
     if (made.st_gid != old.st_gid && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM)
         return false;
     return true;
@@ -244,7 +284,9 @@ OutputTarget ResolveOutputPath(const std::string& path)
         if (lstat(target.path.c_str(), &st) != 0)
             return target;
         if (!S_ISLNK(st.st_mode))
-            return ExistingTarget(target.path, st.st_mode);
+            return ExistingTarget(target.path, st);
+        if (!MayFollowLink(target.path, st))
+            return {OutputKind::kForeignLink, target.path, EACCES, st.st_uid};
         std::string link;
         if (!ReadLinkText(target.path, &link))
             return target;
@@ -279,12 +321,46 @@ const char* DescribeOutputKind(OutputKind kind)
         return "a socket";
     case OutputKind::kLinkLoop:
         return "a loop of symbolic links";
+    case OutputKind::kForeignLink:
+        return "a symbolic link of another user's in a shared sticky folder";
+    case OutputKind::kForeignOwner:
+        return "another user's";
     case OutputKind::kNew:
     case OutputKind::kRegular:
         break;
     }
     return "";
 }
+
+namespace {
+
+// The user's name, or "user N" for a number that has none.
+std::string UserName(uid_t uid)
+{
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && *found->pw_name)
+        return found->pw_name;
+    return "user " + std::to_string(uid);
+}
+
+// What a refused target is, with the owner and folder that explain it.
+std::string DescribeTarget(const OutputTarget& target)
+{
+    if (target.kind == OutputKind::kForeignOwner)
+        return "owned by " + UserName(target.owner) + ", and a replacement could not keep that owner";
+    if (target.kind == OutputKind::kForeignLink) {
+        const std::string folder = FolderOf(target.path);
+        const std::string where = folder == "." ? "in the current folder, which is shared and sticky"
+                                                : "in the shared sticky folder " + folder;
+        return "a symbolic link owned by another user (" + UserName(target.owner) + ") " + where +
+               "; it is not followed";
+    }
+    return DescribeOutputKind(target.kind);
+}
+
+} // namespace
 
 std::string OutputRefusal(const std::string& path)
 {
@@ -296,9 +372,10 @@ std::string OutputRefusal(const std::string& path, const OutputTarget& target)
     if (MayWriteOutput(target.kind))
         return {};
     if (target.path == path)
-        return path + " is " + DescribeOutputKind(target.kind);
-    const char* which = target.kind == OutputKind::kReadOnly ? ", which is " : ", ";
-    return path + " leads to " + target.path + which + DescribeOutputKind(target.kind);
+        return path + " is " + DescribeTarget(target);
+    // What describes a file says "which is"; what names a kind of entry stands beside the path.
+    const bool ofAFile = target.kind == OutputKind::kReadOnly || target.kind == OutputKind::kForeignOwner;
+    return path + " leads to " + target.path + (ofAFile ? ", which is " : ", ") + DescribeTarget(target);
 }
 
 int CreateFileBeside(const std::string& path, std::string* tempPath)

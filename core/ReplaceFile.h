@@ -1,8 +1,11 @@
 // Writes a file so that a failed write never damages the file it replaces, and only where a file
-// belongs: a path that names a device, FIFO, socket or directory, or a file this process may not
-// write, is refused and left alone, and a symbolic link is followed so that its target is replaced
-// and the link stays.
+// belongs: a path that names a device, FIFO, socket or directory, a file this process may not write,
+// or another user's file whose owner a replacement could not keep, is refused and left alone. A
+// symbolic link is followed so that its target is replaced and the link stays, except one that
+// another user planted in a shared sticky folder, which is refused.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 
@@ -17,41 +20,57 @@ enum class OutputKind {
     kFifo,
     kSocket,
     kLinkLoop, // the links never end in something else
+    // A symbolic link that the system's link protection would not follow: one in a sticky,
+    // world-writable folder whose owner is neither this process's effective user nor the folder's.
+    kForeignLink,
+    // Another user's file that this process may write but not give back to its owner, so that a
+    // replacement, which would be this user's, would take it from them.
+    kForeignOwner,
 };
 
 struct OutputTarget {
     OutputKind kind = OutputKind::kNew;
     // Where the file is written: the path itself, or the end of its chain of symbolic links
-    // (relative link texts taken from the folder of the link that holds them).
+    // (relative link texts taken from the folder of the link that holds them); for kForeignLink,
+    // the link that is not followed.
     std::string path;
     // Why the target is refused, as an errno value: what the write-access check said for kReadOnly
-    // (EACCES, EROFS, ...), EISDIR, ELOOP, or EINVAL for the other kinds that are not files; 0 for
-    // kNew and kRegular.
+    // (EACCES, EROFS, ...), EISDIR, ELOOP, EACCES for kForeignLink (as the system's link protection
+    // answers), EPERM for kForeignOwner (as the change of owner would answer), or EINVAL for the
+    // other kinds that are not files; 0 for kNew and kRegular.
     int error = 0;
+    // The owner of the link (kForeignLink) or of the file (kForeignOwner); 0 otherwise.
+    uid_t owner = 0;
 };
 
 // Follows the path's symbolic links and says what the last one leads to. A file counts as
-// read-only when this process could not open it for writing, as the shell's ">" could not.
+// read-only when this process could not open it for writing, as the shell's ">" could not. Each
+// link is judged in the folder that holds it, whether or not the system's own link protection is
+// on, since this process reads the links itself.
 OutputTarget ResolveOutputPath(const std::string& path);
 // Whether a file may be written at a target of that kind (kNew or kRegular).
 bool MayWriteOutput(OutputKind kind);
 // "a directory", "a character device", ..., "read-only" for the refused kinds; "" for the others.
 const char* DescribeOutputKind(OutputKind kind);
-// Why the path is refused as an output ("/dev/null is a character device", "a.vlp is read-only";
-// with a link, "out.wav leads to /dev/null, a character device" or "out.wav leads to a.wav, which is
-// read-only"); "" when a file may be written there.
+// Why the path is refused as an output ("/dev/null is a character device", "a.vlp is read-only",
+// "a.vlp is owned by nobody, and a replacement could not keep that owner", "out.wav is a symbolic
+// link owned by another user (nobody) in the shared sticky folder /tmp; it is not followed"; with a
+// link, "out.wav leads to /dev/null, a character device" or "out.wav leads to a.wav, which is
+// read-only"); "" when a file may be written there. Owners are named by user name where they have
+// one, else as "user 4242".
 std::string OutputRefusal(const std::string& path);
 // The same for a target that ResolveOutputPath already answered for the path.
 std::string OutputRefusal(const std::string& path, const OutputTarget& target);
 
 // Writes text to a new temporary file beside the path's target (ResolveOutputPath) and renames it
 // over the target only after the complete write, its flush and its close succeeded. A file that
-// replaces another keeps its owner, group, permission bits and access ACL (CreateFileBeside); a new
-// file gets the usual permissions (0666 under the process's file-creation mask, or the folder's
-// default ACL). False when the target is refused (nothing is touched) or any step fails: the
-// temporary file is removed, an existing file stays as it was, and errno holds the reason (ENOENT
-// for an empty path or a missing folder, the target's OutputTarget::error when it is refused,
-// EACCES, EPERM, EFBIG, ENOSPC, ... from the step that failed).
+// replaces another keeps its owner, its group where this process may give it, and its permission
+// bits and access ACL (CreateFileBeside); a new file gets the usual permissions (0666 under the
+// process's file-creation mask, or the folder's default ACL). False when the target is refused
+// (nothing is touched) or any step fails: the temporary file is removed, an existing file stays as
+// it was, and errno holds the reason (ENOENT for an empty path or a missing folder, the target's
+// OutputTarget::error when it is refused, EACCES, EPERM, EFBIG, ENOSPC, ... from the step that
+// failed).
 bool ReplaceFileContents(const std::string& path, const std::string& text);
 
 // The two halves of the same, for writers that stream. Both take the resolved target's path.
@@ -59,14 +78,14 @@ bool ReplaceFileContents(const std::string& path, const std::string& text);
 // A new empty file beside target under a name no other writer (thread or process) picks, open for
 // writing. Where target is a regular file (a link there is followed), it must be writable by this
 // process, and the new file has, before anything is written and without a moment in which anyone
-// the old file kept out may open it: the old file's owner and group where this process may give a
-// file to them (otherwise they quietly stay the process's own), its access ACL, and its permission
+// the old file kept out may open it: the old file's owner, its group where this process may give a
+// file that group (otherwise it quietly stays the process's own), its access ACL, and its permission
 // bits (set-ID and sticky bits included, as far as the owner may set them). Otherwise it gets 0666
 // under the file-creation mask (and the folder's default ACL). The name is recorded until
 // CommitFileBeside, for RemoveUnfinishedFiles. -1 with errno set when it cannot be made or given
-// all of that (EACCES or EROFS for a target made read-only, EINVAL and the like for an ACL that
-// cannot be carried over, EMFILE when too many files are unfinished at once); nothing is left
-// behind then.
+// all of that (EACCES or EROFS for a target made read-only, EPERM for an owner this process may not
+// give a file, EINVAL and the like for an ACL that cannot be carried over, EMFILE when too many
+// files are unfinished at once); nothing is left behind then.
 int CreateFileBeside(const std::string& target, std::string* tempPath);
 // Flushes and closes fd and, when written is true, both succeed and target still names a file this
 // process may write (or nothing), renames tempPath over target. False when anything failed: the

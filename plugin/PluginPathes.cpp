@@ -32,7 +32,7 @@ void PluginPathes::InitUserFolders()
     if (mPathesOwner != nullptr && mPathesOwner->GetGUI() != nullptr)
         mPathesOwner->GetGUI()->GetPluginFolder(&mPluginFolder);
 
-    GetUserAppSupportFolder(&mAppSupportFolder);
+    GetUserAppSupportFolder(&mAppSupportFolder, &mAppSupportLevels);
     // Without it the folder would become "/Ostrel/" at the file system's root.
     if (mAppSupportFolder.Empty())
         return;
@@ -56,6 +56,6 @@ bool PluginPathes::CreateUserFolders() const
     }
     const StrBuf user = WithoutSlash(mUserFolder);
     const StrBuf host = WithoutSlash(mHostFolder);
-    return CreateBaseFolderIfMissing(&mAppSupportFolder) && CreateFolderIfMissing(&user) &&
+    return CreateBaseFolderIfMissing(&mAppSupportFolder, mAppSupportLevels) && CreateFolderIfMissing(&user) &&
            CreateFolderIfMissing(&host);
 }

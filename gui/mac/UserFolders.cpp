@@ -31,9 +31,11 @@ std::string ParentOf(const std::string& path)
     return last == std::string::npos ? std::string("/") : path.substr(0, last + 1);
 }
 
-// Makes the folder at path with mode, its missing parents too when withParents is set. True when a
-// folder is there afterwards, whoever made it; false with errno at the reason.
-bool MakeFolder(const std::string& path, mode_t mode, bool withParents)
+// Makes the folder at path with mode when it is missing, and its missing parents too, as long as
+// no more than levels of them are missing (the folder itself counted). True when a folder is there
+// afterwards, whoever made it; false with errno at the reason (ENOENT when more levels are missing,
+// and then nothing is made).
+bool MakeFolder(const std::string& path, mode_t mode, int levels)
 {
     if (path.empty()) {
         errno = ENOENT;
@@ -47,14 +49,12 @@ bool MakeFolder(const std::string& path, mode_t mode, bool withParents)
         return false;
     }
     // Only a missing folder is ours to make; a file above it or a folder we may not search is the
-    // reason itself.
-    if (errno != ENOENT)
+    // reason itself. A missing level above the ones we may make stays missing.
+    if (errno != ENOENT || levels <= 0)
         return false;
-    if (withParents) {
-        const std::string parent = ParentOf(path);
-        if (!parent.empty() && !MakeFolder(parent, mode, true))
-            return false;
-    }
+    const std::string parent = ParentOf(path);
+    if (!parent.empty() && !MakeFolder(parent, mode, levels - 1))
+        return false;
     if (mkdir(path.c_str(), mode) == 0)
         return true;
     // Another instance that starts at the same time may have made it in between.
@@ -69,31 +69,39 @@ bool MakeFolder(const std::string& path, mode_t mode, bool withParents)
 
 void GetUserAppSupportFolder(StrBuf* folder)
 {
+    GetUserAppSupportFolder(folder, nullptr);
+}
+
+void GetUserAppSupportFolder(StrBuf* folder, int* levels)
+{
     if (!folder)
         return;
+    int madeLevels = 0;
     const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
     if (IsAbsolute(dataHome)) {
         folder->Set(dataHome);
-        return;
-    }
-    const char* home = std::getenv("HOME");
-    if (IsAbsolute(home)) {
+        madeLevels = 1;
+    } else if (IsAbsolute(home)) {
         folder->Set(home);
         // "/" as home would otherwise give "//.local/share".
         if (folder->Get()[folder->GetLength() - 1] != '/')
             folder->Append("/");
         folder->Append(".local/share");
-        return;
+        madeLevels = 2;
+    } else {
+        folder->Clear();
     }
-    folder->Clear();
+    if (levels)
+        *levels = madeLevels;
 }
 
-bool CreateBaseFolderIfMissing(const StrBuf* path)
+bool CreateBaseFolderIfMissing(const StrBuf* path, int levels)
 {
-    return MakeFolder(path ? path->Get() : "", kBaseFolderMode, true);
+    return MakeFolder(path ? path->Get() : "", kBaseFolderMode, levels);
 }
 
 bool CreateFolderIfMissing(const StrBuf* path)
 {
-    return MakeFolder(path ? path->Get() : "", kOwnFolderMode, false);
+    return MakeFolder(path ? path->Get() : "", kOwnFolderMode, 1);
 }

@@ -1,7 +1,8 @@
 // A replaced file is either the complete new text or the untouched old one, and only a file this
-// process may write is replaced, keeping its owner, group, mode and ACL: other kinds are refused,
-// links followed; every failure says why in errno, and unfinished files can be removed from a signal
-// handler.
+// process may write and whose owner it can keep is replaced, keeping its owner, group (where it may
+// be given), mode and ACL: other kinds are refused, links followed except one another user planted
+// in a shared sticky folder; every failure says why in errno, and unfinished files can be removed
+// from a signal handler.
 #include <gtest/gtest.h>
 
 #include <acl/libacl.h>
@@ -13,9 +14,11 @@
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
+#include <linux/capability.h>
 #include <sched.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -233,17 +236,18 @@ TEST(ReplaceFile, AReplacedFileKeepsItsGroup)
     EXPECT_EQ(st.st_mode & 07777, 02750u) << "the set-group-ID bit is set after the group";
 }
 
-// A user who may not give a file the old file's owner and group still replaces it: the new file is
-// the user's own, with the old mode.
-TEST(ReplaceFile, AnOwnerAndGroupTheUserMayNotGiveAreQuietlyLeftOut)
+// A user who may not give a file its old group (a group the user is no member of) still replaces
+// the user's own file: the new file has the user's own group, and the old owner and mode, as other
+// tools that replace a file leave it.
+TEST(ReplaceFile, AGroupTheUserMayNotGiveIsQuietlyLeftOut)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "only a process that can become another user can set this up";
     ostrel::test::TempDir dir("replace");
     ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
-    const std::string path = dir.File("theirs.vlp");
+    const std::string path = dir.File("mine.vlp");
     std::ofstream(path) << "old";
-    ASSERT_EQ(chown(path.c_str(), 0, 4242), 0);
+    ASSERT_EQ(chown(path.c_str(), ostrel::test::kNobody, 4242), 0);
     ASSERT_EQ(chmod(path.c_str(), 0646), 0);
     const std::string failed = ostrel::test::RunUnprivileged([&] {
         return ReplaceFileContents(path, "replaced") ? "" : std::string("failed: ") + std::strerror(errno);
@@ -297,6 +301,137 @@ struct Mismatches {
 };
 
 } // namespace
+
+// Another user's file that this user may write (here through its group, in a setgid folder as a
+// shared project's) is never taken from its owner, as a replacement that only root could give back
+// would take it: refused before anything is written, where the path is resolved and again where
+// the new file is given the old owner (EPERM both), and the file stays theirs, as it was.
+TEST(ReplaceFile, AnotherUsersFileIsRefusedWhereItsOwnerCouldNotBeKept)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only a process that can become another user can set this up";
+    ostrel::test::TempDir dir("replace");
+    ASSERT_EQ(chown(dir.Path().c_str(), 0, ostrel::test::kNoGroup), 0);
+    ASSERT_EQ(chmod(dir.Path().c_str(), 02775), 0);
+    const std::string path = dir.File("theirs.vlp");
+    std::ofstream(path) << "theirs";
+    ASSERT_EQ(chown(path.c_str(), 0, ostrel::test::kNoGroup), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0664), 0);
+    const std::string mismatches = ostrel::test::RunUnprivileged([&] {
+        Mismatches m;
+        const OutputTarget target = ResolveOutputPath(path);
+        m.Check(target.kind == OutputKind::kForeignOwner, "not refused as another user's");
+        m.Check(target.error == EPERM && target.owner == 0, "not EPERM, or not root's");
+        m.Check(OutputRefusal(path) ==
+                    path + " is owned by root, and a replacement could not keep that owner",
+                OutputRefusal(path));
+        errno = 0;
+        m.Check(!ReplaceFileContents(path, "replaced"), "replaced");
+        m.CheckErrno(EPERM, "replace");
+        std::string temp;
+        errno = 0;
+        const int fd = CreateFileBeside(path, &temp);
+        m.Check(fd < 0, "a new file was made to take its place");
+        m.CheckErrno(EPERM, "create");
+        if (fd >= 0)
+            CommitFileBeside(fd, temp, path, false);
+        return m.text;
+    });
+    EXPECT_EQ(mismatches, "");
+    EXPECT_EQ(ReadWholeFile(path), "theirs");
+    EXPECT_EQ(StatOf(path).st_uid, 0u);
+    EXPECT_EQ(EntryCount(dir.Path()), 1) << "nothing is left beside it";
+}
+
+namespace {
+
+// Clears the capability from this process's effective set; false when the system refused.
+bool DropCapability(int capability)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    data[CAP_TO_INDEX(capability)].effective &= ~CAP_TO_MASK(capability);
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+} // namespace
+
+// Whether a file can be given back is the capability's to say, not the user id's: root without it
+// is refused another user's file as any user is.
+TEST(ReplaceFile, RootWithoutTheCapabilityToGiveFilesIsRefusedAnotherUsersFile)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root holds the capability to drop";
+    ostrel::test::TempDir dir("replace");
+    const std::string path = dir.File("theirs.vlp");
+    std::ofstream(path) << "theirs";
+    ASSERT_EQ(chown(path.c_str(), ostrel::test::kNobody, ostrel::test::kNoGroup), 0);
+    constexpr int kNoDrop = 200, kNotRefused = 201, kWritten = 202;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!DropCapability(CAP_CHOWN))
+            _exit(kNoDrop);
+        if (ResolveOutputPath(path).kind != OutputKind::kForeignOwner)
+            _exit(kNotRefused);
+        errno = 0;
+        _exit(ReplaceFileContents(path, "replaced") ? kWritten : errno);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), kNoDrop) << "the capability could not be dropped";
+    EXPECT_EQ(WEXITSTATUS(status), EPERM)
+        << "(" << kNotRefused << ": not refused, " << kWritten << ": written)";
+    EXPECT_EQ(ReadWholeFile(path), "theirs");
+    EXPECT_EQ(StatOf(path).st_uid, ostrel::test::kNobody);
+    EXPECT_EQ(EntryCount(dir.Path()), 1) << "nothing is left beside it";
+}
+
+// A link another user planted in a shared sticky folder is not followed, whether or not the
+// system's own link protection is on, since it is this code that reads the link: the write is
+// refused with the link named and EACCES (as that protection answers), and the file it leads to
+// stays. A later link of a chain is judged in the folder that holds it.
+TEST(ReplaceFile, ALinkAnotherUserPlantedInASharedStickyFolderIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only a process that may give a link away can plant one";
+    ostrel::test::TempDir dir("replace");
+    const std::string mine = dir.File("mine.vlp"), shared = dir.File("shared");
+    std::ofstream(mine) << "precious";
+    ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string planted = shared + "/out.vlp", chain = dir.File("own.vlp");
+    ASSERT_EQ(symlink("../mine.vlp", planted.c_str()), 0);
+    ASSERT_EQ(lchown(planted.c_str(), 4242, 4242), 0);
+    ASSERT_EQ(symlink(planted.c_str(), chain.c_str()), 0);
+    const std::string why = "a symbolic link owned by another user (user 4242) in the shared sticky folder " +
+                            shared + "; it is not followed";
+    EXPECT_EQ(OutputRefusal(planted), planted + " is " + why);
+    EXPECT_EQ(OutputRefusal(chain), chain + " leads to " + planted + ", " + why);
+    for (const std::string& through : {planted, chain}) {
+        const OutputTarget target = ResolveOutputPath(through);
+        EXPECT_EQ(target.kind, OutputKind::kForeignLink) << through;
+        EXPECT_EQ(target.path, planted) << through;
+        EXPECT_EQ(target.error, EACCES) << through;
+        errno = 0;
+        EXPECT_FALSE(ReplaceFileContents(through, "replaced")) << through;
+        EXPECT_EQ(errno, EACCES) << through << ": " << std::strerror(errno);
+    }
+    // A bare name has no folder to name but the current one.
+    char previous[PATH_MAX];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(shared.c_str()), 0);
+    const std::string bare = OutputRefusal("out.vlp");
+    ASSERT_EQ(chdir(previous), 0);
+    EXPECT_EQ(bare, "out.vlp is a symbolic link owned by another user (user 4242) in the current folder, "
+                    "which is shared and sticky; it is not followed");
+    EXPECT_EQ(ReadWholeFile(mine), "precious");
+    EXPECT_EQ(EntryCount(shared), 1) << "nothing is left beside the link";
+    EXPECT_EQ(EntryCount(dir.Path()), 3) << "nothing is left beside the file";
+}
 
 // A file the user may not write (mode 0444 in a folder the user may write) is refused as the
 // shell's ">" refuses it, directly and through a link, and left as it was.

@@ -17,6 +17,7 @@
 #include "plugin/Ostrel.h"
 #include "plugin/PluginPathes.h"
 #include "plugin/PluginPresetmanager.h"
+#include "support/FolderEntries.h"
 #include "support/ReadWholeFile.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedUmask.h"
@@ -232,8 +233,8 @@ TEST_F(DefaultPreset, WithoutAppSupportFolderNothingIsCreatedAndDefaultsFailClea
     ASSERT_EQ(chdir(oldCwd), 0);
 }
 
-// A new account: the data folder and any missing folder above it are made private at the start, the
-// plug-in's own folders as before.
+// A new account: the data folder's missing levels below an existing home, or below the existing
+// parent of $XDG_DATA_HOME, are made private at the start, the plug-in's own folders as before.
 TEST(PluginPathes, ANewAccountsMissingLevelsAreMadeAtTheStart)
 {
     struct Case {
@@ -243,7 +244,7 @@ TEST(PluginPathes, ANewAccountsMissingLevelsAreMadeAtTheStart)
     };
     const Case cases[] = {
         {"an empty home", nullptr, {{"home/.local", 0700}, {"home/.local/share", 0700}}},
-        {"a data folder that is missing", "data/share", {{"data", 0700}, {"data/share", 0700}}},
+        {"a data folder that is missing", "data", {{"data", 0700}}},
     };
     for (const Case& c : cases) {
         TempDir dir("account");
@@ -253,6 +254,7 @@ TEST(PluginPathes, ANewAccountsMissingLevelsAreMadeAtTheStart)
         const ostrel::test::ScopedUmask mask(022);
         FolderPlugin plug;
         const std::string user = plug.UserFolder().Get();
+        EXPECT_EQ(user, dir.File(c.dataHome ? c.dataHome : "home/.local/share") + "/Ostrel/") << c.name;
         EXPECT_EQ(ModeOf(user), 0755u) << c.name;
         EXPECT_EQ(ModeOf(plug.HostFolder().Get()), 0755u) << c.name;
         for (const auto& [level, mode] : c.made)
@@ -294,33 +296,92 @@ TEST(OstrelSaveAsDefault, AFailureIsNamedInAnAlertAndTheNextSaveMakesTheFolders)
     EXPECT_EQ(next->GetParam(kComp0_thres)->Value(), -17.5);
 }
 
-// A default file the user made read-only is refused, as the shell's ">" refuses it, named with the
-// reason and left as it was. Run as nobody, since root may write a file whatever its mode says.
-TEST(OstrelSaveAsDefault, AReadOnlyDefaultFileIsNamedAndLeftAsItWas)
+// A home that is missing (a network home not mounted yet, most likely), or a missing folder above
+// $XDG_DATA_HOME, is never made, neither at the start nor by "Save as Default", whose alert names the
+// default file and the reason: nothing is made in place of what is missing.
+TEST(OstrelSaveAsDefault, AMissingHomeIsNeverMadeAndTheSaveIsNamedInAnAlert)
 {
-    TempDir dir("account");
-    const std::string data = dir.File("data");
-    const std::string host = data + "/Ostrel/RTAS";
-    std::filesystem::create_directories(host);
-    for (const std::string& folder : {dir.Path(), data, data + "/Ostrel", host})
-        ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
-    const std::string file = host + "/default.vlp";
-    std::ofstream(file) << "protected";
-    ASSERT_EQ(chown(file.c_str(), ostrel::test::kNobody, ostrel::test::kNoGroup), 0);
-    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
-    ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
-    const std::string alerts = ostrel::test::RunUnprivileged([] {
+    const struct {
+        const char* name;
+        const char* home;     // below the fresh folder
+        const char* dataHome; // below the fresh folder; null: unset
+        const char* file;     // the default file, below the fresh folder
+    } cases[] = {
+        {"a missing home", "home", nullptr, "home/.local/share/Ostrel/RTAS/default.vlp"},
+        {"a data folder whose parent is missing", "", "missing/data", "missing/data/Ostrel/RTAS/default.vlp"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir("account");
+        ScopedEnv home("HOME", dir.File(c.home).c_str());
+        ScopedEnv dataHome("XDG_DATA_HOME", c.dataHome ? dir.File(c.dataHome).c_str() : nullptr);
         auto plug = std::make_unique<Ostrel>();
         auto* gui = new AlertRecordingGui(plug.get());
         plug->ConnectGraphics(gui);
         plug->LayoutEditor(gui, 0);
+        EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << c.name << ": something was made at the start";
         ChooseInPresetMenu(*gui, "Save as Default");
-        std::string shown;
-        for (const std::string& alert : gui->mAlerts)
-            shown += alert + "\n";
-        return shown;
-    });
-    EXPECT_EQ(alerts, "Presets: Could not save the preset file \"" + file + "\": Permission denied.\n");
-    EXPECT_EQ(ostrel::test::ReadWholeFile(file), "protected");
-    EXPECT_EQ(ModeOf(file), 0444u);
+        const std::vector<std::string> alert = {"Presets: Could not save the preset file \"" +
+                                                dir.File(c.file) + "\": No such file or directory."};
+        EXPECT_EQ(gui->mAlerts, alert) << c.name;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << c.name << ": something was made by the save";
+    }
+}
+
+// A default file the save may not replace is refused and named with the reason the system would
+// give, and it and the file a link leads to are left as they were: one the user made read-only (as
+// the shell's ">" refuses it), another user's file that the replacement would take from them, a link
+// another user planted in a shared sticky folder. Run as nobody where root's rights would hide the
+// refusal.
+TEST(OstrelSaveAsDefault, ADefaultFileTheSaveMayNotReplaceIsNamedAndLeftAsItWas)
+{
+    enum class Kind { kReadOnly, kAnotherUsers, kPlantedLink };
+    const struct {
+        Kind kind;
+        const char* reason;
+    } cases[] = {
+        {Kind::kReadOnly, "Permission denied"},
+        {Kind::kAnotherUsers, "Operation not permitted"},
+        {Kind::kPlantedLink, "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir("account");
+        const std::string data = dir.File("data");
+        const std::string host = data + "/Ostrel/RTAS";
+        std::filesystem::create_directories(host);
+        for (const std::string& folder : {dir.Path(), data, data + "/Ostrel", host})
+            ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+        const std::string file = host + "/default.vlp", kept = dir.File("kept.vlp");
+        std::ofstream(kept) << "protected";
+        if (c.kind == Kind::kPlantedLink) {
+            ASSERT_EQ(chmod(host.c_str(), 01777), 0);
+            ASSERT_EQ(symlink(kept.c_str(), file.c_str()), 0);
+            ASSERT_EQ(lchown(file.c_str(), 4242, 4242), 0);
+        } else {
+            ASSERT_EQ(rename(kept.c_str(), file.c_str()), 0);
+            const uid_t owner = c.kind == Kind::kReadOnly ? ostrel::test::kNobody : 0;
+            ASSERT_EQ(chown(file.c_str(), owner, ostrel::test::kNoGroup), 0);
+            ASSERT_EQ(chmod(file.c_str(), c.kind == Kind::kReadOnly ? 0444 : 0666), 0);
+        }
+        const std::string protectedFile = c.kind == Kind::kPlantedLink ? kept : file;
+        const mode_t mode = ModeOf(protectedFile);
+        ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
+        auto save = [] {
+            auto plug = std::make_unique<Ostrel>();
+            auto* gui = new AlertRecordingGui(plug.get());
+            plug->ConnectGraphics(gui);
+            plug->LayoutEditor(gui, 0);
+            ChooseInPresetMenu(*gui, "Save as Default");
+            std::string shown;
+            for (const std::string& alert : gui->mAlerts)
+                shown += alert + "\n";
+            return shown;
+        };
+        // The link is refused to root as well: the system's link protection spares no one.
+        const std::string alerts =
+            c.kind == Kind::kPlantedLink ? save() : ostrel::test::RunUnprivileged(save);
+        EXPECT_EQ(alerts, "Presets: Could not save the preset file \"" + file + "\": " + c.reason + ".\n");
+        EXPECT_EQ(ostrel::test::ReadWholeFile(protectedFile), "protected") << c.reason;
+        EXPECT_EQ(ModeOf(protectedFile), mode) << c.reason;
+        EXPECT_EQ(ostrel::test::FolderEntries(host), std::vector<std::string>{"default.vlp"}) << c.reason;
+    }
 }

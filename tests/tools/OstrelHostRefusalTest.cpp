@@ -155,24 +155,21 @@ TEST(OstrelHostRefusal, ABundleOfAnotherProtocolIsRefusedBeforeAnythingIsWritten
     }
 }
 
-// A write that fails names the system's reason, whichever writer it is: a file size limit, a rename
-// that a sticky folder forbids (another user's file), a folder the user may not write. Each earlier
-// file stays as it was and nothing is left beside it.
+// A write that fails names the system's reason, whichever writer it is: a file size limit, a folder
+// the user may not write. Each earlier file stays as it was and nothing is left beside it. (Another
+// user's file in a sticky folder, whose rename the folder forbids, is refused before any write:
+// OstrelHostForeignOutput.)
 TEST(OstrelHostRefusal, AFailedWriteNamesTheSystemsReason)
 {
     TempDir dir("reasons");
     ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
     WriteWav(dir.File("long.wav"), 48000, 1, std::vector<float>(4800, 0.25f));
     WriteWav(dir.File("short.wav"), 48000, 1, std::vector<float>(8, 0.25f));
-    // Open to everyone but forbidding to rename another user's file; the file itself anyone may write.
-    const std::string sticky = dir.File("sticky");
-    ASSERT_EQ(mkdir(sticky.c_str(), 0777), 0);
-    ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
     // A folder only its owner may write.
     const std::string closed = dir.File("closed");
     ASSERT_EQ(mkdir(closed.c_str(), 0755), 0);
 
-    enum class Cause { kSizeLimit, kStickyFolder, kClosedFolder };
+    enum class Cause { kSizeLimit, kClosedFolder };
     const struct {
         const char* writer; // %T stands for the target
         Cause cause;
@@ -184,31 +181,19 @@ TEST(OstrelHostRefusal, AFailedWriteNamesTheSystemsReason)
         {"render %D/short.wav %D/out.wav --state-out %T", Cause::kSizeLimit, "cannot write ",
          ": File too large"},
         {"state save %T", Cause::kSizeLimit, "cannot write ", ": File too large"},
-        {"render %D/long.wav %T", Cause::kStickyFolder, "could not complete ",
-         ": Operation not permitted; it was left as it was"},
-        {"render %D/short.wav %D/out.wav --state-out %T", Cause::kStickyFolder, "cannot write ",
-         ": Operation not permitted"},
-        {"state save %T", Cause::kStickyFolder, "cannot write ", ": Operation not permitted"},
         {"render %D/long.wav %T", Cause::kClosedFolder, "cannot write ", ": Permission denied"},
         {"render %D/short.wav %D/out.wav --state-out %T", Cause::kClosedFolder, "cannot write ",
          ": Permission denied"},
         {"state save %T", Cause::kClosedFolder, "cannot write ", ": Permission denied"},
     };
     for (const auto& c : cases) {
-        const std::string folder = c.cause == Cause::kSizeLimit      ? dir.File("limited")
-                                   : c.cause == Cause::kStickyFolder ? sticky
-                                                                     : closed;
+        const std::string folder = c.cause == Cause::kSizeLimit ? dir.File("limited") : closed;
         std::filesystem::create_directory(folder);
         const std::string target = folder + "/target";
         std::string arguments = c.writer;
         arguments.replace(arguments.find("%T"), 2, target);
         for (std::size_t at; (at = arguments.find("%D")) != std::string::npos;) {
             arguments.replace(at, 2, dir.Path());
-        }
-        if (c.cause == Cause::kStickyFolder) {
-            // root's, and writable by all: only the rename over it is forbidden.
-            std::ofstream(target) << "earlier";
-            ASSERT_EQ(chmod(target.c_str(), 0666), 0);
         }
         const auto before = FolderEntries(folder);
         HostRun run;
@@ -230,9 +215,6 @@ TEST(OstrelHostRefusal, AFailedWriteNamesTheSystemsReason)
         EXPECT_EQ(run.exitCode, 1) << arguments << "\n" << run.out;
         EXPECT_NE(run.out.find(expected), std::string::npos) << arguments << "\n" << run.out;
         EXPECT_EQ(FolderEntries(folder), before) << arguments;
-        if (c.cause == Cause::kStickyFolder) {
-            EXPECT_EQ(ReadWholeFile(target), "earlier") << arguments;
-        }
         std::filesystem::remove(target);
         std::filesystem::remove(dir.File("out.wav"));
     }

@@ -1,7 +1,8 @@
 // "Save as Default" in the shipped plug-in's editor, run by ostrel-host under a private Xvfb with an
 // environment of the test's making: a new account's data folder is made and the next instance starts
-// from the saved values; a save that cannot be written (Save Preset... too, onto a file the user made
-// read-only) is named in an alert and writes nothing.
+// from the saved values, but never a missing home; a save that cannot be written (Save Preset... too,
+// onto a file the user made read-only, another user's file, a link another user planted) is named in
+// an alert and writes nothing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -63,6 +64,7 @@ protected:
         ASSERT_TRUE(server.Running()) << "Xvfb: " << server.Error();
         displayName = server.Display();
         ASSERT_TRUE(fs::create_directories(World("home")));
+        home = World("home");
     }
 
     // A path below the folder the plug-in may see and write in; the scripts and logs lie beside it.
@@ -71,9 +73,9 @@ protected:
         return dir.File("world") + (name.empty() ? "" : "/" + name);
     }
 
-    // Runs the script in ostrel-host's editor with HOME at the world's empty home, XDG_DATA_HOME at
-    // dataHome (kUnset: unset) and the rest of the environment as the test's; answers the exit code
-    // (-1 when it did not end by itself), its standard error in *errors.
+    // Runs the script in ostrel-host's editor with HOME at home (the world's empty home unless a test
+    // changed it), XDG_DATA_HOME at dataHome (kUnset: unset) and the rest of the environment as the
+    // test's; answers the exit code (-1 when it did not end by itself), its standard error in *errors.
     int RunEditor(const std::string& script, const char* dataHome, std::string* errors)
     {
         std::ofstream(dir.File("script.txt")) << script;
@@ -87,7 +89,7 @@ protected:
                                          "editor",
                                          "--script",
                                          dir.File("script.txt")};
-        std::vector<std::string> env = {"HOME=" + World("home"), "DISPLAY=" + displayName};
+        std::vector<std::string> env = {"HOME=" + home, "DISPLAY=" + displayName};
         if (dataHome)
             env.push_back(std::string("XDG_DATA_HOME=") + dataHome);
         for (char** e = environ; *e; ++e) {
@@ -101,14 +103,14 @@ protected:
         return code;
     }
 
-    // What the world holds: every entry's type, mode and, for files, content, by its path.
+    // What the world holds: every entry's type, mode, owner and, for files, content, by its path.
     std::map<std::string, std::string> Snapshot() const
     {
         std::map<std::string, std::string> entries;
         for (const auto& entry : fs::recursive_directory_iterator(World())) {
             struct stat st {};
             lstat(entry.path().c_str(), &st);
-            std::string what = std::to_string(st.st_mode);
+            std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid);
             if (S_ISREG(st.st_mode))
                 what += " " + ostrel::test::ReadWholeFile(entry.path());
             entries[fs::relative(entry.path(), World())] = what;
@@ -124,6 +126,7 @@ protected:
 
     ostrel::test::TempDir dir{"save-default"};
     std::string displayName;
+    std::string home;
 
 private:
     // Runs the program of args with exactly the environment env, its input and output from and to
@@ -164,7 +167,7 @@ struct NewAccount {
 
 const NewAccount kNewAccounts[] = {
     {"EmptyHome", kUnset, "home/.local/share", {"home/.local", "home/.local/share"}},
-    {"MissingDataHome", "missing/data", "missing/data", {"missing", "missing/data"}},
+    {"MissingDataHome", "data", "data", {"data"}},
 };
 
 void PrintTo(const NewAccount& a, std::ostream* out)
@@ -208,59 +211,111 @@ TEST_F(OstrelHostSaveAsDefault, AFileAsTheDataFolderGivesAnAlertAndWritesNothing
     EXPECT_EQ(Snapshot(), before);
 }
 
-// A file the user made read-only: one of the preset strip's saves onto it shows an alert, and the
-// file and everything beside it stay as they were. Run as nobody, since root may write a file
-// whatever its mode says.
-struct ReadOnlyTarget {
+// A home that is missing (most likely a network home not mounted yet), or a missing folder above
+// $XDG_DATA_HOME, is never made: Save as Default shows its alert and nothing is made anywhere.
+TEST_F(OstrelHostSaveAsDefault, AMissingHomeIsNeverMadeAndTheSaveGivesAnAlert)
+{
+    const struct {
+        const char* home;     // below the world
+        const char* dataHome; // below the world; kUnset: XDG_DATA_HOME unset
+    } cases[] = {
+        {"gone", kUnset},
+        {"home", "missing/data"},
+    };
+    for (const auto& c : cases) {
+        home = World(c.home);
+        const std::string dataHome = c.dataHome ? World(c.dataHome) : std::string();
+        const auto before = Snapshot();
+        std::string errors;
+        EXPECT_EQ(RunEditor(kSaveAndAnswerTheAlert, c.dataHome ? dataHome.c_str() : kUnset, &errors), 0)
+            << c.home << "\n"
+            << errors;
+        EXPECT_EQ(Snapshot(), before) << c.home;
+    }
+}
+
+// One of the preset strip's saves onto a file it may not replace shows an alert, and the file, the
+// file a link leads to and everything beside them stay as they were: a file the user made read-only,
+// another user's group-writable file in a setgid folder (which a replacement would take from them),
+// a link another user planted in a shared sticky folder. Run as nobody where root's rights would hide
+// the refusal; the planted link is refused to root as well.
+enum class Refused { kReadOnly, kAnotherUsers, kPlantedLink };
+
+struct RefusedSave {
     const char* name;
     const char* target; // below the world
     const char* script; // %W stands for the world
+    Refused why;
 };
 
-const ReadOnlyTarget kReadOnlyTargets[] = {
-    {"SaveAsDefault", "data/Ostrel/RTAS/default.vlp", kSaveAndAnswerTheAlert},
-    // The file dialog asks before it replaces a file, then the save fails.
-    {"SavePreset", "mine.vlp",
-     "ticks 10\nclick 300 15\nmenu Save Preset...\nanswer-file %W/mine\nanswer-alert 1\nanswer-alert 1\n"
-     "ticks 2\n"},
+// The file dialog asks before it replaces a file, then the save fails.
+constexpr const char* kSavePresetOverAFile =
+    "ticks 10\nclick 300 15\nmenu Save Preset...\nanswer-file %W/mine\nanswer-alert 1\nanswer-alert 1\n"
+    "ticks 2\n";
+constexpr const char* kDefaultFile = "data/Ostrel/RTAS/default.vlp";
+
+const RefusedSave kRefusedSaves[] = {
+    {"SaveAsDefaultOverAReadOnlyFile", kDefaultFile, kSaveAndAnswerTheAlert, Refused::kReadOnly},
+    {"SavePresetOverAReadOnlyFile", "mine.vlp", kSavePresetOverAFile, Refused::kReadOnly},
+    {"SaveAsDefaultOverAnotherUsersFile", kDefaultFile, kSaveAndAnswerTheAlert, Refused::kAnotherUsers},
+    {"SavePresetOverAnotherUsersFile", "mine.vlp", kSavePresetOverAFile, Refused::kAnotherUsers},
+    {"SavePresetOverAPlantedLink", "mine.vlp", kSavePresetOverAFile, Refused::kPlantedLink},
 };
 
-void PrintTo(const ReadOnlyTarget& t, std::ostream* out)
+void PrintTo(const RefusedSave& r, std::ostream* out)
 {
-    *out << t.name;
+    *out << r.name;
 }
 
-class OstrelHostSaveAsDefaultReadOnly : public OstrelHostSaveAsDefault,
-                                        public ::testing::WithParamInterface<ReadOnlyTarget> {};
+class OstrelHostSaveAsDefaultRefused : public OstrelHostSaveAsDefault,
+                                       public ::testing::WithParamInterface<RefusedSave> {};
 
-TEST_P(OstrelHostSaveAsDefaultReadOnly, TheSaveGivesAnAlertAndTheFileStaysAsItWas)
+TEST_P(OstrelHostSaveAsDefaultRefused, TheSaveGivesAnAlertAndTheFileStaysAsItWas)
 {
-    const ReadOnlyTarget& t = GetParam();
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can give files and links to other users";
+    const RefusedSave& r = GetParam();
     const std::string data = World("data");
     ASSERT_TRUE(fs::create_directories(data + "/Ostrel/RTAS"));
     for (const std::string& folder :
          {dir.Path(), World(), World("home"), data, data + "/Ostrel", data + "/Ostrel/RTAS"})
         ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
-    const std::string target = World(t.target);
-    std::ofstream(target) << "protected";
-    ASSERT_EQ(chown(target.c_str(), ostrel::test::kNobody, ostrel::test::kNoGroup), 0);
-    ASSERT_EQ(chmod(target.c_str(), 0444), 0);
-    std::string script = t.script;
+    const std::string target = World(r.target);
+    const std::string folder = fs::path(target).parent_path();
+    // Outside the world: where a planted link leads.
+    const std::string elsewhere = dir.File("elsewhere.vlp");
+    std::ofstream(elsewhere) << "protected";
+    if (r.why == Refused::kPlantedLink) {
+        ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+        ASSERT_EQ(symlink(elsewhere.c_str(), target.c_str()), 0);
+        ASSERT_EQ(lchown(target.c_str(), 4242, 4242), 0);
+    } else {
+        std::ofstream(target) << "protected";
+        const bool readOnly = r.why == Refused::kReadOnly;
+        ASSERT_EQ(chown(target.c_str(), readOnly ? ostrel::test::kNobody : 0, ostrel::test::kNoGroup), 0);
+        ASSERT_EQ(chmod(target.c_str(), readOnly ? 0444 : 0664), 0);
+        if (!readOnly) {
+            ASSERT_EQ(chown(folder.c_str(), 0, ostrel::test::kNoGroup), 0);
+            ASSERT_EQ(chmod(folder.c_str(), 02775), 0);
+        }
+    }
+    std::string script = r.script;
     for (std::size_t at = script.find("%W"); at != std::string::npos; at = script.find("%W"))
         script.replace(at, 2, World());
     const auto before = Snapshot();
-    const std::string answer = ostrel::test::RunUnprivileged([&] {
+    const auto run = [&] {
         std::string errors;
         const int code = RunEditor(script, data.c_str(), &errors);
         return code == 0 ? std::string() : "exit code " + std::to_string(code) + "\n" + errors;
-    });
+    };
+    const std::string answer = r.why == Refused::kPlantedLink ? run() : ostrel::test::RunUnprivileged(run);
     EXPECT_EQ(answer, "");
     EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(ostrel::test::ReadWholeFile(elsewhere), "protected");
 }
 
-INSTANTIATE_TEST_SUITE_P(PresetStripSaves, OstrelHostSaveAsDefaultReadOnly,
-                         ::testing::ValuesIn(kReadOnlyTargets),
-                         [](const ::testing::TestParamInfo<ReadOnlyTarget>& info) {
+INSTANTIATE_TEST_SUITE_P(PresetStripSaves, OstrelHostSaveAsDefaultRefused, ::testing::ValuesIn(kRefusedSaves),
+                         [](const ::testing::TestParamInfo<RefusedSave>& info) {
                              return std::string(info.param.name);
                          });
 

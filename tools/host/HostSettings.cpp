@@ -358,8 +358,11 @@ std::string OutputRefusalMessage(const std::string& path)
     if (MayWriteOutput(target.kind)) {
         return MissingFolderMessage(path, target);
     }
-    // A read-only file is a file; the other refused kinds are not.
-    const char* what = target.kind == OutputKind::kReadOnly ? "" : ", not a file";
+    // A read-only file, another user's file and a link not followed are what they are said to be;
+    // the other refused kinds are not files.
+    const bool named = target.kind == OutputKind::kReadOnly || target.kind == OutputKind::kForeignOwner ||
+                       target.kind == OutputKind::kForeignLink;
+    const char* what = named ? "" : ", not a file";
     return PrintableText(OutputRefusal(path, target)) + what + "; nothing was written";
 }
 

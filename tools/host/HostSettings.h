@@ -31,12 +31,13 @@ int PrepareInstance(const HostBundle& bundle, const HostOptions& options, int ch
                     HostInstance* instance, std::string* applied);
 
 // Why no file may be written at the path ("d is a directory, not a file; nothing was written", "f
-// is read-only; nothing was written", "cannot write nodir/f: No such file or directory; nothing
-// was written" for a folder that is missing), or "" when one may.
+// is read-only; nothing was written", another user's file or a link planted in a shared sticky
+// folder as OutputRefusal says, "cannot write nodir/f: No such file or directory; nothing was
+// written" for a folder that is missing), or "" when one may.
 std::string OutputRefusalMessage(const std::string& path);
 // Checks that a file may be written at each path given (a missing one is skipped): 0, or exit code 2
-// once a message names what a refused path is (a device, FIFO, socket, directory or read-only file,
-// or a path whose folder is missing).
+// once a message names what a refused path is (a device, FIFO, socket, directory, read-only file,
+// another user's file or link, or a path whose folder is missing).
 int CheckOutputPaths(const std::vector<const std::string*>& paths);
 
 // Checks the files a run names (FilesOfRun) before any is read or written. Refused, each with exit

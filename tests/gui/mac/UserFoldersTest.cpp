@@ -24,11 +24,16 @@ using ostrel::test::ScopedEnv;
 using ostrel::test::ScopedUmask;
 using ostrel::test::TempDir;
 
+// The folder, then how many of its levels may be made: "/home/u/.local/share 2".
 std::string AppSupport()
 {
     StrBuf folder("unchanged");
-    GetUserAppSupportFolder(&folder);
-    return folder.Get();
+    int levels = -1;
+    GetUserAppSupportFolder(&folder, &levels);
+    StrBuf alone("unchanged");
+    GetUserAppSupportFolder(&alone);
+    EXPECT_STREQ(alone.Get(), folder.Get()) << "the two forms find different folders";
+    return std::string(folder.Get()) + " " + std::to_string(levels);
 }
 
 // The permission bits of a folder; 0 when there is no folder at path.
@@ -44,6 +49,7 @@ struct BaseCase {
     const char* folderBefore; // made with mode 0751 first; "" for none
     const char* fileBefore;   // a regular file made first; "" for none
     const char* path;
+    int levels; // how many missing levels may be made
     mode_t mask;
     int error; // 0 when the folder is made
     // Each folder's mode afterwards; 0 where there must be no folder.
@@ -51,13 +57,16 @@ struct BaseCase {
 };
 
 const BaseCase kBaseCases[] = {
-    {"EveryMissingLevel", "", "", "a/b/c", 022, 0, {{"a", 0700}, {"a/b", 0700}, {"a/b/c", 0700}}},
-    {"UnderAnOpenMask", "", "", "a/b", 0, 0, {{"a", 0700}, {"a/b", 0700}}},
-    {"BelowAnExistingFolder", "a", "", "a/b/c", 022, 0, {{"a", 0751}, {"a/b", 0700}, {"a/b/c", 0700}}},
-    {"AnExistingFolder", "a", "", "a", 0, 0, {{"a", 0751}}},
-    {"DoubledAndTrailingSlashes", "", "", "a//b/", 022, 0, {{"a", 0700}, {"a/b", 0700}}},
-    {"AFileInTheWay", "", "f", "f", 022, ENOTDIR, {{"f", 0}}},
-    {"AFileAbove", "", "f", "f/b/c", 022, ENOTDIR, {{"f", 0}, {"f/b", 0}}},
+    {"EveryMissingLevel", "", "", "a/b/c", 3, 022, 0, {{"a", 0700}, {"a/b", 0700}, {"a/b/c", 0700}}},
+    {"UnderAnOpenMask", "", "", "a/b", 2, 0, 0, {{"a", 0700}, {"a/b", 0700}}},
+    {"BelowAnExistingFolder", "a", "", "a/b/c", 2, 022, 0, {{"a", 0751}, {"a/b", 0700}, {"a/b/c", 0700}}},
+    {"AnExistingFolder", "a", "", "a", 0, 0, 0, {{"a", 0751}}},
+    {"DoubledAndTrailingSlashes", "", "", "a//b/", 2, 022, 0, {{"a", 0700}, {"a/b", 0700}}},
+    {"AFileInTheWay", "", "f", "f", 1, 022, ENOTDIR, {{"f", 0}}},
+    {"AFileAbove", "", "f", "f/b/c", 3, 022, ENOTDIR, {{"f", 0}, {"f/b", 0}}},
+    // A missing level above those it may make (a home not mounted) is not made, nor anything below.
+    {"MoreMissingThanMayBeMade", "", "", "a/b/c", 2, 022, ENOENT, {{"a", 0}, {"a/b", 0}, {"a/b/c", 0}}},
+    {"AMissingParentOfTheOneLevel", "", "", "a/b", 1, 022, ENOENT, {{"a", 0}, {"a/b", 0}}},
 };
 
 void PrintTo(const BaseCase& c, std::ostream* out)
@@ -74,17 +83,17 @@ TEST(UserFolders, AppSupportFolderFromTheEnvironment)
     struct Case {
         const char* dataHome;
         const char* home;
-        const char* expected;
+        const char* expected; // the folder, then how many of its levels may be made
     };
     const Case cases[] = {
-        {"/data/home", "/home/u", "/data/home"},
-        {"/data/home/", "/home/u", "/data/home/"},
-        {nullptr, "/home/u", "/home/u/.local/share"},
-        {"", "/home/u/", "/home/u/.local/share"},
-        {"relative/dir", "/home/u", "/home/u/.local/share"},
-        {nullptr, "/", "/.local/share"},
-        {nullptr, nullptr, ""},
-        {"", "relative", ""},
+        {"/data/home", "/home/u", "/data/home 1"},
+        {"/data/home/", "/home/u", "/data/home/ 1"},
+        {nullptr, "/home/u", "/home/u/.local/share 2"},
+        {"", "/home/u/", "/home/u/.local/share 2"},
+        {"relative/dir", "/home/u", "/home/u/.local/share 2"},
+        {nullptr, "/", "/.local/share 2"},
+        {nullptr, nullptr, " 0"},
+        {"", "relative", " 0"},
     };
     for (const Case& c : cases) {
         ScopedEnv dataHome("XDG_DATA_HOME", c.dataHome);
@@ -110,7 +119,7 @@ TEST_P(BaseFolder, MissingLevelsAreMadePrivateAndExistingOnesLeftAlone)
     {
         const ScopedUmask mask(c.mask);
         errno = 0;
-        made = CreateBaseFolderIfMissing(&path);
+        made = CreateBaseFolderIfMissing(&path, c.levels);
         error = errno;
     }
     EXPECT_EQ(made, c.error == 0);
@@ -141,9 +150,10 @@ TEST(UserFolders, AHomeAtTheRootGetsItsDataFolderBelowTheRoot)
     ASSERT_GE(child, 0);
     if (child == 0) {
         StrBuf folder;
-        GetUserAppSupportFolder(&folder);
+        int levels = 0;
+        GetUserAppSupportFolder(&folder, &levels);
         const bool ok = chroot(root.Path().c_str()) == 0 && chdir("/") == 0 &&
-                        folder.Equals("/.local/share") && CreateBaseFolderIfMissing(&folder);
+                        folder.Equals("/.local/share") && CreateBaseFolderIfMissing(&folder, levels);
         _exit(ok ? 0 : 1);
     }
     int status = 0;
