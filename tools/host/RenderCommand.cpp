@@ -124,6 +124,8 @@ private:
     // Writes the part of the rendered block that belongs to the input's frames; false on failure.
     bool WriteAligned(int n, std::string* error);
     void ShowProgress();
+    // What the output holds that the user may not expect: an input cut short or empty.
+    void WarnOfOutput() const;
 
     const HostOptions& mOptions;
     HostInstance mInstance;
@@ -133,8 +135,9 @@ private:
     AudioFileWriter mWriter;
     std::string mPreset, mTypeName;
     int mRate = 0, mChannels = 0, mLatency = 0;
-    std::int64_t mDeclared = 0; // the frames the input says it holds
-    std::int64_t mInputEnd = 0; // the frames it did hold
+    std::uint64_t mDeclared = 0; // the frames the input's header says it holds: any number
+    std::int64_t mInputEnd = 0;  // the frames it holds: the library's count, then the frames read
+    std::int64_t mLength = 0;    // the library's count, at most AudioFile::kMaxFrames
     std::int64_t mFed = 0, mWritten = 0;
     int mLastPercent = -1;
     bool mBypassed = false; // by --bypass or the host's control set to on
@@ -166,14 +169,16 @@ int RenderJob::OpenSources()
         }
         mRate = mInput.SampleRate();
         inputChannels = mInput.Channels();
+        mLength = mInput.Frames();
         mDeclared = mInput.DeclaredFrames();
     } else if (!CheckRenderRate(mRate, "--rate", &error)) {
         return Fail(kExitBadInput, error);
     } else {
         mBuiltIn.emplace(mRate, inputChannels);
-        mDeclared = mBuiltIn->Frames();
+        mLength = mBuiltIn->Frames();
+        mDeclared = std::uint64_t(mLength);
     }
-    mInputEnd = mDeclared;
+    mInputEnd = mLength;
     mChannels = mOptions.type.empty() ? inputChannels : (mOptions.type == "mono" ? 1 : 2);
     if (inputChannels != mChannels || mChannels < 1 || mChannels > 2) {
         return Fail(kExitBadInput, "the input has " + std::to_string(inputChannels) + " channels; the " +
@@ -273,13 +278,28 @@ bool RenderJob::WriteAligned(int n, std::string* error)
 
 void RenderJob::ShowProgress()
 {
-    if (mDeclared <= kProgressSeconds * mRate) {
+    // For a file long enough to wait for whose length is known.
+    if (mLength <= kProgressSeconds * mRate || mLength >= AudioFile::kMaxFrames) {
         return;
     }
-    const int percent = int(100.0 * double(mWritten) / double(mDeclared));
+    const int percent = int(100.0 * double(mWritten) / double(mLength));
     if (percent / 10 != mLastPercent / 10) {
         std::fprintf(stderr, "\rrendering %3d%%", percent);
         mLastPercent = percent;
+    }
+}
+
+void RenderJob::WarnOfOutput() const
+{
+    const std::string input = PrintableText(mOptions.files[0]);
+    if (std::uint64_t(mInputEnd) < mDeclared) {
+        std::fprintf(stderr,
+                     "ostrel-host: warning: %s holds fewer frames than its header declares (%lld of %llu; "
+                     "cut short?); only those were rendered\n",
+                     input.c_str(), static_cast<long long>(mInputEnd),
+                     static_cast<unsigned long long>(mDeclared));
+    } else if (mInputEnd == 0) {
+        std::fprintf(stderr, "ostrel-host: warning: %s holds no audio; the output is empty\n", input.c_str());
     }
 }
 
@@ -314,13 +334,7 @@ int RenderJob::Stream()
     if (!mWriter.Finish(&error)) {
         return Fail(kExitFailure, error);
     }
-    if (mInputEnd < mDeclared) {
-        std::fprintf(stderr,
-                     "ostrel-host: warning: %s holds fewer frames than its header declares (%lld of %lld; "
-                     "cut short?); only those were rendered\n",
-                     PrintableText(mOptions.files[0]).c_str(), static_cast<long long>(mInputEnd),
-                     static_cast<long long>(mDeclared));
-    }
+    WarnOfOutput();
     return 0;
 }
 
