@@ -55,14 +55,21 @@ std::string AcceptedValues(const HostControl& control)
            NumberText(control.max) + (control.unit.empty() ? "" : ", in " + control.unit);
 }
 
-// Whether two texts are equal when ASCII letters are taken without regard to case, whatever the
-// locale.
+} // namespace
+
 bool EqualIgnoringCase(const std::string& a, const std::string& b)
 {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
+
+std::string CountOf(long long count, const std::string& noun)
+{
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+namespace {
 
 // The plain value a --set text stands for: the index of a list's entry of that text (an exact match
 // first, else the first that differs from it only in case), or a number; a fraction only for a

@@ -102,8 +102,8 @@ class RenderJob {
 public:
     RenderJob(const HostBundle& bundle, const HostOptions& options) : mOptions(options), mInstance(bundle) {}
 
-    // The output paths checked, then the input (or the built-in signal) and the side-chain: rate,
-    // channels and length.
+    // The output paths and the output's format checked, then the input (or the built-in signal)
+    // and the side-chain: rate, channels and length.
     int OpenSources();
     // The instance of the type with the input's channels at its rate, in the settings order, then
     // the host's bypass and side-chain connection.
@@ -124,7 +124,7 @@ private:
     // Writes the part of the rendered block that belongs to the input's frames; false on failure.
     bool WriteAligned(int n, std::string* error);
     void ShowProgress();
-    // What the output holds that the user may not expect: an input cut short or empty.
+    // What the output holds that the user may not expect: an input cut short or empty, clipped samples.
     void WarnOfOutput() const;
 
     const HostOptions& mOptions;
@@ -151,6 +151,10 @@ int RenderJob::OpenSources()
         return code;
     }
     std::string error;
+    AudioFileWriter::Format format{};
+    if (!AudioFileWriter::FormatOf(mOptions.files.back(), &format, &error)) {
+        return Fail(kExitBadInput, error);
+    }
     const bool fromFile = !mOptions.testSignal;
     int inputChannels = mOptions.type == "mono" ? 1 : 2;
     mRate = mOptions.rate ? mOptions.rate : kDefaultRate;
@@ -300,6 +304,14 @@ void RenderJob::WarnOfOutput() const
                      static_cast<unsigned long long>(mDeclared));
     } else if (mInputEnd == 0) {
         std::fprintf(stderr, "ostrel-host: warning: %s holds no audio; the output is empty\n", input.c_str());
+    }
+    if (const std::int64_t clipped = mWriter.ClippedSamples()) {
+        std::fprintf(
+            stderr,
+            "ostrel-host: warning: %s beyond full scale %s clipped to it in %s (the highest peak was "
+            "%s)\n",
+            CountOf(clipped, "sample").c_str(), clipped == 1 ? "was" : "were",
+            PrintableText(mOptions.files.back()).c_str(), Dbfs(mWriter.ClippedPeak()).c_str());
     }
 }
 
