@@ -170,8 +170,7 @@ int PrepareInstance(const HostBundle& bundle, const HostOptions& options, int ch
     std::string typeName, error;
     const int type = TypeFor(bundle, channels, &typeName);
     if (type < 0) {
-        return Fail(kExitFailure,
-                    "the bundle has no effect type with " + std::to_string(channels) + " channels");
+        return Fail(kExitFailure, "the bundle has no effect type with " + CountOf(channels, "channel"));
     }
     if (!instance->Create(type, rate, options.block, &error)) {
         return Fail(kExitFailure, error);

@@ -2,6 +2,8 @@
 // blocks through it, store its state, report.
 #include "tools/host/RenderCommand.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -77,6 +79,9 @@ std::string Dbfs(double gain)
     return gain > 0 ? LocaleFreeNumber(20.0 * std::log10(gain), 2) + " dBFS" : "-inf dBFS";
 }
 
+// The display name's ending of the controls that switch a module to the external side-chain.
+constexpr const char* kSideChainModeSuffix = " SC Mode In/Ext";
+
 // The blocks of one render: planar buffers for the plug-in, interleaved ones for the files.
 struct RenderBuffers {
     RenderBuffers(int channels, int block, int sideChainChannels)
@@ -106,7 +111,7 @@ public:
     // and the side-chain: rate, channels and length.
     int OpenSources();
     // The instance of the type with the input's channels at its rate, in the settings order, then
-    // the host's bypass and side-chain connection.
+    // the host's bypass and side-chain connection (with a warning when no module listens to it).
     int PrepareInstance(const HostBundle& bundle);
     // One block of silence: a freshly built instance (its oversampling chains in particular) answers
     // its first block with silence, and the latency it reports holds from then on.
@@ -123,7 +128,13 @@ private:
     void FillBlock(int n, int got, int want);
     // Writes the part of the rendered block that belongs to the input's frames; false on failure.
     bool WriteAligned(int n, std::string* error);
+    // Whether any module that can take the external side-chain is set to.
+    bool SideChainHeard() const;
     void ShowProgress();
+    // Ends the progress line, so that what follows starts a line of its own.
+    void EndProgress();
+    // Fail, after the progress line.
+    int Stop(int code, const std::string& message);
     // What the output holds that the user may not expect: an input cut short or empty, clipped samples.
     void WarnOfOutput() const;
 
@@ -139,6 +150,8 @@ private:
     std::int64_t mInputEnd = 0;  // the frames it holds: the library's count, then the frames read
     std::int64_t mLength = 0;    // the library's count, at most AudioFile::kMaxFrames
     std::int64_t mFed = 0, mWritten = 0;
+    // The progress goes to a terminal only, where a line rewritten in place is read as one.
+    const bool mShowProgress = isatty(STDERR_FILENO) == 1;
     int mLastPercent = -1;
     bool mBypassed = false; // by --bypass or the host's control set to on
     double mRenderSeconds = 0;
@@ -185,7 +198,7 @@ int RenderJob::OpenSources()
     mInputEnd = mLength;
     mChannels = mOptions.type.empty() ? inputChannels : (mOptions.type == "mono" ? 1 : 2);
     if (inputChannels != mChannels || mChannels < 1 || mChannels > 2) {
-        return Fail(kExitBadInput, "the input has " + std::to_string(inputChannels) + " channels; the " +
+        return Fail(kExitBadInput, "the input has " + CountOf(inputChannels, "channel") + "; the " +
                                        (mOptions.type.empty() ? "plug-in" : mOptions.type) + " type takes " +
                                        std::to_string(std::min(mChannels, 2)));
     }
@@ -196,7 +209,8 @@ int RenderJob::OpenSources()
         return Fail(kExitBadInput, error);
     }
     if (mSideChain.SampleRate() != mRate) {
-        return Fail(kExitBadInput, "the side-chain's rate differs from the input's");
+        return Fail(kExitBadInput, "the side-chain's rate, " + std::to_string(mSideChain.SampleRate()) +
+                                       " Hz, differs from the input's, " + std::to_string(mRate) + " Hz");
     }
     return 0;
 }
@@ -216,6 +230,12 @@ int RenderJob::PrepareInstance(const HostBundle& bundle)
     mBypassed = mInstance.Get(kMasterBypassControl, &value, &plain, &text) && plain != 0;
     if (!mOptions.sideChain.empty()) {
         mInstance.SetSideChain(true);
+        if (!SideChainHeard()) {
+            std::fprintf(stderr,
+                         "ostrel-host: warning: no module listens to the side-chain %s (none has its SC Mode "
+                         "In/Ext set to external); it changes nothing\n",
+                         PrintableText(mOptions.sideChain).c_str());
+        }
     }
     mBuffers.emplace(mChannels, mOptions.block, mOptions.sideChain.empty() ? 0 : mSideChain.Channels());
     return 0;
@@ -280,10 +300,26 @@ bool RenderJob::WriteAligned(int n, std::string* error)
     return true;
 }
 
+bool RenderJob::SideChainHeard() const
+{
+    const std::string suffix = kSideChainModeSuffix;
+    for (const HostControl& control : mInstance.Controls()) {
+        std::int32_t value = 0;
+        double plain = 0;
+        std::string text;
+        if (control.display.size() > suffix.size() &&
+            control.display.compare(control.display.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+            mInstance.Get(control.index, &value, &plain, &text) && plain != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void RenderJob::ShowProgress()
 {
-    // For a file long enough to wait for whose length is known.
-    if (mLength <= kProgressSeconds * mRate || mLength >= AudioFile::kMaxFrames) {
+    // On a terminal only, for a file long enough to wait for whose length is known.
+    if (!mShowProgress || mLength <= kProgressSeconds * mRate || mLength >= AudioFile::kMaxFrames) {
         return;
     }
     const int percent = int(100.0 * double(mWritten) / double(mLength));
@@ -291,6 +327,20 @@ void RenderJob::ShowProgress()
         std::fprintf(stderr, "\rrendering %3d%%", percent);
         mLastPercent = percent;
     }
+}
+
+void RenderJob::EndProgress()
+{
+    if (mLastPercent >= 0) {
+        std::fprintf(stderr, "\n");
+        mLastPercent = -1;
+    }
+}
+
+int RenderJob::Stop(int code, const std::string& message)
+{
+    EndProgress();
+    return Fail(code, message);
 }
 
 void RenderJob::WarnOfOutput() const
@@ -331,21 +381,19 @@ int RenderJob::Stream()
         FillBlock(n, got, want);
         const auto start = std::chrono::steady_clock::now();
         if (!mInstance.Render(mBuffers->in, mBuffers->out, n)) {
-            return Fail(kExitFailure, "the plug-in refused to render");
+            return Stop(kExitFailure, "the plug-in refused to render");
         }
         mRenderSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!WriteAligned(n, &error)) {
-            return Fail(kExitFailure, error);
+            return Stop(kExitFailure, error);
         }
         mFed += n;
         ShowProgress();
     }
-    if (mLastPercent >= 0) {
-        std::fprintf(stderr, "\n");
-    }
     if (!mWriter.Finish(&error)) {
-        return Fail(kExitFailure, error);
+        return Stop(kExitFailure, error);
     }
+    EndProgress();
     WarnOfOutput();
     return 0;
 }
