@@ -9,8 +9,10 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -76,6 +78,58 @@ inline pid_t SpawnHost(const std::string& bundle, const std::vector<std::string>
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? pid : -1;
+}
+
+// Runs ostrel-host over the bundle with a pseudo-terminal as its standard error (standard output
+// dropped, no input) and answers what it wrote there, byte for byte (the terminal is raw: a line
+// end stays "\n"). exitCode is -1 when it could not start.
+inline HostRun RunHostOnTerminal(const std::string& bundle, const std::vector<std::string>& arguments)
+{
+    HostRun run;
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
+        return run;
+    }
+    const std::string side = ptsname(terminal);
+    // Held open until the end, so that the terminal never reads as hung up before the child opens it.
+    const int follower = open(side.c_str(), O_RDWR | O_NOCTTY);
+    termios mode{};
+    pid_t pid = -1;
+    if (follower >= 0 && tcgetattr(follower, &mode) == 0) {
+        cfmakeraw(&mode);
+        tcsetattr(follower, TCSANOW, &mode);
+        pid = SpawnHost(bundle, arguments, side);
+    }
+    const int ended = pid >= 0 ? int(syscall(SYS_pidfd_open, pid, 0)) : -1;
+    char buffer[4096];
+    for (bool done = ended < 0; !done;) {
+        pollfd watched[2] = {{terminal, POLLIN, 0}, {ended, POLLIN, 0}};
+        if (poll(watched, 2, -1) < 0) {
+            done = errno != EINTR;
+            continue;
+        }
+        // Once the child ended, what it wrote is all in the terminal: read it to the end.
+        done = (watched[1].revents & POLLIN) != 0;
+        if (done) {
+            fcntl(terminal, F_SETFL, O_NONBLOCK);
+        }
+        for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) {
+            run.out.append(buffer, std::size_t(n));
+            if (!done) {
+                break;
+            }
+        }
+    }
+    int status = 0;
+    if (pid >= 0 && waitpid(pid, &status, 0) == pid) {
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    for (const int fd : {ended, follower, terminal}) {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    return run;
 }
 
 // Waits up to boundMs for the child to end and reaps it, its status (waitpid's) in *status; false

@@ -39,20 +39,6 @@ HostRun Host(const std::string& arguments)
     return ostrel::test::RunHost(OSTREL_TEST_BUNDLE, arguments);
 }
 
-// A short mono FLAC file.
-void WriteFlac(const std::string& path)
-{
-    SF_INFO info{};
-    info.samplerate = 48000;
-    info.channels = 1;
-    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr);
-    const std::vector<float> samples(4800, 0.25f);
-    sf_writef_float(file, samples.data(), sf_count_t(samples.size()));
-    sf_close(file);
-}
-
 std::vector<float> Noise(std::size_t count)
 {
     std::mt19937 random(7);
@@ -227,11 +213,11 @@ TEST(OstrelHost, SettingsByNameWithClampingAndErrors)
         {"render " + files + " --set Volume=3", "unknown parameter \"Volume\""},
         {"render " + files + " --set Mode=z", "\"z\" is not a value of Mode"},
         {"render " + dir.File("missing.wav") + " " + dir.File("out.wav"), "missing.wav does not exist"},
-        {"render " + files + " --type stereo", "channels"},
+        {"render " + files + " --type stereo", "the input has 1 channel; the stereo type takes 2"},
         {"render " + files + " --rate 44100", "differs from the input's"},
         {"render " + files + " --block 0", "--block needs a positive whole number"},
-        {"render " + files + " --block 10000001",
-         "--block needs a positive whole number up to 10000000 (the largest block), not 10000001\n"},
+        {"render " + files + " --block 524289",
+         "--block needs a positive whole number up to 524288 (the largest block), not 524289\n"},
         {"render " + files + " -set Mode=b", "ostrel-host: unknown option -set\n"},
         {"render " + files + " -b 64", "ostrel-host: unknown option -b\n"},
         {"info extra", "ostrel-host: info takes no files or other words, not \"extra\""},
@@ -346,13 +332,13 @@ TEST(OstrelHost, ANumberOptionWithADecimalCommaIsToldNumbersTakeAPoint)
     } cases[] = {
         {render + " --rate 44,1", "ostrel-host: --rate needs a positive whole number, not 44,1" + note},
         {render + " --block 1,5",
-         "ostrel-host: --block needs a positive whole number up to 10000000 (the largest block), not 1,5" +
+         "ostrel-host: --block needs a positive whole number up to 524288 (the largest block), not 1,5" +
              note},
         {"editor --scale 1,5", "ostrel-host: --scale needs a percentage, not 1,5" + note},
         {"editor --scale 1,5%", "ostrel-host: --scale needs a percentage, not 1,5%" + note},
         {render + " --rate 4,4,1", "ostrel-host: --rate needs a positive whole number, not 4,4,1\n"},
         {render + " --block x,5",
-         "ostrel-host: --block needs a positive whole number up to 10000000 (the largest block), not x,5\n"},
+         "ostrel-host: --block needs a positive whole number up to 524288 (the largest block), not x,5\n"},
     };
     for (const auto& c : cases) {
         const HostRun run = Host(c.arguments);
@@ -514,18 +500,6 @@ TEST(OstrelHost, SpecialMissingAndHostileFilesAreRefusedWithWhatIsWrong)
         ASSERT_EQ(Host("state save " + dir.File("big.vstate")).exitCode, 0);
         std::ofstream(dir.File("big.vstate"), std::ios::binary | std::ios::app) << std::string(1u << 20, 'x');
     }
-    // A small FLAC whose header declares 2^36 - 1 frames.
-    WriteFlac(dir.File("huge.flac"));
-    {
-        std::fstream flac(dir.File("huge.flac"), std::ios::binary | std::ios::in | std::ios::out);
-        char bytes[8];
-        flac.seekg(18);
-        flac.read(bytes, 8);
-        bytes[3] = char(bytes[3] | 0x0F);
-        std::memset(bytes + 4, 0xFF, 4);
-        flac.seekp(18);
-        flac.write(bytes, 8);
-    }
     const std::string in = dir.File("in.wav"), out = dir.File("out.wav");
     const struct {
         std::string arguments;
@@ -540,9 +514,6 @@ TEST(OstrelHost, SpecialMissingAndHostileFilesAreRefusedWithWhatIsWrong)
         {"render /dev/zero " + out, "/dev/zero is not a regular file"},
         {"render " + dir.Path() + " " + out, "is not a regular file"},
         {"render " + in + " " + out + " --sidechain " + dir.File("fifo"), "fifo is not a regular file"},
-        {"render " + dir.File("huge.flac") + " " + out,
-         "huge.flac is too large: it declares 68719476735 frames"},
-        {"render " + in + " " + out + " --sidechain " + dir.File("huge.flac"), "huge.flac is too large"},
         {"render " + dir.File("slow.wav") + " " + out,
          "a sample rate of 4000 Hz is outside the 8000 to 768000"},
         {"render --test-signal " + out + " --rate 2", "a sample rate of 2 Hz is outside"},

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <sndfile.h>
@@ -12,25 +13,32 @@ public:
     // The sample rates the host renders at; a file or option outside them is refused.
     static constexpr int kMinRate = 8000;
     static constexpr int kMaxRate = 768000;
+    // Far more frames than any file holds (almost three thousand years at 768 kHz). A count read
+    // from a header is taken as at most this, so that sums of frame counts never overflow.
+    static constexpr std::int64_t kMaxFrames = std::int64_t(1) << 56;
 
-    AudioFile() = default;
+    AudioFile();
     ~AudioFile();
     AudioFile(const AudioFile&) = delete;
     AudioFile& operator=(const AudioFile&) = delete;
 
     // Opens a regular file of any type libsndfile knows, without blocking. False with a message
     // naming the path and what is wrong (missing, unreadable, not a regular file, damaged or of
-    // an unknown type, a rate outside kMinRate..kMaxRate, more frames declared than a render can
-    // write); the reader then stays closed.
+    // an unknown type, a rate outside kMinRate..kMaxRate); the reader then stays closed. A WAV
+    // header that declares more data than the file holds is no refusal: the file is read as one cut
+    // short, up to its end.
     bool Open(const std::string& path, std::string* error);
     int Channels() const { return mInfo.channels; }
     int SampleRate() const { return mInfo.samplerate; }
-    // The frames the library finds in the file; reading may end sooner in a damaged file.
-    std::int64_t Frames() const { return mInfo.frames; }
-    // The frames the file's header declares: more than Frames() in a WAV file cut short (whose
-    // data chunk declares more bytes than the file holds, where the library counts only those),
-    // Frames() where the header says no more or cannot be read so.
-    std::int64_t DeclaredFrames() const { return mDeclaredFrames; }
+    // The frames the library finds in the file, at most kMaxFrames, and kMaxFrames where the file
+    // does not give its length (a stream's); reading may end sooner in a damaged file, or in a
+    // compressed one whose header claims more than it holds.
+    std::int64_t Frames() const { return mFrames; }
+    // The frames the file's header declares, whatever the header says (any number a 64-bit size
+    // gives): more than Frames() in a WAV file cut short (whose data chunk declares more bytes than
+    // the file holds, where the library counts only those), Frames() where the header says no more
+    // or cannot be read so, 0 where the file does not give its length.
+    std::uint64_t DeclaredFrames() const { return mDeclaredFrames; }
     // Whether the path names the file this reader has open (the same device and inode, whatever
     // link or other name leads there).
     bool Holds(const std::string& path) const;
@@ -39,10 +47,16 @@ public:
     // Goes back to the first frame; false when the file cannot seek.
     bool Rewind();
 
+    struct Source; // the open file as the library sees it
+
 private:
+    void Close();
+
+    std::unique_ptr<Source> mSource;
     SNDFILE* mFile = nullptr;
     SF_INFO mInfo{};
-    std::int64_t mDeclaredFrames = 0;
+    std::int64_t mFrames = 0;
+    std::uint64_t mDeclaredFrames = 0;
     dev_t mDevice = 0;
     ino_t mInode = 0;
 };

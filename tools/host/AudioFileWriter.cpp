@@ -1,21 +1,146 @@
-// Streamed writing of a rendered file into a temporary file that replaces the target when complete.
+// Streamed writing of a rendered file into a temporary file that replaces the target when complete:
+// WAV written here, FLAC through libsndfile.
 #include "tools/host/AudioFileWriter.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "core/PrintableText.h"
 #include "core/ReplaceFile.h"
+#include "tools/host/HostSettings.h"
 #include "tools/host/SystemErrorText.h"
 
 namespace {
-// A WAV file's sizes are 32-bit; the header and its chunks take less than this.
-constexpr std::int64_t kWavDataLimit = 0xFFFFFFFFll - 4096;
+
+// The formats a render writes, by suffix.
+struct WrittenFormat {
+    const char* suffix;
+    AudioFileWriter::Format format;
+};
+constexpr WrittenFormat kWrittenFormats[] = {
+    {".wav", AudioFileWriter::Format::kWav},
+    {".flac", AudioFileWriter::Format::kFlac},
+};
+// Suffixes of audio formats that libsndfile does not list under these names.
+constexpr const char* kOtherAudioSuffixes[] = {".aif", ".aifc", ".snd", ".ogg", ".opus",
+                                               ".mp2", ".mp3",  ".m4a", ".aac"};
+
+// Whether the suffix (with its dot) is one libsndfile gives for a format it knows.
+bool LibraryKnowsSuffix(const std::string& suffix)
+{
+    int count = 0;
+    sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
+    for (int k = 0; k < count; ++k) {
+        SF_FORMAT_INFO info{};
+        info.format = k;
+        if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof info) == 0 && info.extension &&
+            EqualIgnoringCase(suffix, std::string(".") + info.extension)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The WAV header: RIFF, with a JUNK chunk that holds the place of RF64's ds64 chunk, which takes it
+// once the sizes outgrow 32 bits; then the format (IEEE float, whose fmt chunk carries the size of
+// its extension, 0, as a format other than PCM must), the frame count and the data chunk's header.
+constexpr std::size_t kHeaderBytes = 94;
+constexpr std::uint64_t kLargestRiffSize = 0xFFFFFFFF;
+constexpr std::uint16_t kIeeeFloat = 3;
+constexpr int kSampleBytes = 4;
+
+void Put(unsigned char* at, std::uint64_t value, int bytes)
+{
+    for (int k = 0; k < bytes; ++k) {
+        at[k] = static_cast<unsigned char>(value >> (8 * k));
+    }
+}
+
+std::array<unsigned char, kHeaderBytes> WavHeader(std::uint64_t dataBytes, int channels, int rate)
+{
+    std::array<unsigned char, kHeaderBytes> header{};
+    unsigned char* h = header.data();
+    const std::uint64_t riffSize = kHeaderBytes - 8 + dataBytes;
+    const std::uint64_t frames = dataBytes / std::uint64_t(kSampleBytes * channels);
+    const bool rf64 = riffSize > kLargestRiffSize;
+    const std::uint64_t unknown = kLargestRiffSize; // a 32-bit size that says: see ds64
+    std::memcpy(h, rf64 ? "RF64" : "RIFF", 4);
+    Put(h + 4, rf64 ? unknown : riffSize, 4);
+    std::memcpy(h + 8, "WAVE", 4);
+    std::memcpy(h + 12, rf64 ? "ds64" : "JUNK", 4);
+    Put(h + 16, 28, 4);
+    if (rf64) {
+        Put(h + 20, riffSize, 8);
+        Put(h + 28, dataBytes, 8);
+        Put(h + 36, frames, 8);
+        // h + 44: no table of other chunk sizes
+    }
+    std::memcpy(h + 48, "fmt ", 4);
+    Put(h + 52, 18, 4);
+    Put(h + 56, kIeeeFloat, 2);
+    Put(h + 58, std::uint64_t(channels), 2);
+    Put(h + 60, std::uint64_t(rate), 4);
+    Put(h + 64, std::uint64_t(rate) * std::uint64_t(kSampleBytes * channels), 4);
+    Put(h + 68, std::uint64_t(kSampleBytes * channels), 2);
+    Put(h + 70, 8 * kSampleBytes, 2);
+    // h + 72: the extension's size, 0
+    std::memcpy(h + 74, "fact", 4);
+    Put(h + 78, 4, 4);
+    Put(h + 82, rf64 ? unknown : frames, 4);
+    std::memcpy(h + 86, "data", 4);
+    Put(h + 90, rf64 ? unknown : dataBytes, 4);
+    return header;
+}
+
+// The bytes a WAV file gathers before it writes them.
+constexpr std::size_t kBufferBytes = 64 * 1024;
+// The frames FLAC clips at a time.
+constexpr int kClipFrames = 4096;
+
+// Writes all of the bytes at the file's position; false with errno set when they cannot all be.
+bool WriteAll(int fd, const unsigned char* bytes, std::size_t count)
+{
+    while (count > 0) {
+        const ssize_t n = write(fd, bytes, count);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        bytes += n;
+        count -= std::size_t(n);
+    }
+    return true;
+}
+
 } // namespace
 
-std::int64_t AudioFileWriter::MaxFrames(int channels)
+bool AudioFileWriter::FormatOf(const std::string& path, Format* format, std::string* error)
 {
-    return kWavDataLimit / (std::int64_t(sizeof(float)) * (channels > 0 ? channels : 1));
+    const std::string suffix = std::filesystem::path(path).extension().string();
+    for (const WrittenFormat& written : kWrittenFormats) {
+        if (EqualIgnoringCase(suffix, written.suffix)) {
+            *format = written.format;
+            return true;
+        }
+    }
+    const bool other = std::any_of(std::begin(kOtherAudioSuffixes), std::end(kOtherAudioSuffixes),
+                                   [&](const char* known) { return EqualIgnoringCase(suffix, known); });
+    if (other || (suffix.size() > 1 && LibraryKnowsSuffix(suffix))) {
+        *error = "cannot write " + PrintableText(path) +
+                 ": render writes WAV (.wav) and FLAC (.flac) files, not " + PrintableText(suffix) +
+                 "; nothing was written";
+        return false;
+    }
+    *format = Format::kWav;
+    return true;
 }
 
 AudioFileWriter::~AudioFileWriter()
@@ -39,7 +164,16 @@ bool AudioFileWriter::Open(const std::string& path, int rate, int channels, std:
 {
     Abandon();
     mPath = path;
+    mRate = rate;
+    mChannels = channels;
     mFailed = false;
+    mBuffered = 0;
+    mDataBytes = 0;
+    mClipped = 0;
+    mClippedPeak = 0;
+    if (!FormatOf(path, &mFormat, error)) {
+        return false;
+    }
     const OutputTarget target = ResolveOutputPath(path);
     if (!MayWriteOutput(target.kind)) {
         *error = PrintableText(OutputRefusal(path, target)) + "; nothing was written";
@@ -51,17 +185,23 @@ bool AudioFileWriter::Open(const std::string& path, int rate, int channels, std:
         *error = "cannot write " + PrintableText(path) + ": " + SystemErrorText(errno);
         return false;
     }
+    if (mFormat == Format::kWav) {
+        // The header's place; its sizes are written once they are known.
+        mBuffer.assign(kBufferBytes, 0);
+        mBuffered = kHeaderBytes;
+        return true;
+    }
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
-    mFlac = path.size() > 5 && path.compare(path.size() - 5, 5, ".flac") == 0;
-    info.format = mFlac ? (SF_FORMAT_FLAC | SF_FORMAT_PCM_24) : (SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
     mFile = sf_open_fd(mFd, SFM_WRITE, &info, SF_FALSE);
     if (!mFile) {
         *error = "cannot write " + PrintableText(path) + ": " + sf_strerror(nullptr);
         Abandon();
         return false;
     }
+    mClipBlock.assign(std::size_t(kClipFrames) * std::size_t(channels), 0.0f);
     return true;
 }
 
@@ -70,17 +210,67 @@ std::string AudioFileWriter::Reason(int error) const
     if (error != 0) {
         return SystemErrorText(error);
     }
-    // The encoder refuses such a sample without a system error.
-    return mFlac ? "the FLAC encoder refused the samples (24-bit FLAC holds none beyond full scale)"
-                 : std::string(sf_strerror(mFile));
+    return mFile ? std::string(sf_strerror(mFile)) : std::string("the system wrote less than it was given");
+}
+
+bool AudioFileWriter::Flush()
+{
+    const bool written = WriteAll(mFd, mBuffer.data(), mBuffered);
+    mBuffered = 0;
+    return written;
+}
+
+bool AudioFileWriter::WriteWav(const float* samples, std::size_t count)
+{
+    for (std::size_t done = 0; done < count;) {
+        if (mBuffered + kSampleBytes > mBuffer.size() && !Flush()) {
+            return false;
+        }
+        const std::size_t n = std::min(count - done, (mBuffer.size() - mBuffered) / kSampleBytes);
+        for (std::size_t k = 0; k < n; ++k) {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &samples[done + k], sizeof bits);
+            Put(mBuffer.data() + mBuffered + k * kSampleBytes, bits, kSampleBytes);
+        }
+        mBuffered += n * kSampleBytes;
+        done += n;
+    }
+    mDataBytes += std::uint64_t(count) * kSampleBytes;
+    return true;
+}
+
+bool AudioFileWriter::WriteFlac(const float* interleaved, int frames)
+{
+    // 24-bit full scale is 1.0: the library writes 1.0 as the largest value, 8388607.
+    for (int done = 0; done < frames;) {
+        const int n = std::min(kClipFrames, frames - done);
+        const std::size_t count = std::size_t(n) * std::size_t(mChannels);
+        const float* from = interleaved + std::size_t(done) * std::size_t(mChannels);
+        for (std::size_t k = 0; k < count; ++k) {
+            const float magnitude = std::fabs(from[k]);
+            if (magnitude > 1.0f) {
+                ++mClipped;
+                mClippedPeak = std::max(mClippedPeak, double(magnitude));
+            }
+            mClipBlock[k] = std::clamp(from[k], -1.0f, 1.0f);
+        }
+        if (sf_writef_float(mFile, mClipBlock.data(), n) != n) {
+            return false;
+        }
+        done += n;
+    }
+    return true;
 }
 
 bool AudioFileWriter::Write(const float* interleaved, int frames, std::string* error)
 {
     int reason = 0;
-    if (mFile && !mFailed) {
+    if (mFd >= 0 && !mFailed) {
         errno = 0;
-        if (sf_writef_float(mFile, interleaved, frames) == frames) {
+        const bool written = mFormat == Format::kWav
+                                 ? WriteWav(interleaved, std::size_t(frames) * std::size_t(mChannels))
+                                 : WriteFlac(interleaved, frames);
+        if (written) {
             return true;
         }
         reason = errno;
@@ -93,15 +283,27 @@ bool AudioFileWriter::Write(const float* interleaved, int frames, std::string* e
 
 bool AudioFileWriter::Finish(std::string* error)
 {
-    if (!mFile || mFailed) {
+    if (mFd < 0 || mFailed) {
         *error = "could not write all of " + PrintableText(mPath) + "; it was left as it was";
         Abandon();
         return false;
     }
-    // Closing writes the final header, which can fail on a full disk as well.
     errno = 0;
-    const bool closed = sf_close(mFile) == 0;
-    mFile = nullptr;
+    if (mFormat == Format::kWav && !Flush()) {
+        *error = "could not write all of " + PrintableText(mPath) + ": " + Reason(errno) +
+                 "; it was left as it was";
+        Abandon();
+        return false;
+    }
+    // The final header (or, for FLAC, the library's close) can fail on a full disk as well.
+    bool closed = true;
+    if (mFormat == Format::kWav) {
+        const auto header = WavHeader(mDataBytes, mChannels, mRate);
+        closed = pwrite(mFd, header.data(), header.size(), 0) == ssize_t(header.size());
+    } else {
+        closed = sf_close(mFile) == 0;
+        mFile = nullptr;
+    }
     // Leaves the reason of the close in errno when the close failed, its own otherwise.
     const bool committed = CommitFileBeside(mFd, mTempPath, mTarget, closed);
     const int reason = errno;

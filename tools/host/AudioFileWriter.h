@@ -1,42 +1,68 @@
 // A rendered file written as a stream into a temporary file beside its target, which replaces the
 // target only once it is complete: a failed render leaves an earlier file as it was. A symbolic link
 // is followed (its target is replaced, the link stays); a device, FIFO, socket or directory is
-// refused.
+// refused. The format follows the name: 32-bit float WAV (RF64 once it outgrows WAV's 4 GiB), or
+// 24-bit FLAC.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <sndfile.h>
 
 class AudioFileWriter {
 public:
-    // Largest number of frames a 32-bit float WAV of this many channels can hold.
-    static std::int64_t MaxFrames(int channels);
+    enum class Format { kWav, kFlac };
+
+    // The format a file at the path is written in, by its name's suffix without regard to case: FLAC
+    // for ".flac", WAV for ".wav" and for a name whose suffix names no audio format. False with a
+    // message for a suffix of another audio format (one libsndfile knows, or a common one such as
+    // ".mp3" or ".m4a"); *format then stays as it was.
+    static bool FormatOf(const std::string& path, Format* format, std::string* error);
 
     AudioFileWriter() = default;
     ~AudioFileWriter(); // an unfinished file is removed
     AudioFileWriter(const AudioFileWriter&) = delete;
     AudioFileWriter& operator=(const AudioFileWriter&) = delete;
 
-    // Starts a 32-bit float WAV file, or a 24-bit FLAC file where the path ends in ".flac". False
-    // with a message when the path is refused or the temporary file cannot be made.
+    // Starts the file in the format of its name (FormatOf). False with a message when the path or its
+    // format is refused or the temporary file cannot be made.
     bool Open(const std::string& path, int rate, int channels, std::string* error);
-    // Appends interleaved frames; false with a message naming the reason (the system's, or the FLAC
-    // encoder's refusal of a sample beyond full scale) when they cannot all be written.
+    // Appends interleaved frames; false with a message naming the reason (the system's, or the
+    // library's) when they cannot all be written. FLAC holds no sample beyond full scale: such a
+    // sample is written clipped to full scale and counted. A float WAV keeps every sample as it is.
     bool Write(const float* interleaved, int frames, std::string* error);
     // Completes the file and puts it in place of path. False with a message naming the reason when
     // anything failed; path then stays as it was.
     bool Finish(std::string* error);
 
+    // The samples written clipped so far, and the largest magnitude among them before clipping
+    // (0 when none was).
+    std::int64_t ClippedSamples() const { return mClipped; }
+    double ClippedPeak() const { return mClippedPeak; }
+
 private:
     void Abandon();
+    bool WriteWav(const float* samples, std::size_t count);
+    bool WriteFlac(const float* interleaved, int frames);
+    // Writes out the buffered bytes of a WAV file; false with errno set when they cannot all be.
+    bool Flush();
     // Why a write failed, from its errno value (0 when the library gave none).
     std::string Reason(int error) const;
 
     std::string mPath, mTarget, mTempPath; // as given, as followed, and the file being written
     int mFd = -1;
-    SNDFILE* mFile = nullptr;
+    Format mFormat = Format::kWav;
+    int mRate = 0, mChannels = 0;
     bool mFailed = false;
-    bool mFlac = false;
+    // WAV: the bytes not yet written, and the count of sample bytes so far.
+    std::vector<unsigned char> mBuffer;
+    std::size_t mBuffered = 0;
+    std::uint64_t mDataBytes = 0;
+    // FLAC: the library's file and a block clipped to full scale.
+    SNDFILE* mFile = nullptr;
+    std::vector<float> mClipBlock;
+    std::int64_t mClipped = 0;
+    double mClippedPeak = 0;
 };

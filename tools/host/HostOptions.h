@@ -5,8 +5,9 @@
 #include <utility>
 #include <vector>
 
-// The largest --block: every buffer of the render and of the plug-in grows with it.
-constexpr int kMaxBlock = 10000000;
+// The largest --block: every buffer of the render and of the plug-in grows with it (at 4x oversampling
+// by some 300 bytes a frame, so that this one takes some 170 MB).
+constexpr int kMaxBlock = 524288;
 
 struct HostOptions {
     std::string command;            // info, controls, render, state

@@ -64,14 +64,21 @@ std::string AcceptedValues(const HostControl& control)
            NumberText(control.max) + (control.unit.empty() ? "" : ", in " + control.unit);
 }
 
-// Whether two texts are equal when ASCII letters are taken without regard to case, whatever the
-// locale.
+} // namespace
+
 bool EqualIgnoringCase(const std::string& a, const std::string& b)
 {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
+
+std::string CountOf(long long count, const std::string& noun)
+{
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+namespace {
 
 bool IsDigit(char c)
 {
@@ -315,8 +322,7 @@ int PrepareInstance(const HostBundle& bundle, const HostOptions& options, int ch
     std::string typeName, error;
     const int type = TypeFor(bundle, channels, &typeName);
     if (type < 0) {
-        return Fail(kExitFailure,
-                    "the bundle has no effect type with " + std::to_string(channels) + " channels");
+        return Fail(kExitFailure, "the bundle has no effect type with " + CountOf(channels, "channel"));
     }
     if (!instance->Create(type, rate, options.block, &error)) {
         return Fail(kExitFailure, error);

@@ -19,6 +19,13 @@ constexpr int kMasterBypassControl = 1;
 // Prints "ostrel-host: " and the message on standard error; answers the code.
 int Fail(int code, const std::string& message);
 
+// Whether two texts are equal when ASCII letters are taken without regard to case, whatever the
+// locale.
+bool EqualIgnoringCase(const std::string& a, const std::string& b);
+// The count and its noun in agreement: "1 channel", "2 channels" (the noun is given in the singular
+// and takes an s).
+std::string CountOf(long long count, const std::string& noun);
+
 // The index of the bundle's effect type with that many outputs; -1 when it has none. *name is the
 // type's code.
 int TypeFor(const HostBundle& bundle, int channels, std::string* name);

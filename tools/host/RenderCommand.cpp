@@ -2,6 +2,8 @@
 // blocks through it, store its state, report.
 #include "tools/host/RenderCommand.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -77,6 +79,9 @@ std::string Dbfs(double gain)
     return gain > 0 ? LocaleFreeNumber(20.0 * std::log10(gain), 2) + " dBFS" : "-inf dBFS";
 }
 
+// The display name's ending of the controls that switch a module to the external side-chain.
+constexpr const char* kSideChainModeSuffix = " SC Mode In/Ext";
+
 // The blocks of one render: planar buffers for the plug-in, interleaved ones for the files.
 struct RenderBuffers {
     RenderBuffers(int channels, int block, int sideChainChannels)
@@ -102,11 +107,11 @@ class RenderJob {
 public:
     RenderJob(const HostBundle& bundle, const HostOptions& options) : mOptions(options), mInstance(bundle) {}
 
-    // The output paths checked, then the input (or the built-in signal) and the side-chain: rate,
-    // channels and length.
+    // The output paths and the output's format checked, then the input (or the built-in signal)
+    // and the side-chain: rate, channels and length.
     int OpenSources();
     // The instance of the type with the input's channels at its rate, in the settings order, then
-    // the host's bypass and side-chain connection.
+    // the host's bypass and side-chain connection (with a warning when no module listens to it).
     int PrepareInstance(const HostBundle& bundle);
     // Silence, in blocks of the block's size, until at least the latency the instance reports has gone
     // by (one block at the least); the latency holds from then on. A freshly built instance's
@@ -126,7 +131,15 @@ private:
     void FillBlock(int n, int got, int want);
     // Writes the part of the rendered block that belongs to the input's frames; false on failure.
     bool WriteAligned(int n, std::string* error);
+    // Whether any module that can take the external side-chain is set to.
+    bool SideChainHeard() const;
     void ShowProgress();
+    // Ends the progress line, so that what follows starts a line of its own.
+    void EndProgress();
+    // Fail, after the progress line.
+    int Stop(int code, const std::string& message);
+    // What the output holds that the user may not expect: an input cut short or empty, clipped samples.
+    void WarnOfOutput() const;
 
     const HostOptions& mOptions;
     HostInstance mInstance;
@@ -136,9 +149,12 @@ private:
     AudioFileWriter mWriter;
     std::string mPreset, mTypeName;
     int mRate = 0, mChannels = 0, mLatency = 0;
-    std::int64_t mDeclared = 0; // the frames the input says it holds
-    std::int64_t mInputEnd = 0; // the frames it did hold
+    std::uint64_t mDeclared = 0; // the frames the input's header says it holds: any number
+    std::int64_t mInputEnd = 0;  // the frames it holds: the library's count, then the frames read
+    std::int64_t mLength = 0;    // the library's count, at most AudioFile::kMaxFrames
     std::int64_t mFed = 0, mWritten = 0;
+    // The progress goes to a terminal only, where a line rewritten in place is read as one.
+    const bool mShowProgress = isatty(STDERR_FILENO) == 1;
     int mLastPercent = -1;
     bool mBypassed = false; // by --bypass or the host's control set to on
     double mRenderSeconds = 0;
@@ -151,6 +167,10 @@ int RenderJob::OpenSources()
         return code;
     }
     std::string error;
+    AudioFileWriter::Format format{};
+    if (!AudioFileWriter::FormatOf(mOptions.files.back(), &format, &error)) {
+        return Fail(kExitBadInput, error);
+    }
     const bool fromFile = !mOptions.testSignal;
     int inputChannels = mOptions.type == "mono" ? 1 : 2;
     mRate = mOptions.rate ? mOptions.rate : kDefaultRate;
@@ -165,17 +185,19 @@ int RenderJob::OpenSources()
         }
         mRate = mInput.SampleRate();
         inputChannels = mInput.Channels();
+        mLength = mInput.Frames();
         mDeclared = mInput.DeclaredFrames();
     } else if (!CheckRenderRate(mRate, "--rate", &error)) {
         return Fail(kExitBadInput, error);
     } else {
         mBuiltIn.emplace(mRate, inputChannels);
-        mDeclared = mBuiltIn->Frames();
+        mLength = mBuiltIn->Frames();
+        mDeclared = std::uint64_t(mLength);
     }
-    mInputEnd = mDeclared;
+    mInputEnd = mLength;
     mChannels = mOptions.type.empty() ? inputChannels : (mOptions.type == "mono" ? 1 : 2);
     if (inputChannels != mChannels || mChannels < 1 || mChannels > 2) {
-        return Fail(kExitBadInput, "the input has " + std::to_string(inputChannels) + " channels; the " +
+        return Fail(kExitBadInput, "the input has " + CountOf(inputChannels, "channel") + "; the " +
                                        (mOptions.type.empty() ? "plug-in" : mOptions.type) + " type takes " +
                                        std::to_string(std::min(mChannels, 2)));
     }
@@ -186,7 +208,8 @@ int RenderJob::OpenSources()
         return Fail(kExitBadInput, error);
     }
     if (mSideChain.SampleRate() != mRate) {
-        return Fail(kExitBadInput, "the side-chain's rate differs from the input's");
+        return Fail(kExitBadInput, "the side-chain's rate, " + std::to_string(mSideChain.SampleRate()) +
+                                       " Hz, differs from the input's, " + std::to_string(mRate) + " Hz");
     }
     return 0;
 }
@@ -206,6 +229,12 @@ int RenderJob::PrepareInstance(const HostBundle& bundle)
     mBypassed = mInstance.Get(kMasterBypassControl, &value, &plain, &text) && plain != 0;
     if (!mOptions.sideChain.empty()) {
         mInstance.SetSideChain(true);
+        if (!SideChainHeard()) {
+            std::fprintf(stderr,
+                         "ostrel-host: warning: no module listens to the side-chain %s (none has its SC Mode "
+                         "In/Ext set to external); it changes nothing\n",
+                         PrintableText(mOptions.sideChain).c_str());
+        }
     }
     mBuffers.emplace(mChannels, mOptions.block, mOptions.sideChain.empty() ? 0 : mSideChain.Channels());
     return 0;
@@ -274,15 +303,68 @@ bool RenderJob::WriteAligned(int n, std::string* error)
     return true;
 }
 
+bool RenderJob::SideChainHeard() const
+{
+    const std::string suffix = kSideChainModeSuffix;
+    for (const HostControl& control : mInstance.Controls()) {
+        std::int32_t value = 0;
+        double plain = 0;
+        std::string text;
+        if (control.display.size() > suffix.size() &&
+            control.display.compare(control.display.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+            mInstance.Get(control.index, &value, &plain, &text) && plain != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void RenderJob::ShowProgress()
 {
-    if (mDeclared <= kProgressSeconds * mRate) {
+    // On a terminal only, for a file long enough to wait for whose length is known.
+    if (!mShowProgress || mLength <= kProgressSeconds * mRate || mLength >= AudioFile::kMaxFrames) {
         return;
     }
-    const int percent = int(100.0 * double(mWritten) / double(mDeclared));
+    const int percent = int(100.0 * double(mWritten) / double(mLength));
     if (percent / 10 != mLastPercent / 10) {
         std::fprintf(stderr, "\rrendering %3d%%", percent);
         mLastPercent = percent;
+    }
+}
+
+void RenderJob::EndProgress()
+{
+    if (mLastPercent >= 0) {
+        std::fprintf(stderr, "\n");
+        mLastPercent = -1;
+    }
+}
+
+int RenderJob::Stop(int code, const std::string& message)
+{
+    EndProgress();
+    return Fail(code, message);
+}
+
+void RenderJob::WarnOfOutput() const
+{
+    const std::string input = PrintableText(mOptions.files[0]);
+    if (std::uint64_t(mInputEnd) < mDeclared) {
+        std::fprintf(stderr,
+                     "ostrel-host: warning: %s holds fewer frames than its header declares (%lld of %llu; "
+                     "cut short?); only those were rendered\n",
+                     input.c_str(), static_cast<long long>(mInputEnd),
+                     static_cast<unsigned long long>(mDeclared));
+    } else if (mInputEnd == 0) {
+        std::fprintf(stderr, "ostrel-host: warning: %s holds no audio; the output is empty\n", input.c_str());
+    }
+    if (const std::int64_t clipped = mWriter.ClippedSamples()) {
+        std::fprintf(
+            stderr,
+            "ostrel-host: warning: %s beyond full scale %s clipped to it in %s (the highest peak was "
+            "%s)\n",
+            CountOf(clipped, "sample").c_str(), clipped == 1 ? "was" : "were",
+            PrintableText(mOptions.files.back()).c_str(), Dbfs(mWriter.ClippedPeak()).c_str());
     }
 }
 
@@ -302,28 +384,20 @@ int RenderJob::Stream()
         FillBlock(n, got, want);
         const auto start = std::chrono::steady_clock::now();
         if (!mInstance.Render(mBuffers->in, mBuffers->out, n)) {
-            return Fail(kExitFailure, "the plug-in refused to render");
+            return Stop(kExitFailure, "the plug-in refused to render");
         }
         mRenderSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!WriteAligned(n, &error)) {
-            return Fail(kExitFailure, error);
+            return Stop(kExitFailure, error);
         }
         mFed += n;
         ShowProgress();
     }
-    if (mLastPercent >= 0) {
-        std::fprintf(stderr, "\n");
-    }
     if (!mWriter.Finish(&error)) {
-        return Fail(kExitFailure, error);
+        return Stop(kExitFailure, error);
     }
-    if (mInputEnd < mDeclared) {
-        std::fprintf(stderr,
-                     "ostrel-host: warning: %s holds fewer frames than its header declares (%lld of %lld; "
-                     "cut short?); only those were rendered\n",
-                     PrintableText(mOptions.files[0]).c_str(), static_cast<long long>(mInputEnd),
-                     static_cast<long long>(mDeclared));
-    }
+    EndProgress();
+    WarnOfOutput();
     return 0;
 }
 

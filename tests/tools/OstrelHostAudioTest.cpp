@@ -1,0 +1,441 @@
+// What ostrel-host render reads and writes as audio: headers that lie about their sizes, the output's
+// format by its name, FLAC clipped to full scale, renders longer than a WAV holds, and outputs that
+// hold nothing but the audio and the format (the same bytes for the same render).
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <locale>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/FolderEntries.h"
+#include "support/ReadWholeFile.h"
+#include "support/TempDir.h"
+#include "tests/core/FileSizeLimit.h"
+#include "tests/tools/HostRun.h"
+
+namespace {
+using ostrel::test::FolderEntries;
+using ostrel::test::HostRun;
+using ostrel::test::ReadWholeFile;
+using ostrel::test::TempDir;
+using ostrel::test::WriteWav;
+
+// Long enough to catch a hang, far longer than any of these renders takes.
+constexpr int kHangSeconds = 60;
+
+HostRun Host(const std::string& arguments)
+{
+    return ostrel::test::RunHost(OSTREL_TEST_BUNDLE, arguments, true, kHangSeconds);
+}
+
+// The number's bytes, least significant first unless bigEndian.
+std::string Number(std::uint64_t value, int bytes, bool bigEndian = false)
+{
+    std::string text(std::size_t(bytes), '\0');
+    for (int k = 0; k < bytes; ++k) {
+        text[std::size_t(bigEndian ? bytes - 1 - k : k)] = char((value >> (8 * k)) & 0xFF);
+    }
+    return text;
+}
+
+// A chunk whose size field says declared (the body's size when none is given), padded to an even
+// length unless told not to.
+std::string Chunk(const char* id, const std::string& body, std::optional<std::uint64_t> declared = {},
+                  bool bigEndian = false)
+{
+    const std::string pad = body.size() % 2 ? std::string(1, '\0') : std::string();
+    return id + Number(declared.value_or(body.size()), 4, bigEndian) + body + pad;
+}
+
+// A PCM (tag 1) or IEEE float (tag 3) fmt chunk at 48 kHz.
+std::string Fmt(int tag, int channels, int bits, bool bigEndian = false)
+{
+    const int frameBytes = channels * bits / 8;
+    return Chunk("fmt ",
+                 Number(std::uint64_t(tag), 2, bigEndian) + Number(std::uint64_t(channels), 2, bigEndian) +
+                     Number(48000, 4, bigEndian) + Number(48000u * std::uint64_t(frameBytes), 4, bigEndian) +
+                     Number(std::uint64_t(frameBytes), 2, bigEndian) +
+                     Number(std::uint64_t(bits), 2, bigEndian),
+                 {}, bigEndian);
+}
+
+// A RIFF file of the chunks, whose RIFF size says declared (the true one when none is given).
+std::string Riff(const std::string& chunks, std::optional<std::uint64_t> declared = {},
+                 const char* magic = "RIFF", bool bigEndian = false)
+{
+    return magic + Number(declared.value_or(4 + chunks.size()), 4, bigEndian) + "WAVE" + chunks;
+}
+
+// An RF64 file whose ds64 chunk declares dataBytes and whose data chunk holds data.
+std::string Rf64(std::uint64_t dataBytes, const std::string& fmt, const std::string& data)
+{
+    const std::string ds64 = Number(0, 8) + Number(dataBytes, 8) + Number(0, 8) + Number(0, 4);
+    return Riff(Chunk("ds64", ds64) + fmt + Chunk("data", data, 0xFFFFFFFF), 0xFFFFFFFF, "RF64");
+}
+
+constexpr int kFrames = 4800;
+
+// kFrames of 8-bit mono, of 32-bit float stereo and of 16-bit big-endian stereo samples.
+std::string Bytes8()
+{
+    std::string bytes(kFrames, '\0');
+    for (int i = 0; i < kFrames; ++i) {
+        bytes[std::size_t(i)] = char(128 + (i % 64));
+    }
+    return bytes;
+}
+std::string Float32()
+{
+    std::string bytes;
+    for (int i = 0; i < 2 * kFrames; ++i) {
+        std::uint32_t bits = 0;
+        const float sample = 0.25f;
+        std::memcpy(&bits, &sample, sizeof bits);
+        bytes += Number(bits, 4);
+    }
+    return bytes;
+}
+std::string Pcm16BigEndian()
+{
+    std::string bytes;
+    for (int i = 0; i < 2 * kFrames; ++i) {
+        bytes += Number(8000, 2, true);
+    }
+    return bytes;
+}
+
+// A mono 16-bit FLAC of kFrames whose header declares frames in place of its own count.
+std::string FlacDeclaring(const std::string& path, std::uint64_t frames)
+{
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = 1;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) {
+        return "";
+    }
+    const std::vector<float> samples(kFrames, 0.25f);
+    sf_writef_float(file, samples.data(), kFrames);
+    sf_close(file);
+    std::string bytes = ReadWholeFile(path);
+    // The STREAMINFO's 36-bit total: the low half of byte 21, then bytes 22 to 25.
+    bytes[21] = char((bytes[21] & 0xF0) | ((frames >> 32) & 0x0F));
+    for (int k = 0; k < 4; ++k) {
+        bytes[std::size_t(22 + k)] = char((frames >> (8 * (3 - k))) & 0xFF);
+    }
+    return bytes;
+}
+
+int FramesOf(const std::string& path)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) {
+        return -1;
+    }
+    sf_close(file);
+    return int(info.frames);
+}
+
+std::vector<std::string> WarningLines(const std::string& out)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(out);
+    for (std::string line; std::getline(stream, line);) {
+        if (line.find("warning") != std::string::npos) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// The frames a header declares beyond the file are a file cut short, whatever the number: the
+// render takes what the file holds, with one warning, and ends (the test bundle's latency is added
+// to the counts, which must not overflow). A header declaring no audio gives an empty output and a
+// warning; sizes that only misstate the whole file change nothing.
+TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
+{
+    TempDir dir("lying");
+    const std::string cutShort = " holds fewer frames than its header declares (";
+    const std::string cutShortEnd = "; cut short?); only those were rendered";
+    const std::string noAudio = " holds no audio; the output is empty";
+    const std::string floatFmt = Fmt(3, 2, 32), byteFmt = Fmt(1, 1, 8);
+    const std::string floats = Float32(), bytes = Bytes8();
+    const std::string riffBody = floatFmt + Chunk("data", floats);
+    const struct {
+        const char* name;
+        std::string file;
+        int frames;
+        std::string warning; // after the input's name; "" for none
+    } cases[] = {
+        {"riff-larger.wav", Riff(riffBody, 1000000000), kFrames, ""},
+        {"riff-smaller.wav", Riff(riffBody, 100), kFrames, ""},
+        {"riff-unknown.wav", Riff(riffBody, 0xFFFFFFFF), kFrames, ""},
+        // A streamed file's data size, which says the size was not known.
+        {"data-unknown.wav", Riff(floatFmt + Chunk("data", floats, 0xFFFFFFFF)), kFrames, ""},
+        {"data-beyond.wav", Riff(floatFmt + Chunk("data", floats, 0xFFFFFFF0)), kFrames,
+         cutShort + "4800 of 536870910" + cutShortEnd},
+        {"data-empty.wav", Riff(floatFmt + Chunk("data", "")), 0, noAudio},
+        {"data-zero-then-bytes.wav", Riff(floatFmt + Chunk("data", floats, 0)), 0, noAudio},
+        {"ds64-2^63-1.wav", Rf64(0x7FFFFFFFFFFFFFFF, byteFmt, bytes), kFrames,
+         cutShort + "4800 of 9223372036854775807" + cutShortEnd},
+        {"ds64-2^64-1.wav", Rf64(0xFFFFFFFFFFFFFFFF, byteFmt, bytes), kFrames,
+         cutShort + "4800 of 18446744073709551615" + cutShortEnd},
+        {"ds64-0.wav", Rf64(0, floatFmt, floats), 0, noAudio},
+        {"ds64-true.wav", Rf64(floats.size(), floatFmt, floats), kFrames, ""},
+        {"rifx.wav", Riff(Fmt(1, 2, 16, true) + Chunk("data", Pcm16BigEndian(), {}, true), {}, "RIFX", true),
+         kFrames, ""},
+        {"rifx-beyond.wav",
+         Riff(Fmt(1, 2, 16, true) + Chunk("data", Pcm16BigEndian(), 0xFFFFFFF0, true), {}, "RIFX", true),
+         kFrames, cutShort + "4800 of 1073741820" + cutShortEnd},
+        // Odd sizes: a chunk of 3 bytes and its pad byte before the data, and odd data.
+        {"odd-chunks.wav", Riff(byteFmt + Chunk("note", "abc") + Chunk("data", bytes.substr(1))), kFrames - 1,
+         ""},
+        // FLAC's 36-bit count: all ones, and 0, which says the length was not known.
+        {"flac-beyond.flac", "", kFrames, cutShort + "4800 of 68719476735" + cutShortEnd},
+        {"flac-unknown.flac", "", kFrames, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string in = dir.File(c.name), out = dir.File("out.wav");
+        if (c.file.empty()) {
+            const bool unknown = c.warning.empty();
+            const std::string flac = FlacDeclaring(in, unknown ? 0 : (std::uint64_t(1) << 36) - 1);
+            ASSERT_FALSE(flac.empty());
+            std::ofstream(in, std::ios::binary | std::ios::trunc) << flac;
+        } else {
+            std::ofstream(in, std::ios::binary) << c.file;
+        }
+        std::filesystem::remove(out);
+        const HostRun run = Host("render " + in + " " + out);
+        ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.out;
+        EXPECT_EQ(FramesOf(out), c.frames) << c.name;
+        const auto warnings = WarningLines(run.out);
+        if (c.warning.empty()) {
+            EXPECT_TRUE(warnings.empty()) << c.name << "\n" << run.out;
+        } else {
+            EXPECT_EQ(warnings, std::vector<std::string>{"ostrel-host: warning: " + in + c.warning})
+                << c.name;
+        }
+    }
+}
+
+// The suffix chooses the format without regard to case; a suffix of another audio format is
+// refused before the input is even opened (here it does not exist), and nothing is written; any other
+// name is a WAV file.
+TEST(OstrelHostAudio, TheOutputsFormatFollowsItsName)
+{
+    TempDir dir("names");
+    const std::string in = dir.File("in.wav");
+    WriteWav(in, 48000, 1, std::vector<float>(480, 0.25f));
+    const struct {
+        const char* name;
+        const char* magic;
+    } written[] = {
+        {"o.wav", "RIFF"},  {"o.WAV", "RIFF"}, {"o.flac", "fLaC"}, {"o.FLAC", "fLaC"},
+        {"o.Flac", "fLaC"}, {"o", "RIFF"},     {"o.txt", "RIFF"},  {"o.flac.part", "RIFF"},
+    };
+    for (const auto& w : written) {
+        const std::string out = dir.File(w.name);
+        const HostRun run = Host("render " + in + " " + out);
+        ASSERT_EQ(run.exitCode, 0) << w.name << "\n" << run.out;
+        EXPECT_EQ(ReadWholeFile(out).substr(0, 4), w.magic) << w.name;
+    }
+    const auto before = FolderEntries(dir.Path());
+    // Formats libsndfile lists, then every one it does not list under that name.
+    for (const char* name : {"o.aiff", "o.caf", "o.w64", "o.au", "o.oga", "o.AIF", "o.aifc", "o.snd", "o.ogg",
+                             "o.opus", "o.mp2", "o.Mp3", "o.m4a", "o.aac"}) {
+        const std::string out = dir.File(name);
+        const HostRun run = Host("render " + dir.File("missing.wav") + " " + out);
+        EXPECT_EQ(run.exitCode, 2) << name << "\n" << run.out;
+        EXPECT_EQ(run.out, "ostrel-host: cannot write " + out +
+                               ": render writes WAV (.wav) and FLAC (.flac) files, not " +
+                               std::filesystem::path(name).extension().string() + "; nothing was written\n");
+        EXPECT_EQ(FolderEntries(dir.Path()), before) << name;
+    }
+}
+
+// "0.55 dBFS", in the C locale's form whatever the test's own.
+std::string DbfsText(double gain)
+{
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << std::fixed << std::setprecision(2) << 20.0 * std::log10(gain) << " dBFS";
+    return text.str();
+}
+
+// 24-bit FLAC holds nothing beyond full scale: those samples are written at full scale, counted in
+// one warning with the highest peak, and the render succeeds. A float WAV of the same render keeps
+// them, and is the oracle for the count and the peak; FLAC's own decoder reads back the rest.
+TEST(OstrelHostAudio, FlacClipsSamplesBeyondFullScaleAndSaysSo)
+{
+    TempDir dir("clip");
+    std::vector<float> input(2 * kFrames);
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        input[i] = float(0.95 * std::sin(0.01 * double(i)));
+    }
+    const std::string in = dir.File("in.wav");
+    WriteWav(in, 48000, 2, input);
+    const std::string louder = " --set Gain=1";
+    const HostRun wav = Host("render " + in + " " + dir.File("o.wav") + louder);
+    ASSERT_EQ(wav.exitCode, 0) << wav.out;
+    EXPECT_TRUE(WarningLines(wav.out).empty()) << wav.out;
+    int channels = 0;
+    const std::vector<float> floats = ostrel::test::ReadWav(dir.File("o.wav"), &channels);
+    ASSERT_EQ(floats.size(), input.size());
+    int beyond = 0;
+    double peak = 0;
+    for (const float s : floats) {
+        beyond += std::fabs(s) > 1.0f ? 1 : 0;
+        peak = std::max(peak, double(std::fabs(s)));
+    }
+    ASSERT_GT(beyond, 100);
+
+    const std::string out = dir.File("o.flac");
+    const HostRun flac = Host("render " + in + " " + out + louder);
+    ASSERT_EQ(flac.exitCode, 0) << flac.out;
+    EXPECT_EQ(WarningLines(flac.out),
+              std::vector<std::string>{"ostrel-host: warning: " + std::to_string(beyond) +
+                                       " samples beyond full scale were clipped to it in " + out +
+                                       " (the highest peak was " + DbfsText(peak) + ")"});
+    SF_INFO info{};
+    SNDFILE* file = sf_open(out.c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr);
+    std::vector<int> decoded(floats.size());
+    ASSERT_EQ(sf_readf_int(file, decoded.data(), kFrames), kFrames);
+    sf_close(file);
+    // 24-bit samples read as 32-bit ones: full scale is 8388607 << 8.
+    constexpr double kFullScale = 8388607.0 * 256.0;
+    for (std::size_t i = 0; i < floats.size(); ++i) {
+        const double expected = std::clamp(double(floats[i]), -1.0, 1.0) * kFullScale;
+        ASSERT_NEAR(double(decoded[i]), expected, 256.0) << "sample " << i << " of " << floats[i];
+    }
+}
+
+// A render longer than a WAV file holds (3.5 hours of stereo float, 4.4 GB) is no refusal: the output
+// grows as RF64, or as FLAC, until, here, a file size limit stops it early (the test stays small; the
+// input is a WAV header over a sparse file).
+TEST(OstrelHostAudio, ARenderLongerThanAWavHoldsIsNotRefused)
+{
+    TempDir dir("long");
+    const std::string in = dir.File("long.wav");
+    constexpr std::uint64_t kLongFrames = 44100ull * 3600 * 7 / 2;
+    const std::uint64_t dataBytes = kLongFrames * 4;
+    {
+        std::ofstream(in, std::ios::binary)
+            << Riff(Chunk("fmt ", Number(1, 2) + Number(2, 2) + Number(44100, 4) + Number(44100 * 4, 4) +
+                                      Number(4, 2) + Number(16, 2)) +
+                    "data" + Number(dataBytes, 4));
+        ASSERT_EQ(truncate(in.c_str(), off_t(44 + dataBytes)), 0);
+        struct stat info {};
+        ASSERT_EQ(stat(in.c_str(), &info), 0);
+        if (info.st_blocks * 512 > (1 << 20)) {
+            GTEST_SKIP() << "this file system keeps no sparse files: the input would take 2.2 GB";
+        }
+    }
+    for (const char* name : {"out.wav", "out.flac"}) {
+        const std::string out = dir.File(name);
+        HostRun run;
+        {
+            FileSizeLimit limit(64 * 1024);
+            ASSERT_TRUE(limit.Active());
+            run = Host("render " + in + " " + out);
+        }
+        EXPECT_EQ(run.exitCode, 1) << name << "\n" << run.out;
+        EXPECT_EQ(run.out,
+                  "ostrel-host: could not write all of " + out + ": File too large; it was left as it was\n")
+            << name;
+        EXPECT_FALSE(std::filesystem::exists(out)) << name;
+    }
+}
+
+// Waits until the clock's second changes, so that anything written from the clock differs.
+void WaitForTheNextSecond()
+{
+    const std::time_t now = std::time(nullptr);
+    while (std::time(nullptr) == now) {
+        usleep(10000);
+    }
+}
+
+// The same render gives the same bytes, whenever it runs.
+TEST(OstrelHostAudio, TheSameRenderGivesTheSameBytes)
+{
+    TempDir dir("same");
+    const std::string in = dir.File("in.wav");
+    WriteWav(in, 44100, 2, std::vector<float>(2 * 4410, 0.25f));
+    for (const char* name : {"out.wav", "out.flac"}) {
+        const std::string out = dir.File(name);
+        ASSERT_EQ(Host("render " + in + " " + out).exitCode, 0) << name;
+        const std::string first = ReadWholeFile(out);
+        WaitForTheNextSecond();
+        ASSERT_EQ(Host("render " + in + " " + out).exitCode, 0) << name;
+        EXPECT_TRUE(first == ReadWholeFile(out)) << name << " differs between two renders";
+    }
+}
+
+// The header as a reader that knows WAV sees it: the chunks in order, and the fmt chunk of 32-bit IEEE
+// float (tag 3) with the size of its extension (0), which a format other than PCM must carry (sox
+// warns without it).
+TEST(OstrelHostAudio, TheWavHeaderIsIeeeFloatWithItsExtensionSize)
+{
+    TempDir dir("header");
+    for (const int channels : {1, 2}) {
+        const std::string in = dir.File("in.wav"), out = dir.File("out.wav");
+        constexpr int kRate = 44100, kLength = 441;
+        WriteWav(in, kRate, channels, std::vector<float>(std::size_t(channels * kLength), 0.25f));
+        ASSERT_EQ(Host("render " + in + " " + out).exitCode, 0);
+        const std::string bytes = ReadWholeFile(out);
+        auto number = [&](std::size_t at, int count) {
+            std::uint64_t value = 0;
+            for (int k = 0; k < count; ++k) {
+                value |= std::uint64_t(static_cast<unsigned char>(bytes.at(at + std::size_t(k)))) << (8 * k);
+            }
+            return value;
+        };
+        ASSERT_EQ(bytes.substr(0, 4), "RIFF");
+        EXPECT_EQ(number(4, 4), bytes.size() - 8);
+        ASSERT_EQ(bytes.substr(8, 4), "WAVE");
+        std::vector<std::string> ids;
+        std::string fmt;
+        std::uint64_t dataBytes = 0;
+        for (std::size_t at = 12; at + 8 <= bytes.size();) {
+            const std::string id = bytes.substr(at, 4);
+            const std::uint64_t size = number(at + 4, 4);
+            ids.push_back(id);
+            if (id == "fmt ") {
+                fmt = bytes.substr(at + 8, std::size_t(size));
+            } else if (id == "data") {
+                dataBytes = size;
+            }
+            at += 8 + std::size_t(size) + std::size_t(size % 2);
+        }
+        // No PEAK chunk (it holds the time of writing).
+        EXPECT_EQ(ids, (std::vector<std::string>{"JUNK", "fmt ", "fact", "data"})) << channels;
+        ASSERT_EQ(fmt.size(), 18u) << channels;
+        const std::size_t at = bytes.find("fmt ") + 8;
+        EXPECT_EQ(number(at, 2), 3u) << channels;
+        EXPECT_EQ(number(at + 2, 2), std::uint64_t(channels));
+        EXPECT_EQ(number(at + 4, 4), std::uint64_t(kRate));
+        EXPECT_EQ(number(at + 8, 4), std::uint64_t(kRate * 4 * channels));
+        EXPECT_EQ(number(at + 12, 2), std::uint64_t(4 * channels));
+        EXPECT_EQ(number(at + 14, 2), 32u);
+        EXPECT_EQ(number(at + 16, 2), 0u);
+        EXPECT_EQ(dataBytes, std::uint64_t(4 * channels * kLength));
+    }
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+// What ostrel-host render says around a render: refusals that name what differs, the progress (on
+// a terminal only) and an error that interrupts it, a side-chain no module listens to, and the
+// largest block, whose memory stays bounded.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+#include "tests/core/FileSizeLimit.h"
+#include "tests/tools/HostRun.h"
+
+namespace {
+using ostrel::test::HostRun;
+using ostrel::test::TempDir;
+using ostrel::test::WriteWav;
+
+HostRun Host(const std::string& bundle, const std::string& arguments)
+{
+    return ostrel::test::RunHost(bundle, arguments);
+}
+
+// 11 seconds of a tone at 8 kHz, long enough for a render to show its progress.
+std::string WriteLongInput(const TempDir& dir)
+{
+    std::vector<float> tone(11 * 8000);
+    for (std::size_t i = 0; i < tone.size(); ++i) {
+        tone[i] = float(0.5 * std::sin(0.05 * double(i)));
+    }
+    const std::string path = dir.File("long.wav");
+    WriteWav(path, 8000, 1, tone);
+    return path;
+}
+
+TEST(OstrelHostRenderMessages, RefusalsNameWhatDiffers)
+{
+    TempDir dir("differs");
+    const std::string mono = dir.File("mono.wav"), stereo = dir.File("stereo.wav"),
+                      three = dir.File("three.wav");
+    const std::string key = dir.File("key.wav"), out = dir.File("out.wav");
+    WriteWav(mono, 48000, 1, std::vector<float>(480, 0.25f));
+    WriteWav(stereo, 48000, 2, std::vector<float>(2 * 480, 0.25f));
+    WriteWav(three, 48000, 3, std::vector<float>(3 * 480, 0.25f));
+    WriteWav(key, 44100, 1, std::vector<float>(441, 0.25f));
+    const struct {
+        std::string arguments;
+        std::string message;
+    } cases[] = {
+        {"render " + mono + " " + out + " --sidechain " + key,
+         "the side-chain's rate, 44100 Hz, differs from the input's, 48000 Hz"},
+        {"render " + mono + " " + out + " --type stereo", "the input has 1 channel; the stereo type takes 2"},
+        {"render " + stereo + " " + out + " --type mono", "the input has 2 channels; the mono type takes 1"},
+        {"render " + three + " " + out, "the input has 3 channels; the plug-in type takes 2"},
+    };
+    for (const auto& c : cases) {
+        const HostRun run = Host(OSTREL_TEST_BUNDLE, c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.arguments;
+        EXPECT_EQ(run.out, "ostrel-host: " + c.message + "\n") << c.arguments;
+    }
+}
+
+// The progress is a line rewritten in place: on a terminal it reads as one line, in a log it would
+// leave a line of carriage returns.
+TEST(OstrelHostRenderMessages, TheProgressGoesToATerminalOnly)
+{
+    TempDir dir("progress");
+    const std::string in = WriteLongInput(dir), out = dir.File("out.wav");
+    const HostRun logged = Host(OSTREL_TEST_BUNDLE, "render " + in + " " + out);
+    ASSERT_EQ(logged.exitCode, 0) << logged.out;
+    EXPECT_EQ(logged.out.find("rendering"), std::string::npos) << logged.out;
+
+    const HostRun shown = ostrel::test::RunHostOnTerminal(OSTREL_TEST_BUNDLE, {"render", in, out});
+    ASSERT_EQ(shown.exitCode, 0) << shown.out;
+    // Nothing else: the summary goes to standard output.
+    const std::string last = "\rrendering 100%\n";
+    EXPECT_EQ(shown.out.substr(0, 10), "\rrendering") << shown.out;
+    ASSERT_GE(shown.out.size(), last.size()) << shown.out;
+    EXPECT_EQ(shown.out.substr(shown.out.size() - last.size()), last) << shown.out;
+}
+
+// An error in the middle of a render starts a line of its own, after the progress.
+TEST(OstrelHostRenderMessages, AnErrorDuringARenderStartsALineOfItsOwn)
+{
+    TempDir dir("interrupted");
+    const std::string in = WriteLongInput(dir), out = dir.File("out.wav");
+    HostRun run;
+    {
+        FileSizeLimit limit(100 * 1024); // a third of the output
+        ASSERT_TRUE(limit.Active());
+        run = ostrel::test::RunHostOnTerminal(OSTREL_TEST_BUNDLE, {"render", in, out});
+    }
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    const std::string error =
+        "ostrel-host: could not write all of " + out + ": File too large; it was left as it was\n";
+    ASSERT_GE(run.out.size(), error.size() + 1) << run.out;
+    EXPECT_EQ(run.out.substr(run.out.size() - error.size() - 2), "%\n" + error) << run.out;
+}
+
+// A side-chain reaches only the modules whose SC Mode In/Ext is external; with none, the tool says
+// once that it changes nothing, and renders as asked.
+TEST(OstrelHostRenderMessages, ASideChainNoModuleListensToIsWarnedOf)
+{
+    TempDir dir("unheard");
+    const std::string in = dir.File("in.wav"), key = dir.File("key.wav"), out = dir.File("out.wav");
+    WriteWav(in, 48000, 2, std::vector<float>(2 * 480, 0.25f));
+    WriteWav(key, 48000, 1, std::vector<float>(480, 0.5f));
+    const std::string render = "render " + in + " " + out;
+    const std::string warning = "ostrel-host: warning: no module listens to the side-chain " + key +
+                                " (none has its SC Mode In/Ext set to external); it changes nothing";
+    const struct {
+        const char* bundle;
+        std::string arguments;
+        bool warned;
+    } cases[] = {
+        {OSTREL_TEST_BUNDLE, render + " --sidechain " + key, true},
+        {OSTREL_REAL_BUNDLE, render + " --sidechain " + key, true},
+        {OSTREL_REAL_BUNDLE, render + " --sidechain " + key + " --set 'Comp0 SC Mode In/Ext=internal'", true},
+        {OSTREL_REAL_BUNDLE, render + " --sidechain " + key + " --set 'Comp0 SC Mode In/Ext=external'",
+         false},
+        {OSTREL_REAL_BUNDLE, render + " --sidechain " + key + " --set 'Gate1 SC Mode In/Ext=external'",
+         false},
+        {OSTREL_REAL_BUNDLE, render + " --sidechain " + key + " --set 'Dees0 SC Mode In/Ext=external'",
+         false},
+        {OSTREL_REAL_BUNDLE, render, false},
+    };
+    for (const auto& c : cases) {
+        const HostRun run = Host(c.bundle, c.arguments);
+        ASSERT_EQ(run.exitCode, 0) << c.arguments << "\n" << run.out;
+        auto count = [&](const std::string& text) {
+            std::size_t found = 0;
+            for (std::size_t at = 0; (at = run.out.find(text, at)) != std::string::npos; at += text.size()) {
+                ++found;
+            }
+            return found;
+        };
+        EXPECT_EQ(count(warning), c.warned ? 1u : 0u) << c.arguments << "\n" << run.out;
+        EXPECT_EQ(count("warning"), c.warned ? 1u : 0u) << c.arguments << "\n" << run.out;
+    }
+}
+
+// The largest block the refusal names keeps a render at 4x oversampling, with the side-chain heard,
+// well under half a gigabyte.
+TEST(OstrelHostRenderMessages, TheLargestBlockKeepsTheMemoryBounded)
+{
+    TempDir dir("block");
+    const std::string in = dir.File("in.wav"), out = dir.File("out.wav");
+    WriteWav(in, 48000, 2, std::vector<float>(2 * 4800, 0.25f));
+    const HostRun refused = Host(OSTREL_REAL_BUNDLE, "render " + in + " " + out + " --block 2000000000");
+    ASSERT_EQ(refused.exitCode, 2) << refused.out;
+    const std::string up = "up to ";
+    const std::size_t at = refused.out.find(up);
+    ASSERT_NE(at, std::string::npos) << refused.out;
+    const std::string largest = std::to_string(std::stol(refused.out.substr(at + up.size())));
+    EXPECT_NE(refused.out.find("up to " + largest + " (the largest block)"), std::string::npos)
+        << refused.out;
+
+    const long peakKiB = ostrel::test::PeakResidentKiB(
+        OSTREL_REAL_BUNDLE, {"render", in, out, "--block", largest, "--set", "OS Off/2x/4x=4x", "--sidechain",
+                             in, "--set", "Comp0 SC Mode In/Ext=external"});
+    ASSERT_GT(peakKiB, 0);
+    EXPECT_LT(peakKiB, 512 * 1024) << "at a block of " << largest;
+}
+
+} // namespace
