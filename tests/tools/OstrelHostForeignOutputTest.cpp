@@ -116,8 +116,9 @@ TEST_F(OstrelHostForeignOutput, ALinkIsFollowedOnlyWhereTheSystemsLinkProtection
             output = dir.File(std::string(c.name) + "-mine");
             ASSERT_EQ(symlink(planted.c_str(), output.c_str()), 0) << c.name;
         }
-        const std::string why = "a symbolic link owned by another user (user 4242) in the shared sticky folder " +
-                                folder + "; it is not followed; nothing was written\n";
+        const std::string why =
+            "a symbolic link owned by another user (user 4242) in the shared sticky folder " + folder +
+            "; it is not followed; nothing was written\n";
         const std::string message =
             "ostrel-host: " + (c.chain ? output + " leads to " + planted + ", " : output + " is ") + why;
         for (const char* writer : kWriters) {
@@ -151,9 +152,9 @@ struct OwnerCase {
     uid_t fileOwner;
     gid_t fileGroup;
     mode_t fileMode;
-    const char* acl;    // set on the file after its mode; null for none
-    bool throughLink;   // reached through the user's own link beside it
-    bool asRoot;        // written by root, who may give the file back
+    const char* acl;     // set on the file after its mode; null for none
+    bool throughLink;    // reached through the user's own link beside it
+    bool asRoot;         // written by root, who may give the file back
     const char* refusal; // after the path; null where the file is replaced
 };
 
@@ -211,7 +212,8 @@ TEST_F(OstrelHostForeignOutput, AnotherUsersFileIsNotTakenFromItsOwner)
             ASSERT_EQ(stat(file.c_str(), &st), 0) << c.name;
             EXPECT_EQ(st.st_uid, c.fileOwner) << c.name << ": " << arguments;
             if (c.refusal) {
-                const std::string message = "ostrel-host: " + output + " " + Replace(c.refusal, "%F", folder) +
+                const std::string message = "ostrel-host: " + output + " " +
+                                            Replace(c.refusal, "%F", folder) +
                                             ", and a replacement could not keep that owner; nothing was "
                                             "written\n";
                 EXPECT_EQ(answer, "2\n" + message) << c.name << ": " << arguments;

@@ -257,8 +257,6 @@ bool AudioFile::Open(const std::string& path, std::string* error)
         const bool unknown = info.frames == SF_COUNT_MAX;
         mFrames = std::min<std::int64_t>(info.frames, kMaxFrames);
         mDeclaredFrames = unknown ? 0 : ::DeclaredFrames(data, info, mFrames);
-        mDevice = identity.st_dev;
-        mInode = identity.st_ino;
         return true;
     }
     sf_close(file);
@@ -268,12 +266,6 @@ bool AudioFile::Open(const std::string& path, std::string* error)
 int AudioFile::Read(float* interleaved, int frames)
 {
     return mFile ? int(sf_readf_float(mFile, interleaved, frames)) : 0;
-}
-
-bool AudioFile::Holds(const std::string& path) const
-{
-    struct stat info {};
-    return mFile && stat(path.c_str(), &info) == 0 && info.st_dev == mDevice && info.st_ino == mInode;
 }
 
 bool AudioFile::Rewind()

@@ -6,7 +6,6 @@
 #include <string>
 
 #include <sndfile.h>
-#include <sys/types.h>
 
 class AudioFile {
 public:
@@ -39,9 +38,6 @@ public:
     // the file holds, where the library counts only those), Frames() where the header says no more
     // or cannot be read so, 0 where the file does not give its length.
     std::uint64_t DeclaredFrames() const { return mDeclaredFrames; }
-    // Whether the path names the file this reader has open (the same device and inode, whatever
-    // link or other name leads there).
-    bool Holds(const std::string& path) const;
     // Reads up to frames interleaved frames; answers how many were read (0 at the end).
     int Read(float* interleaved, int frames);
     // Goes back to the first frame; false when the file cannot seek.
@@ -57,8 +53,6 @@ private:
     SF_INFO mInfo{};
     std::int64_t mFrames = 0;
     std::uint64_t mDeclaredFrames = 0;
-    dev_t mDevice = 0;
-    ino_t mInode = 0;
 };
 
 // Whether a render may run at this rate; false with a message naming what has the rate.

@@ -107,8 +107,8 @@ class RenderJob {
 public:
     RenderJob(const HostBundle& bundle, const HostOptions& options) : mOptions(options), mInstance(bundle) {}
 
-    // The output paths and the output's format checked, then the input (or the built-in signal)
-    // and the side-chain: rate, channels and length.
+    // The output's format checked, then the input (or the built-in signal) and the side-chain: rate,
+    // channels and length. The run's files have been checked as a whole before (CheckFilesOfRun).
     int OpenSources();
     // The instance of the type with the input's channels at its rate, in the settings order, then
     // the host's bypass and side-chain connection (with a warning when no module listens to it).
@@ -163,9 +163,6 @@ private:
 
 int RenderJob::OpenSources()
 {
-    if (const int code = CheckOutputPaths({&mOptions.files.back(), &mOptions.stateOut})) {
-        return code;
-    }
     std::string error;
     AudioFileWriter::Format format{};
     if (!AudioFileWriter::FormatOf(mOptions.files.back(), &format, &error)) {
