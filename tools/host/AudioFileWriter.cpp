@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -13,6 +12,7 @@
 
 #include "core/PrintableText.h"
 #include "core/ReplaceFile.h"
+#include "tools/host/FloatWavHeader.h"
 #include "tools/host/HostSettings.h"
 #include "tools/host/SystemErrorText.h"
 
@@ -45,57 +45,6 @@ bool LibraryKnowsSuffix(const std::string& suffix)
         }
     }
     return false;
-}
-
-// The WAV header: RIFF, with a JUNK chunk that holds the place of RF64's ds64 chunk, which takes it
-// once the sizes outgrow 32 bits; then the format (IEEE float, whose fmt chunk carries the size of
-// its extension, 0, as a format other than PCM must), the frame count and the data chunk's header.
-constexpr std::size_t kHeaderBytes = 94;
-constexpr std::uint64_t kLargestRiffSize = 0xFFFFFFFF;
-constexpr std::uint16_t kIeeeFloat = 3;
-constexpr int kSampleBytes = 4;
-
-void Put(unsigned char* at, std::uint64_t value, int bytes)
-{
-    for (int k = 0; k < bytes; ++k) {
-        at[k] = static_cast<unsigned char>(value >> (8 * k));
-    }
-}
-
-std::array<unsigned char, kHeaderBytes> WavHeader(std::uint64_t dataBytes, int channels, int rate)
-{
-    std::array<unsigned char, kHeaderBytes> header{};
-    unsigned char* h = header.data();
-    const std::uint64_t riffSize = kHeaderBytes - 8 + dataBytes;
-    const std::uint64_t frames = dataBytes / std::uint64_t(kSampleBytes * channels);
-    const bool rf64 = riffSize > kLargestRiffSize;
-    const std::uint64_t unknown = kLargestRiffSize; // a 32-bit size that says: see ds64
-    std::memcpy(h, rf64 ? "RF64" : "RIFF", 4);
-    Put(h + 4, rf64 ? unknown : riffSize, 4);
-    std::memcpy(h + 8, "WAVE", 4);
-    std::memcpy(h + 12, rf64 ? "ds64" : "JUNK", 4);
-    Put(h + 16, 28, 4);
-    if (rf64) {
-        Put(h + 20, riffSize, 8);
-        Put(h + 28, dataBytes, 8);
-        Put(h + 36, frames, 8);
-        // h + 44: no table of other chunk sizes
-    }
-    std::memcpy(h + 48, "fmt ", 4);
-    Put(h + 52, 18, 4);
-    Put(h + 56, kIeeeFloat, 2);
-    Put(h + 58, std::uint64_t(channels), 2);
-    Put(h + 60, std::uint64_t(rate), 4);
-    Put(h + 64, std::uint64_t(rate) * std::uint64_t(kSampleBytes * channels), 4);
-    Put(h + 68, std::uint64_t(kSampleBytes * channels), 2);
-    Put(h + 70, 8 * kSampleBytes, 2);
-    // h + 72: the extension's size, 0
-    std::memcpy(h + 74, "fact", 4);
-    Put(h + 78, 4, 4);
-    Put(h + 82, rf64 ? unknown : frames, 4);
-    std::memcpy(h + 86, "data", 4);
-    Put(h + 90, rf64 ? unknown : dataBytes, 4);
-    return header;
 }
 
 // The bytes a WAV file gathers before it writes them.
@@ -188,7 +137,7 @@ bool AudioFileWriter::Open(const std::string& path, int rate, int channels, std:
     if (mFormat == Format::kWav) {
         // The header's place; its sizes are written once they are known.
         mBuffer.assign(kBufferBytes, 0);
-        mBuffered = kHeaderBytes;
+        mBuffered = kFloatWavHeaderBytes;
         return true;
     }
     SF_INFO info{};
@@ -223,19 +172,20 @@ bool AudioFileWriter::Flush()
 bool AudioFileWriter::WriteWav(const float* samples, std::size_t count)
 {
     for (std::size_t done = 0; done < count;) {
-        if (mBuffered + kSampleBytes > mBuffer.size() && !Flush()) {
+        if (mBuffered + kFloatWavSampleBytes > mBuffer.size() && !Flush()) {
             return false;
         }
-        const std::size_t n = std::min(count - done, (mBuffer.size() - mBuffered) / kSampleBytes);
+        const std::size_t n = std::min(count - done, (mBuffer.size() - mBuffered) / kFloatWavSampleBytes);
         for (std::size_t k = 0; k < n; ++k) {
             std::uint32_t bits = 0;
             std::memcpy(&bits, &samples[done + k], sizeof bits);
-            Put(mBuffer.data() + mBuffered + k * kSampleBytes, bits, kSampleBytes);
+            PutLittleEndian(mBuffer.data() + mBuffered + k * kFloatWavSampleBytes, bits,
+                            kFloatWavSampleBytes);
         }
-        mBuffered += n * kSampleBytes;
+        mBuffered += n * kFloatWavSampleBytes;
         done += n;
     }
-    mDataBytes += std::uint64_t(count) * kSampleBytes;
+    mDataBytes += std::uint64_t(count) * kFloatWavSampleBytes;
     return true;
 }
 
@@ -298,7 +248,7 @@ bool AudioFileWriter::Finish(std::string* error)
     // The final header (or, for FLAC, the library's close) can fail on a full disk as well.
     bool closed = true;
     if (mFormat == Format::kWav) {
-        const auto header = WavHeader(mDataBytes, mChannels, mRate);
+        const auto header = FloatWavHeader(mDataBytes, mChannels, mRate);
         closed = pwrite(mFd, header.data(), header.size(), 0) == ssize_t(header.size());
     } else {
         closed = sf_close(mFile) == 0;
