@@ -425,6 +425,9 @@ int HostDispatcher::Dispatch(std::int32_t selector, void* record)
         return EditorDraw(RecordOf<OstrelEditorRect>(record));
     case kOstrelEditorDump:
         return EditorDump(RecordOf<OstrelEditorDump>(record));
+    case kOstrelHostEnding:
+        EndBundleWorkAtOnce();
+        return kStatusOK;
     default:
         return kStatusBadArgument;
     }

@@ -9,7 +9,7 @@
 extern "C" {
 #endif
 
-#define OSTREL_HOST_PROTOCOL_VERSION 6
+#define OSTREL_HOST_PROTOCOL_VERSION 7
 #define OSTREL_HOST_TEXT 128
 
 /* Selectors of Dispatcher (selector, record). Each answers a status: 0 success, negative failure. */
@@ -32,7 +32,11 @@ enum OstrelHostSelector {
     kOstrelEditorView,    /* OstrelProcessRef (3): makes the process's host view */
     kOstrelEditorPort,    /* OstrelEditorAttach (3): hands the view a port; a null port detaches */
     kOstrelEditorDraw,    /* OstrelEditorRect (3): the host asks the view to draw the rectangle */
-    kOstrelEditorDump     /* OstrelEditorDump (3): the editor's controls as JSON into a file */
+    kOstrelEditorDump,    /* OstrelEditorDump (3): the editor's controls as JSON into a file */
+    kOstrelHostEnding     /* no record (7): the host ends at once (on a signal) and can no longer wait
+                             for anything: the bundle kills the programs it waits for (its file and
+                             colour choosers) and removes its unfinished files. Safe in a signal
+                             handler and on any thread, with or without a group */
 };
 
 enum OstrelPresetOp {
