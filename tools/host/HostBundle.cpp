@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include "core/OutsideDocument.h"
 #include "core/PrintableText.h"
 
@@ -23,10 +25,16 @@ extern "C" __attribute__((weak)) const char* __lsan_default_options()
     return "print_suppressions=0";
 }
 
+namespace {
+// The dispatcher of the bundle whose group is open, for EndAtOnce.
+std::atomic<OstrelDispatcherProc> gOpenDispatcher{nullptr};
+} // namespace
+
 HostBundle::~HostBundle()
 {
     if (mClose) {
         mClose();
+        gOpenDispatcher.store(nullptr);
     }
     if (mLibrary) {
         dlclose(mLibrary);
@@ -80,10 +88,18 @@ bool HostBundle::Load(const std::string& libraryPath)
         return false;
     }
     mClose = close;
+    gOpenDispatcher.store(mDispatcher);
     return true;
 }
 
 int HostBundle::Call(int selector, void* record) const
 {
     return mDispatcher ? mDispatcher(selector, record) : -7401;
+}
+
+void HostBundle::EndAtOnce()
+{
+    if (const OstrelDispatcherProc dispatcher = gOpenDispatcher.load()) {
+        dispatcher(kOstrelHostEnding, nullptr);
+    }
 }

@@ -27,6 +27,10 @@ public:
     // One host call; a negative status when the bundle is not loaded.
     int Call(int selector, void* record) const;
 
+    // Tells the bundle loaded now, if any, that the process ends at once (kOstrelHostEnding): it
+    // kills the programs it waits for and removes its unfinished files. Safe in a signal handler.
+    static void EndAtOnce();
+
 private:
     void* mLibrary = nullptr;
     OstrelDispatcherProc mDispatcher = nullptr;

@@ -15,6 +15,7 @@
 #include "tools/host/AudioFile.h"
 #include "tools/host/AudioFileWriter.h"
 #include "tools/host/HostSettings.h"
+#include "tools/host/HostSignals.h"
 
 namespace {
 
@@ -278,6 +279,8 @@ void RenderJob::ShowProgress()
     }
     const int percent = int(100.0 * double(mWritten) / double(mDeclared));
     if (percent / 10 != mLastPercent / 10) {
+        // Before the line shows: a signal's line never lands on it.
+        SetProgressShowing(true);
         std::fprintf(stderr, "\rrendering %3d%%", percent);
         mLastPercent = percent;
     }
@@ -310,6 +313,7 @@ int RenderJob::Stream()
     }
     if (mLastPercent >= 0) {
         std::fprintf(stderr, "\n");
+        SetProgressShowing(false);
     }
     if (!mWriter.Finish(&error)) {
         return Fail(kExitFailure, error);
@@ -326,7 +330,12 @@ int RenderJob::Stream()
 
 int RenderJob::SaveState()
 {
-    return mOptions.stateOut.empty() ? 0 : SaveStateFile(mInstance, mOptions.stateOut);
+    if (mOptions.stateOut.empty()) {
+        return 0;
+    }
+    SetInterruptedWork(InterruptedWork("saving the state " + PrintableText(mOptions.stateOut),
+                                       {&mOptions.stateOut}, {&mOptions.files.back()}));
+    return SaveStateFile(mInstance, mOptions.stateOut);
 }
 
 void RenderJob::Report() const
