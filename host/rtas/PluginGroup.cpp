@@ -6,8 +6,10 @@
 #include <iterator>
 #include <memory>
 
+#include "core/ReplaceFile.h"
 #include "host/rtas/PluginDigiView.h"
 #include "host/rtas/PluginProcessRTAS.h"
+#include "platform/x11/ProcessSpawner.h"
 
 namespace {
 struct Category {
@@ -29,6 +31,13 @@ constexpr int kTypeFeatureAfterCreator = 5;
 CEffectGroup* CreatePlugInGroup()
 {
     return new PluginGroup;
+}
+
+void EndBundleWorkAtOnce()
+{
+    // The choosers the editor waits for, and the preset files it was writing.
+    KillAwaitedChildren();
+    RemoveUnfinishedFiles();
 }
 
 PluginGroup::PluginGroup()

@@ -458,6 +458,9 @@ int HostDispatcher::Dispatch(std::int32_t selector, void* record)
         return EditorDraw(HostRecord<OstrelEditorRect>(record));
     case kOstrelEditorDump:
         return EditorDump(HostRecord<OstrelEditorDump>(record));
+    case kOstrelHostEnding:
+        EndBundleWorkAtOnce();
+        return kStatusOK;
     default:
         return kStatusBadArgument;
     }

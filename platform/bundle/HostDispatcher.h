@@ -7,6 +7,10 @@ class CEffectGroup;
 
 // Made by the plug-in's binding: the bundle's plug-in group (null when none can be made).
 CEffectGroup* CreatePlugInGroup();
+// Made by the plug-in's binding as well: undoes what the bundle would leave behind when its host ends
+// at once (kOstrelHostEnding): programs still awaited, files still unfinished. Safe in a signal
+// handler.
+void EndBundleWorkAtOnce();
 
 class HostDispatcher {
 public:

@@ -42,7 +42,11 @@ enum OstrelHostSelector {
     kOstrelEditorView,    /* OstrelProcessRef: makes the process's host view */
     kOstrelEditorPort,    /* OstrelEditorAttach: hands the view a port; a null port detaches */
     kOstrelEditorDraw,    /* OstrelEditorRect: the host asks the view to draw the rectangle */
-    kOstrelEditorDump     /* OstrelEditorDump: the editor's controls as JSON into a file */
+    kOstrelEditorDump,    /* OstrelEditorDump: the editor's controls as JSON into a file */
+    kOstrelHostEnding     /* no record (null): the host ends at once (on a signal) and can no longer
+                             wait for anything: the bundle kills the programs it waits for (its file
+                             and colour choosers) and removes its unfinished files. Safe in a signal
+                             handler and on any thread, with or without a group */
 };
 
 enum OstrelPresetOp {

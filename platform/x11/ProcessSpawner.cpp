@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 #include "platform/x11/SigpipeGuard.h"
@@ -26,6 +27,40 @@ int OpenPidfd(pid_t pid)
 void SignalPidfd(int pidfd, int signal)
 {
     syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0);
+}
+
+// The awaited children not reaped yet, for KillAwaitedChildren, which may run in a signal handler: a
+// fixed table of atomic ids, so that neither side allocates or locks.
+constexpr int kAwaitedSlots = 16;
+std::atomic<pid_t> gAwaited[kAwaitedSlots];
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+
+void RecordAwaited(pid_t pid)
+{
+    for (std::atomic<pid_t>& slot : gAwaited) {
+        pid_t none = 0;
+        if (slot.compare_exchange_strong(none, pid)) {
+            return;
+        }
+    }
+}
+
+void ForgetAwaited(pid_t pid)
+{
+    for (std::atomic<pid_t>& slot : gAwaited) {
+        pid_t recorded = pid;
+        if (slot.compare_exchange_strong(recorded, 0)) {
+            return;
+        }
+    }
+}
+
+// Whether the descriptor names a child of this process, running or ended but not reaped: only a
+// parent may wait for a process. Nothing is reaped.
+bool NamesOwnChild(int pidfd)
+{
+    siginfo_t info{};
+    return syscall(SYS_waitid, P_PIDFD, pidfd, &info, WEXITED | WNOHANG | WNOWAIT, nullptr) == 0;
 }
 
 } // namespace
@@ -72,12 +107,18 @@ pid_t PosixSpawner::Start(const std::vector<std::string>& argv, int outFd, bool 
     // Some C libraries report a missing program through the child's exit status 127 instead. The child
     // is still running the spawn's own code (or just its program) here, so the descriptor names it.
     mChildren.push_back(Child{pid, awaited, OpenPidfd(pid)});
+    if (awaited) {
+        RecordAwaited(pid);
+    }
     return pid;
 }
 
 PosixSpawner::~PosixSpawner()
 {
     for (const Child& child : mChildren) {
+        if (child.awaited) {
+            ForgetAwaited(child.pid);
+        }
         if (child.pidfd >= 0) {
             close(child.pidfd);
         }
@@ -131,6 +172,7 @@ bool PosixSpawner::Ended(pid_t pid, int* status)
     if (!Reaped(*found, status)) {
         return false;
     }
+    ForgetAwaited(pid);
     mChildren.erase(found);
     return true;
 }
@@ -149,6 +191,7 @@ void PosixSpawner::Abandon(pid_t pid)
     if (found != mChildren.end()) {
         Kill(*found, SIGKILL);
         found->awaited = false;
+        ForgetAwaited(pid);
     }
 }
 
@@ -164,4 +207,20 @@ PosixSpawner& DefaultSpawner()
 {
     static PosixSpawner spawner;
     return spawner;
+}
+
+void KillAwaitedChildren()
+{
+    for (const std::atomic<pid_t>& slot : gAwaited) {
+        const pid_t pid = slot.load();
+        const int pidfd = pid > 0 ? OpenPidfd(pid) : -1;
+        if (pidfd < 0) {
+            continue;
+        }
+        // Reaped meanwhile, its id may name someone else's process by now: that one is no child.
+        if (NamesOwnChild(pidfd)) {
+            SignalPidfd(pidfd, SIGKILL);
+        }
+        close(pidfd);
+    }
 }

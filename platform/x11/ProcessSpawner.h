@@ -75,3 +75,11 @@ private:
 
 // The process's spawner.
 PosixSpawner& DefaultSpawner();
+
+// Kills (SIGKILL) every awaited child that a PosixSpawner of this copy of the code started and has
+// not reported ended, abandoned or forgotten with its spawner, for a process that ends at once (on a
+// signal) and can no longer wait for them. Safe in a signal handler and on any thread: each child is
+// reached through a process descriptor that is first checked to name a child of this process, so
+// that an id the system handed on is never signalled. Children beyond the first 16 awaited at once
+// are not reached.
+void KillAwaitedChildren();

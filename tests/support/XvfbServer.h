@@ -22,6 +22,9 @@ public:
     // The display name, ":N".
     const std::string& Display() const { return mDisplay; }
     const std::string& Error() const { return mError; }
+    // The server's process, for a test that stops it (SIGSTOP) to stand for a display that never
+    // answers; it must be continued (SIGCONT) before the server is stopped for good. -1 when none.
+    pid_t Pid() const { return mPid; }
 
 private:
     pid_t mPid = -1;

@@ -129,16 +129,23 @@ protected:
         return false;
     }
 
-    // Waits for the process to end; its exit code, or -1 when it was still running at the bound (it
-    // is then killed) or did not exit by itself.
-    int WaitForExit()
+    // Waits for the process to end; its status as waitpid gives it, or -1 when it was still running
+    // at the bound (it is then killed).
+    int WaitForStatus()
     {
         int status = 0;
         if (pid <= 0 || !ostrel::test::WaitForChild(pid, kExitWaitMs, &status)) {
             return -1;
         }
         pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
+    }
+
+    // Its exit code, or -1 when it was still running at the bound or did not exit by itself.
+    int WaitForExit()
+    {
+        const int status = WaitForStatus();
+        return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     // Clicks the middle of the first open menu's item of that text; false when there is none.

@@ -47,7 +47,8 @@ void WriteFile(const std::string& path, const HeaderCase& c, float last)
     const auto header = FloatWavHeader(dataBytes, c.channels, c.rate);
     ASSERT_EQ(pwrite(fd, header.data(), header.size(), 0), ssize_t(header.size()));
     for (int k = 0; k < c.channels; ++k) {
-        const off_t at = off_t(kFloatWavHeaderBytes + dataBytes) - off_t((c.channels - k) * kFloatWavSampleBytes);
+        const off_t at =
+            off_t(kFloatWavHeaderBytes + dataBytes) - off_t((c.channels - k) * kFloatWavSampleBytes);
         ASSERT_EQ(pwrite(fd, &last, sizeof last, at), ssize_t(sizeof last));
     }
     close(fd);

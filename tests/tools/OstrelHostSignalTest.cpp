@@ -1,16 +1,26 @@
-// ostrel-host ended by SIGINT, SIGTERM or SIGHUP: a render leaves no temporary file and an earlier
-// output as it was; the editor ends its run as a close does, the file dialog's program with it, and
-// writes nothing more; either exits with 128 + the signal's number. A parent's ignored SIGCHLD is not
-// passed on to the programs the plug-in starts.
+// ostrel-host ended by SIGINT, SIGTERM or SIGHUP dies by the signal, as a shell expects of a program
+// it interrupted (so a loop of renders stops), after one line saying what was interrupted and what
+// became of the outputs: a render leaves no temporary file and an earlier output as it was; the
+// editor ends its run as a close does, the file dialog's program with it, and writes nothing more,
+// also over a display that never answers. A signal ignored at start stays ignored, a parent's ignored
+// SIGCHLD is not passed on, and a file size limit fails the write instead of killing the process.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -30,6 +40,11 @@ namespace {
 // Generous: a render makes its output file within a second or two, and ends at once on a signal.
 constexpr int kStartWaitMs = 60000;
 constexpr int kEndWaitMs = 30000;
+// A tenth of the endless input takes a few seconds to render; far longer under a sanitizer.
+constexpr int kProgressWaitMs = 240000;
+
+using ostrel::test::FolderEntries;
+using ostrel::test::ReadWholeFile;
 
 void PutLittleEndian(std::ostream& out, std::uint32_t value, int bytes)
 {
@@ -62,24 +77,106 @@ void WriteEndlessWav(const std::string& path)
     std::filesystem::resize_file(path, 44 + std::uintmax_t(kDataBytes));
 }
 
-using ostrel::test::FolderEntries;
+std::string SignalName(int signal)
+{
+    return std::string("SIG") + sigabbrev_np(signal);
+}
 
-// A render of the endless input over an earlier output, in a child of the test's own.
+std::string DescribeStatus(int status)
+{
+    if (status < 0) {
+        return "still running";
+    }
+    if (WIFEXITED(status)) {
+        return "exit code " + std::to_string(WEXITSTATUS(status));
+    }
+    return WIFSIGNALED(status) ? "killed by " + SignalName(WTERMSIG(status)) : "stopped";
+}
+
+std::string KilledBy(int signal)
+{
+    return "killed by " + SignalName(signal);
+}
+
+// The line an ending signal prints, with what follows the signal's name.
+std::string InterruptedLine(int signal, const std::string& rest)
+{
+    return "ostrel-host: interrupted by " + SignalName(signal) + rest + "\n";
+}
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Starts argv (looked up on PATH) as a terminal starts a foreground job: in a process group of its
+// own, the ending signals at their defaults and none blocked; no input, standard output and error
+// into the file. Its id, or -1.
+pid_t SpawnInOwnGroup(std::vector<std::string> argv, const std::string& outputPath)
+{
+    std::vector<char*> args;
+    for (std::string& a : argv) {
+        args.push_back(a.data());
+    }
+    args.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults, none;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&defaults, signal);
+    }
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return spawned == 0 ? pid : -1;
+}
+
+// A render of the endless input over an earlier output, in a child of the test's own (or in a
+// shell's loop of such renders).
 class RenderProcess {
 public:
     RenderProcess() { WriteEndlessWav(in); }
     ~RenderProcess()
     {
         if (pid > 0) {
-            kill(pid, SIGKILL);
+            kill(group ? -pid : pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
     }
 
-    void Start()
+    // With words after its own, over the earlier output or none.
+    void Start(const std::vector<std::string>& more = {}, bool earlier = true)
+    {
+        if (earlier) {
+            std::ofstream(out) << "the earlier output";
+        }
+        std::vector<std::string> arguments = {"render", in, out};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        pid = ostrel::test::SpawnHost(OSTREL_REAL_BUNDLE, arguments, errors);
+    }
+
+    // The same render three times in a shell's loop, which says "next" after each; pid is the
+    // shell's, and a signal goes to its whole group, as a terminal's Ctrl-C does.
+    void StartInShellLoop()
     {
         std::ofstream(out) << "the earlier output";
-        pid = ostrel::test::SpawnHost(OSTREL_REAL_BUNDLE, {"render", in, out}, errors);
+        const std::string loop =
+            "for i in 1 2 3; do \"$0\" --bundle \"$1\" render \"$2\" \"$3\"; echo next; done";
+        pid = SpawnInOwnGroup({"bash", "-c", loop, OSTREL_HOST_PROGRAM, OSTREL_REAL_BUNDLE, in, out}, errors);
+        group = pid > 0;
     }
 
     // Whether the render's temporary file has appeared beside the output while it runs: it writes.
@@ -97,10 +194,10 @@ public:
         return false;
     }
 
-    // Signals the render and waits for its end; its status, or -1 when it ran on.
+    // Signals the render (or the loop's group) and waits for its end; its status, or -1 when it ran on.
     int End(int signal)
     {
-        kill(pid, signal);
+        kill(group ? -pid : pid, signal);
         int status = 0;
         if (!ostrel::test::WaitForChild(pid, kEndWaitMs, &status)) {
             return -1;
@@ -109,47 +206,170 @@ public:
         return status;
     }
 
+    std::vector<std::string> Left() const { return FolderEntries(dir.Path()); }
+
     ostrel::test::TempDir dir{"signal"};
     const std::string in = dir.File("endless.wav"), out = dir.File("out.wav"),
                       errors = dir.File("errors.txt");
     pid_t pid = -1;
+    bool group = false;
 };
-
-std::string DescribeStatus(int status)
-{
-    if (status < 0) {
-        return "still running";
-    }
-    std::ostringstream text;
-    if (WIFEXITED(status)) {
-        text << "exit code " << WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        text << "killed by signal " << WTERMSIG(status);
-    }
-    return text.str();
-}
 
 class OstrelHostRenderSignal : public ::testing::TestWithParam<int> {};
 
-TEST_P(OstrelHostRenderSignal, TheUnfinishedFileIsRemovedAndTheEarlierOutputStays)
+TEST_P(OstrelHostRenderSignal, TheRenderDiesByItSayingSoAndLeavesTheEarlierOutput)
 {
     const int signal = GetParam();
     RenderProcess render;
     render.Start();
     ASSERT_GT(render.pid, 0);
-    ASSERT_TRUE(render.Writing()) << ostrel::test::ReadWholeFile(render.errors);
-    const int status = render.End(signal);
-    EXPECT_EQ(DescribeStatus(status), "exit code " + std::to_string(128 + signal));
-    EXPECT_EQ(ostrel::test::ReadWholeFile(render.out), "the earlier output");
-    EXPECT_EQ(FolderEntries(render.dir.Path()),
-              (std::vector<std::string>{"endless.wav", "errors.txt", "out.wav"}))
+    ASSERT_TRUE(render.Writing()) << ReadWholeFile(render.errors);
+    EXPECT_EQ(DescribeStatus(render.End(signal)), KilledBy(signal));
+    EXPECT_EQ(ReadWholeFile(render.out), "the earlier output");
+    EXPECT_EQ(render.Left(), (std::vector<std::string>{"endless.wav", "errors.txt", "out.wav"}))
         << "a temporary file was left";
+    EXPECT_EQ(ReadWholeFile(render.errors), InterruptedLine(signal, " while rendering " + render.out + "; " +
+                                                                        render.out + " was left as it was"));
 }
 
 INSTANTIATE_TEST_SUITE_P(EndingSignals, OstrelHostRenderSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(sigabbrev_np(info.param));
                          });
+
+// Without earlier files the line says that none was written, of the state file as of the output.
+TEST(OstrelHostSignals, TheLineSaysWhatWasNotWritten)
+{
+    RenderProcess render;
+    const std::string state = render.dir.File("s.state");
+    render.Start({"--state-out", state}, false);
+    ASSERT_GT(render.pid, 0);
+    ASSERT_TRUE(render.Writing()) << ReadWholeFile(render.errors);
+    EXPECT_EQ(DescribeStatus(render.End(SIGTERM)), KilledBy(SIGTERM));
+    EXPECT_EQ(render.Left(), (std::vector<std::string>{"endless.wav", "errors.txt"}));
+    EXPECT_EQ(ReadWholeFile(render.errors),
+              InterruptedLine(SIGTERM, " while rendering " + render.out + "; no " + render.out +
+                                           " was written; no " + state + " was written"));
+}
+
+// Ctrl-C in a shell's loop of renders stops the loop: the interrupted render dies by SIGINT, from
+// which the shell learns that the user wants it to stop (a program that exits, with whatever code,
+// says it handled the key itself, and the loop goes on).
+TEST(OstrelHostSignals, CtrlCStopsAShellLoopOfRenders)
+{
+    RenderProcess render;
+    render.StartInShellLoop();
+    ASSERT_GT(render.pid, 0);
+    ASSERT_TRUE(render.Writing()) << ReadWholeFile(render.errors);
+    const int status = render.End(SIGINT);
+    const std::string said = ReadWholeFile(render.errors);
+    EXPECT_EQ(DescribeStatus(status), KilledBy(SIGINT)) << said;
+    EXPECT_EQ(said.find("next"), std::string::npos) << said;
+    EXPECT_EQ(ReadWholeFile(render.out), "the earlier output");
+    EXPECT_EQ(render.Left(), (std::vector<std::string>{"endless.wav", "errors.txt", "out.wav"}));
+}
+
+// A pseudo-terminal whose other side the test holds open too, in raw mode (no line-end changes).
+class Terminal {
+public:
+    Terminal()
+    {
+        mMaster = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (mMaster < 0 || grantpt(mMaster) != 0 || unlockpt(mMaster) != 0 || !ptsname(mMaster)) {
+            return;
+        }
+        mPath = ptsname(mMaster);
+        mSide = open(mPath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios mode{};
+        if (mSide < 0 || tcgetattr(mSide, &mode) != 0) {
+            mPath.clear();
+            return;
+        }
+        cfmakeraw(&mode);
+        tcsetattr(mSide, TCSANOW, &mode);
+        fcntl(mMaster, F_SETFL, O_NONBLOCK);
+    }
+    ~Terminal()
+    {
+        for (const int fd : {mMaster, mSide}) {
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // The device a program writes to; empty when the terminal could not be made.
+    const std::string& Path() const { return mPath; }
+    // Appends what was written and can be read now, after a wait of up to waitMs for more.
+    void Read(std::string* text, int waitMs) const
+    {
+        pollfd ready{mMaster, POLLIN, 0};
+        poll(&ready, 1, waitMs);
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(mMaster, buffer, sizeof buffer)) > 0) {
+            text->append(buffer, std::size_t(n));
+        }
+    }
+
+private:
+    int mMaster = -1;
+    int mSide = -1;
+    std::string mPath;
+};
+
+// A progress line on a terminal ("\rrendering  10%") is ended first: the signal's line stands on a
+// line of its own.
+TEST(OstrelHostSignals, TheLineFollowsAProgressLineOnALineOfItsOwn)
+{
+    RenderProcess render;
+    const std::string flac = render.dir.File("out.flac"); // silence: small however long
+    Terminal terminal;
+    ASSERT_FALSE(terminal.Path().empty());
+    render.pid =
+        ostrel::test::SpawnHost(OSTREL_REAL_BUNDLE, {"render", render.in, flac, "--bypass"}, terminal.Path());
+    ASSERT_GT(render.pid, 0);
+    std::string shown;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProgressWaitMs);
+    while (shown.find("%") == std::string::npos && std::chrono::steady_clock::now() < end &&
+           waitpid(render.pid, nullptr, WNOHANG) == 0) {
+        terminal.Read(&shown, 100);
+    }
+    ASSERT_NE(shown.find("rendering  10%"), std::string::npos) << shown;
+    EXPECT_EQ(DescribeStatus(render.End(SIGTERM)), KilledBy(SIGTERM));
+    terminal.Read(&shown, 0); // all of it: the process has ended
+    const std::string line =
+        InterruptedLine(SIGTERM, " while rendering " + flac + "; no " + flac + " was written");
+    EXPECT_TRUE(EndsWith(shown, "%\n" + line)) << shown;
+}
+
+// A write past the file size limit fails ("File too large") instead of killing the process
+// without a word (SIGXFSZ): exit code 1, the temporary file removed, the earlier output as it was.
+TEST(OstrelHostSignals, AFileSizeLimitFailsTheWriteInsteadOfKillingTheProcess)
+{
+    ostrel::test::TempDir dir{"size-limit"};
+    const std::string out = dir.File("out.wav");
+    std::ofstream(out) << "the earlier output";
+    // The test signal's output is a few hundred KiB; the limit is a few ten.
+    const std::string command = "ulimit -f 64 && exec '" + std::string(OSTREL_HOST_PROGRAM) + "' --bundle '" +
+                                OSTREL_REAL_BUNDLE + "' render --test-signal '" + out + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string said;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        said.append(buffer, n);
+    }
+    EXPECT_EQ(DescribeStatus(pclose(pipe)), "exit code 1") << said;
+    EXPECT_NE(said.find("could not write all of " + out + ": File too large; it was left as it was"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(ReadWholeFile(out), "the earlier output");
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"out.wav"});
+}
 
 // The signals a process ignores or catches, from the kernel's own account of it.
 struct Dispositions {
@@ -193,7 +413,8 @@ private:
 
 // A parent that ignores SIGCHLD passes that on through exec, and the system would then reap the
 // plug-in's zenity before the plug-in could read how it ended: ostrel-host takes the default back.
-// A signal the parent ignores on purpose (nohup's SIGHUP) stays ignored.
+// A signal the parent ignores on purpose (nohup's SIGHUP) stays ignored: sent, it does nothing, and
+// the next signal ends the render by itself.
 TEST(OstrelHostSignals, AnIgnoredSigchldIsNotPassedOnAndAnIgnoredHangupStaysIgnored)
 {
     RenderProcess render;
@@ -203,15 +424,18 @@ TEST(OstrelHostSignals, AnIgnoredSigchldIsNotPassedOnAndAnIgnoredHangupStaysIgno
         render.Start();
     }
     ASSERT_GT(render.pid, 0);
-    ASSERT_TRUE(render.Writing()) << ostrel::test::ReadWholeFile(render.errors);
+    ASSERT_TRUE(render.Writing()) << ReadWholeFile(render.errors);
     const Dispositions d = DispositionsOf(render.pid);
     EXPECT_FALSE(Dispositions::Has(d.ignored, SIGCHLD)) << std::hex << d.ignored;
     EXPECT_FALSE(Dispositions::Has(d.caught, SIGCHLD)) << std::hex << d.caught;
     EXPECT_TRUE(Dispositions::Has(d.ignored, SIGHUP)) << std::hex << d.ignored;
     EXPECT_TRUE(Dispositions::Has(d.caught, SIGINT) && Dispositions::Has(d.caught, SIGTERM))
         << std::hex << d.caught;
-    EXPECT_EQ(DescribeStatus(render.End(SIGTERM)), "exit code " + std::to_string(128 + SIGTERM));
+    kill(render.pid, SIGHUP);
+    EXPECT_EQ(DescribeStatus(render.End(SIGTERM)), KilledBy(SIGTERM));
 }
+
+const std::string kEditorClosed = "; the editor was closed and no screenshot or dump was written";
 
 // The editor signalled while the plug-in waits in a modal loop the test opened with real clicks.
 struct EditorSignalCase {
@@ -231,7 +455,7 @@ void PrintTo(const EditorSignalCase& c, std::ostream* out)
 class OstrelHostEditorSignal : public ZenityEditorTest,
                                public ::testing::WithParamInterface<EditorSignalCase> {};
 
-TEST_P(OstrelHostEditorSignal, TheRunEndsAsACloseDoesWithTheSignalsStatusAndWritesNothingMore)
+TEST_P(OstrelHostEditorSignal, TheRunEndsAsACloseDoesAndTheProcessByTheSignalWritingNothingMore)
 {
     const EditorSignalCase& c = GetParam();
     const std::string shot = dir.File("shot.png");
@@ -239,13 +463,15 @@ TEST_P(OstrelHostEditorSignal, TheRunEndsAsACloseDoesWithTheSignalsStatusAndWrit
     ASSERT_NO_FATAL_FAILURE(OpenModalWait(c.clickX, c.clickY, c.item, c.shown));
 
     kill(pid, c.signal);
-    EXPECT_EQ(WaitForExit(), 128 + c.signal)
+    EXPECT_EQ(DescribeStatus(WaitForStatus()), KilledBy(c.signal))
         << "the editor stayed open in its modal wait, or ended otherwise:\n"
-        << ostrel::test::ReadWholeFile(errors);
+        << ReadWholeFile(errors);
     if (c.shown == Shown::Zenity) {
         EXPECT_TRUE(Ends(zenity->Pid())) << "zenity ran on after the editor ended";
     }
     EXPECT_FALSE(std::filesystem::exists(shot)) << "a screenshot was taken after the signal";
+    const std::string said = ReadWholeFile(errors);
+    EXPECT_TRUE(EndsWith(said, InterruptedLine(c.signal, kEditorClosed))) << said;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -257,5 +483,136 @@ INSTANTIATE_TEST_SUITE_P(
         EditorSignalCase{"FileDialogSIGHUP", SIGHUP, 300, 15, "Save Preset...", Shown::Zenity},
         EditorSignalCase{"MenuOpenSIGTERM", SIGTERM, 186, 15, nullptr, Shown::Menu}),
     [](const ::testing::TestParamInfo<EditorSignalCase>& info) { return std::string(info.param.name); });
+
+// The words of /proc/PID/syscall: the call a thread waits in and its arguments, or "running".
+std::vector<std::string> CurrentCall(pid_t pid, pid_t thread)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread) + "/syscall");
+    std::vector<std::string> words;
+    std::string word;
+    while (in >> word) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+// Whether the process's main thread waits in a poll on a single descriptor: Xlib waiting for its
+// server (the editor's loop always waits on several, the signal pipe among them).
+bool WaitsOnItsDisplay(pid_t pid)
+{
+    const std::vector<std::string> call = CurrentCall(pid, pid);
+    if (call.size() < 3 || call[0] == "running") {
+        return false;
+    }
+    const long number = std::stol(call[0]);
+#ifdef SYS_poll
+    const bool poll = number == SYS_poll || number == SYS_ppoll;
+#else
+    const bool poll = number == SYS_ppoll;
+#endif
+    return poll && std::stoul(call[2], nullptr, 16) == 1;
+}
+
+// Whether the process's main thread has stopped (SIGSTOP).
+bool Stopped(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const std::size_t end = stat.rfind(')');
+    return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'T';
+}
+
+// A process stopped (SIGSTOP) for a scope, and continued after it.
+class StoppedProcess {
+public:
+    explicit StoppedProcess(pid_t pid) : mPid(pid) { kill(mPid, SIGSTOP); }
+    ~StoppedProcess() { kill(mPid, SIGCONT); }
+    StoppedProcess(const StoppedProcess&) = delete;
+    StoppedProcess& operator=(const StoppedProcess&) = delete;
+
+private:
+    pid_t mPid;
+};
+
+// The editor over a display that never answers, as a stopped server or an ssh link that died
+// without a reset leaves it: a call to the server waits for good, in the loop (which then never
+// hears of a signal through its pipe) or in the run's taking down. Its input keeps the meters
+// moving, so that the editor draws and waits for the server, unless a file dialog is open (nested
+// modal loops leave the meters alone).
+class OstrelHostFrozenDisplay : public ZenityEditorTest {
+protected:
+    void StartWithInput()
+    {
+        const std::string in = dir.File("in.wav");
+        std::vector<float> samples(2 * 48000);
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const double t = double(i / 2) / 48000;
+            samples[i] = float(std::fmod(4 * t, 1.0) * std::sin(2 * M_PI * 440 * t));
+        }
+        ostrel::test::WriteWav(in, 48000, 2, samples);
+        Start({"--input", in});
+    }
+
+    void Freeze() { frozen = std::make_unique<StoppedProcess>(server->Pid()); }
+
+    // What the process ended by, and that it left nothing behind and said so in its last line.
+    void ExpectEndedBy(int signal)
+    {
+        EXPECT_EQ(DescribeStatus(WaitForStatus()), KilledBy(signal)) << ReadWholeFile(errors);
+        if (zenity->Pid() > 0) {
+            EXPECT_TRUE(Ends(zenity->Pid())) << "zenity ran on after the editor ended";
+        }
+        const std::string said = ReadWholeFile(errors);
+        EXPECT_TRUE(EndsWith(said, InterruptedLine(signal, kEditorClosed))) << said;
+        for (const std::string& name : FolderEntries(dir.Path())) {
+            EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+        }
+    }
+
+    // Gone before the fixture's own members: the server goes on before the test's connection to it
+    // is closed.
+    std::unique_ptr<StoppedProcess> frozen;
+};
+
+// The signal ends the process by itself within a bound (about two seconds; the test's bound only
+// catches a hang), when the loop waits in a call to the server as when only the run's taking down
+// would, zenity with it.
+TEST_F(OstrelHostFrozenDisplay, ASignalEndsTheEditorWhileTheLoopWaitsForTheServer)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithInput());
+    ASSERT_TRUE(WaitFor([&] { return Drawn(); })) << ReadWholeFile(errors);
+    Freeze();
+    ASSERT_TRUE(WaitFor([&] { return WaitsOnItsDisplay(pid); })) << ReadWholeFile(errors);
+    kill(pid, SIGTERM);
+    ExpectEndedBy(SIGTERM);
+}
+
+TEST_F(OstrelHostFrozenDisplay, ASignalEndsTheEditorAndZenityWhileTheFileDialogIsOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithInput());
+    ASSERT_NO_FATAL_FAILURE(OpenModalWait(300, 15, "Save Preset...", Shown::Zenity));
+    Freeze();
+    kill(pid, SIGTERM);
+    ExpectEndedBy(SIGTERM);
+}
+
+// A second signal ends the process at once, by itself, zenity with it before the loop could hear of
+// the first: SIGINT and then SIGTERM come to the stopped main thread (a pending signal of a lower
+// number comes first) and the process dies by the second rather than by the first, which the
+// watchdog would end it by.
+TEST_F(OstrelHostFrozenDisplay, ASecondSignalEndsTheEditorAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithInput());
+    ASSERT_NO_FATAL_FAILURE(OpenModalWait(300, 15, "Save Preset...", Shown::Zenity));
+    Freeze();
+    {
+        const StoppedProcess editor(pid);
+        ASSERT_TRUE(WaitFor([&] { return Stopped(pid); }));
+        syscall(SYS_tgkill, pid, pid, SIGTERM);
+        syscall(SYS_tgkill, pid, pid, SIGINT);
+    }
+    ExpectEndedBy(SIGTERM);
+}
 
 } // namespace

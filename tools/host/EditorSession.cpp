@@ -403,8 +403,8 @@ int EditorSession::Run()
                         [this] { RenderBlock(kRenderBlock); });
     }
     // While the loop runs, SIGINT, SIGTERM and SIGHUP end it as a close does, modal loops and the
-    // programs they wait for included; the run then ends with the signal's status and writes nothing
-    // more.
+    // programs they wait for included; the run then writes nothing more, and the process ends by the
+    // signal once the run is taken down.
     SignalWatch signals;
     const int signalWatch = mLoop->WatchFd(signals.Fd(), [this, &signals] {
         if (signals.Received()) {
@@ -430,11 +430,15 @@ int EditorSession::Run()
         std::fprintf(stderr, "%s\n", mScript->Error().c_str());
         code = 2;
     }
-    if (code == 0 && !mOptions.screenshot.empty() && !Screenshot(mOptions.screenshot, &error)) {
-        code = Fail(kExitFailure, error);
+    const std::string& shot = mOptions.screenshot;
+    const std::string& dump = mOptions.dump;
+    if (code == 0 && !shot.empty()) {
+        SetInterruptedWork(InterruptedWork("writing the screenshot " + PrintableText(shot), {&shot, &dump}));
+        code = Screenshot(shot, &error) ? 0 : Fail(kExitFailure, error);
     }
-    if (code == 0 && !mOptions.dump.empty() && !Dump(mOptions.dump, &error)) {
-        code = Fail(kExitFailure, error);
+    if (code == 0 && !dump.empty()) {
+        SetInterruptedWork(InterruptedWork("writing the dump " + PrintableText(dump), {&dump}, {&shot}));
+        code = Dump(dump, &error) ? 0 : Fail(kExitFailure, error);
     }
     return code;
 }

@@ -39,7 +39,8 @@ public:
     // Runs the editor until its window closes, or the script; answers the exit code (0; 2 with a
     // message on stderr for a failed script line; 1 when the editor cannot open, or when the X
     // display went away while it ran: the script, screenshot and dump are then left undone; 128 + n
-    // when signal n (SIGINT, SIGTERM, SIGHUP) ended the run, which then writes nothing more).
+    // when signal n (SIGINT, SIGTERM, SIGHUP) ended the run, which then writes nothing more, and the
+    // caller ends the process by it: EndForReceivedSignal).
     int Run();
 
     // --- What script lines use.

@@ -21,7 +21,8 @@ void PutLittleEndian(unsigned char* at, std::uint64_t value, int bytes)
     }
 }
 
-std::array<unsigned char, kFloatWavHeaderBytes> FloatWavHeader(std::uint64_t dataBytes, int channels, int rate)
+std::array<unsigned char, kFloatWavHeaderBytes> FloatWavHeader(std::uint64_t dataBytes, int channels,
+                                                               int rate)
 {
     std::array<unsigned char, kFloatWavHeaderBytes> header{};
     unsigned char* h = header.data();

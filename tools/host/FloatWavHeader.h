@@ -14,7 +14,8 @@ constexpr int kFloatWavSampleBytes = 4;
 // when the RIFF size would pass 32 bits; then the format (IEEE float, whose fmt chunk carries the size
 // of its extension, 0, as a format other than PCM must), the frame count and the data chunk's header.
 // The data follows it directly.
-std::array<unsigned char, kFloatWavHeaderBytes> FloatWavHeader(std::uint64_t dataBytes, int channels, int rate);
+std::array<unsigned char, kFloatWavHeaderBytes> FloatWavHeader(std::uint64_t dataBytes, int channels,
+                                                               int rate);
 
 // The low bytes of value, least significant first, as RIFF files keep their numbers.
 void PutLittleEndian(unsigned char* at, std::uint64_t value, int bytes);

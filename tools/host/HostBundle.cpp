@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include "core/OutsideDocument.h"
 #include "core/PrintableText.h"
 
@@ -23,10 +25,16 @@ extern "C" __attribute__((weak)) const char* __lsan_default_options()
     return "print_suppressions=0";
 }
 
+namespace {
+// The dispatcher of the bundle whose group is open, for EndAtOnce.
+std::atomic<OstrelDispatcherProc> gOpenDispatcher{nullptr};
+} // namespace
+
 HostBundle::~HostBundle()
 {
     if (mClose) {
         mClose();
+        gOpenDispatcher.store(nullptr);
     }
     if (mLibrary) {
         dlclose(mLibrary);
@@ -103,5 +111,13 @@ HostBundle::LoadResult HostBundle::Load(const std::string& libraryPath)
         return LoadResult::kFailed;
     }
     mClose = close;
+    gOpenDispatcher.store(mDispatcher);
     return LoadResult::kLoaded;
+}
+
+void HostBundle::EndAtOnce()
+{
+    if (const OstrelDispatcherProc dispatcher = gOpenDispatcher.load()) {
+        dispatcher(kOstrelHostEnding, nullptr);
+    }
 }

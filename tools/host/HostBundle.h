@@ -37,6 +37,10 @@ public:
         return mDispatcher ? mDispatcher(selector, OstrelSized(record)) : -7401;
     }
 
+    // Tells the bundle loaded now, if any, that the process ends at once (kOstrelHostEnding): it
+    // kills the programs it waits for and removes its unfinished files. Safe in a signal handler.
+    static void EndAtOnce();
+
 private:
     // The protocol's refusal, or none (kLoaded) when the bundle speaks this build's.
     LoadResult CheckProtocol(const std::string& libraryPath);

@@ -1,16 +1,48 @@
-// How ostrel-host ends on SIGINT, SIGTERM and SIGHUP: the temporary file of an unfinished output is
-// removed and the process exits with status 128 + the signal's number; while the editor's loop runs,
-// the loop is told instead, so that the run ends as a close ends it.
+// How ostrel-host ends on SIGINT, SIGTERM and SIGHUP: the temporary files of unfinished outputs are
+// removed, one line says what was interrupted, and the process dies by the signal, so that a shell
+// sees that it was interrupted (and a loop of renders stops); while the editor's loop runs, the loop
+// is told instead, so that the run ends as a close ends it, and a watchdog ends the process if it
+// cannot (a display that never answers).
 #pragma once
 
-// Installs the handlers and gives SIGCHLD its default disposition, which a parent that ignores
-// SIGCHLD would otherwise pass on (the system would then reap the programs the plug-in starts before
-// it could read how they ended). A signal the parent ignores (nohup's SIGHUP, a background job's
-// SIGINT) stays ignored. Called first in main.
+#include <initializer_list>
+#include <string>
+
+// Installs the handlers, ignores SIGXFSZ (a write past a file size limit then fails with EFBIG,
+// which the writers report, instead of killing the process silently) and gives SIGCHLD its default
+// disposition, which a parent that ignores SIGCHLD would otherwise pass on (the system would then
+// reap the programs the plug-in starts before it could read how they ended). A signal the parent
+// ignores (nohup's SIGHUP, a background job's SIGINT) stays ignored. Called first in main.
 void InstallHostSignals();
 
+// Made to be called when an ending signal ends the process, before its files are removed: nothing
+// in it may be unsafe in a signal handler. Null for none.
+void SetEndingCall(void (*call)());
+
+// What the line an ending signal prints says after "ostrel-host: interrupted by SIGINT" (see
+// InterruptedWork): made ready before the work starts, so that the handler only writes it. "" adds
+// nothing. A text longer than 32 KiB is cut.
+void SetInterruptedWork(const std::string& text);
+// " while rendering out.wav; out.wav was left as it was; no s.state was written": what is being done,
+// then each output already complete ("out.wav was written"), then each one not complete yet: left as
+// it was where something is there now, else not written. Empty paths are skipped; names have their
+// control bytes escaped.
+std::string InterruptedWork(const std::string& doing, std::initializer_list<const std::string*> pending,
+                            std::initializer_list<const std::string*> written = {});
+// Whether a progress line ("\rrendering  20%") stands unfinished on standard error: the line of an
+// ending signal then starts on a line of its own.
+void SetProgressShowing(bool showing);
+
+// Ends the process by the ending signal that a watch received, now that the run it ended has been
+// taken down, as the handler ends it outside a watch (files removed, the line, death by the signal).
+// Returns at once when no signal came.
+void EndForReceivedSignal();
+
 // While it lives, an ending signal is told to a loop through Fd() instead of ending the process at
-// once. One watch at a time.
+// once. The first signal also arms a watchdog: from then on the process ends within two seconds
+// however the run goes, by the signal, as outside a watch, if nothing ended it before (a loop stuck
+// in a call to a display that never answers). A second ending signal ends the process at once. One
+// watch at a time.
 class SignalWatch {
 public:
     SignalWatch();
@@ -21,9 +53,10 @@ public:
     // Becomes readable when a signal comes; -1 when no pipe could be made, and signals then end the
     // process at once as outside a watch.
     int Fd() const;
-    // Empties Fd() and answers the last ending signal that came while the watch lived (0 for none).
+    // Empties Fd() and answers the ending signal that came while the watch lived (0 for none).
     int Received();
-    // Ends the watch: from here on a signal ends the process at once again. Answers the last signal
-    // that came while it lived, so that the caller ends the run for it (0 for none).
+    // Ends the watch: from here on a signal ends the process at once again. Answers the signal that
+    // came while it lived, for which the caller ends the run and then the process
+    // (EndForReceivedSignal); 0 for none.
     int End();
 };

@@ -245,12 +245,25 @@ int Describe(const HostBundle& bundle, const HostOptions& options)
     }
     return options.command == "info" ? Info(bundle, instance) : Controls(instance, options.json);
 }
-} // namespace
 
-int main(int argc, char** argv)
+// What a signal's line says the command was doing and left of its outputs, ready before it starts.
+void PrepareInterruptedWork(const HostOptions& options)
 {
-    // Before anything is written: a signal removes what is unfinished.
-    InstallHostSignals();
+    const std::string none;
+    const std::string& file = options.files.empty() ? none : options.files.back();
+    if (options.command == "render" && !file.empty()) {
+        SetInterruptedWork(InterruptedWork("rendering " + PrintableText(file), {&file, &options.stateOut}));
+    } else if (options.command == "state" && options.subcommand == "save" && !file.empty()) {
+        SetInterruptedWork(InterruptedWork("saving the state " + PrintableText(file), {&file}));
+    } else if (options.command == "state" && options.subcommand == "load" && !file.empty()) {
+        SetInterruptedWork(InterruptedWork("loading the state " + PrintableText(file), {&options.saveAgain}));
+    } else if (options.command == "editor") {
+        SetInterruptedWork("; the editor was closed and no screenshot or dump was written");
+    }
+}
+
+int RunCommand(int argc, char** argv)
+{
     // The user's locale, as a host application sets it at start: the plug-in's files and the tool's
     // own numbers keep the C locale's form whatever it is.
     std::setlocale(LC_ALL, "");
@@ -259,6 +272,7 @@ int main(int argc, char** argv)
     if (!options.Parse(argc, argv, &error)) {
         return Fail(kExitBadInput, error + "\n" + kUsage);
     }
+    PrepareInterruptedWork(options);
     if (options.help) {
         std::printf(
             "%s\nScript lines of editor --script FILE, one per loop turn (\"#\" starts a comment):\n%s",
@@ -305,4 +319,17 @@ int main(int argc, char** argv)
         return Fail(kExitBadInput, "unknown command " + PrintableText(options.command) + "\n" + kUsage);
     }
     return Describe(bundle, options);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Before anything is written: a signal removes what is unfinished.
+    InstallHostSignals();
+    SetEndingCall(&HostBundle::EndAtOnce);
+    const int code = RunCommand(argc, argv);
+    // A signal that ended the editor's run ends the process by it, now that the run, the instance
+    // and the bundle are taken down.
+    EndForReceivedSignal();
+    return code;
 }

@@ -17,6 +17,7 @@
 #include "tools/host/AudioFile.h"
 #include "tools/host/AudioFileWriter.h"
 #include "tools/host/HostSettings.h"
+#include "tools/host/HostSignals.h"
 
 namespace {
 
@@ -324,6 +325,8 @@ void RenderJob::ShowProgress()
     }
     const int percent = int(100.0 * double(mWritten) / double(mLength));
     if (percent / 10 != mLastPercent / 10) {
+        // Before the line shows: a signal's line never lands on it.
+        SetProgressShowing(true);
         std::fprintf(stderr, "\rrendering %3d%%", percent);
         mLastPercent = percent;
     }
@@ -333,6 +336,7 @@ void RenderJob::EndProgress()
 {
     if (mLastPercent >= 0) {
         std::fprintf(stderr, "\n");
+        SetProgressShowing(false);
         mLastPercent = -1;
     }
 }
@@ -400,7 +404,12 @@ int RenderJob::Stream()
 
 int RenderJob::SaveState()
 {
-    return mOptions.stateOut.empty() ? 0 : SaveStateFile(mInstance, mOptions.stateOut);
+    if (mOptions.stateOut.empty()) {
+        return 0;
+    }
+    SetInterruptedWork(InterruptedWork("saving the state " + PrintableText(mOptions.stateOut),
+                                       {&mOptions.stateOut}, {&mOptions.files.back()}));
+    return SaveStateFile(mInstance, mOptions.stateOut);
 }
 
 void RenderJob::Report() const

@@ -15,6 +15,7 @@
 namespace {
 enum class GroupMaking { Normal, None, LibraryFailure, OtherFailure };
 GroupMaking gMaking = GroupMaking::Normal;
+int gEndingCalls = 0;
 
 class TestGroup : public CEffectGroup {
 public:
@@ -68,6 +69,11 @@ CEffectGroup* CreatePlugInGroup()
     default:
         return new TestGroup;
     }
+}
+
+void EndBundleWorkAtOnce()
+{
+    ++gEndingCalls;
 }
 
 TEST_F(EntryPoints, LoadingAnswersTheDocumentedStatuses)
@@ -252,6 +258,16 @@ TEST_F(EntryPoints, UnloadDeletesProcessesStillAlive)
     OstrelProcessInfo info{};
     info.process = process;
     EXPECT_EQ(Dispatcher(kOstrelProcessInfo, OstrelSized(&info)), kStatusBadArgument);
+}
+
+// A host ending on a signal may call before the group is made or after it is gone, without a record.
+TEST_F(EntryPoints, AHostEndingAtOnceReachesTheBindingWithOrWithoutAGroup)
+{
+    gEndingCalls = 0;
+    EXPECT_EQ(Dispatcher(kOstrelHostEnding, nullptr), kStatusOK);
+    ASSERT_EQ(NewMachOPlugIn(), kStatusOK);
+    EXPECT_EQ(Dispatcher(kOstrelHostEnding, nullptr), kStatusOK);
+    EXPECT_EQ(gEndingCalls, 2);
 }
 
 TEST_F(EntryPoints, DescriptorLeadsToTheDispatcher)

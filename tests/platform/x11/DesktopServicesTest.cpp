@@ -3,8 +3,10 @@
 // zenity that a parent ignoring SIGCHLD leaves to the system to reap.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -459,6 +461,45 @@ TEST(ProcessSpawnerTest, AnAwaitedChildsExitStatusIsKeptForItsCaller)
     // Unknown now: answered as ended, without a status, and never signalled.
     EXPECT_TRUE(spawner.Ended(pid, &status));
     EXPECT_EQ(status, -1);
+}
+
+// Whether the child ends within the bound (only a hang's catch), without reaping it; how, in *info.
+bool EndsUnreaped(pid_t pid, siginfo_t* info)
+{
+    const int pidfd = int(syscall(SYS_pidfd_open, pid, 0));
+    pollfd ended{pidfd, POLLIN, 0};
+    const bool ready = pidfd >= 0 && poll(&ended, 1, 30000) == 1;
+    if (pidfd >= 0) {
+        close(pidfd);
+    }
+    return ready && waitid(P_PID, id_t(pid), info, WEXITED | WNOWAIT) == 0;
+}
+
+// A process that ends at once on a signal kills the programs it waits for (a chooser whose answer
+// nobody will read) and leaves a program it only started (what a link was opened with) running.
+TEST(ProcessSpawnerTest, KillingAwaitedChildrenLeavesTheOthersRunning)
+{
+    PosixSpawner spawner;
+    int error = 0;
+    const pid_t awaited = spawner.SpawnAwaited({"sleep", "3600"}, -1, &error);
+    const pid_t started = spawner.Spawn({"sleep", "3600"}, -1, &error);
+    ASSERT_GT(awaited, 0);
+    ASSERT_GT(started, 0);
+    KillAwaitedChildren();
+    siginfo_t info{};
+    ASSERT_TRUE(EndsUnreaped(awaited, &info));
+    EXPECT_EQ(info.si_code, CLD_KILLED);
+    EXPECT_EQ(info.si_status, SIGKILL);
+    int status = 0;
+    EXPECT_TRUE(spawner.Ended(awaited, &status));
+    EXPECT_EQ(status, -1);
+    info = {};
+    EXPECT_EQ(waitid(P_PID, id_t(started), &info, WEXITED | WNOHANG | WNOWAIT), 0);
+    EXPECT_EQ(info.si_pid, 0) << "a program that was only started was killed";
+    kill(started, SIGKILL);
+    ASSERT_TRUE(EndsUnreaped(started, &info));
+    spawner.ReapFinished();
+    EXPECT_EQ(spawner.Running(), 0u);
 }
 
 // A child that someone else reaped (the system, for a parent that ignores SIGCHLD) has ended with a
