@@ -139,15 +139,6 @@ OutputTarget ExistingTarget(const std::string& path, const struct stat& st)
     return target;
 }
 
-// The folder that holds the entry at path, as written ("." for a bare name, "/" at the root).
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Whether the system's link protection would follow the link (its lstat in link): everywhere but
 // in a sticky, world-writable folder, and there only a link of this process's effective user or of
 // the folder's owner, so that no other user can send a write elsewhere through a name they planted.
@@ -274,6 +265,14 @@ bool TakeAccessOf(const std::string& path, const struct stat& old, int fd)
 }
 
 } // namespace
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 OutputTarget ResolveOutputPath(const std::string& path)
 {

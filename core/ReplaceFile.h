@@ -43,6 +43,9 @@ struct OutputTarget {
     uid_t owner = 0;
 };
 
+// The folder that holds the entry at path, as written ("." for a bare name, "/" at the root).
+std::string FolderOf(const std::string& path);
+
 // Follows the path's symbolic links and says what the last one leads to. A file counts as
 // read-only when this process could not open it for writing, as the shell's ">" could not. Each
 // link is judged in the folder that holds it, whether or not the system's own link protection is

@@ -346,9 +346,7 @@ std::string MissingFolderMessage(const std::string& path, const OutputTarget& ta
     if (target.kind != OutputKind::kNew) {
         return {};
     }
-    const std::size_t slash = target.path.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : target.path.substr(0, slash));
+    const std::string folder = FolderOf(target.path);
     struct stat info {};
     const int reason = stat(folder.c_str(), &info) == 0 ? (S_ISDIR(info.st_mode) ? 0 : ENOTDIR) : errno;
     if (reason != ENOENT && reason != ENOTDIR) {
@@ -372,6 +370,10 @@ std::string OutputRefusalMessage(const std::string& path)
     return PrintableText(OutputRefusal(path, target)) + what + "; nothing was written";
 }
 
+namespace {
+// Checks that a file may be written at each path given (a missing one is skipped): 0, or exit code 2
+// once a message names what a refused path is (a device, FIFO, socket, directory, read-only file,
+// another user's file or link, or a path whose folder is missing).
 int CheckOutputPaths(const std::vector<const std::string*>& paths)
 {
     for (const std::string* path : paths) {
@@ -383,7 +385,6 @@ int CheckOutputPaths(const std::vector<const std::string*>& paths)
     return 0;
 }
 
-namespace {
 // Where a path leads: the file's device and inode, or for a file yet to be made (once its links are
 // followed) its folder's and its name. Unknown when not even the folder can be found.
 struct FileIdentity {
@@ -401,10 +402,8 @@ FileIdentity IdentityOf(const std::string& path)
     }
     const OutputTarget target = ResolveOutputPath(path);
     const std::size_t slash = target.path.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : target.path.substr(0, slash));
     const std::string name = slash == std::string::npos ? target.path : target.path.substr(slash + 1);
-    if (target.kind != OutputKind::kNew || name.empty() || stat(folder.c_str(), &info) != 0) {
+    if (target.kind != OutputKind::kNew || name.empty() || stat(FolderOf(target.path).c_str(), &info) != 0) {
         return {};
     }
     return {true, info.st_dev, info.st_ino, name};

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "tools/host/HostBundle.h"
 #include "tools/host/HostInstance.h"
@@ -42,17 +41,12 @@ int PrepareInstance(const HostBundle& bundle, const HostOptions& options, int ch
 // folder as OutputRefusal says, "cannot write nodir/f: No such file or directory; nothing was
 // written" for a folder that is missing), or "" when one may.
 std::string OutputRefusalMessage(const std::string& path);
-// Checks that a file may be written at each path given (a missing one is skipped): 0, or exit code 2
-// once a message names what a refused path is (a device, FIFO, socket, directory, read-only file,
-// another user's file or link, or a path whose folder is missing).
-int CheckOutputPaths(const std::vector<const std::string*>& paths);
-
 // Checks the files a run names (FilesOfRun) before any is read or written. Refused, each with exit
 // code 2 and a message naming both words and the file: a file the run writes that is also one it
 // reads, or another it writes; two paths name the same file when they lead to the same device and
 // inode (through links or a second hard name), or, for files yet to be made, to the same name in the
 // same folder. The one pair allowed is a state read and a state written, an update in place. Then
-// each file written must be one that may be written (as CheckOutputPaths). 0 when all may go ahead.
+// each file written must be one that may be written (OutputRefusalMessage). 0 when all may go ahead.
 int CheckFilesOfRun(const HostOptions& options);
 
 // Restores a state file that the host tool wrote; 0, or the exit code after the message.
