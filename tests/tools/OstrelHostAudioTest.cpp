@@ -256,8 +256,9 @@ TEST(OstrelHostAudio, TheOutputsFormatFollowsItsName)
     }
     const auto before = FolderEntries(dir.Path());
     // Formats libsndfile lists, then every one it does not list under that name.
-    for (const char* name : {"o.aiff", "o.caf", "o.w64", "o.au", "o.oga", "o.AIF", "o.aifc", "o.snd", "o.ogg",
-                             "o.opus", "o.mp2", "o.Mp3", "o.m4a", "o.aac"}) {
+    for (const char* name : {"o.aiff", "o.caf",  "o.w64", "o.au",  "o.oga", "o.AIF", "o.aifc", "o.snd",
+                             "o.ogg",  "o.opus", "o.mp2", "o.Mp3", "o.m4a", "o.aac", "o.wv",   "o.WMA",
+                             "o.ape",  "o.ac3",  "o.mp4", "o.mka", "o.amr", "o.spx", "o.alac", "o.dsf"}) {
         const std::string out = dir.File(name);
         const HostRun run = Host("render " + dir.File("missing.wav") + " " + out);
         EXPECT_EQ(run.exitCode, 2) << name << "\n" << run.out;

@@ -326,7 +326,7 @@ TEST_F(OstrelHostRealBundle, UnknownPresetsAndRefusedFilesFailAndWriteNothing)
         {"render --test-signal " + dir.File("o.wav") + " --preset-file " + dir.File("foreign.vlp"),
          "nothing was loaded"},
         {"state load " + dir.File("good.vlp") + " --preset 'Kick Drum'",
-         "go with render, editor and state save"},
+         "state load does not take --preset; it goes with render, editor and state save"},
     };
     for (const auto& b : bad) {
         const HostRun run = Host(b.arguments);

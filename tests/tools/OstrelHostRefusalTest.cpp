@@ -1,6 +1,7 @@
 // ostrel-host's refusals say what is wrong: the bundle it loads, a bundle of another protocol, the reason a
 // write failed, a missing output folder, a file that is no state, a file written that the run also reads
-// or writes, a WAV cut short, and input quoted with its control bytes escaped.
+// or writes, an option the command does not take, "-" as a file, a WAV cut short, and input quoted with
+// its control bytes escaped.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -102,6 +103,9 @@ TEST(OstrelHostRefusal, ABundleIsARegularFileFoundByItsPathOrInTheCurrentFolder)
          "ostrel-host: the bundle " + dir.File("fifo") + " is not a regular file"},
         {"fifo-link", dir.Path(), 2, "ostrel-host: the bundle ./fifo-link is not a regular file"},
         {"/dev/null", dir.Path(), 2, "ostrel-host: the bundle /dev/null is not a regular file"},
+        {"-", dir.Path(), 2,
+         "ostrel-host: the bundle is \"-\": ostrel-host reads and writes files, not standard input or output "
+         "(a file named - is given as ./-)"},
     };
     constexpr int kTimeLimitSeconds = 30;
     for (const auto& c : cases) {
@@ -356,7 +360,14 @@ TEST(OstrelHostRefusal, EveryQuotedInputHasItsControlBytesEscaped)
 }
 
 namespace {
-// Every entry of a folder with what it holds: a file's bytes, a link's text, or that it is a folder.
+// A file's bytes as a short text that differs when they do: a failure then prints no library whole.
+std::string BytesDigest(const std::string& bytes)
+{
+    return std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>()(bytes));
+}
+
+// Every entry of a folder with what it holds: a file's bytes (BytesDigest), a link's text, or that it
+// is a folder.
 std::map<std::string, std::string> FolderContents(const std::string& folder)
 {
     std::map<std::string, std::string> contents;
@@ -367,7 +378,7 @@ std::map<std::string, std::string> FolderContents(const std::string& folder)
         } else if (std::filesystem::is_directory(path)) {
             contents[name] = "folder";
         } else {
-            contents[name] = ReadWholeFile(path);
+            contents[name] = BytesDigest(ReadWholeFile(path));
         }
     }
     return contents;
@@ -384,9 +395,9 @@ std::string InFolder(std::string text, const std::string& folder)
 } // namespace
 
 // A file that a run writes is never one it reads, nor another it writes: by the same name, another
-// path, a link, a second (hard) name, or for files yet to be made the same name in the same folder.
-// The run is refused before anything is read or written, naming both words and the file, and every
-// file stays as it was.
+// path, a link, a second (hard) name, or for files yet to be made the same name in the same folder;
+// the bundle's library, by --bundle or OSTREL_BUNDLE, is a file every run reads. The run is refused before
+// anything is read or written, naming both words and the file, and every file stays as it was.
 TEST(OstrelHostRefusal, AFileARunWritesIsNeverOneItReadsOrAnotherItWrites)
 {
     const ostrel::test::ScopedEnv noDisplay("DISPLAY", nullptr);
@@ -404,9 +415,14 @@ TEST(OstrelHostRefusal, AFileARunWritesIsNeverOneItReadsOrAnotherItWrites)
     ASSERT_EQ(link(dir.File("v.wav").c_str(), dir.File("second.wav").c_str()), 0);
     ASSERT_EQ(symlink(d.c_str(), dir.File("alias").c_str()), 0);
     ASSERT_EQ(symlink("new.wav", dir.File("dangling.wav").c_str()), 0);
+    // The library a run loads is a file it reads: a copy, so that a write onto it harms no other test.
+    std::filesystem::copy_file(OSTREL_TEST_BUNDLE, dir.File("lib.so"));
+    ASSERT_EQ(symlink("lib.so", dir.File("lib-link.so").c_str()), 0);
+    ASSERT_EQ(link(dir.File("lib.so").c_str(), dir.File("lib-second.so").c_str()), 0);
     const struct {
         const char* arguments;
-        const char* message; // before "; nothing was written"
+        const char* message;               // before "; nothing was written"
+        const char* environment = nullptr; // OSTREL_BUNDLE, for a run without --bundle; nullptr: --bundle
     } cases[] = {
         {"render %D/v.wav %D/o.wav --state-out %D/v.wav", "--state-out and IN name the same file (%D/v.wav)"},
         {"render %D/v.wav %D/o.wav --state-out %D/o.wav",
@@ -449,15 +465,147 @@ TEST(OstrelHostRefusal, AFileARunWritesIsNeverOneItReadsOrAnotherItWrites)
          "--screenshot and --preset-file name the same file (%D/p.txt)"},
         {"editor --screenshot %D/new.png --dump %D/new.png",
          "--dump and --screenshot name the same file (%D/new.png)"},
+        {"render %D/v.wav %D/lib.so --bundle %D/lib.so", "OUT and --bundle name the same file (%D/lib.so)"},
+        {"render %D/v.wav %D/lib-link.so --bundle %D/lib.so",
+         "OUT (%D/lib-link.so) and --bundle (%D/lib.so) name the same file"},
+        {"render %D/v.wav %D/o.wav --state-out %D/lib-second.so --bundle %D/lib.so",
+         "--state-out (%D/lib-second.so) and --bundle (%D/lib.so) name the same file"},
+        {"state save %D/lib.so --bundle %D/lib-link.so",
+         "F (%D/lib.so) and --bundle (%D/lib-link.so) name the same file"},
+        {"state load %D/s.vstate --save %D/lib.so --bundle %D/lib.so",
+         "--save and --bundle name the same file (%D/lib.so)"},
+        {"editor --screenshot %D/lib.so --bundle %D/lib.so",
+         "--screenshot and --bundle name the same file (%D/lib.so)"},
+        {"render %D/v.wav %D/lib.so", "OUT and OSTREL_BUNDLE name the same file (%D/lib.so)", "%D/lib.so"},
+        {"state save %D/lib-second.so",
+         "F (%D/lib-second.so) and OSTREL_BUNDLE (%D/lib.so) name the same file", "%D/lib.so"},
     };
     const auto before = FolderContents(d);
     for (const auto& c : cases) {
         const std::string arguments = InFolder(c.arguments, d);
-        const HostRun run = Host(arguments);
+        HostRun run;
+        if (c.environment) {
+            const ostrel::test::ScopedEnv bundle("OSTREL_BUNDLE", InFolder(c.environment, d).c_str());
+            run = ostrel::test::RunHostProgram(arguments);
+        } else {
+            run = Host(arguments);
+        }
         EXPECT_EQ(run.exitCode, 2) << arguments << "\n" << run.out;
         EXPECT_EQ(run.out, "ostrel-host: " + InFolder(c.message, d) + "; nothing was written\n") << arguments;
         EXPECT_EQ(FolderContents(d), before) << arguments;
     }
+}
+
+// Each option goes with the commands that use it; any other command refuses it, naming the option and
+// its commands, before it reads or writes anything, so that a slip (a --scale for render, a --bypass
+// for state save) never passes unnoticed.
+TEST(OstrelHostRefusal, ACommandRefusesAnOptionItDoesNotTake)
+{
+    const ostrel::test::ScopedEnv noDisplay("DISPLAY", nullptr);
+    TempDir dir("untaken");
+    const std::string d = dir.Path();
+    WriteWav(dir.File("in.wav"), 48000, 2, std::vector<float>(2 * 480, 0.25f));
+    ASSERT_EQ(Host("state save " + dir.File("s.vstate")).exitCode, 0);
+    const char* const settings = "render, editor and state save";
+    const struct {
+        const char* option; // with its value
+        const char* takers;
+    } options[] = {
+        {"--json", "controls"},
+        {"--test-signal", "render"},
+        {"--bypass", "render"},
+        {"--own-window", "editor"},
+        {"--state-in %D/s.vstate", settings},
+        {"--preset Kick", settings},
+        {"--preset-file %D/p.vlp", settings},
+        {"--set Mode=b", settings},
+        {"--type mono", "render"},
+        {"--sidechain %D/in.wav", "render"},
+        {"--block 64", "render"},
+        {"--rate 44100", "render"},
+        {"--state-out %D/new.vstate", "render"},
+        {"--save %D/new.vstate", "state load"},
+        {"--scale 130", "editor"},
+        {"--input %D/in.wav", "editor"},
+        {"--script %D/script.txt", "editor"},
+        {"--screenshot %D/new.png", "editor"},
+        {"--dump %D/new.json", "editor"},
+    };
+    const struct {
+        const char* name;
+        const char* line;
+    } commands[] = {
+        {"info", "info"},
+        {"controls", "controls"},
+        {"render", "render %D/in.wav %D/o.wav"},
+        {"editor", "editor"},
+        {"state save", "state save %D/new.vstate"},
+        {"state load", "state load %D/s.vstate"},
+    };
+    const auto before = FolderContents(d);
+    for (const auto& o : options) {
+        const std::string option = o.option;
+        const std::string name = option.substr(0, option.find(' '));
+        for (const auto& c : commands) {
+            if (std::string(o.takers).find(c.name) != std::string::npos) {
+                continue;
+            }
+            const std::string arguments = InFolder(std::string(c.line) + " " + option, d);
+            const HostRun run = Host(arguments);
+            EXPECT_EQ(run.exitCode, 2) << arguments << "\n" << run.out;
+            EXPECT_EQ(run.out, "ostrel-host: " + std::string(c.name) + " does not take " + name +
+                                   "; it goes with " + o.takers + " (see ostrel-host --help)\n")
+                << arguments;
+        }
+    }
+    EXPECT_EQ(FolderContents(d), before);
+}
+
+// "-" names no file: ostrel-host never reads standard input or writes standard output, so it refuses
+// "-" as any file, before it reads or writes one; a file of that name is reached as ./-.
+TEST(OstrelHostRefusal, ADashIsNoFileNameAndAFileNamedSoIsReachedAsDotSlashDash)
+{
+    const ostrel::test::ScopedEnv noDisplay("DISPLAY", nullptr);
+    TempDir dir("dash");
+    const std::string d = dir.Path();
+    WriteWav(dir.File("-"), 48000, 2, std::vector<float>(2 * 480, 0.25f));
+    WriteWav(dir.File("in.wav"), 48000, 2, std::vector<float>(2 * 480, 0.25f));
+    ASSERT_EQ(Host("state save " + dir.File("s.vstate")).exitCode, 0);
+    const ScopedFolder folder(d);
+    const struct {
+        const char* arguments;
+        const char* word;
+    } cases[] = {
+        {"render - o.wav", "IN"},
+        {"render in.wav -", "OUT"},
+        {"render --test-signal -", "OUT"},
+        {"render in.wav o.wav --sidechain -", "--sidechain"},
+        {"render in.wav o.wav --state-in -", "--state-in"},
+        {"render in.wav o.wav --preset-file -", "--preset-file"},
+        {"render in.wav o.wav --state-out -", "--state-out"},
+        {"state save -", "F"},
+        {"state load -", "F"},
+        {"state load s.vstate --save -", "--save"},
+        {"editor --input -", "--input"},
+        {"editor --script -", "--script"},
+        {"editor --screenshot -", "--screenshot"},
+        {"editor --dump -", "--dump"},
+    };
+    const auto before = FolderContents(d);
+    for (const auto& c : cases) {
+        const HostRun run = Host(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.arguments << "\n" << run.out;
+        EXPECT_EQ(run.out,
+                  "ostrel-host: " + std::string(c.word) +
+                      " is \"-\": ostrel-host reads and writes files, not standard input or output (a "
+                      "file named - is given as ./-); nothing was written\n")
+            << c.arguments;
+        EXPECT_EQ(FolderContents(d), before) << c.arguments;
+    }
+    const HostRun dotSlash = Host("render ./- o.wav");
+    EXPECT_EQ(dotSlash.exitCode, 0) << dotSlash.out;
+    EXPECT_EQ(BytesDigest(ReadWholeFile(dir.File("-"))), before.at("-"));
+    EXPECT_TRUE(std::filesystem::exists(dir.File("o.wav")));
 }
 
 // The one pair of a file read and written that is allowed is a state updated in place; one file read

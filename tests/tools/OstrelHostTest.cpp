@@ -192,15 +192,15 @@ TEST(OstrelHost, AValueTextIsMatchedWithoutRegardToCase)
     }
 }
 
-TEST(OstrelHost, SettingsByNameWithClampingAndErrors)
+// A number at the end of its range is taken as it is, without a word.
+TEST(OstrelHost, SettingsByNameAtTheEndsOfTheirRangeAndErrors)
 {
     ostrel::test::TempDir dir("host");
     WriteWav(dir.File("in.wav"), 48000, 1, std::vector<float>(480, 0.25f));
     const std::string files = dir.File("in.wav") + " " + dir.File("out.wav");
-    const HostRun louder = Host("render " + files + " --set Gain=99");
+    const HostRun louder = Host("render " + files + " --set Gain=24");
     ASSERT_EQ(louder.exitCode, 0) << louder.out;
-    EXPECT_NE(louder.out.find("warning: Gain = 99 is outside -24..24, using 24"), std::string::npos)
-        << louder.out;
+    EXPECT_EQ(louder.out.find("warning"), std::string::npos) << louder.out;
     int channels = 0;
     const auto output = ReadWav(dir.File("out.wav"), &channels);
     ASSERT_FALSE(output.empty());
@@ -277,7 +277,7 @@ TEST(OstrelHost, RenderWithoutBothFilesIsRefusedAndWritesNothing)
 
 // Each kind of control names what it takes when a --set value is none of it: a list or switch its
 // entries by position, since a bare number is a position; a number its range. A number written with a
-// decimal comma is told that numbers take a point.
+// decimal comma is told that numbers take a point, and one beyond the range is refused, not clamped.
 TEST(OstrelHost, ARefusedSetValueNamesTheValuesTheParameterTakes)
 {
     ostrel::test::TempDir dir("host");
@@ -310,6 +310,10 @@ TEST(OstrelHost, ARefusedSetValueNamesTheValuesTheParameterTakes)
          "a whole number from 1 to 5\n"},
         {"Mode=1,0", "\"1,0\" is not a value of Mode (numbers take a decimal point, not a comma)" + modes},
         {"Gain=3,b", "\"3,b\" is not a value of Gain; it takes a number from -24 to 24, in dB\n"},
+        // A number beyond the range is a slip (24.5 for 2.45), not a wish for the nearest end.
+        {"Gain=24.5", "\"24.5\" is outside the range of Gain; it takes a number from -24 to 24, in dB\n"},
+        {"Gain=-99", "\"-99\" is outside the range of Gain; it takes a number from -24 to 24, in dB\n"},
+        {"Stages=0", "\"0\" is outside the range of Stages; it takes a whole number from 1 to 5\n"},
     };
     for (const auto& c : cases) {
         const HostRun run = Host("state save " + dir.File("s.vstate") + " --set '" + c.setting + "'");

@@ -27,9 +27,14 @@ constexpr WrittenFormat kWrittenFormats[] = {
     {".wav", AudioFileWriter::Format::kWav},
     {".flac", AudioFileWriter::Format::kFlac},
 };
-// Suffixes of audio formats that libsndfile does not list under these names.
-constexpr const char* kOtherAudioSuffixes[] = {".aif", ".aifc", ".snd", ".ogg", ".opus",
-                                               ".mp2", ".mp3",  ".m4a", ".aac"};
+// Suffixes of common audio formats and of the containers that carry audio, beside those libsndfile
+// lists: a name ending so asks for a format a render does not write.
+constexpr const char* kOtherAudioSuffixes[] = {
+    ".aif", ".aifc", ".snd",  ".ogg", ".oga",  ".opus", ".spx", ".mp1", ".mp2", ".mp3",  ".mpga",
+    ".m4a", ".m4b",  ".mp4",  ".aac", ".alac", ".wma",  ".asf", ".wv",  ".ape", ".tta",  ".tak",
+    ".mpc", ".ac3",  ".eac3", ".dts", ".amr",  ".awb",  ".3gp", ".3g2", ".dsf", ".dff",  ".mka",
+    ".mkv", ".webm", ".weba", ".mov", ".ra",   ".rm",   ".au",  ".caf", ".w64", ".rf64", ".aiff",
+};
 
 // Whether the suffix (with its dot) is one libsndfile gives for a format it knows.
 bool LibraryKnowsSuffix(const std::string& suffix)

@@ -1,8 +1,10 @@
 // Command-line parsing, independent of the C locale.
 #include "tools/host/HostOptions.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 
 #include "core/PrintableText.h"
 #include "platform/rtas/LocaleFreeNumber.h"
@@ -58,27 +60,109 @@ bool ParseInt(const std::string& text, int minimum, int maximum, int* value)
     return true;
 }
 
-// Options whose one value is kept as it is written; a later one wins.
-struct TextOption {
+// The commands, as bits, for the options and file words each takes; named in the usage's order.
+constexpr unsigned kInfo = 1, kControls = 2, kRender = 4, kEditor = 8, kStateSave = 16, kStateLoad = 32;
+constexpr unsigned kEveryCommand = kInfo | kControls | kRender | kEditor | kStateSave | kStateLoad;
+constexpr unsigned kSettingsCommands = kRender | kEditor | kStateSave;
+constexpr const char* kCommandNames[] = {"info", "controls", "render", "editor", "state save", "state load"};
+
+bool ReadScale(const std::string& text, HostOptions* options, std::string* error)
+{
+    // "150%" as the editor's menu writes it, or "150".
+    const std::string percent = !text.empty() && text.back() == '%' ? text.substr(0, text.size() - 1) : text;
+    if (!ParseInt(percent, 1, kLargestNumber, &options->scale)) {
+        *error = "--scale needs a percentage, not " + PrintableText(text) + DecimalCommaNote(percent);
+        return false;
+    }
+    return true;
+}
+
+bool ReadType(const std::string& text, HostOptions* options, std::string* error)
+{
+    if (text != "mono" && text != "stereo") {
+        *error = "--type is mono or stereo, not " + PrintableText(text);
+        return false;
+    }
+    options->type = text;
+    return true;
+}
+
+bool ReadSetting(const std::string& text, HostOptions* options, std::string* error)
+{
+    const auto equals = text.find('=');
+    if (equals == std::string::npos || equals == 0) {
+        *error = "--set needs NAME=VALUE, not " + PrintableText(text);
+        return false;
+    }
+    options->settings.emplace_back(text.substr(0, equals), text.substr(equals + 1));
+    return true;
+}
+
+bool ReadBlock(const std::string& text, HostOptions* options, std::string* error)
+{
+    if (!ParseInt(text, 1, kMaxBlock, &options->block)) {
+        *error = "--block needs a positive whole number up to " + std::to_string(kMaxBlock) +
+                 " (the largest block), not " + PrintableText(text) + DecimalCommaNote(text);
+        return false;
+    }
+    return true;
+}
+
+bool ReadRate(const std::string& text, HostOptions* options, std::string* error)
+{
+    if (!ParseInt(text, 1, kLargestNumber, &options->rate)) {
+        *error = "--rate needs a positive whole number, not " + PrintableText(text) + DecimalCommaNote(text);
+        return false;
+    }
+    return true;
+}
+
+// An option of the command line, the commands that take it, and where it goes: a switch sets a
+// flag, a text is kept as written (a later one wins), any other value is read by its reader, which
+// answers false with the message for a value the option does not take.
+struct OptionRow {
     const char* name;
-    std::string HostOptions::*target;
+    unsigned commands;
+    bool HostOptions::*flag = nullptr;
+    std::string HostOptions::*text = nullptr;
+    bool (*read)(const std::string& value, HostOptions* options, std::string* error) = nullptr;
 };
-constexpr TextOption kTextOptions[] = {
-    {"--preset", &HostOptions::preset},       {"--preset-file", &HostOptions::presetFile},
-    {"--sidechain", &HostOptions::sideChain}, {"--state-in", &HostOptions::stateIn},
-    {"--state-out", &HostOptions::stateOut},  {"--save", &HostOptions::saveAgain},
-    {"--bundle", &HostOptions::bundle},       {"--input", &HostOptions::input},
-    {"--script", &HostOptions::script},       {"--screenshot", &HostOptions::screenshot},
-    {"--dump", &HostOptions::dump},
+constexpr OptionRow kOptionRows[] = {
+    {"--json", kControls, &HostOptions::json},
+    {"--test-signal", kRender, &HostOptions::testSignal},
+    {"--bypass", kRender, &HostOptions::bypass},
+    {"--own-window", kEditor, &HostOptions::ownWindow},
+    {"--bundle", kEveryCommand, nullptr, &HostOptions::bundle},
+    {"--state-in", kSettingsCommands, nullptr, &HostOptions::stateIn},
+    {"--preset", kSettingsCommands, nullptr, &HostOptions::preset},
+    {"--preset-file", kSettingsCommands, nullptr, &HostOptions::presetFile},
+    {"--set", kSettingsCommands, nullptr, nullptr, ReadSetting},
+    {"--type", kRender, nullptr, nullptr, ReadType},
+    {"--sidechain", kRender, nullptr, &HostOptions::sideChain},
+    {"--block", kRender, nullptr, nullptr, ReadBlock},
+    {"--rate", kRender, nullptr, nullptr, ReadRate},
+    {"--state-out", kRender, nullptr, &HostOptions::stateOut},
+    {"--save", kStateLoad, nullptr, &HostOptions::saveAgain},
+    {"--scale", kEditor, nullptr, nullptr, ReadScale},
+    {"--input", kEditor, nullptr, &HostOptions::input},
+    {"--script", kEditor, nullptr, &HostOptions::script},
+    {"--screenshot", kEditor, nullptr, &HostOptions::screenshot},
+    {"--dump", kEditor, nullptr, &HostOptions::dump},
 };
 
-// The commands that read or write a file word, as bits.
-constexpr unsigned kRender = 1, kEditor = 2, kStateSave = 4, kStateLoad = 8;
-constexpr unsigned kSettingsCommands = kRender | kEditor | kStateSave;
+const OptionRow* FindOption(const std::string& name)
+{
+    for (const OptionRow& row : kOptionRows) {
+        if (name == row.name) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
 
 // A file word of the command line and what the commands that take it do with it.
 struct FileWord {
-    const char* word;
+    const char* word;                 // nullptr: the bundle's library, named as the run names it
     std::string HostOptions::*option; // nullptr for a command's own file
     std::size_t fromEnd;              // a command's own file: its place among the files, from the last
     unsigned commands;
@@ -93,6 +177,7 @@ constexpr FileWord kFileWords[] = {
     {"--input", &HostOptions::input, 0, kEditor, FileUse::kRead, false},
     {"--script", &HostOptions::script, 0, kEditor, FileUse::kRead, false},
     {"F", nullptr, 0, kStateLoad, FileUse::kRead, true},
+    {nullptr, &HostOptions::library, 0, kEveryCommand, FileUse::kRead, false},
     {"OUT", nullptr, 0, kRender, FileUse::kWritten, false},
     {"--state-out", &HostOptions::stateOut, 0, kRender, FileUse::kWritten, true},
     {"--screenshot", &HostOptions::screenshot, 0, kEditor, FileUse::kWritten, false},
@@ -103,28 +188,54 @@ constexpr FileWord kFileWords[] = {
 
 unsigned CommandBitOf(const HostOptions& options)
 {
-    if (options.command == "render") {
-        return kRender;
-    }
-    if (options.command == "editor") {
-        return kEditor;
-    }
-    if (options.command != "state") {
-        return 0;
-    }
-    return options.subcommand == "save" ? kStateSave : (options.subcommand == "load" ? kStateLoad : 0);
-}
-
-const TextOption* FindTextOption(const std::string& arg)
-{
-    for (const TextOption& option : kTextOptions) {
-        if (arg == option.name) {
-            return &option;
+    const std::string name = options.command == "state" ? "state " + options.subcommand : options.command;
+    for (std::size_t i = 0; i < std::size(kCommandNames); ++i) {
+        if (name == kCommandNames[i]) {
+            return 1u << i;
         }
     }
-    return nullptr;
+    return 0;
+}
+
+// "render", "render and editor", "render, editor and state save".
+std::string CommandList(unsigned commands)
+{
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < std::size(kCommandNames); ++i) {
+        if (commands & (1u << i)) {
+            names.push_back(kCommandNames[i]);
+        }
+    }
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        list += (i == 0 ? "" : (i + 1 == names.size() ? " and " : ", ")) + names[i];
+    }
+    return list;
 }
 } // namespace
+
+std::string UntakenOptionMessage(const HostOptions& options)
+{
+    const unsigned command = CommandBitOf(options);
+    if (command == 0) {
+        return {};
+    }
+    for (const std::string& name : options.given) {
+        const OptionRow* row = FindOption(name);
+        if (row && !(row->commands & command)) {
+            return std::string(kCommandNames[std::countr_zero(command)]) + " does not take " + name +
+                   "; it goes with " + CommandList(row->commands) + " (see ostrel-host --help)";
+        }
+    }
+    return {};
+}
+
+std::string StandardStreamMessage(const std::string& word)
+{
+    return word +
+           " is \"-\": ostrel-host reads and writes files, not standard input or output (a file named - "
+           "is given as ./-)";
+}
 
 std::vector<RunFile> FilesOfRun(const HostOptions& options)
 {
@@ -141,7 +252,7 @@ std::vector<RunFile> FilesOfRun(const HostOptions& options)
             path = &options.files[options.files.size() - 1 - row.fromEnd];
         }
         if (path && !path->empty()) {
-            files.push_back({row.word, path, row.use, row.state});
+            files.push_back({row.word ? row.word : options.libraryWord, path, row.use, row.state});
         }
     }
     return files;
@@ -151,88 +262,40 @@ bool HostOptions::Parse(int argc, char** argv, std::string* error)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        auto value = [&](std::string* out) {
-            if (i + 1 >= argc) {
-                *error = "option " + arg + " needs a value";
-                return false;
-            }
-            *out = argv[++i];
-            return true;
-        };
         if (arg == "--help" || arg == "-h") {
             help = true;
             return true;
         }
-        std::string text;
-        if (const TextOption* option = FindTextOption(arg)) {
-            if (!value(&(this->*option->target))) {
-                return false;
-            }
-        } else if (arg == "--json") {
-            json = true;
-        } else if (arg == "--bypass") {
-            bypass = true;
-        } else if (arg == "--test-signal") {
-            testSignal = true;
-        } else if (arg == "--own-window") {
-            ownWindow = true;
-        } else if (arg == "--scale") {
-            if (!value(&text)) {
-                return false;
-            }
-            // "150%" as the editor's menu writes it, or "150".
-            const std::string percent =
-                !text.empty() && text.back() == '%' ? text.substr(0, text.size() - 1) : text;
-            if (!ParseInt(percent, 1, kLargestNumber, &scale)) {
-                *error = "--scale needs a percentage, not " + PrintableText(text) + DecimalCommaNote(percent);
-                return false;
-            }
-        } else if (arg == "--type") {
-            if (!value(&type)) {
-                return false;
-            }
-            if (type != "mono" && type != "stereo") {
-                *error = "--type is mono or stereo, not " + PrintableText(type);
-                return false;
-            }
-        } else if (arg == "--set") {
-            if (!value(&text)) {
-                return false;
-            }
-            const auto equals = text.find('=');
-            if (equals == std::string::npos || equals == 0) {
-                *error = "--set needs NAME=VALUE, not " + PrintableText(text);
-                return false;
-            }
-            settings.emplace_back(text.substr(0, equals), text.substr(equals + 1));
-        } else if (arg == "--block") {
-            if (!value(&text)) {
-                return false;
-            }
-            if (!ParseInt(text, 1, kMaxBlock, &block)) {
-                *error = "--block needs a positive whole number up to " + std::to_string(kMaxBlock) +
-                         " (the largest block), not " + PrintableText(text) + DecimalCommaNote(text);
-                return false;
-            }
-        } else if (arg == "--rate") {
-            if (!value(&text)) {
-                return false;
-            }
-            if (!ParseInt(text, 1, kLargestNumber, &rate)) {
-                *error = "--rate needs a positive whole number, not " + PrintableText(text) +
-                         DecimalCommaNote(text);
-                return false;
-            }
-        } else if (arg.size() > 1 && arg[0] == '-') {
+        const OptionRow* row = FindOption(arg);
+        if (!row && arg.size() > 1 && arg[0] == '-') {
             // A file name that starts with a dash is given as ./-NAME.
             *error = "unknown option " + PrintableText(arg);
             return false;
-        } else if (command.empty()) {
-            command = arg;
-        } else if (command == "state" && subcommand.empty()) {
-            subcommand = arg;
-        } else {
-            files.push_back(arg);
+        }
+        if (!row) {
+            if (command.empty()) {
+                command = arg;
+            } else if (command == "state" && subcommand.empty()) {
+                subcommand = arg;
+            } else {
+                files.push_back(arg);
+            }
+            continue;
+        }
+        given.push_back(arg);
+        if (row->flag) {
+            this->*row->flag = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            *error = "option " + arg + " needs a value";
+            return false;
+        }
+        const std::string value = argv[++i];
+        if (row->text) {
+            this->*row->text = value;
+        } else if (!row->read(value, this, error)) {
+            return false;
         }
     }
     if (command.empty()) {

@@ -30,10 +30,16 @@ struct HostOptions {
     int scale = 0; // --scale PERCENT; 0: the plug-in's own
     bool ownWindow = false;
     std::string input, script, screenshot, dump;
+    std::vector<std::string> given; // the options on the line, in order
+    // The bundle's library that the run loads, and the word that named it (--bundle, OSTREL_BUNDLE or
+    // "the bundle", the default); set once the command line is read.
+    std::string library;
+    const char* libraryWord = "the bundle";
 
     // Reads argv; false with a message for an unknown option (any word starting with "-" that is
-    // not one), a missing value or a bad number. A request for help ends the reading with success,
-    // whatever else the line holds.
+    // not one), a missing value or a bad number. An option the command does not take is read all the
+    // same (UntakenOptionMessage refuses it), so that the refusal can name it. A request for help ends the
+    // reading with success, whatever else the line holds.
     bool Parse(int argc, char** argv, std::string* error);
 };
 
@@ -53,8 +59,17 @@ struct RunFile {
 // The files the run's command reads and writes, in the order of the one table of file words, those
 // not given left out. Render's IN and OUT are its two files (OUT alone with --test-signal), and the
 // state command's F is the file it saves or loads: the caller has checked the count of files first.
-// --script counts as a file the editor reads.
+// --script counts as a file the editor reads, and the bundle's library (library) as one that every
+// command reads.
 std::vector<RunFile> FilesOfRun(const HostOptions& options);
+
+// Why the run's command does not take an option it was given ("render does not take --scale; it goes
+// with editor (see ostrel-host --help)"); "" when it takes every one, or when the command is none
+// that ostrel-host has (refused as such).
+std::string UntakenOptionMessage(const HostOptions& options);
+// The refusal of "-" as the file of that word (IN, --state-out): ostrel-host reads and writes files,
+// never standard input or output, and a file of that name is given as ./-.
+std::string StandardStreamMessage(const std::string& word);
 
 // A whole decimal number in the C locale's form; false for anything else (NaN included).
 bool ParseNumber(const std::string& text, double* value);

@@ -178,7 +178,8 @@ std::string SetRefusal(const HostControl& control, const std::string& name, cons
            std::to_string(reading.other) + "); give the entry's text" + AcceptedValues(control);
 }
 
-// Applies every --set; false (with the message printed) for an unknown name or an unreadable value.
+// Applies every --set; false (with the message printed) for an unknown name, an unreadable value or a
+// number outside the parameter's range.
 bool ApplySetValues(HostInstance& instance, const HostOptions& options)
 {
     for (const auto& [name, text] : options.settings) {
@@ -193,15 +194,13 @@ bool ApplySetValues(HostInstance& instance, const HostOptions& options)
             Fail(kExitBadInput, SetRefusal(*control, name, text, reading));
             return false;
         }
-        double value = reading.value;
-        if (value < control->min || value > control->max) {
-            const double limited = value < control->min ? control->min : control->max;
-            std::fprintf(stderr, "ostrel-host: warning: %s = %s is outside %s..%s, using %s\n", name.c_str(),
-                         PrintableText(text).c_str(), NumberText(control->min).c_str(),
-                         NumberText(control->max).c_str(), NumberText(limited).c_str());
-            value = limited;
+        // A value typed by hand beyond the range is a slip (1 for -1), not a wish for the nearest end.
+        if (reading.value < control->min || reading.value > control->max) {
+            Fail(kExitBadInput, "\"" + PrintableText(text) + "\" is outside the range of " + name +
+                                    AcceptedValues(*control));
+            return false;
         }
-        if (!instance.SetPlain(control->index, value)) {
+        if (!instance.SetPlain(control->index, reading.value)) {
             Fail(kExitFailure, "the plug-in refused " + name);
             return false;
         }
@@ -433,6 +432,9 @@ int CheckFilesOfRun(const HostOptions& options)
     std::vector<FileIdentity> identities;
     std::vector<const std::string*> written;
     for (const RunFile& file : files) {
+        if (*file.path == "-") {
+            return Fail(kExitBadInput, StandardStreamMessage(file.word) + "; nothing was written");
+        }
         identities.push_back(IdentityOf(*file.path));
         if (file.use == FileUse::kWritten) {
             written.push_back(file.path);

@@ -42,8 +42,9 @@ int PrepareInstance(const HostBundle& bundle, const HostOptions& options, int ch
 // written" for a folder that is missing), or "" when one may.
 std::string OutputRefusalMessage(const std::string& path);
 // Checks the files a run names (FilesOfRun) before any is read or written. Refused, each with exit
-// code 2 and a message naming both words and the file: a file the run writes that is also one it
-// reads, or another it writes; two paths name the same file when they lead to the same device and
+// code 2: a file named "-" (StandardStreamMessage); then, with a message naming both words and the
+// file, a file the run writes that is also one it reads (the bundle's library among them), or another
+// it writes; two paths name the same file when they lead to the same device and
 // inode (through links or a second hard name), or, for files yet to be made, to the same name in the
 // same folder. The one pair allowed is a state read and a state written, an update in place. Then
 // each file written must be one that may be written (OutputRefusalMessage). 0 when all may go ahead.

@@ -229,11 +229,27 @@ int RefuseExtraWords(const HostOptions& options)
                                    PrintableText(options.files[0]) + "\" (see ostrel-host --help)");
 }
 
-// Whether the command takes the instance settings (--state-in, --preset, --preset-file, --set).
-bool TakesSettings(const HostOptions& options)
+// The bundle's library that the run loads, from --bundle, else OSTREL_BUNDLE, else the bundle built
+// with the tool, into options->library and the word that named it; 0, or exit code 2 once the message
+// says why the bundle given is none ("-", a missing file, not a regular file).
+int FindLibrary(HostOptions* options)
 {
-    return options.command == "render" || options.command == "editor" ||
-           (options.command == "state" && options.subcommand == "save");
+    // An empty OSTREL_BUNDLE counts as unset, as an empty --bundle does.
+    const char* fromEnvironment = std::getenv("OSTREL_BUNDLE");
+    std::string given = OSTREL_DEFAULT_BUNDLE;
+    if (!options->bundle.empty()) {
+        given = options->bundle;
+        options->libraryWord = "--bundle";
+    } else if (fromEnvironment && *fromEnvironment) {
+        given = fromEnvironment;
+        options->libraryWord = "OSTREL_BUNDLE";
+    }
+    if (given == "-") {
+        return Fail(kExitBadInput, StandardStreamMessage("the bundle"));
+    }
+    std::string error;
+    options->library = HostBundle::LibraryPath(given, OSTREL_BUNDLE_LIBRARY, &error);
+    return options->library.empty() ? Fail(kExitBadInput, error) : 0;
 }
 
 int Describe(const HostBundle& bundle, const HostOptions& options)
@@ -282,26 +298,15 @@ int RunCommand(int argc, char** argv)
     if (const int code = RefuseExtraWords(options)) {
         return code;
     }
-    // An empty OSTREL_BUNDLE counts as unset, as an empty --bundle does.
-    const char* fromEnvironment = std::getenv("OSTREL_BUNDLE");
-    const std::string library = HostBundle::LibraryPath(
-        !options.bundle.empty()
-            ? options.bundle
-            : (fromEnvironment && *fromEnvironment ? fromEnvironment : OSTREL_DEFAULT_BUNDLE),
-        OSTREL_BUNDLE_LIBRARY, &error);
-    if (library.empty()) {
-        return Fail(kExitBadInput, error);
+    if (const std::string untaken = UntakenOptionMessage(options); !untaken.empty()) {
+        return Fail(kExitBadInput, untaken);
     }
-    const bool anySetting = !options.stateIn.empty() || !options.preset.empty() ||
-                            !options.presetFile.empty() || !options.settings.empty();
-    if (anySetting && !TakesSettings(options)) {
-        return Fail(kExitBadInput, "--state-in, --preset, --preset-file and --set go with render, editor and "
-                                   "state save\n" +
-                                       std::string(kUsage));
+    if (const int code = FindLibrary(&options)) {
+        return code;
     }
     HostBundle bundle;
     // A bundle of another protocol is the wrong file given, refused before anything is written.
-    if (const HostBundle::LoadResult loaded = bundle.Load(library);
+    if (const HostBundle::LoadResult loaded = bundle.Load(options.library);
         loaded != HostBundle::LoadResult::kLoaded) {
         return Fail(loaded == HostBundle::LoadResult::kOtherProtocol ? kExitBadInput : kExitFailure,
                     bundle.Error());
