@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <optional>
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
@@ -38,7 +39,9 @@ constexpr unsigned kStateMask = (1u << kStateBits) - 1;
 struct UnfinishedFile {
     std::atomic<unsigned> word{0};
     std::atomic<pid_t> owner{0};
-    char path[PATH_MAX] = {};
+    // The folder the file was made in, a descriptor of the slot's own, and the file's name there.
+    int folder = -1;
+    char name[kMaxNameLength + 1] = {};
 };
 static_assert(std::atomic<unsigned>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free);
 
@@ -49,10 +52,11 @@ unsigned NextFree(unsigned word)
     return ((word >> kStateBits) + 1) << kStateBits | kFree;
 }
 
-// Records a temporary file's path before the file is made; false (errno set) when it cannot be.
-bool RecordUnfinished(const std::string& path)
+// Records a temporary file's name in its folder before the file is made; false (errno set) when it
+// cannot be.
+bool RecordUnfinished(int folder, const std::string& name)
 {
-    if (path.size() >= PATH_MAX) {
+    if (name.size() > kMaxNameLength) {
         errno = ENAMETOOLONG;
         return false;
     }
@@ -62,7 +66,13 @@ bool RecordUnfinished(const std::string& path)
             !slot.word.compare_exchange_strong(word, (word & ~kStateMask) | kFilling)) {
             continue;
         }
-        std::memcpy(slot.path, path.c_str(), path.size() + 1);
+        // The slot's own descriptor, so that the signal handler never meets one its writer closed.
+        slot.folder = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+        if (slot.folder < 0) {
+            slot.word.store(NextFree(word), std::memory_order_release);
+            return false;
+        }
+        std::memcpy(slot.name, name.c_str(), name.size() + 1);
         slot.owner.store(getpid(), std::memory_order_relaxed);
         slot.word.store((word & ~kStateMask) | kRecorded, std::memory_order_release);
         return true;
@@ -72,15 +82,27 @@ bool RecordUnfinished(const std::string& path)
     return false;
 }
 
-// Forgets the temporary file at path once it has been renamed or removed.
-void ForgetUnfinished(const std::string& path)
+// Whether the slot records the file of that name in the folder.
+bool RecordsFile(const UnfinishedFile& slot, int folder, const std::string& name)
+{
+    struct stat recorded {};
+    struct stat given {};
+    return name == slot.name && fstat(slot.folder, &recorded) == 0 && fstat(folder, &given) == 0 &&
+           recorded.st_dev == given.st_dev && recorded.st_ino == given.st_ino;
+}
+
+// Forgets the temporary file of that name in the folder once it has been renamed or removed.
+void ForgetUnfinished(int folder, const std::string& name)
 {
     const pid_t self = getpid();
     for (UnfinishedFile& slot : gUnfinished) {
         unsigned word = slot.word.load(std::memory_order_acquire);
         if ((word & kStateMask) == kRecorded && slot.owner.load(std::memory_order_relaxed) == self &&
-            path == slot.path) {
-            slot.word.compare_exchange_strong(word, NextFree(word));
+            RecordsFile(slot, folder, name) &&
+            slot.word.compare_exchange_strong(word, (word & ~kStateMask) | kRemoving)) {
+            close(slot.folder);
+            slot.folder = -1;
+            slot.word.store(NextFree(word), std::memory_order_release);
             return;
         }
     }
@@ -120,18 +142,33 @@ bool MayGiveFilesAway()
     return (data[CAP_TO_INDEX(CAP_CHOWN)].effective & CAP_TO_MASK(CAP_CHOWN)) != 0;
 }
 
-// What an existing entry that is no link is as an output: a file this process may write, or the
-// refused kind with its reason.
-OutputTarget ExistingTarget(const std::string& path, const struct stat& st)
+// An answer about a path that holds no folder.
+OutputTarget Answer(OutputKind kind, const std::string& path, int error, uid_t owner = 0)
 {
-    OutputTarget target{KindOfMode(st.st_mode), path, 0};
+    OutputTarget target;
+    target.kind = kind;
+    target.path = path;
+    target.error = error;
+    target.owner = owner;
+    return target;
+}
+
+// What an existing entry that is no link, name in folder, is as an output: a file this process may
+// write, or the refused kind with its reason.
+OutputTarget ExistingTarget(int folder, const std::string& name, const std::string& path,
+                            const struct stat& st)
+{
+    OutputTarget target = Answer(KindOfMode(st.st_mode), path, 0);
     if (target.kind == OutputKind::kRegular) {
         // As the shell's ">" decides: by the effective ids, ACL and read-only mounts included.
-        if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
-            target = {OutputKind::kReadOnly, path, errno};
+        if (faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+            target.kind = OutputKind::kReadOnly;
+            target.error = errno;
         } else if (st.st_uid != geteuid() && !MayGiveFilesAway()) {
             // Only the user's own file, or one this process can give back, keeps its owner.
-            target = {OutputKind::kForeignOwner, path, EPERM, st.st_uid};
+            target.kind = OutputKind::kForeignOwner;
+            target.error = EPERM;
+            target.owner = st.st_uid;
         }
     } else {
         target.error = target.kind == OutputKind::kDirectory ? EISDIR : EINVAL;
@@ -139,36 +176,37 @@ OutputTarget ExistingTarget(const std::string& path, const struct stat& st)
     return target;
 }
 
-// Whether the system's link protection would follow the link (its lstat in link): everywhere but
-// in a sticky, world-writable folder, and there only a link of this process's effective user or of
-// the folder's owner, so that no other user can send a write elsewhere through a name they planted.
-bool MayFollowLink(const std::string& path, const struct stat& link)
+// Whether the system's link protection would follow the link (its lstat in link) that the folder
+// holds: everywhere but in a sticky, world-writable folder, and there only a link of this process's
+// effective user or of the folder's owner, so that no other user can send a write elsewhere through
+// a name they planted.
+bool MayFollowLink(int folder, const struct stat& link)
 {
     if (link.st_uid == geteuid())
         return true;
-    struct stat folder {};
-    // The folder itself, through any link in the path's folder part.
-    if (stat(FolderOf(path).c_str(), &folder) != 0)
+    struct stat held {};
+    if (fstat(folder, &held) != 0)
         return false;
-    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-    return !shared || folder.st_uid == link.st_uid;
+    const bool shared = (held.st_mode & S_ISVTX) != 0 && (held.st_mode & S_IWOTH) != 0;
+    return !shared || held.st_uid == link.st_uid;
 }
 
-// Why nothing may be put in place of what path names now, as an errno value; 0 when a file may.
-int RefusalNow(const std::string& path)
+// Why nothing may be put in place of the entry name in folder now, as an errno value; 0 when a file
+// may.
+int RefusalNow(int folder, const std::string& name)
 {
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0)
+    if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return 0;
-    return S_ISLNK(st.st_mode) ? EINVAL : ExistingTarget(path, st).error;
+    return S_ISLNK(st.st_mode) ? EINVAL : ExistingTarget(folder, name, name, st).error;
 }
 
-// The text of a symbolic link; false when it cannot be read.
-bool ReadLinkText(const std::string& path, std::string* text)
+// The text of the symbolic link name in folder; false when it cannot be read.
+bool ReadLinkText(int folder, const std::string& name, std::string* text)
 {
     std::string buffer(256, '\0');
     while (true) {
-        const ssize_t n = readlink(path.c_str(), buffer.data(), buffer.size());
+        const ssize_t n = readlinkat(folder, name.c_str(), buffer.data(), buffer.size());
         if (n < 0)
             return false;
         if (std::size_t(n) < buffer.size()) {
@@ -197,12 +235,19 @@ bool WriteAll(int fd, const std::string& text)
     return true;
 }
 
-// The file's access ACL when it holds more than its permission bits say; null when it holds no more
-// or its file system keeps no ACLs. False (errno set) when it cannot be read.
-bool ReadExtendedAcl(const std::string& path, acl_t* extended)
+// A path to the entry name in the open folder that no later change to the folder's own path
+// redirects: the system's name for the folder's descriptor.
+std::string PathInFolder(int folder, const std::string& name)
+{
+    return "/proc/self/fd/" + std::to_string(folder) + "/" + name;
+}
+
+// The access ACL of the file name in folder when it holds more than its permission bits say; null
+// when it holds no more or its file system keeps no ACLs. False (errno set) when it cannot be read.
+bool ReadExtendedAcl(int folder, const std::string& name, acl_t* extended)
 {
     *extended = nullptr;
-    acl_t acl = acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+    acl_t acl = acl_get_file(PathInFolder(folder, name).c_str(), ACL_TYPE_ACCESS);
     if (!acl)
         return errno == EOPNOTSUPP;
     if (acl_equiv_mode(acl, nullptr) == 0) {
@@ -250,10 +295,10 @@ bool TakeAclOf(const struct stat& old, acl_t extended, int fd)
 // Gives the new file fd, made open to its owner alone, what the file it replaces had: owner and
 // group first (a change of either clears the set-ID bits), then the ACL, then the permission bits,
 // which set the set-ID bits again. No one the old file kept out may open fd at any step.
-bool TakeAccessOf(const std::string& path, const struct stat& old, int fd)
+bool TakeAccessOf(int folder, const std::string& name, const struct stat& old, int fd)
 {
     acl_t extended = nullptr;
-    if (!ReadExtendedAcl(path, &extended))
+    if (!ReadExtendedAcl(folder, name, &extended))
         return false;
     const bool ok =
         TakeOwnerOf(old, fd) && TakeAclOf(old, extended, fd) && fchmod(fd, old.st_mode & 07777) == 0;
@@ -274,28 +319,133 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+namespace {
+
+// A path followed one part at a time from an open folder, as the system follows it.
+struct PathWalk {
+    std::string text;        // the path as written, each link followed so far put in its place
+    std::size_t at = 0;      // where the parts still to follow begin
+    UniqueDescriptor folder; // the folder reached so far
+    int links = 0;           // followed so far
+};
+
+// The next part of the walk's path and where it ends; last when nothing but slashes follows it.
+struct PathPart {
+    std::string name;
+    std::size_t begin = 0, end = 0;
+    bool last = false;
+    bool folderOnly = false; // a slash follows the last part: it can only be a folder
+};
+
+PathPart NextPart(const PathWalk& walk)
+{
+    const std::size_t begin = walk.text.find_first_not_of('/', walk.at);
+    if (begin == std::string::npos) {
+        // Nothing but slashes: the folder reached is the end ("/").
+        return {".", walk.text.size(), walk.text.size(), true, false};
+    }
+    const std::size_t slash = walk.text.find('/', begin);
+    const std::size_t end = slash == std::string::npos ? walk.text.size() : slash;
+    const bool last = walk.text.find_first_not_of('/', end) == std::string::npos;
+    return {walk.text.substr(begin, end - begin), begin, end, last, last && end < walk.text.size()};
+}
+
+UniqueDescriptor OpenFolder(int at, const char* name)
+{
+    return UniqueDescriptor(openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// The answer for a path whose folder could not be reached: a new file that cannot be made, and why.
+OutputTarget Unreachable(const std::string& path, int error)
+{
+    return Answer(OutputKind::kNew, path, error);
+}
+
+// The end of the walk: the entry named by the last part, in the folder reached.
+OutputTarget Reached(PathWalk& walk, const PathPart& part, OutputTarget target)
+{
+    target.folder = std::move(walk.folder);
+    target.name = part.name;
+    return target;
+}
+
+// Puts the text of the link that part names in its place; false (the walk's folder then gone) when
+// the link cannot be read or its text is empty.
+bool FollowLink(PathWalk& walk, const PathPart& part)
+{
+    std::string link;
+    if (!ReadLinkText(walk.folder.Get(), part.name, &link))
+        return false;
+    if (link.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    if (link.front() == '/') {
+        walk.folder = OpenFolder(AT_FDCWD, "/");
+        walk.text = link + walk.text.substr(part.end);
+        walk.at = 0;
+    } else {
+        walk.text = walk.text.substr(0, part.begin) + link + walk.text.substr(part.end);
+        walk.at = part.begin;
+    }
+    return walk.folder.IsOpen();
+}
+
+// Takes one step of the walk: into a folder, or along a link. Answers the target once the walk has
+// ended (at the path's end, at a link refused, or where the path cannot be followed); null otherwise.
+std::optional<OutputTarget> Step(PathWalk& walk, const std::string& path)
+{
+    const PathPart part = NextPart(walk);
+    if (part.name == "." || part.name == "..") {
+        if (part.last)
+            return Answer(OutputKind::kDirectory, walk.text, EISDIR);
+        walk.folder = OpenFolder(walk.folder.Get(), part.name.c_str());
+        walk.at = part.end;
+        return walk.folder.IsOpen() ? std::nullopt : std::optional(Unreachable(walk.text, errno));
+    }
+    struct stat st {};
+    if (fstatat(walk.folder.Get(), part.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        // Nothing there, or nothing this process may look at: the write itself will tell. A name
+        // that must be a folder is none.
+        if (part.last && !part.folderOnly)
+            return Reached(walk, part, Answer(OutputKind::kNew, walk.text, 0));
+        return Unreachable(walk.text, part.last && errno == ENOENT ? EISDIR : errno);
+    }
+    if (S_ISLNK(st.st_mode)) {
+        if (!MayFollowLink(walk.folder.Get(), st)) {
+            OutputTarget refused =
+                Answer(OutputKind::kForeignLink, walk.text.substr(0, part.end), EACCES, st.st_uid);
+            refused.throughFolder = !part.last;
+            return refused;
+        }
+        if (++walk.links > kMaxLinks)
+            return Answer(OutputKind::kLinkLoop, path, ELOOP);
+        if (!FollowLink(walk, part))
+            return Unreachable(walk.text, errno);
+        return std::nullopt;
+    }
+    if (part.last && !(part.folderOnly && !S_ISDIR(st.st_mode)))
+        return Reached(walk, part, ExistingTarget(walk.folder.Get(), part.name, walk.text, st));
+    if (!S_ISDIR(st.st_mode))
+        return Unreachable(walk.text, ENOTDIR);
+    walk.folder = OpenFolder(walk.folder.Get(), part.name.c_str());
+    walk.at = part.end;
+    return walk.folder.IsOpen() ? std::nullopt : std::optional(Unreachable(walk.text, errno));
+}
+
+} // namespace
+
 OutputTarget ResolveOutputPath(const std::string& path)
 {
-    OutputTarget target{OutputKind::kNew, path, 0};
-    for (int links = 0; links <= kMaxLinks; ++links) {
-        struct stat st {};
-        // Nothing there, or nothing this process may look at: the write itself will tell.
-        if (lstat(target.path.c_str(), &st) != 0)
-            return target;
-        if (!S_ISLNK(st.st_mode))
-            return ExistingTarget(target.path, st);
-        if (!MayFollowLink(target.path, st))
-            return {OutputKind::kForeignLink, target.path, EACCES, st.st_uid};
-        std::string link;
-        if (!ReadLinkText(target.path, &link))
-            return target;
-        if (link.empty() || link.front() != '/') {
-            const std::size_t slash = target.path.rfind('/');
-            link.insert(0, slash == std::string::npos ? std::string() : target.path.substr(0, slash + 1));
-        }
-        target.path = link;
+    if (path.empty())
+        return Unreachable(path, ENOENT);
+    PathWalk walk{path, 0, OpenFolder(AT_FDCWD, path.front() == '/' ? "/" : ".")};
+    if (!walk.folder.IsOpen())
+        return Unreachable(path, errno);
+    while (true) {
+        if (std::optional<OutputTarget> target = Step(walk, path))
+            return std::move(*target);
     }
-    return {OutputKind::kLinkLoop, path, ELOOP};
 }
 
 bool MayWriteOutput(OutputKind kind)
@@ -372,47 +522,71 @@ std::string OutputRefusal(const std::string& path, const OutputTarget& target)
         return {};
     if (target.path == path)
         return path + " is " + DescribeTarget(target);
+    if (target.throughFolder)
+        return path + " goes through " + target.path + ", " + DescribeTarget(target);
     // What describes a file says "which is"; what names a kind of entry stands beside the path.
     const bool ofAFile = target.kind == OutputKind::kReadOnly || target.kind == OutputKind::kForeignOwner;
     return path + " leads to " + target.path + (ofAFile ? ", which is " : ", ") + DescribeTarget(target);
 }
 
-int CreateFileBeside(const std::string& path, std::string* tempPath)
+namespace {
+
+// The name of the entry at the end of path.
+std::string LastPart(const std::string& path)
 {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A name for a temporary file beside name that no other writer picks. It is shortened where the
+// suffix would make it longer than a folder entry may be, so that a file whose own name is close to
+// that length can still be replaced.
+std::string TemporaryName(const std::string& name)
+{
+    static std::atomic<unsigned> counter{0};
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, ".tmp%ld_%u", static_cast<long>(getpid()), counter++);
+    return name.substr(0, std::min(name.size(), kMaxNameLength - std::strlen(suffix))) + suffix;
+}
+
+} // namespace
+
+int CreateFileBeside(const OutputTarget& target, std::string* tempPath)
+{
+    const int folder = target.folder.Get();
+    if (folder < 0) {
+        errno = target.error != 0 ? target.error : ENOENT;
+        return -1;
+    }
+    const char* name = target.name.c_str();
     // Followed, so that a link that appeared there since gives its target's mode, not its own. A
     // file that replaces another is open to its owner alone until it has the old file's access, so
     // that no one the old file kept out can open it in between and read what is written later.
     struct stat old {};
-    const bool replaces = stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool replaces = fstatat(folder, name, &old, 0) == 0 && S_ISREG(old.st_mode);
     // Looked at again here: the file may have been made read-only since it was resolved.
-    if (replaces && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+    if (replaces && faccessat(folder, name, W_OK, AT_EACCESS) != 0 && errno != ENOENT)
         return -1;
-    static std::atomic<unsigned> counter{0};
-    const std::size_t slash = path.rfind('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::string pathFolder = target.path.substr(0, target.path.size() - LastPart(target.path).size());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[48];
-        std::snprintf(suffix, sizeof suffix, ".tmp%ld_%u", static_cast<long>(getpid()), counter++);
-        // The name is shortened where the suffix would make it longer than a folder entry may be,
-        // so that a file whose own name is close to that length can still be replaced.
-        const std::size_t nameRoom = kMaxNameLength - std::strlen(suffix);
-        *tempPath = path.substr(0, nameStart + std::min(path.size() - nameStart, nameRoom)) + suffix;
+        const std::string tempName = TemporaryName(target.name);
+        *tempPath = pathFolder + tempName;
         // Recorded before it exists, so that no moment leaves a made file unrecorded.
-        if (!RecordUnfinished(*tempPath))
+        if (!RecordUnfinished(folder, tempName))
             return -1;
-        const int fd =
-            open(tempPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replaces ? 0600 : 0666);
+        const int fd = openat(folder, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              replaces ? 0600 : 0666);
         if (fd < 0) {
-            KeepingErrno([&] { ForgetUnfinished(*tempPath); });
+            KeepingErrno([&] { ForgetUnfinished(folder, tempName); });
             if (errno == EEXIST)
                 continue;
             return -1;
         }
-        if (replaces && !TakeAccessOf(path, old, fd)) {
+        if (replaces && !TakeAccessOf(folder, target.name, old, fd)) {
             KeepingErrno([&] {
                 close(fd);
-                unlink(tempPath->c_str());
-                ForgetUnfinished(*tempPath);
+                unlinkat(folder, tempName.c_str(), 0);
+                ForgetUnfinished(folder, tempName);
             });
             return -1;
         }
@@ -421,8 +595,10 @@ int CreateFileBeside(const std::string& path, std::string* tempPath)
     return -1;
 }
 
-bool CommitFileBeside(int fd, const std::string& tempPath, const std::string& path, bool written)
+bool CommitFileBeside(int fd, const std::string& tempPath, const OutputTarget& target, bool written)
 {
+    const int folder = target.folder.Get();
+    const std::string tempName = LastPart(tempPath);
     int error = 0;
     if (!written) {
         KeepingErrno([&] { close(fd); });
@@ -434,15 +610,15 @@ bool CommitFileBeside(int fd, const std::string& tempPath, const std::string& pa
     } else {
         // Looked at again just before the rename, which would put the file in place of a device or
         // FIFO that appeared there meanwhile, or of a file made read-only meanwhile.
-        error = RefusalNow(path);
-        if (error == 0 && rename(tempPath.c_str(), path.c_str()) != 0)
+        error = RefusalNow(folder, target.name);
+        if (error == 0 && renameat(folder, tempName.c_str(), folder, target.name.c_str()) != 0)
             error = errno;
     }
     const bool ok = written && error == 0;
     if (!ok) {
-        KeepingErrno([&] { unlink(tempPath.c_str()); });
+        KeepingErrno([&] { unlinkat(folder, tempName.c_str(), 0); });
     }
-    KeepingErrno([&] { ForgetUnfinished(tempPath); });
+    KeepingErrno([&] { ForgetUnfinished(folder, tempName); });
     if (error != 0)
         errno = error;
     return ok;
@@ -450,18 +626,14 @@ bool CommitFileBeside(int fd, const std::string& tempPath, const std::string& pa
 
 bool ReplaceFileContents(const std::string& path, const std::string& text)
 {
-    if (path.empty()) {
-        errno = ENOENT;
-        return false;
-    }
     const OutputTarget target = ResolveOutputPath(path);
     if (!MayWriteOutput(target.kind)) {
         errno = target.error;
         return false;
     }
     std::string tempPath;
-    const int fd = CreateFileBeside(target.path, &tempPath);
-    return fd >= 0 && CommitFileBeside(fd, tempPath, target.path, WriteAll(fd, text));
+    const int fd = CreateFileBeside(target, &tempPath);
+    return fd >= 0 && CommitFileBeside(fd, tempPath, target, WriteAll(fd, text));
 }
 
 void RemoveUnfinishedFiles()
@@ -475,8 +647,10 @@ void RemoveUnfinishedFiles()
         }
         // A child forked from the process holds a copy of the table: never the parent's files.
         if (slot.owner.load(std::memory_order_relaxed) == self) {
-            unlink(slot.path);
+            unlinkat(slot.folder, slot.name, 0);
         }
+        close(slot.folder);
+        slot.folder = -1;
         slot.word.store(NextFree(word), std::memory_order_release);
     }
 }

@@ -2,12 +2,14 @@
 // belongs: a path that names a device, FIFO, socket or directory, a file this process may not write,
 // or another user's file whose owner a replacement could not keep, is refused and left alone. A
 // symbolic link is followed so that its target is replaced and the link stays, except one that
-// another user planted in a shared sticky folder, which is refused.
+// another user planted in a shared sticky folder, which is refused wherever it stands in the path.
 #pragma once
 
 #include <sys/types.h>
 
 #include <string>
+
+#include "core/UniqueDescriptor.h"
 
 // What an output path names once its symbolic links are followed.
 enum class OutputKind {
@@ -20,8 +22,9 @@ enum class OutputKind {
     kFifo,
     kSocket,
     kLinkLoop, // the links never end in something else
-    // A symbolic link that the system's link protection would not follow: one in a sticky,
-    // world-writable folder whose owner is neither this process's effective user nor the folder's.
+    // A symbolic link that the system's link protection would not follow, at the end of the path or
+    // as one of its folders: one in a sticky, world-writable folder whose owner is neither this
+    // process's effective user nor the folder's.
     kForeignLink,
     // Another user's file that this process may write but not give back to its owner, so that a
     // replacement, which would be this user's, would take it from them.
@@ -41,15 +44,26 @@ struct OutputTarget {
     int error = 0;
     // The owner of the link (kForeignLink) or of the file (kForeignOwner); 0 otherwise.
     uid_t owner = 0;
+    // kForeignLink: the link stands for one of the path's folders rather than its end.
+    bool throughFolder = false;
+    // The folder that holds path's last part, opened (O_PATH) as the path was resolved, and that
+    // part's name in it: the file is made, renamed and removed there, so that a folder of the path
+    // renamed or replaced later cannot send the write elsewhere. Not open when the folder could not
+    // be reached (kNew; error then says why: ENOENT, ENOTDIR, EACCES, ...) or the path was refused
+    // before it.
+    UniqueDescriptor folder;
+    std::string name;
 };
 
 // The folder that holds the entry at path, as written ("." for a bare name, "/" at the root).
 std::string FolderOf(const std::string& path);
 
-// Follows the path's symbolic links and says what the last one leads to. A file counts as
-// read-only when this process could not open it for writing, as the shell's ">" could not. Each
-// link is judged in the folder that holds it, whether or not the system's own link protection is
-// on, since this process reads the links itself.
+// Follows the path one part at a time, as the system would (".." goes up from the folder reached, a
+// link's text is taken from the folder that holds it), and says what its end leads to. A file counts
+// as read-only when this process could not open it for writing, as the shell's ">" could not. Every
+// link met, in the folder part as at the end, is judged in the folder that holds it, whether or not
+// the system's own link protection is on, since this process reads the links itself; more than 40
+// links in all are a loop.
 OutputTarget ResolveOutputPath(const std::string& path);
 // Whether a file may be written at a target of that kind (kNew or kRegular).
 bool MayWriteOutput(OutputKind kind);
@@ -65,8 +79,9 @@ std::string OutputRefusal(const std::string& path);
 // The same for a target that ResolveOutputPath already answered for the path.
 std::string OutputRefusal(const std::string& path, const OutputTarget& target);
 
-// Writes text to a new temporary file beside the path's target (ResolveOutputPath) and renames it
-// over the target only after the complete write, its flush and its close succeeded. A file that
+// Writes text to a new temporary file beside the path's target (ResolveOutputPath), in its folder as
+// opened then, and renames it over the target only after the complete write, its flush and its close
+// succeeded. A file that
 // replaces another keeps its owner, its group where this process may give it, and its permission
 // bits and access ACL (CreateFileBeside); a new file gets the usual permissions (0666 under the
 // process's file-creation mask, or the folder's default ACL). False when the target is refused
@@ -76,26 +91,29 @@ std::string OutputRefusal(const std::string& path, const OutputTarget& target);
 // failed).
 bool ReplaceFileContents(const std::string& path, const std::string& text);
 
-// The two halves of the same, for writers that stream. Both take the resolved target's path.
+// The two halves of the same, for writers that stream. Both take the target that ResolveOutputPath
+// answered and work in its open folder, whatever becomes of the folder's path meanwhile.
 //
 // A new empty file beside target under a name no other writer (thread or process) picks, open for
-// writing. Where target is a regular file (a link there is followed), it must be writable by this
-// process, and the new file has, before anything is written and without a moment in which anyone
-// the old file kept out may open it: the old file's owner, its group where this process may give a
-// file that group (otherwise it quietly stays the process's own), its access ACL, and its permission
-// bits (set-ID and sticky bits included, as far as the owner may set them). Otherwise it gets 0666
-// under the file-creation mask (and the folder's default ACL). The name is recorded until
-// CommitFileBeside, for RemoveUnfinishedFiles. -1 with errno set when it cannot be made or given
-// all of that (EACCES or EROFS for a target made read-only, EPERM for an owner this process may not
-// give a file, EINVAL and the like for an ACL that cannot be carried over, EMFILE when too many
-// files are unfinished at once); nothing is left behind then.
-int CreateFileBeside(const std::string& target, std::string* tempPath);
-// Flushes and closes fd and, when written is true, both succeed and target still names a file this
-// process may write (or nothing), renames tempPath over target. False when anything failed: the
-// temporary file is removed, an existing file at target stays, and errno holds the reason (the
-// caller's own when written is false: it is not changed then).
-bool CommitFileBeside(int fd, const std::string& tempPath, const std::string& target, bool written);
+// writing; *tempPath names it for messages. Where target is a regular file (a link there is
+// followed), it must be writable by this process, and the new file has, before anything is written
+// and without a moment in which anyone the old file kept out may open it: the old file's owner, its
+// group where this process may give a file that group (otherwise it quietly stays the process's
+// own), its access ACL, and its permission bits (set-ID and sticky bits included, as far as the owner
+// may set them). Otherwise it gets 0666 under the file-creation mask (and the folder's default ACL).
+// The name is recorded until CommitFileBeside, with its folder, for RemoveUnfinishedFiles. -1 with
+// errno set when it cannot be made or given all of that (target.error when its folder was not
+// reached, EACCES or EROFS for a target made read-only, EPERM for an owner this process may not give
+// a file, EINVAL and the like for an ACL that cannot be carried over, EMFILE when too many files are
+// unfinished at once); nothing is left behind then.
+int CreateFileBeside(const OutputTarget& target, std::string* tempPath);
+// Flushes and closes fd and, when written is true, both succeed and target's name still names a
+// file this process may write (or nothing), renames the temporary file over it in the same folder.
+// False when anything failed: the temporary file is removed, an existing file at target stays, and
+// errno holds the reason (the caller's own when written is false: it is not changed then).
+bool CommitFileBeside(int fd, const std::string& tempPath, const OutputTarget& target, bool written);
 
 // Removes every temporary file of this process that CreateFileBeside made and CommitFileBeside has
-// not finished yet. Safe in a signal handler: it uses only atomics and unlink.
+// not finished yet, in the folder it was made in. Safe in a signal handler: it uses only atomics,
+// unlinkat and close.
 void RemoveUnfinishedFiles();

@@ -21,6 +21,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "core/ReplaceFile.h"
@@ -152,31 +153,35 @@ TEST(ReplaceFile, WhatIsNotAFileIsRefusedAndLeftAlone)
 TEST(ReplaceFile, ALinkIsFollowedItsTargetReplacedAndTheLinkKept)
 {
     ostrel::test::TempDir dir("replace");
-    std::filesystem::create_directories(dir.File("elsewhere"));
+    std::filesystem::create_directories(dir.File("elsewhere/sub"));
     std::filesystem::create_directories(dir.File("links"));
     const std::string real = dir.File("elsewhere/real.vlp");
     std::ofstream(real) << "old";
     const struct {
         const char* link;
-        std::string text; // what the link holds
+        std::string text;   // what the link holds
+        const char* beyond; // what the output path adds after the link
         std::string target;
     } cases[] = {
-        {"links/absolute.vlp", real, real},
-        {"links/relative.vlp", "../elsewhere/real.vlp", real},
-        {"links/chain.vlp", "absolute.vlp", real},
-        {"links/dangling.vlp", "../elsewhere/new.vlp", dir.File("elsewhere/new.vlp")},
+        {"links/absolute.vlp", real, "", real},
+        {"links/relative.vlp", "../elsewhere/real.vlp", "", real},
+        {"links/chain.vlp", "absolute.vlp", "", real},
+        {"links/dangling.vlp", "../elsewhere/new.vlp", "", dir.File("elsewhere/new.vlp")},
+        {"links/folder", "../elsewhere", "/real.vlp", real},
+        // ".." leaves the folder the link leads to, not the one that holds the link.
+        {"links/up", "../elsewhere/sub", "/../real.vlp", real},
     };
     for (const auto& c : cases) {
-        const std::string link = dir.File(c.link);
+        const std::string link = dir.File(c.link), output = link + c.beyond;
         ASSERT_EQ(symlink(c.text.c_str(), link.c_str()), 0);
         const std::string text = std::string("written through ") + c.link;
-        EXPECT_EQ(OutputRefusal(link), "");
-        ASSERT_TRUE(ReplaceFileContents(link, text)) << c.link;
+        EXPECT_EQ(OutputRefusal(output), "");
+        ASSERT_TRUE(ReplaceFileContents(output, text)) << c.link;
         EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.link;
         EXPECT_EQ(ReadWholeFile(c.target), text) << c.link;
     }
-    EXPECT_EQ(EntryCount(dir.File("elsewhere")), 2) << "no temporary file stays behind";
-    EXPECT_EQ(EntryCount(dir.File("links")), 4);
+    EXPECT_EQ(EntryCount(dir.File("elsewhere")), 3) << "no temporary file stays behind";
+    EXPECT_EQ(EntryCount(dir.File("links")), 6);
 
     const std::string loop = dir.File("links/loop.vlp");
     ASSERT_EQ(symlink("loop.vlp", loop.c_str()), 0);
@@ -329,12 +334,13 @@ TEST(ReplaceFile, AnotherUsersFileIsRefusedWhereItsOwnerCouldNotBeKept)
         m.Check(!ReplaceFileContents(path, "replaced"), "replaced");
         m.CheckErrno(EPERM, "replace");
         std::string temp;
+        const OutputTarget resolved = ResolveOutputPath(path);
         errno = 0;
-        const int fd = CreateFileBeside(path, &temp);
+        const int fd = CreateFileBeside(resolved, &temp);
         m.Check(fd < 0, "a new file was made to take its place");
         m.CheckErrno(EPERM, "create");
         if (fd >= 0)
-            CommitFileBeside(fd, temp, path, false);
+            CommitFileBeside(fd, temp, resolved, false);
         return m.text;
     });
     EXPECT_EQ(mismatches, "");
@@ -393,7 +399,8 @@ TEST(ReplaceFile, RootWithoutTheCapabilityToGiveFilesIsRefusedAnotherUsersFile)
 // A link another user planted in a shared sticky folder is not followed, whether or not the
 // system's own link protection is on, since it is this code that reads the link: the write is
 // refused with the link named and EACCES (as that protection answers), and the file it leads to
-// stays. A later link of a chain is judged in the folder that holds it.
+// stays. Every link met is judged in the folder that holds it: a later link of a chain, and one that
+// stands for a folder of the path, met directly, through the user's own link or after "..".
 TEST(ReplaceFile, ALinkAnotherUserPlantedInASharedStickyFolderIsRefused)
 {
     if (geteuid() != 0)
@@ -403,22 +410,41 @@ TEST(ReplaceFile, ALinkAnotherUserPlantedInASharedStickyFolderIsRefused)
     std::ofstream(mine) << "precious";
     ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
     ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
-    const std::string planted = shared + "/out.vlp", chain = dir.File("own.vlp");
-    ASSERT_EQ(symlink("../mine.vlp", planted.c_str()), 0);
-    ASSERT_EQ(lchown(planted.c_str(), 4242, 4242), 0);
+    ASSERT_EQ(mkdir((shared + "/sub").c_str(), 0755), 0);
+    const std::string planted = shared + "/out.vlp", folder = shared + "/folder";
+    for (const auto& [link, text] : {std::pair{planted, "../mine.vlp"}, std::pair{folder, ".."}}) {
+        ASSERT_EQ(symlink(text, link.c_str()), 0);
+        ASSERT_EQ(lchown(link.c_str(), 4242, 4242), 0);
+    }
+    const std::string chain = dir.File("own.vlp"), ownFolder = dir.File("own");
     ASSERT_EQ(symlink(planted.c_str(), chain.c_str()), 0);
-    const std::string why = "a symbolic link owned by another user (user 4242) in the shared sticky folder " +
-                            shared + "; it is not followed";
-    EXPECT_EQ(OutputRefusal(planted), planted + " is " + why);
-    EXPECT_EQ(OutputRefusal(chain), chain + " leads to " + planted + ", " + why);
-    for (const std::string& through : {planted, chain}) {
-        const OutputTarget target = ResolveOutputPath(through);
-        EXPECT_EQ(target.kind, OutputKind::kForeignLink) << through;
-        EXPECT_EQ(target.path, planted) << through;
-        EXPECT_EQ(target.error, EACCES) << through;
+    ASSERT_EQ(symlink(folder.c_str(), ownFolder.c_str()), 0);
+    // The folder is named as the path names it.
+    auto why = [](const std::string& link) {
+        return "a symbolic link owned by another user (user 4242) in the shared sticky folder " +
+               FolderOf(link) + "; it is not followed";
+    };
+    const struct {
+        std::string output;
+        std::string link; // the one refused
+        const char* how;  // what the message says the output does to it
+    } cases[] = {
+        {planted, planted, " is "},
+        {chain, planted, " leads to "},
+        {folder + "/mine.vlp", folder, " goes through "},
+        {ownFolder + "/mine.vlp", folder, " goes through "},
+        {shared + "/sub/../folder/mine.vlp", shared + "/sub/../folder", " goes through "},
+    };
+    for (const auto& c : cases) {
+        const std::string link = c.output == c.link ? "" : c.link + ", ";
+        EXPECT_EQ(OutputRefusal(c.output), c.output + c.how + link + why(c.link));
+        const OutputTarget target = ResolveOutputPath(c.output);
+        EXPECT_EQ(target.kind, OutputKind::kForeignLink) << c.output;
+        EXPECT_EQ(target.path, c.link) << c.output;
+        EXPECT_EQ(target.error, EACCES) << c.output;
         errno = 0;
-        EXPECT_FALSE(ReplaceFileContents(through, "replaced")) << through;
-        EXPECT_EQ(errno, EACCES) << through << ": " << std::strerror(errno);
+        EXPECT_FALSE(ReplaceFileContents(c.output, "replaced")) << c.output;
+        EXPECT_EQ(errno, EACCES) << c.output << ": " << std::strerror(errno);
     }
     // A bare name has no folder to name but the current one.
     char previous[PATH_MAX];
@@ -429,8 +455,8 @@ TEST(ReplaceFile, ALinkAnotherUserPlantedInASharedStickyFolderIsRefused)
     EXPECT_EQ(bare, "out.vlp is a symbolic link owned by another user (user 4242) in the current folder, "
                     "which is shared and sticky; it is not followed");
     EXPECT_EQ(ReadWholeFile(mine), "precious");
-    EXPECT_EQ(EntryCount(shared), 1) << "nothing is left beside the link";
-    EXPECT_EQ(EntryCount(dir.Path()), 3) << "nothing is left beside the file";
+    EXPECT_EQ(EntryCount(shared), 3) << "nothing is left beside the links";
+    EXPECT_EQ(EntryCount(dir.Path()), 4) << "nothing is left beside the file";
 }
 
 // A file the user may not write (mode 0444 in a folder the user may write) is refused as the
@@ -478,16 +504,17 @@ TEST(ReplaceFile, AFileMadeReadOnlyMeanwhileIsRefusedWhereItIsMadeAndPutInPlace)
     const std::string mismatches = ostrel::test::RunUnprivileged([&] {
         Mismatches m;
         std::string temp;
-        const int fd = CreateFileBeside(path, &temp);
+        const OutputTarget target = ResolveOutputPath(path);
+        const int fd = CreateFileBeside(target, &temp);
         m.Check(fd >= 0, "the writable file was refused");
         m.Check(write(fd, "new", 3) == 3, "no write");
         m.Check(chmod(path.c_str(), 0444) == 0, "no chmod");
         errno = 0;
-        m.Check(!CommitFileBeside(fd, temp, path, true), "put in place of a read-only file");
+        m.Check(!CommitFileBeside(fd, temp, target, true), "put in place of a read-only file");
         m.CheckErrno(EACCES, "commit");
         m.Check(access(temp.c_str(), F_OK) != 0, "the temporary file stayed");
         errno = 0;
-        m.Check(CreateFileBeside(path, &temp) < 0, "made beside a read-only file");
+        m.Check(CreateFileBeside(target, &temp) < 0, "made beside a read-only file");
         m.CheckErrno(EACCES, "create");
         return m.text;
     });
@@ -611,16 +638,48 @@ TEST(ReplaceFile, EveryFailureSaysWhyInErrno)
     EXPECT_EQ(EntryCount(dir.Path()), 5) << "nothing is left beside the files";
 }
 
+// A folder of the path renamed while the file is written, and another put in its place, sends
+// nothing elsewhere: the file is made, put in place and removed in the folder it was begun in.
+TEST(ReplaceFile, TheFileStaysInTheFolderItWasBegunInWhateverBecomesOfItsPath)
+{
+    ostrel::test::TempDir dir("replace");
+    const std::string folder = dir.File("d"), moved = dir.File("d2"), movedAgain = dir.File("d3");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const OutputTarget target = ResolveOutputPath(folder + "/o.wav");
+    std::string temp;
+    const int fd = CreateFileBeside(target, &temp);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    ASSERT_EQ(write(fd, "complete", 8), 8);
+    ASSERT_EQ(rename(folder.c_str(), moved.c_str()), 0);
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ASSERT_TRUE(CommitFileBeside(fd, temp, target, true)) << std::strerror(errno);
+    EXPECT_EQ(ReadWholeFile(moved + "/o.wav"), "complete");
+    EXPECT_EQ(EntryCount(moved), 1) << "no temporary file stays behind";
+    EXPECT_EQ(EntryCount(folder), 0) << "nothing went to the folder now at the old path";
+
+    // A file left unfinished is removed where it is, as a signal's clean-up removes it.
+    const OutputTarget second = ResolveOutputPath(folder + "/p.wav");
+    const int unfinished = CreateFileBeside(second, &temp);
+    ASSERT_GE(unfinished, 0) << std::strerror(errno);
+    ASSERT_EQ(rename(folder.c_str(), movedAgain.c_str()), 0);
+    RemoveUnfinishedFiles();
+    EXPECT_EQ(EntryCount(movedAgain), 0);
+    EXPECT_FALSE(CommitFileBeside(unfinished, temp, second, true)) << "a removed file was put in place";
+    EXPECT_EQ(EntryCount(movedAgain), 0);
+    EXPECT_EQ(EntryCount(dir.Path()), 2);
+}
+
 // A caller whose write failed keeps its reason through the commit that cleans up.
 TEST(ReplaceFile, AnAbandonedCommitKeepsTheCallersReason)
 {
     ostrel::test::TempDir dir("replace");
     const std::string path = dir.File("a.vlp");
     std::string temp;
-    const int fd = CreateFileBeside(path, &temp);
+    const OutputTarget target = ResolveOutputPath(path);
+    const int fd = CreateFileBeside(target, &temp);
     ASSERT_GE(fd, 0);
     errno = ENOSPC;
-    EXPECT_FALSE(CommitFileBeside(fd, temp, path, false));
+    EXPECT_FALSE(CommitFileBeside(fd, temp, target, false));
     EXPECT_EQ(errno, ENOSPC);
     EXPECT_EQ(EntryCount(dir.Path()), 0);
 }
@@ -633,13 +692,15 @@ TEST(ReplaceFile, UnfinishedFilesAreRemovedOnRequestAndOnlyThose)
     const std::string a = dir.File("a.vlp"), b = dir.File("b.vlp"), c = dir.File("c.vlp");
     std::ofstream(a) << "old a";
     std::string tempA, tempB, tempC;
-    const int fdA = CreateFileBeside(a, &tempA);
-    const int fdB = CreateFileBeside(b, &tempB);
-    const int fdC = CreateFileBeside(c, &tempC);
+    const OutputTarget targetA = ResolveOutputPath(a), targetB = ResolveOutputPath(b),
+                       targetC = ResolveOutputPath(c);
+    const int fdA = CreateFileBeside(targetA, &tempA);
+    const int fdB = CreateFileBeside(targetB, &tempB);
+    const int fdC = CreateFileBeside(targetC, &tempC);
     ASSERT_TRUE(fdA >= 0 && fdB >= 0 && fdC >= 0);
     ASSERT_EQ(write(fdA, "new a", 5), 5);
     ASSERT_EQ(write(fdB, "new b", 5), 5);
-    ASSERT_TRUE(CommitFileBeside(fdB, tempB, b, true));
+    ASSERT_TRUE(CommitFileBeside(fdB, tempB, targetB, true));
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -655,7 +716,7 @@ TEST(ReplaceFile, UnfinishedFilesAreRemovedOnRequestAndOnlyThose)
     EXPECT_FALSE(std::filesystem::exists(tempA));
     EXPECT_FALSE(std::filesystem::exists(tempC));
     EXPECT_EQ(ReadWholeFile(b), "new b");
-    EXPECT_FALSE(CommitFileBeside(fdA, tempA, a, true)) << "a removed file was put in place";
+    EXPECT_FALSE(CommitFileBeside(fdA, tempA, targetA, true)) << "a removed file was put in place";
     EXPECT_EQ(ReadWholeFile(a), "old a");
     close(fdC);
     EXPECT_EQ(EntryCount(dir.Path()), 2);

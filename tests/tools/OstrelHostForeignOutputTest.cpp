@@ -79,48 +79,60 @@ protected:
     ostrel::test::TempDir dir{"foreign"};
 };
 
-// Where a link lies and whose it is; the kernel's own link protection follows exactly the links
-// that are not refused here.
+// Where a link lies, whose it is and what the output makes of it; the kernel's own link protection
+// follows exactly the links that are not refused here.
 struct LinkCase {
     const char* name;
     mode_t folderMode;
     uid_t folderOwner;
     uid_t linkOwner; // this process is root
     bool chain;      // reached through root's own link in a plain folder
+    // Where the link leads in the test's folder ("" for the folder itself), and what the output path
+    // adds after the link: each way leads to the precious file.
+    const char* linkTo;
+    const char* beyond;
     bool followed;
 };
 
 const LinkCase kLinkCases[] = {
-    {"AnotherUsersInASharedStickyFolder", 01777, 0, kStranger, false, false},
-    {"TheUsersOwnInAnotherUsersStickyFolder", 01777, kStranger, 0, false, true},
-    {"TheFolderOwnersInAStickyFolder", 01777, kStranger, kStranger, false, true},
-    {"AnotherUsersInAFolderThatIsNotSticky", 0777, 0, kStranger, false, true},
-    {"AnotherUsersInAStickyFolderNotWorldWritable", 01775, 0, kStranger, false, true},
-    {"AnotherUsersLaterInAChain", 01777, 0, kStranger, true, false},
+    {"AnotherUsersInASharedStickyFolder", 01777, 0, kStranger, false, "precious", "", false},
+    {"TheUsersOwnInAnotherUsersStickyFolder", 01777, kStranger, 0, false, "precious", "", true},
+    {"TheFolderOwnersInAStickyFolder", 01777, kStranger, kStranger, false, "precious", "", true},
+    {"AnotherUsersInAFolderThatIsNotSticky", 0777, 0, kStranger, false, "precious", "", true},
+    {"AnotherUsersInAStickyFolderNotWorldWritable", 01775, 0, kStranger, false, "precious", "", true},
+    {"AnotherUsersLaterInAChain", 01777, 0, kStranger, true, "precious", "", false},
+    {"AnotherUsersAsAFolderOfThePath", 01777, 0, kStranger, false, "", "/precious", false},
+    {"AnotherUsersAsAFolderLeftByDotDot", 01777, 0, kStranger, false, "sub", "/../precious", false},
+    {"AnotherUsersAsAFolderLaterInAChain", 01777, 0, kStranger, true, "", "/precious", false},
+    {"TheFolderOwnersAsAFolderOfThePath", 01777, kStranger, kStranger, false, "", "/precious", true},
 };
 
-// A link another user planted at the output's name in a shared sticky folder, as in the system's
-// temporary folder, is refused by every writer, named with its owner and folder, and the file it
-// leads to, outside that folder, stays as it was; where the system's link protection would follow
-// the link, the writer follows it, replaces its target and keeps the link.
+// A link another user planted in a shared sticky folder, as in the system's temporary folder, at
+// the output's name or as one of the folders of its path, is refused by every writer, named with its
+// owner and folder, and the file it leads to, outside that folder, stays as it was; where the
+// system's link protection would follow the link, the writer follows it, replaces its target and
+// keeps the link.
 TEST_F(OstrelHostForeignOutput, ALinkIsFollowedOnlyWhereTheSystemsLinkProtectionWouldFollowIt)
 {
     const std::string precious = dir.File("precious");
+    ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
     for (const LinkCase& c : kLinkCases) {
         const std::string folder = MakeFolder(c.name, c.folderOwner, c.folderOwner, c.folderMode);
         const std::string planted = folder + "/out";
-        ASSERT_EQ(symlink(precious.c_str(), planted.c_str()), 0) << c.name;
+        ASSERT_EQ(symlink(dir.File(c.linkTo).c_str(), planted.c_str()), 0) << c.name;
         ASSERT_EQ(lchown(planted.c_str(), c.linkOwner, c.linkOwner), 0) << c.name;
         std::string output = planted;
         if (c.chain) {
             output = dir.File(std::string(c.name) + "-mine");
             ASSERT_EQ(symlink(planted.c_str(), output.c_str()), 0) << c.name;
         }
+        output += c.beyond;
         const std::string why =
             "a symbolic link owned by another user (user 4242) in the shared sticky folder " + folder +
             "; it is not followed; nothing was written\n";
+        const char* how = *c.beyond ? " goes through " : c.chain ? " leads to " : " is ";
         const std::string message =
-            "ostrel-host: " + (c.chain ? output + " leads to " + planted + ", " : output + " is ") + why;
+            "ostrel-host: " + output + how + (output == planted ? "" : planted + ", ") + why;
         for (const char* writer : kWriters) {
             std::ofstream(precious, std::ios::trunc) << "precious";
             const auto entries = FolderEntries(dir.Path());

@@ -128,12 +128,11 @@ bool AudioFileWriter::Open(const std::string& path, int rate, int channels, std:
     if (!FormatOf(path, &mFormat, error)) {
         return false;
     }
-    const OutputTarget target = ResolveOutputPath(path);
-    if (!MayWriteOutput(target.kind)) {
-        *error = PrintableText(OutputRefusal(path, target)) + "; nothing was written";
+    mTarget = ResolveOutputPath(path);
+    if (!MayWriteOutput(mTarget.kind)) {
+        *error = PrintableText(OutputRefusal(path, mTarget)) + "; nothing was written";
         return false;
     }
-    mTarget = target.path;
     mFd = CreateFileBeside(mTarget, &mTempPath);
     if (mFd < 0) {
         *error = "cannot write " + PrintableText(path) + ": " + SystemErrorText(errno);

@@ -11,6 +11,8 @@
 
 #include <sndfile.h>
 
+#include "core/ReplaceFile.h"
+
 class AudioFileWriter {
 public:
     enum class Format { kWav, kFlac };
@@ -51,7 +53,8 @@ private:
     // Why a write failed, from its errno value (0 when the library gave none).
     std::string Reason(int error) const;
 
-    std::string mPath, mTarget, mTempPath; // as given, as followed, and the file being written
+    std::string mPath, mTempPath; // as given, and the file being written
+    OutputTarget mTarget;         // where it goes, its folder held open
     int mFd = -1;
     Format mFormat = Format::kWav;
     int mRate = 0, mChannels = 0;
