@@ -689,39 +689,62 @@ std::vector<float> MixFromStart(int frames)
     }
     return samples;
 }
+
+// Every module whose state carries from one frame to the next, switched on and set to work on the
+// mix: a gate that holds and releases through the silence before the input, compressors, de-essers
+// and limiters past their thresholds, the loudness matcher's powers and the saturation's stages.
+constexpr const char* kStatefulModules =
+    " --set 'Gate0 Off/On=on' --set 'Gate1 Off/On=on' --set 'Gate1 Threshold=-20'"
+    " --set 'Comp0 Off/On=on' --set 'Comp0 Threshold=-30' --set 'Comp1 Off/On=on' --set 'Comp1 Threshold=-20'"
+    " --set 'Dees0 Off/On=on' --set 'Dees0 Threshold=-40' --set 'Dees1 Off/On=on' --set 'Dees1 Threshold=-40'"
+    " --set 'Limit0 Off/On=on' --set 'Limit0 Gain=12' --set 'Limit1 Off/On=on'"
+    " --set 'Parloud Lite Mode=1' --set 'Saturation Off/On=on' --set 'Saturation Odd Harmonics=50'";
+
+// A signal through a strip setting.
+struct StartCase {
+    StartSignal signal;
+    const char* strip; // the render's --set options
+    const char* stripName;
+};
 } // namespace
 
 // Whatever block the host renders in, the file comes out the same from its first frame on, up to the
-// rounding of the oversampling's transforms run over other pieces.
+// rounding of the oversampling's transforms run over other pieces: the silence before the input is
+// as long at every block size.
 TEST_F(OstrelHostRealBundle, EveryBlockSizeGivesTheSameOutputFromTheFirstFrame)
 {
     TempDir dir("start");
     constexpr int kStartFrames = 2000;
-    const StartSignal signals[] = {{"impulse", ImpulseAtStart}, {"mix", MixFromStart}};
+    const StartCase cases[] = {
+        {{"impulse", ImpulseAtStart}, "", "the plain strip"},
+        {{"mix", MixFromStart}, "", "the plain strip"},
+        {{"mix", MixFromStart}, kStatefulModules, "every stateful module"},
+    };
     const char* factors[] = {"Off", "2x", "4x"};
-    const int blocks[] = {1, 2, 3, 37, 4096};
+    // One piece of the input's length, the largest block, and blocks that cut it anywhere.
+    const int blocks[] = {1, 2, 3, 7, 37, 64, 4096, 524288};
     constexpr int kReferenceBlock = 512;
-    auto render = [&](const std::string& in, const char* factor, int block) {
+    auto render = [&](const std::string& in, const StartCase& c, const char* factor, int block) {
         const std::string out = dir.File("out.wav");
-        const HostRun run = Host("render " + in + " " + out + " --set 'OS Off/2x/4x=" + factor +
+        const HostRun run = Host("render " + in + " " + out + c.strip + " --set 'OS Off/2x/4x=" + factor +
                                  "' --block " + std::to_string(block));
         EXPECT_EQ(run.exitCode, 0) << run.out;
         int channels = 0;
         return ostrel::test::ReadWav(out, &channels);
     };
-    for (const StartSignal& signal : signals) {
-        const std::string in = dir.File(std::string(signal.name) + ".wav");
-        const std::vector<float> input = signal.make(kStartFrames);
+    for (const StartCase& c : cases) {
+        const std::string in = dir.File(std::string(c.signal.name) + ".wav");
+        const std::vector<float> input = c.signal.make(kStartFrames);
         ostrel::test::WriteWav(in, kRate, 2, input);
         for (const char* factor : factors) {
-            SCOPED_TRACE(std::string(signal.name) + " at " + factor);
-            const std::vector<float> reference = render(in, factor, kReferenceBlock);
+            SCOPED_TRACE(std::string(c.signal.name) + " through " + c.stripName + " at " + factor);
+            const std::vector<float> reference = render(in, c, factor, kReferenceBlock);
             ASSERT_EQ(reference.size(), input.size());
             // Renders that all lost their start would match one another.
             const auto start = reference.begin() + 2 * 64;
             ASSERT_GT(*std::max_element(reference.begin(), start), 0.1f);
             for (const int block : blocks) {
-                const std::vector<float> output = render(in, factor, block);
+                const std::vector<float> output = render(in, c, factor, block);
                 ASSERT_EQ(output.size(), reference.size()) << "block " << block;
                 std::size_t worst = 0;
                 for (std::size_t i = 0; i < output.size(); ++i) {

@@ -80,6 +80,16 @@ std::string Dbfs(double gain)
     return gain > 0 ? LocaleFreeNumber(20.0 * std::log10(gain), 2) + " dBFS" : "-inf dBFS";
 }
 
+// The lead-in of silence before the input: the latency rounded up to whole quanta, one at the least.
+// The quantum is the default block, so a render at that block primes as it always did.
+constexpr std::int64_t kPrimeQuantum = 512;
+
+std::int64_t PrimeFrames(int latency)
+{
+    return std::max<std::int64_t>(1, (std::int64_t(latency) + kPrimeQuantum - 1) / kPrimeQuantum) *
+           kPrimeQuantum;
+}
+
 // The display name's ending of the controls that switch a module to the external side-chain.
 constexpr const char* kSideChainModeSuffix = " SC Mode In/Ext";
 
@@ -114,11 +124,12 @@ public:
     // The instance of the type with the input's channels at its rate, in the settings order, then
     // the host's bypass and side-chain connection (with a warning when no module listens to it).
     int PrepareInstance(const HostBundle& bundle);
-    // Silence, in blocks of the block's size, until at least the latency the instance reports has gone
-    // by (one block at the least); the latency holds from then on. A freshly built instance's
-    // oversampling filters throw away their first filtered samples, and with them the leading part of
-    // their answer to the first few dozen frames they are fed: a lead-in of silence as long as the
-    // latency keeps that loss to silence, so the input meets the same instance whatever the block size.
+    // Silence for PrimeFrames(latency) frames, in blocks no longer than the block's size; the latency
+    // holds from then on. A freshly built instance's oversampling filters throw away their first
+    // filtered samples, and with them the leading part of their answer to the first few dozen frames
+    // they are fed: a lead-in of silence at least as long as the latency keeps that loss to silence.
+    // Its length is the same at every block size, so the input meets an instance in the same state
+    // (a gate's hold and release, a matcher's powers) whatever the block size.
     int Prime();
     // The input, then silence until the latency's worth of tail has come out, into the output file;
     // the first latency frames of the output are dropped.
@@ -240,14 +251,17 @@ int RenderJob::PrepareInstance(const HostBundle& bundle)
 
 int RenderJob::Prime()
 {
+    // The instance reports its latency once it has rendered: the first piece is as long as the
+    // shortest lead-in, and the lead-in's length is settled after it.
     std::int64_t primed = 0;
     do {
-        if (!mInstance.Render(mBuffers->in, mBuffers->out, mOptions.block)) {
+        const int n = int(std::min<std::int64_t>(mOptions.block, PrimeFrames(mLatency) - primed));
+        if (!mInstance.Render(mBuffers->in, mBuffers->out, n)) {
             return Fail(kExitFailure, "the plug-in refused to render");
         }
-        primed += mOptions.block;
+        primed += n;
         mLatency = mInstance.Latency();
-    } while (primed < mLatency);
+    } while (primed < PrimeFrames(mLatency));
     return 0;
 }
 
