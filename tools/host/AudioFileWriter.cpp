@@ -14,6 +14,7 @@
 #include "core/ReplaceFile.h"
 #include "tools/host/FloatWavHeader.h"
 #include "tools/host/HostSettings.h"
+#include "tools/host/HostSignals.h"
 #include "tools/host/SystemErrorText.h"
 
 namespace {
@@ -255,8 +256,16 @@ bool AudioFileWriter::Finish(std::string* error)
         mFile = nullptr;
     }
     // Leaves the reason of the close in errno when the close failed, its own otherwise.
-    const bool committed = CommitFileBeside(mFd, mTempPath, mTarget, closed);
-    const int reason = errno;
+    bool committed = false;
+    int reason = 0;
+    {
+        OutputCommit commit(mPath);
+        committed = CommitFileBeside(mFd, mTempPath, mTarget, closed);
+        reason = errno;
+        if (committed) {
+            commit.Written();
+        }
+    }
     mFd = -1;
     if (!committed) {
         *error =

@@ -15,6 +15,7 @@
 #include "core/ReplaceFile.h"
 #include "platform/rtas/FourCharCode.h"
 #include "platform/rtas/HostStateChunk.h"
+#include "tools/host/HostSignals.h"
 #include "tools/host/SystemErrorText.h"
 
 int Fail(int code, const std::string& message)
@@ -459,10 +460,19 @@ int SaveStateFile(HostInstance& instance, const std::string& path)
         return Fail(kExitFailure, error);
     }
     // Replaced whole, so that a failed write leaves an earlier state file as it was.
-    if (!ReplaceFileContents(path, std::string(chunk.begin(), chunk.end()))) {
-        return Fail(kExitFailure, "cannot write " + PrintableText(path) + ": " + SystemErrorText(errno));
+    bool replaced = false;
+    int reason = 0;
+    {
+        OutputCommit commit(path);
+        replaced = ReplaceFileContents(path, std::string(chunk.begin(), chunk.end()));
+        reason = errno;
+        if (replaced) {
+            commit.Written();
+        }
     }
-    return 0;
+    return replaced
+               ? 0
+               : Fail(kExitFailure, "cannot write " + PrintableText(path) + ": " + SystemErrorText(reason));
 }
 
 namespace {
