@@ -1,9 +1,12 @@
-// ostrel-host ended by SIGINT, SIGTERM or SIGHUP dies by the signal, as a shell expects of a program
-// it interrupted (so a loop of renders stops), after one line saying what was interrupted and what
-// became of the outputs: a render leaves no temporary file and an earlier output as it was; the
-// editor ends its run as a close does, the file dialog's program with it, and writes nothing more,
-// also over a display that never answers. A signal ignored at start stays ignored, a parent's ignored
-// SIGCHLD is not passed on, and a file size limit fails the write instead of killing the process.
+// ostrel-host ended by a signal whose default would end it (SIGINT, SIGTERM, SIGQUIT, SIGALRM, the
+// real-time signals, ...) dies by the signal, as a shell expects of a program it interrupted (so a
+// loop of renders stops), after one line saying what was interrupted and what became of the outputs:
+// a render leaves no temporary file and an earlier output as it was, and says that an output was
+// written once it is in place; signals that come together end it once; SIGPIPE ends it without a
+// line; the editor ends its run as a close does, the file dialog's program with it, and writes
+// nothing more, also over a display that never answers. A signal ignored at start stays ignored, a
+// parent's ignored SIGCHLD is not passed on, and a file size limit fails the write instead of killing
+// the process.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -643,6 +646,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditorSignalCase{"FileDialogSIGINT", SIGINT, 300, 15, "Save Preset...", Shown::Zenity},
         EditorSignalCase{"FileDialogSIGTERM", SIGTERM, 300, 15, "Save Preset...", Shown::Zenity},
         EditorSignalCase{"FileDialogSIGHUP", SIGHUP, 300, 15, "Save Preset...", Shown::Zenity},
+        // Another sender's SIGALRM is an ending signal, not the watchdog's timer.
+        EditorSignalCase{"FileDialogSIGALRM", SIGALRM, 300, 15, "Save Preset...", Shown::Zenity},
         EditorSignalCase{"MenuOpenSIGTERM", SIGTERM, 186, 15, nullptr, Shown::Menu}),
     [](const ::testing::TestParamInfo<EditorSignalCase>& info) { return std::string(info.param.name); });
 
