@@ -60,8 +60,8 @@ std::atomic<bool> gWatchdogMade{false};
 
 // Who ends the process, in one word, so that no two threads clean up or die at once: kEnding is
 // taken by the first ending (anything after it waits for the process to die), kCommitting is held
-// while an output is put in place, and a signal that comes meanwhile is kept above kSignalShift for
-// the commit to end by.
+// while an output is put in place or the line's text changes, and a signal that comes meanwhile is
+// kept above kSignalShift for the holder to end by once done.
 constexpr std::uint32_t kEnding = 1, kCommitting = 2;
 constexpr int kSignalShift = 8;
 std::atomic<std::uint32_t> gState{0};
@@ -71,7 +71,8 @@ constexpr int kMaxWritten = 8;
 std::atomic<std::uint64_t> gWrittenKeys[kMaxWritten];
 std::atomic<int> gWrittenCount{0};
 
-// The interrupted work's text in two buffers: the one written next is never the one shown.
+// The interrupted work's text, changed only while the ending is held (HoldEnding), so that no handler
+// reads it half written.
 constexpr std::size_t kWorkBytes = 32768;
 constexpr std::size_t kMaxOutputs = 4;
 struct Piece {
@@ -88,8 +89,7 @@ struct ShownWork {
         bool complete;
     } output[kMaxOutputs];
 };
-ShownWork gWork[2];
-std::atomic<int> gWorkShown{-1};
+ShownWork gWork;
 // The line as it is written, room for the work's text and what goes around it.
 char gLine[kWorkBytes + 128];
 
@@ -173,11 +173,7 @@ bool IsWritten(std::uint64_t key)
 // What is being done, then the outputs complete, then the others.
 void AppendWork(std::size_t* length)
 {
-    const int shown = gWorkShown.load();
-    if (shown < 0) {
-        return;
-    }
-    const ShownWork& work = gWork[shown];
+    const ShownWork& work = gWork;
     Append(work.text + work.doing.at, work.doing.length, length);
     for (const bool complete : {true, false}) {
         for (std::size_t i = 0; i < work.outputs; ++i) {
@@ -361,6 +357,30 @@ bool MakeWatchdog()
     return true;
 }
 
+// Holds the ending off while this thread changes what a handler reads: the ending signals blocked
+// here, and a handler on another thread leaves the ending to ReleaseEnding. Waits for the process to
+// die when it is ending already.
+void HoldEnding(sigset_t* saved)
+{
+    pthread_sigmask(SIG_BLOCK, &gEndingSet, saved);
+    std::uint32_t state = gState.load();
+    do {
+        if (state & kEnding) {
+            WaitForTheEnd();
+        }
+    } while (!gState.compare_exchange_weak(state, state | kCommitting));
+}
+
+// Ends the process by a signal that came meanwhile, else gives the thread its mask back.
+void ReleaseEnding(const sigset_t& saved)
+{
+    const std::uint32_t state = gState.fetch_and(~kCommitting);
+    if (const int deferred = int(state >> kSignalShift)) {
+        CleanUpAndDie(deferred);
+    }
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+}
+
 } // namespace
 
 void InstallHostSignals()
@@ -400,8 +420,9 @@ void SetInterruptedWork(const std::string& text)
 
 void SetInterruptedWork(const InterruptedWorkText& work)
 {
-    const int next = gWorkShown.load() == 0 ? 1 : 0;
-    ShownWork& shown = gWork[next];
+    sigset_t saved;
+    HoldEnding(&saved);
+    ShownWork& shown = gWork;
     shown.used = 0;
     shown.doing = Keep(&shown, work.doing);
     shown.outputs = std::min(work.outputs.size(), kMaxOutputs);
@@ -412,7 +433,7 @@ void SetInterruptedWork(const InterruptedWorkText& work)
         shown.output[i].pending = Keep(&shown, output.pending);
         shown.output[i].complete = output.complete;
     }
-    gWorkShown.store(next);
+    ReleaseEnding(saved);
 }
 
 InterruptedWorkText InterruptedWork(const std::string& doing,
@@ -438,13 +459,7 @@ InterruptedWorkText InterruptedWork(const std::string& doing,
 
 OutputCommit::OutputCommit(const std::string& path) : mKey(KeyOf(path))
 {
-    pthread_sigmask(SIG_BLOCK, &gEndingSet, &mSaved);
-    std::uint32_t state = gState.load();
-    do {
-        if (state & kEnding) {
-            WaitForTheEnd();
-        }
-    } while (!gState.compare_exchange_weak(state, state | kCommitting));
+    HoldEnding(&mSaved);
 }
 
 void OutputCommit::Written()
@@ -458,11 +473,7 @@ void OutputCommit::Written()
 
 OutputCommit::~OutputCommit()
 {
-    const std::uint32_t state = gState.fetch_and(~kCommitting);
-    if (const int deferred = int(state >> kSignalShift)) {
-        CleanUpAndDie(deferred);
-    }
-    pthread_sigmask(SIG_SETMASK, &mSaved, nullptr);
+    ReleaseEnding(mSaved);
 }
 
 void SetProgressShowing(bool showing)
