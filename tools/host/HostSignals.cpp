@@ -27,14 +27,23 @@ struct EndingSignal {
 // (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP), after which nothing in the process may
 // be trusted, and SIGXFSZ, which is ignored. The real-time signals follow the table.
 constexpr EndingSignal kEndingSignals[] = {
-    {SIGHUP, "SIGHUP"},       {SIGINT, "SIGINT"},   {SIGQUIT, "SIGQUIT"}, {SIGPIPE, "SIGPIPE"},
-    {SIGALRM, "SIGALRM"},     {SIGTERM, "SIGTERM"}, {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"},
-    {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"}, {SIGIO, "SIGIO"},     {SIGXCPU, "SIGXCPU"},
+    {SIGHUP, "SIGHUP"},       // the terminal went away
+    {SIGINT, "SIGINT"},       // Ctrl-C
+    {SIGQUIT, "SIGQUIT"},     // Ctrl-\ (dumps core by default)
+    {SIGPIPE, "SIGPIPE"},     // the reader of a pipe went away: ends without a line
+    {SIGALRM, "SIGALRM"},     // from another sender than the editor's watchdog
+    {SIGTERM, "SIGTERM"},     // kill's default
+    {SIGUSR1, "SIGUSR1"},     // for any use
+    {SIGUSR2, "SIGUSR2"},     // for any use
+    {SIGVTALRM, "SIGVTALRM"}, // a virtual timer
+    {SIGPROF, "SIGPROF"},     // a profiling timer
+    {SIGIO, "SIGIO"},         // also SIGPOLL
+    {SIGXCPU, "SIGXCPU"},     // past a CPU time limit (dumps core by default)
 #ifdef SIGPWR
-    {SIGPWR, "SIGPWR"},
+    {SIGPWR, "SIGPWR"}, // power failing
 #endif
 #ifdef SIGSTKFLT
-    {SIGSTKFLT, "SIGSTKFLT"},
+    {SIGSTKFLT, "SIGSTKFLT"}, // unused, but it ends the process all the same
 #endif
 };
 

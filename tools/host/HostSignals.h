@@ -4,7 +4,8 @@
 // by the signal, so that a shell sees that it was interrupted (and a loop of renders stops); while the
 // editor's loop runs, the loop is told instead, so that the run ends as a close ends it, and a
 // watchdog ends the process if it cannot (a display that never answers). The first signal's clean-up
-// is never cut short: any other ending signal, on any thread, waits for it.
+// is never cut short: any other ending signal, on any thread, waits for it. SIGPIPE ends the process
+// the same way without the line, as a pipeline expects of a writer whose reader went away.
 #pragma once
 
 #include <signal.h>
@@ -52,7 +53,9 @@ InterruptedWorkText InterruptedWork(const std::string& doing,
                                     std::initializer_list<const std::string*> written = {});
 // Holds the ending signals off, on every thread, while a finished output is put in place and marked
 // written, so that the line of a signal says that it was written exactly when the file is there. One
-// at a time, on the thread that writes; a signal that came meanwhile ends the process when it ends.
+// at a time, never nested, on the thread that writes; a signal that came meanwhile ends the process
+// when the hold ends (another one waits with it), and one that is ending the process already when it
+// begins keeps this thread from going on.
 class OutputCommit {
 public:
     // path as given by the user, as InterruptedWork was given it.
@@ -67,6 +70,7 @@ private:
     std::uint64_t mKey;
     sigset_t mSaved;
 };
+
 // Whether a progress line ("\rrendering  20%") stands unfinished on standard error: the line of an
 // ending signal then starts on a line of its own.
 void SetProgressShowing(bool showing);
