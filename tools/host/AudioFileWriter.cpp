@@ -256,16 +256,9 @@ bool AudioFileWriter::Finish(std::string* error)
         mFile = nullptr;
     }
     // Leaves the reason of the close in errno when the close failed, its own otherwise.
-    bool committed = false;
-    int reason = 0;
-    {
-        OutputCommit commit(mPath);
-        committed = CommitFileBeside(mFd, mTempPath, mTarget, closed);
-        reason = errno;
-        if (committed) {
-            commit.Written();
-        }
-    }
+    const bool committed =
+        PutOutputInPlace(mPath, [&] { return CommitFileBeside(mFd, mTempPath, mTarget, closed); });
+    const int reason = errno;
     mFd = -1;
     if (!committed) {
         *error =

@@ -460,19 +460,11 @@ int SaveStateFile(HostInstance& instance, const std::string& path)
         return Fail(kExitFailure, error);
     }
     // Replaced whole, so that a failed write leaves an earlier state file as it was.
-    bool replaced = false;
-    int reason = 0;
-    {
-        OutputCommit commit(path);
-        replaced = ReplaceFileContents(path, std::string(chunk.begin(), chunk.end()));
-        reason = errno;
-        if (replaced) {
-            commit.Written();
-        }
+    if (!PutOutputInPlace(
+            path, [&] { return ReplaceFileContents(path, std::string(chunk.begin(), chunk.end())); })) {
+        return Fail(kExitFailure, "cannot write " + PrintableText(path) + ": " + SystemErrorText(errno));
     }
-    return replaced
-               ? 0
-               : Fail(kExitFailure, "cannot write " + PrintableText(path) + ": " + SystemErrorText(reason));
+    return 0;
 }
 
 namespace {

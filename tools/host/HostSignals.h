@@ -10,6 +10,7 @@
 
 #include <signal.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -70,6 +71,24 @@ private:
     std::uint64_t mKey;
     sigset_t mSaved;
 };
+// Puts an output in place by put() (true when it did, errno set when it did not) inside an
+// OutputCommit, which it marks written when put() succeeded. Answers what put() answered, with errno
+// as put() left it.
+template <typename Put> bool PutOutputInPlace(const std::string& path, Put put)
+{
+    bool done = false;
+    int reason = 0;
+    {
+        OutputCommit commit(path);
+        done = put();
+        reason = errno;
+        if (done) {
+            commit.Written();
+        }
+    }
+    errno = reason;
+    return done;
+}
 
 // Whether a progress line ("\rrendering  20%") stands unfinished on standard error: the line of an
 // ending signal then starts on a line of its own.
