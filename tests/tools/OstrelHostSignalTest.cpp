@@ -1,15 +1,19 @@
-// ostrel-host ended by SIGINT, SIGTERM or SIGHUP dies by the signal, as a shell expects of a program
-// it interrupted (so a loop of renders stops), after one line saying what was interrupted and what
-// became of the outputs: a render leaves no temporary file and an earlier output as it was; the
-// editor ends its run as a close does, the file dialog's program with it, and writes nothing more,
-// also over a display that never answers. A signal ignored at start stays ignored, a parent's ignored
-// SIGCHLD is not passed on, and a file size limit fails the write instead of killing the process.
+// ostrel-host ended by a signal whose default would end it (SIGINT, SIGTERM, SIGQUIT, SIGALRM, the
+// real-time signals, ...) dies by the signal, as a shell expects of a program it interrupted (so a
+// loop of renders stops), after one line saying what was interrupted and what became of the outputs:
+// a render leaves no temporary file and an earlier output as it was, and says that an output was
+// written once it is in place; signals that come together end it once; SIGPIPE ends it without a
+// line; the editor ends its run as a close does, the file dialog's program with it, and writes
+// nothing more, also over a display that never answers. A signal ignored at start stays ignored, a
+// parent's ignored SIGCHLD is not passed on, and a file size limit fails the write instead of killing
+// the process.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -79,7 +83,8 @@ void WriteEndlessWav(const std::string& path)
 
 std::string SignalName(int signal)
 {
-    return std::string("SIG") + sigabbrev_np(signal);
+    const char* name = sigabbrev_np(signal);
+    return name ? std::string("SIG") + name : "signal " + std::to_string(signal);
 }
 
 std::string DescribeStatus(int status)
@@ -109,10 +114,13 @@ bool EndsWith(const std::string& text, const std::string& end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// Starts argv (looked up on PATH) as a terminal starts a foreground job: in a process group of its
-// own, the ending signals at their defaults and none blocked; no input, standard output and error
-// into the file. Its id, or -1.
-pid_t SpawnInOwnGroup(std::vector<std::string> argv, const std::string& outputPath)
+// Starts argv (looked up on PATH) as a terminal starts a job: every signal at its default and none
+// blocked, whatever the test's own are (a shell's background job ignores SIGINT and SIGQUIT), unless
+// the test's own ignored ones are to be passed on; in a process group of its own when asked; no
+// input, standard output into output (-1: dropped) and standard error into errors (-1: closed). Its
+// id, or -1.
+pid_t SpawnAsJob(std::vector<std::string> argv, int output, int errors, bool ownGroup = false,
+                 bool passIgnored = false)
 {
     std::vector<char*> args;
     for (std::string& a : argv) {
@@ -123,26 +131,59 @@ pid_t SpawnInOwnGroup(std::vector<std::string> argv, const std::string& outputPa
     posix_spawnattr_init(&attributes);
     sigset_t defaults, none;
     sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        sigaddset(&defaults, signal);
+    if (passIgnored) {
+        sigemptyset(&defaults);
+    } else {
+        sigfillset(&defaults);
     }
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setflags(&attributes, (ownGroup ? POSIX_SPAWN_SETPGROUP : 0) | POSIX_SPAWN_SETSIGDEF |
+                                              POSIX_SPAWN_SETSIGMASK);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (output >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, output, 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    }
+    if (errors >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, errors, 2);
+    } else {
+        posix_spawn_file_actions_addclose(&actions, 2);
+    }
     pid_t pid = -1;
     const int spawned = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     return spawned == 0 ? pid : -1;
 }
+
+// A descriptor closed with its scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : mFd(fd) {}
+    ~Descriptor() { Close(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return mFd; }
+    void Close()
+    {
+        if (mFd >= 0) {
+            close(mFd);
+        }
+        mFd = -1;
+    }
+
+private:
+    int mFd;
+};
+
+// Where a render's standard error goes: a file, nowhere (closed), or a pipe whose reader the test
+// closes before the signal.
+enum class ErrorStream { kFile, kClosed, kReaderGone };
 
 // A render of the endless input over an earlier output, in a child of the test's own (or in a
 // shell's loop of such renders).
@@ -157,15 +198,29 @@ public:
         }
     }
 
-    // With words after its own, over the earlier output or none.
-    void Start(const std::vector<std::string>& more = {}, bool earlier = true)
+    // With words after its own, over the earlier output or none; standard output into output (-1:
+    // dropped).
+    void Start(const std::vector<std::string>& more = {}, bool earlier = true,
+               ErrorStream errorStream = ErrorStream::kFile, int output = -1)
     {
         if (earlier) {
             std::ofstream(out) << "the earlier output";
         }
-        std::vector<std::string> arguments = {"render", in, out};
+        std::vector<std::string> arguments = {OSTREL_HOST_PROGRAM, "--bundle", OSTREL_REAL_BUNDLE, "render"};
+        if (std::find(more.begin(), more.end(), "--test-signal") == more.end()) {
+            arguments.push_back(in);
+        }
+        arguments.push_back(out);
         arguments.insert(arguments.end(), more.begin(), more.end());
-        pid = ostrel::test::SpawnHost(OSTREL_REAL_BUNDLE, arguments, errors);
+        int pipeEnds[2] = {-1, -1};
+        if (errorStream == ErrorStream::kReaderGone && pipe2(pipeEnds, O_CLOEXEC) != 0) {
+            return;
+        }
+        const Descriptor reader(pipeEnds[0]);
+        const Descriptor writer(errorStream == ErrorStream::kFile
+                                    ? open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)
+                                    : pipeEnds[1]);
+        pid = SpawnAsJob(arguments, output, writer.Get(), false, passIgnored);
     }
 
     // The same render three times in a shell's loop, which says "next" after each; pid is the
@@ -175,7 +230,9 @@ public:
         std::ofstream(out) << "the earlier output";
         const std::string loop =
             "for i in 1 2 3; do \"$0\" --bundle \"$1\" render \"$2\" \"$3\"; echo next; done";
-        pid = SpawnInOwnGroup({"bash", "-c", loop, OSTREL_HOST_PROGRAM, OSTREL_REAL_BUNDLE, in, out}, errors);
+        const Descriptor said(open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        pid = SpawnAsJob({"bash", "-c", loop, OSTREL_HOST_PROGRAM, OSTREL_REAL_BUNDLE, in, out}, said.Get(),
+                         said.Get(), true);
         group = pid > 0;
     }
 
@@ -213,29 +270,136 @@ public:
                       errors = dir.File("errors.txt");
     pid_t pid = -1;
     bool group = false;
+    // Whether Start passes on the signals that the test ignores.
+    bool passIgnored = false;
 };
 
-class OstrelHostRenderSignal : public ::testing::TestWithParam<int> {};
+// An ending signal and its name as the shell's kill -l gives it.
+struct EndingSignalCase {
+    const char* name;
+    int signal;
+    // SIGPIPE, which a writer whose reader went away gets: it ends without a line, as a pipeline
+    // expects of it.
+    bool quiet = false;
+};
+
+void PrintTo(const EndingSignalCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// Cores off for a scope, for the signals whose default action dumps one (SIGQUIT, SIGXCPU).
+class NoCoreFiles {
+public:
+    NoCoreFiles()
+    {
+        getrlimit(RLIMIT_CORE, &mSaved);
+        const rlimit none{0, mSaved.rlim_max};
+        setrlimit(RLIMIT_CORE, &none);
+    }
+    ~NoCoreFiles() { setrlimit(RLIMIT_CORE, &mSaved); }
+    NoCoreFiles(const NoCoreFiles&) = delete;
+    NoCoreFiles& operator=(const NoCoreFiles&) = delete;
+
+private:
+    rlimit mSaved{};
+};
+
+class OstrelHostRenderSignal : public ::testing::TestWithParam<EndingSignalCase> {};
 
 TEST_P(OstrelHostRenderSignal, TheRenderDiesByItSayingSoAndLeavesTheEarlierOutput)
 {
-    const int signal = GetParam();
+    const EndingSignalCase& c = GetParam();
     RenderProcess render;
-    render.Start();
+    {
+        const NoCoreFiles noCores;
+        render.Start();
+    }
     ASSERT_GT(render.pid, 0);
     ASSERT_TRUE(render.Writing()) << ReadWholeFile(render.errors);
-    EXPECT_EQ(DescribeStatus(render.End(signal)), KilledBy(signal));
+    EXPECT_EQ(DescribeStatus(render.End(c.signal)), KilledBy(c.signal));
     EXPECT_EQ(ReadWholeFile(render.out), "the earlier output");
     EXPECT_EQ(render.Left(), (std::vector<std::string>{"endless.wav", "errors.txt", "out.wav"}))
         << "a temporary file was left";
-    EXPECT_EQ(ReadWholeFile(render.errors), InterruptedLine(signal, " while rendering " + render.out + "; " +
-                                                                        render.out + " was left as it was"));
+    const std::string line = std::string("ostrel-host: interrupted by ") + c.name + " while rendering " +
+                             render.out + "; " + render.out + " was left as it was\n";
+    EXPECT_EQ(ReadWholeFile(render.errors), c.quiet ? "" : line);
 }
 
-INSTANTIATE_TEST_SUITE_P(EndingSignals, OstrelHostRenderSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(sigabbrev_np(info.param));
+// Every signal whose default ends the process and that a program may catch, but the faults.
+INSTANTIATE_TEST_SUITE_P(
+    EndingSignals, OstrelHostRenderSignal,
+    ::testing::Values(EndingSignalCase{"SIGHUP", SIGHUP}, EndingSignalCase{"SIGINT", SIGINT},
+                      EndingSignalCase{"SIGQUIT", SIGQUIT}, EndingSignalCase{"SIGPIPE", SIGPIPE, true},
+                      EndingSignalCase{"SIGALRM", SIGALRM}, EndingSignalCase{"SIGTERM", SIGTERM},
+                      EndingSignalCase{"SIGUSR1", SIGUSR1}, EndingSignalCase{"SIGUSR2", SIGUSR2},
+                      EndingSignalCase{"SIGVTALRM", SIGVTALRM}, EndingSignalCase{"SIGPROF", SIGPROF},
+                      EndingSignalCase{"SIGIO", SIGIO}, EndingSignalCase{"SIGXCPU", SIGXCPU},
+                      EndingSignalCase{"SIGPWR", SIGPWR}, EndingSignalCase{"SIGSTKFLT", SIGSTKFLT},
+                      EndingSignalCase{"SIGRTMIN", SIGRTMIN}, EndingSignalCase{"SIGRTMIN+1", SIGRTMIN + 1},
+                      EndingSignalCase{"SIGRTMIN+15", SIGRTMIN + 15},
+                      EndingSignalCase{"SIGRTMAX-14", SIGRTMAX - 14}, EndingSignalCase{"SIGRTMAX", SIGRTMAX}),
+    [](const ::testing::TestParamInfo<EndingSignalCase>& info) {
+        std::string name;
+        for (const char* c = info.param.name + 3; *c; ++c) {
+            name += *c == '+' ? std::string("Plus") : *c == '-' ? std::string("Minus") : std::string(1, *c);
+        }
+        return name;
+    });
+
+// Whatever became of standard error, the line's write ends the process by no other signal (not by
+// SIGPIPE), and nothing is left behind.
+class OstrelHostErrorStream : public ::testing::TestWithParam<ErrorStream> {};
+
+TEST_P(OstrelHostErrorStream, TheRenderStillDiesByItsSignalAndLeavesNothing)
+{
+    RenderProcess render;
+    render.Start({}, true, GetParam());
+    ASSERT_GT(render.pid, 0);
+    ASSERT_TRUE(render.Writing());
+    EXPECT_EQ(DescribeStatus(render.End(SIGUSR1)), KilledBy(SIGUSR1));
+    EXPECT_EQ(ReadWholeFile(render.out), "the earlier output");
+    EXPECT_EQ(render.Left(), (std::vector<std::string>{"endless.wav", "out.wav"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gone, OstrelHostErrorStream,
+                         ::testing::Values(ErrorStream::kClosed, ErrorStream::kReaderGone),
+                         [](const ::testing::TestParamInfo<ErrorStream>& info) {
+                             return std::string(info.param == ErrorStream::kClosed ? "Closed" : "ReaderGone");
                          });
+
+// Ending signals of several kinds at once, each to every thread: the render dies by one of them after
+// exactly one line, which names it, and leaves nothing behind, whichever thread each one came to.
+TEST(OstrelHostSignals, AStormOfSignalsEndsTheRenderOnceByOneOfThem)
+{
+    const std::vector<EndingSignalCase> storm = {
+        {"SIGTERM", SIGTERM}, {"SIGALRM", SIGALRM}, {"SIGUSR1", SIGUSR1},  {"SIGHUP", SIGHUP},
+        {"SIGUSR2", SIGUSR2}, {"SIGPROF", SIGPROF}, {"SIGRTMIN", SIGRTMIN}};
+    for (int round = 0; round < 3; ++round) {
+        RenderProcess render;
+        render.Start();
+        ASSERT_GT(render.pid, 0);
+        ASSERT_TRUE(render.Writing()) << ReadWholeFile(render.errors);
+        const std::vector<std::string> threads =
+            FolderEntries("/proc/" + std::to_string(render.pid) + "/task");
+        for (const EndingSignalCase& c : storm) {
+            for (const std::string& thread : threads) {
+                syscall(SYS_tgkill, render.pid, std::stoi(thread), c.signal);
+            }
+        }
+        const int status = render.End(SIGTERM);
+        ASSERT_TRUE(status >= 0 && WIFSIGNALED(status)) << DescribeStatus(status);
+        const auto ender = std::find_if(storm.begin(), storm.end(), [&](const EndingSignalCase& c) {
+            return c.signal == WTERMSIG(status);
+        });
+        ASSERT_NE(ender, storm.end()) << DescribeStatus(status);
+        EXPECT_EQ(ReadWholeFile(render.errors), std::string("ostrel-host: interrupted by ") + ender->name +
+                                                    " while rendering " + render.out + "; " + render.out +
+                                                    " was left as it was\n");
+        EXPECT_EQ(ReadWholeFile(render.out), "the earlier output");
+        EXPECT_EQ(render.Left(), (std::vector<std::string>{"endless.wav", "errors.txt", "out.wav"}));
+    }
+}
 
 // Without earlier files the line says that none was written, of the state file as of the output.
 TEST(OstrelHostSignals, TheLineSaysWhatWasNotWritten)
@@ -421,6 +585,7 @@ TEST(OstrelHostSignals, AnIgnoredSigchldIsNotPassedOnAndAnIgnoredHangupStaysIgno
     {
         const ScopedDisposition noChildren(SIGCHLD, SIG_IGN);
         const ScopedDisposition noHangup(SIGHUP, SIG_IGN);
+        render.passIgnored = true;
         render.Start();
     }
     ASSERT_GT(render.pid, 0);
@@ -481,6 +646,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditorSignalCase{"FileDialogSIGINT", SIGINT, 300, 15, "Save Preset...", Shown::Zenity},
         EditorSignalCase{"FileDialogSIGTERM", SIGTERM, 300, 15, "Save Preset...", Shown::Zenity},
         EditorSignalCase{"FileDialogSIGHUP", SIGHUP, 300, 15, "Save Preset...", Shown::Zenity},
+        // Another sender's SIGALRM is an ending signal, not the watchdog's timer.
+        EditorSignalCase{"FileDialogSIGALRM", SIGALRM, 300, 15, "Save Preset...", Shown::Zenity},
         EditorSignalCase{"MenuOpenSIGTERM", SIGTERM, 186, 15, nullptr, Shown::Menu}),
     [](const ::testing::TestParamInfo<EditorSignalCase>& info) { return std::string(info.param.name); });
 
@@ -614,5 +781,59 @@ TEST_F(OstrelHostFrozenDisplay, ASecondSignalEndsTheEditorAtOnce)
     }
     ExpectEndedBy(SIGTERM);
 }
+
+// A signal that comes once the outputs are in place says that they were written. The render is held
+// at its very end: its standard output is a pipe that the test has filled and never reads, so that
+// the report's write at exit waits for good, and the signal comes then.
+class OstrelHostWrittenSignal : public ::testing::TestWithParam<bool> {};
+
+TEST_P(OstrelHostWrittenSignal, TheLineSaysTheOutputsWereWritten)
+{
+    const bool withState = GetParam();
+    RenderProcess render;
+    const std::string state = render.dir.File("s.state");
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+    const Descriptor reader(ends[0]), writer(ends[1]);
+    const char block[4096] = {};
+    while (write(writer.Get(), block, sizeof block) > 0) {
+    }
+    while (write(writer.Get(), block, 1) > 0) {
+    }
+    fcntl(writer.Get(), F_SETFL, 0);
+    std::vector<std::string> more = {"--test-signal"};
+    if (withState) {
+        more.insert(more.end(), {"--state-out", state});
+    }
+    render.Start(more, true, ErrorStream::kFile, writer.Get());
+    ASSERT_GT(render.pid, 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartWaitMs);
+    std::vector<std::string> call;
+    while (std::chrono::steady_clock::now() < end && waitpid(render.pid, nullptr, WNOHANG) == 0) {
+        call = CurrentCall(render.pid, render.pid);
+        if (call.size() > 1 && call[0] == std::to_string(SYS_write) && call[1] == "0x1") {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(call.size() > 1 && call[1] == "0x1") << ReadWholeFile(render.errors);
+    EXPECT_EQ(DescribeStatus(render.End(SIGTERM)), KilledBy(SIGTERM));
+    const std::string line = withState
+                                 ? " while saving the state " + state + "; " + render.out + " was written; " +
+                                       state + " was written"
+                                 : " while rendering " + render.out + "; " + render.out + " was written";
+    EXPECT_EQ(ReadWholeFile(render.errors), InterruptedLine(SIGTERM, line));
+    EXPECT_EQ(ReadWholeFile(render.out).rfind("RIFF", 0), 0u);
+    std::vector<std::string> left = {"endless.wav", "errors.txt", "out.wav"};
+    if (withState) {
+        left.push_back("s.state");
+    }
+    EXPECT_EQ(render.Left(), left);
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterTheRename, OstrelHostWrittenSignal, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "OutputAndState" : "Output");
+                         });
 
 } // namespace

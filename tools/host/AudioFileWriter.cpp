@@ -14,6 +14,7 @@
 #include "core/ReplaceFile.h"
 #include "tools/host/FloatWavHeader.h"
 #include "tools/host/HostSettings.h"
+#include "tools/host/HostSignals.h"
 #include "tools/host/SystemErrorText.h"
 
 namespace {
@@ -259,7 +260,8 @@ bool AudioFileWriter::Finish(std::string* error)
         mFile = nullptr;
     }
     // Leaves the reason of the close in errno when the close failed, its own otherwise.
-    const bool committed = CommitFileBeside(mFd, mTempPath, mTarget, closed);
+    const bool committed =
+        PutOutputInPlace(mPath, [&] { return CommitFileBeside(mFd, mTempPath, mTarget, closed); });
     const int reason = errno;
     mFd = -1;
     if (!committed) {

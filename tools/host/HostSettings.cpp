@@ -15,6 +15,7 @@
 #include "core/ReplaceFile.h"
 #include "platform/rtas/FourCharCode.h"
 #include "platform/rtas/HostStateChunk.h"
+#include "tools/host/HostSignals.h"
 #include "tools/host/SystemErrorText.h"
 
 int Fail(int code, const std::string& message)
@@ -461,7 +462,8 @@ int SaveStateFile(HostInstance& instance, const std::string& path)
         return Fail(kExitFailure, error);
     }
     // Replaced whole, so that a failed write leaves an earlier state file as it was.
-    if (!ReplaceFileContents(path, std::string(chunk.begin(), chunk.end()))) {
+    if (!PutOutputInPlace(
+            path, [&] { return ReplaceFileContents(path, std::string(chunk.begin(), chunk.end())); })) {
         return Fail(kExitFailure, "cannot write " + PrintableText(path) + ": " + SystemErrorText(errno));
     }
     return 0;

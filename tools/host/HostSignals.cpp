@@ -1,5 +1,5 @@
 // The ending signals' handler: remove unfinished files, say what was interrupted and die by the
-// signal, or tell the loop that watches and arm its watchdog.
+// signal, or tell the loop that watches and arm its watchdog; and the hold of outputs put in place.
 #include "tools/host/HostSignals.h"
 
 #include <fcntl.h>
@@ -23,11 +23,38 @@ struct EndingSignal {
     int number;
     const char* name;
 };
-constexpr EndingSignal kEndingSignals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+// Every signal whose default action ends the process and that a handler may catch, but the faults
+// (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP), after which nothing in the process may
+// be trusted, and SIGXFSZ, which is ignored. The real-time signals follow the table.
+constexpr EndingSignal kEndingSignals[] = {
+    {SIGHUP, "SIGHUP"},       // the terminal went away
+    {SIGINT, "SIGINT"},       // Ctrl-C
+    {SIGQUIT, "SIGQUIT"},     // Ctrl-\ (dumps core by default)
+    {SIGPIPE, "SIGPIPE"},     // the reader of a pipe went away: ends without a line
+    {SIGALRM, "SIGALRM"},     // from another sender than the editor's watchdog
+    {SIGTERM, "SIGTERM"},     // kill's default
+    {SIGUSR1, "SIGUSR1"},     // for any use
+    {SIGUSR2, "SIGUSR2"},     // for any use
+    {SIGVTALRM, "SIGVTALRM"}, // a virtual timer
+    {SIGPROF, "SIGPROF"},     // a profiling timer
+    {SIGIO, "SIGIO"},         // also SIGPOLL
+    {SIGXCPU, "SIGXCPU"},     // past a CPU time limit (dumps core by default)
+#ifdef SIGPWR
+    {SIGPWR, "SIGPWR"}, // power failing
+#endif
+#ifdef SIGSTKFLT
+    {SIGSTKFLT, "SIGSTKFLT"}, // unused, but it ends the process all the same
+#endif
+};
 
 // The watchdog's timer raises this signal, told apart from any other sender's by its code.
 constexpr int kWatchdogSignal = SIGALRM;
 constexpr time_t kWatchdogSeconds = 2;
+
+// The ending signals, and those of them ignored at start (which stay ignored): set before any
+// handler is installed, read-only after.
+sigset_t gEndingSet;
+sigset_t gIgnoredAtStart;
 
 // The pipe a watching loop reads, made once and kept open for the process's life, so that a handler
 // running late on another thread never writes into a descriptor reused meanwhile.
@@ -35,55 +62,158 @@ int gPipe[2] = {-1, -1};
 std::atomic<bool> gWatching{false};
 // The first ending signal since the watch began (outside a watch: the one ending the process).
 std::atomic<int> gReceived{0};
-// Taken by whatever ends the process first; anything after it (a signal on another thread, the
-// watchdog) leaves the ending to it.
-std::atomic<bool> gEnding{false};
 std::atomic<bool> gProgressShowing{false};
 std::atomic<void (*)()> gEndingCall{nullptr};
 timer_t gWatchdog{};
 std::atomic<bool> gWatchdogMade{false};
 
-// The interrupted work's text in two buffers: the one written next is never the one shown.
+// Who ends the process, in one word, so that no two threads clean up or die at once: kEnding is
+// taken by the first ending (anything after it waits for the process to die), kCommitting is held
+// while an output is put in place or the line's text changes, and a signal that comes meanwhile is
+// kept above kSignalShift for the holder to end by once done.
+constexpr std::uint32_t kEnding = 1, kCommitting = 2;
+constexpr int kSignalShift = 8;
+std::atomic<std::uint32_t> gState{0};
+
+// The outputs put in place, by the key of their path.
+constexpr int kMaxWritten = 8;
+std::atomic<std::uint64_t> gWrittenKeys[kMaxWritten];
+std::atomic<int> gWrittenCount{0};
+
+// The interrupted work's text, changed only while the ending is held (HoldEnding), so that no handler
+// reads it half written.
 constexpr std::size_t kWorkBytes = 32768;
-char gWork[2][kWorkBytes];
-std::atomic<int> gWorkShown{-1};
+constexpr std::size_t kMaxOutputs = 4;
+struct Piece {
+    std::size_t at = 0, length = 0;
+};
+struct ShownWork {
+    char text[kWorkBytes];
+    std::size_t used = 0;
+    Piece doing;
+    std::size_t outputs = 0;
+    struct {
+        std::uint64_t key;
+        Piece written, pending;
+        bool complete;
+    } output[kMaxOutputs];
+};
+ShownWork gWork;
 // The line as it is written, room for the work's text and what goes around it.
 char gLine[kWorkBytes + 128];
 
-const char* NameOf(int signal)
+std::uint64_t KeyOf(const std::string& path)
 {
-    for (const EndingSignal& ending : kEndingSignals) {
-        if (ending.number == signal) {
-            return ending.name;
-        }
+    std::uint64_t key = 14695981039346656037ull; // FNV-1a
+    for (const char c : path) {
+        key = (key ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     }
-    return "a signal";
+    return key ? key : 1;
+}
+
+Piece Keep(ShownWork* work, const std::string& text)
+{
+    const Piece piece{work->used, std::min(text.size(), kWorkBytes - work->used)};
+    std::memcpy(work->text + piece.at, text.data(), piece.length);
+    work->used += piece.length;
+    return piece;
+}
+
+void Append(const char* text, std::size_t count, std::size_t* length)
+{
+    for (std::size_t i = 0; i < count && text[i] && *length < sizeof gLine; ++i) {
+        gLine[(*length)++] = text[i];
+    }
 }
 
 void Append(const char* text, std::size_t* length)
 {
-    while (*text && *length < sizeof gLine) {
-        gLine[(*length)++] = *text++;
+    Append(text, sizeof gLine, length);
+}
+
+void AppendNumber(int number, std::size_t* length)
+{
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    while (n > 0) {
+        Append(&digits[--n], 1, length);
+    }
+}
+
+// As the shell's kill -l names them: the lower half of the real-time signals counted from SIGRTMIN,
+// the upper half back from SIGRTMAX.
+void AppendName(int signal, std::size_t* length)
+{
+    for (const EndingSignal& ending : kEndingSignals) {
+        if (ending.number == signal) {
+            Append(ending.name, length);
+            return;
+        }
+    }
+    if (signal < SIGRTMIN || signal > SIGRTMAX) {
+        Append("signal ", length);
+        AppendNumber(signal, length);
+        return;
+    }
+    const bool lower = signal - SIGRTMIN <= (SIGRTMAX - SIGRTMIN) / 2;
+    const int offset = lower ? signal - SIGRTMIN : SIGRTMAX - signal;
+    Append(lower ? "SIGRTMIN" : "SIGRTMAX", length);
+    if (offset > 0) {
+        Append(lower ? "+" : "-", length);
+        AppendNumber(offset, length);
+    }
+}
+
+bool IsWritten(std::uint64_t key)
+{
+    const int count = gWrittenCount.load();
+    for (int i = 0; i < count; ++i) {
+        if (gWrittenKeys[i].load() == key) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What is being done, then the outputs complete, then the others.
+void AppendWork(std::size_t* length)
+{
+    const ShownWork& work = gWork;
+    Append(work.text + work.doing.at, work.doing.length, length);
+    for (const bool complete : {true, false}) {
+        for (std::size_t i = 0; i < work.outputs; ++i) {
+            const auto& output = work.output[i];
+            if ((output.complete || IsWritten(output.key)) == complete) {
+                const Piece& piece = complete ? output.written : output.pending;
+                Append(work.text + piece.at, piece.length, length);
+            }
+        }
     }
 }
 
 // The line in one piece. SIGPIPE stays held from here on, so that a reader that went away cannot end
-// the process by another signal than its own.
+// the process by another signal than its own. A SIGPIPE of its own ends it without a line, as a
+// pipeline expects of a writer whose reader went away (controls | head).
 void WriteLine(int signal)
 {
     sigset_t pipe;
     sigemptyset(&pipe);
     sigaddset(&pipe, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    if (signal == SIGPIPE) {
+        return;
+    }
     std::size_t length = 0;
     if (gProgressShowing.load()) {
         Append("\n", &length);
     }
     Append("ostrel-host: interrupted by ", &length);
-    Append(NameOf(signal), &length);
-    if (const int shown = gWorkShown.load(); shown >= 0) {
-        Append(gWork[shown], &length);
-    }
+    AppendName(signal, &length);
+    AppendWork(&length);
     Append("\n", &length);
     for (std::size_t done = 0; done < length;) {
         const ssize_t n = write(STDERR_FILENO, gLine + done, length - done);
@@ -112,18 +242,52 @@ void WriteLine(int signal)
     _exit(128 + signal);
 }
 
-// Safe in a signal handler, on any thread.
-void EndNow(int signal)
+// For a thread that comes while another ends the process: it sleeps, no signal waking it, until the
+// process dies.
+[[noreturn]] void WaitForTheEnd()
 {
-    if (gEnding.exchange(true)) {
-        return;
+    sigset_t all;
+    sigfillset(&all);
+    for (;;) {
+        sigsuspend(&all);
     }
+}
+
+// Called with the ending signals blocked in this thread, on any thread, also in a handler.
+[[noreturn]] void CleanUpAndDie(int signal)
+{
     if (void (*call)() = gEndingCall.load()) {
         call();
     }
     RemoveUnfinishedFiles();
     WriteLine(signal);
     DieBy(signal);
+}
+
+// Takes the ending for this thread: true when it ends the process now, false when an output is
+// being put in place and the commit ends it once done. Never returns when another thread has it.
+bool ClaimEnding(int signal)
+{
+    std::uint32_t state = gState.load();
+    for (;;) {
+        if (state & kEnding) {
+            WaitForTheEnd();
+        }
+        const bool committing = state & kCommitting;
+        const std::uint32_t claimed =
+            state | kEnding | (committing ? std::uint32_t(signal) << kSignalShift : 0);
+        if (gState.compare_exchange_weak(state, claimed)) {
+            return !committing;
+        }
+    }
+}
+
+// Safe in a signal handler, on any thread; called with the ending signals blocked in this thread.
+void EndNow(int signal)
+{
+    if (ClaimEnding(signal)) {
+        CleanUpAndDie(signal);
+    }
 }
 
 void ArmWatchdog()
@@ -137,7 +301,6 @@ void ArmWatchdog()
 
 void OnEndingSignal(int signal)
 {
-    const int saved = errno;
     int none = 0;
     if (gReceived.compare_exchange_strong(none, signal) && gWatching.load()) {
         ArmWatchdog();
@@ -147,40 +310,51 @@ void OnEndingSignal(int signal)
         // Outside a watch, or a second signal.
         EndNow(signal);
     }
-    errno = saved;
 }
 
-void OnWatchdog(int, siginfo_t* info, void*)
+// Runs with every ending signal blocked (the action's mask), so that none cuts it short on this
+// thread; ClaimEnding keeps the other threads out.
+void OnSignal(int signal, siginfo_t* info, void*)
 {
     const int saved = errno;
-    if (info->si_code == SI_TIMER) {
-        if (const int signal = gReceived.load()) {
-            EndNow(signal);
+    if (signal == kWatchdogSignal && info->si_code == SI_TIMER) {
+        if (const int received = gReceived.load()) {
+            EndNow(received);
         }
+    } else if (!sigismember(&gIgnoredAtStart, signal)) {
+        OnEndingSignal(signal);
     }
     errno = saved;
 }
 
-// The mask a handler runs with: no other ending signal, nor the watchdog, comes in between.
-void BlockEndingSignals(struct sigaction* action)
+template <typename Call> void ForEachEndingSignal(Call call)
 {
-    sigemptyset(&action->sa_mask);
     for (const EndingSignal& ending : kEndingSignals) {
-        sigaddset(&action->sa_mask, ending.number);
+        call(ending.number);
     }
-    sigaddset(&action->sa_mask, kWatchdogSignal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        call(signal);
+    }
+}
+
+struct sigaction HandlerAction()
+{
+    struct sigaction action {};
+    action.sa_mask = gEndingSet;
+    action.sa_sigaction = &OnSignal;
+    // Interrupted calls go on where the handler returns (while a loop watches, or a commit ends).
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    return action;
 }
 
 // Made once; false when the system gives no timer, and a stuck loop then ends only by a second signal.
+// A SIGALRM ignored at start gets the handler for the timer's sake, and other senders' stay ignored.
 bool MakeWatchdog()
 {
     if (gWatchdogMade.load()) {
         return true;
     }
-    struct sigaction action {};
-    BlockEndingSignals(&action);
-    action.sa_sigaction = &OnWatchdog;
-    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    const struct sigaction action = HandlerAction();
     sigevent event{};
     event.sigev_notify = SIGEV_SIGNAL;
     event.sigev_signo = kWatchdogSignal;
@@ -190,6 +364,30 @@ bool MakeWatchdog()
     }
     gWatchdogMade.store(true);
     return true;
+}
+
+// Holds the ending off while this thread changes what a handler reads: the ending signals blocked
+// here, and a handler on another thread leaves the ending to ReleaseEnding. Waits for the process to
+// die when it is ending already.
+void HoldEnding(sigset_t* saved)
+{
+    pthread_sigmask(SIG_BLOCK, &gEndingSet, saved);
+    std::uint32_t state = gState.load();
+    do {
+        if (state & kEnding) {
+            WaitForTheEnd();
+        }
+    } while (!gState.compare_exchange_weak(state, state | kCommitting));
+}
+
+// Ends the process by a signal that came meanwhile, else gives the thread its mask back.
+void ReleaseEnding(const sigset_t& saved)
+{
+    const std::uint32_t state = gState.fetch_and(~kCommitting);
+    if (const int deferred = int(state >> kSignalShift)) {
+        CleanUpAndDie(deferred);
+    }
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 }
 
 } // namespace
@@ -202,16 +400,21 @@ void InstallHostSignals()
     sigaction(SIGCHLD, &action, nullptr);
     action.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &action, nullptr);
-    BlockEndingSignals(&action);
-    action.sa_handler = &OnEndingSignal;
-    // Interrupted calls go on where the handler returns (only while a loop watches).
-    action.sa_flags = SA_RESTART;
-    for (const EndingSignal& ending : kEndingSignals) {
+    sigemptyset(&gEndingSet);
+    sigemptyset(&gIgnoredAtStart);
+    ForEachEndingSignal([](int signal) {
+        sigaddset(&gEndingSet, signal);
         struct sigaction inherited {};
-        if (sigaction(ending.number, nullptr, &inherited) == 0 && inherited.sa_handler != SIG_IGN) {
-            sigaction(ending.number, &action, nullptr);
+        if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) {
+            sigaddset(&gIgnoredAtStart, signal);
         }
-    }
+    });
+    const struct sigaction handler = HandlerAction();
+    ForEachEndingSignal([&handler](int signal) {
+        if (!sigismember(&gIgnoredAtStart, signal)) {
+            sigaction(signal, &handler, nullptr);
+        }
+    });
 }
 
 void SetEndingCall(void (*call)())
@@ -221,32 +424,65 @@ void SetEndingCall(void (*call)())
 
 void SetInterruptedWork(const std::string& text)
 {
-    const int next = gWorkShown.load() == 0 ? 1 : 0;
-    const std::size_t length = std::min(text.size(), kWorkBytes - 1);
-    std::memcpy(gWork[next], text.data(), length);
-    gWork[next][length] = '\0';
-    gWorkShown.store(next);
+    SetInterruptedWork(InterruptedWorkText{text, {}});
 }
 
-std::string InterruptedWork(const std::string& doing, std::initializer_list<const std::string*> pending,
-                            std::initializer_list<const std::string*> written)
+void SetInterruptedWork(const InterruptedWorkText& work)
 {
-    std::string text = " while " + doing;
-    for (const std::string* path : written) {
-        if (!path->empty()) {
-            text += "; " + PrintableText(*path) + " was written";
+    sigset_t saved;
+    HoldEnding(&saved);
+    ShownWork& shown = gWork;
+    shown.used = 0;
+    shown.doing = Keep(&shown, work.doing);
+    shown.outputs = std::min(work.outputs.size(), kMaxOutputs);
+    for (std::size_t i = 0; i < shown.outputs; ++i) {
+        const InterruptedWorkText::Output& output = work.outputs[i];
+        shown.output[i].key = output.key;
+        shown.output[i].written = Keep(&shown, output.written);
+        shown.output[i].pending = Keep(&shown, output.pending);
+        shown.output[i].complete = output.complete;
+    }
+    ReleaseEnding(saved);
+}
+
+InterruptedWorkText InterruptedWork(const std::string& doing,
+                                    std::initializer_list<const std::string*> pending,
+                                    std::initializer_list<const std::string*> written)
+{
+    InterruptedWorkText work{" while " + doing, {}};
+    for (const bool complete : {true, false}) {
+        for (const std::string* path : complete ? written : pending) {
+            if (path->empty()) {
+                continue;
+            }
+            const std::string name = PrintableText(*path);
+            struct stat there {};
+            const bool existed = lstat(path->c_str(), &there) == 0;
+            work.outputs.push_back(
+                {KeyOf(*path), "; " + name + " was written",
+                 existed ? "; " + name + " was left as it was" : "; no " + name + " was written", complete});
         }
     }
-    for (const std::string* path : pending) {
-        struct stat there {};
-        if (path->empty()) {
-            continue;
-        }
-        const std::string name = PrintableText(*path);
-        text += lstat(path->c_str(), &there) == 0 ? "; " + name + " was left as it was"
-                                                  : "; no " + name + " was written";
+    return work;
+}
+
+OutputCommit::OutputCommit(const std::string& path) : mKey(KeyOf(path))
+{
+    HoldEnding(&mSaved);
+}
+
+void OutputCommit::Written()
+{
+    const int count = gWrittenCount.load();
+    if (count < kMaxWritten) {
+        gWrittenKeys[count].store(mKey);
+        gWrittenCount.store(count + 1);
     }
-    return text;
+}
+
+OutputCommit::~OutputCommit()
+{
+    ReleaseEnding(mSaved);
 }
 
 void SetProgressShowing(bool showing)
@@ -257,6 +493,7 @@ void SetProgressShowing(bool showing)
 void EndForReceivedSignal()
 {
     if (const int signal = gReceived.load()) {
+        pthread_sigmask(SIG_BLOCK, &gEndingSet, nullptr);
         EndNow(signal);
     }
 }

@@ -1,16 +1,24 @@
-// How ostrel-host ends on SIGINT, SIGTERM and SIGHUP: the temporary files of unfinished outputs are
-// removed, one line says what was interrupted, and the process dies by the signal, so that a shell
-// sees that it was interrupted (and a loop of renders stops); while the editor's loop runs, the loop
-// is told instead, so that the run ends as a close ends it, and a watchdog ends the process if it
-// cannot (a display that never answers).
+// How ostrel-host ends on a signal whose default would end it (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+// SIGALRM, SIGUSR1, ... and the real-time signals; not the faults such as SIGSEGV): the temporary
+// files of unfinished outputs are removed, one line says what was interrupted, and the process dies
+// by the signal, so that a shell sees that it was interrupted (and a loop of renders stops); while the
+// editor's loop runs, the loop is told instead, so that the run ends as a close ends it, and a
+// watchdog ends the process if it cannot (a display that never answers). The first signal's clean-up
+// is never cut short: any other ending signal, on any thread, waits for it. SIGPIPE ends the process
+// the same way without the line, as a pipeline expects of a writer whose reader went away.
 #pragma once
 
+#include <signal.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
-// Installs the handlers, ignores SIGXFSZ (a write past a file size limit then fails with EFBIG,
-// which the writers report, instead of killing the process silently) and gives SIGCHLD its default
-// disposition, which a parent that ignores SIGCHLD would otherwise pass on (the system would then
+// Installs the handlers of the ending signals, ignores SIGXFSZ (a write past a file size limit then fails
+// with EFBIG, which the writers report, instead of killing the process silently) and gives SIGCHLD its
+// default disposition, which a parent that ignores SIGCHLD would otherwise pass on (the system would then
 // reap the programs the plug-in starts before it could read how they ended). A signal the parent
 // ignores (nohup's SIGHUP, a background job's SIGINT) stays ignored. Called first in main.
 void InstallHostSignals();
@@ -19,16 +27,69 @@ void InstallHostSignals();
 // in it may be unsafe in a signal handler. Null for none.
 void SetEndingCall(void (*call)());
 
-// What the line an ending signal prints says after "ostrel-host: interrupted by SIGINT" (see
-// InterruptedWork): made ready before the work starts, so that the handler only writes it. "" adds
-// nothing. A text longer than 32 KiB is cut.
+// What the line of an ending signal says of the work under way: what is being done, and for each
+// output the words for it once written and before.
+struct InterruptedWorkText {
+    struct Output {
+        std::uint64_t key = 0; // of the path as given, as OutputCommit marks it written
+        std::string written, pending;
+        bool complete = false; // written before the work began: pending is not used
+    };
+    std::string doing;
+    std::vector<Output> outputs;
+};
+
+// What the line an ending signal prints says after "ostrel-host: interrupted by SIGINT": made ready
+// before the work starts, so that the handler only writes it. "" adds nothing. A text longer than
+// 32 KiB is cut, as are outputs past the fourth.
 void SetInterruptedWork(const std::string& text);
+void SetInterruptedWork(const InterruptedWorkText& work);
 // " while rendering out.wav; out.wav was left as it was; no s.state was written": what is being done,
-// then each output already complete ("out.wav was written"), then each one not complete yet: left as
-// it was where something is there now, else not written. Empty paths are skipped; names have their
-// control bytes escaped.
-std::string InterruptedWork(const std::string& doing, std::initializer_list<const std::string*> pending,
-                            std::initializer_list<const std::string*> written = {});
+// then each output complete ("out.wav was written": those given as written, and those that an
+// OutputCommit put in place, also after this call), then each one not complete yet: left as it was
+// where something is there now, else not written. Empty paths are skipped; names have their control
+// bytes escaped.
+InterruptedWorkText InterruptedWork(const std::string& doing,
+                                    std::initializer_list<const std::string*> pending,
+                                    std::initializer_list<const std::string*> written = {});
+// Holds the ending signals off, on every thread, while a finished output is put in place and marked
+// written, so that the line of a signal says that it was written exactly when the file is there. One
+// at a time, never nested, on the thread that writes; a signal that came meanwhile ends the process
+// when the hold ends (another one waits with it), and one that is ending the process already when it
+// begins keeps this thread from going on.
+class OutputCommit {
+public:
+    // path as given by the user, as InterruptedWork was given it.
+    explicit OutputCommit(const std::string& path);
+    ~OutputCommit();
+    OutputCommit(const OutputCommit&) = delete;
+    OutputCommit& operator=(const OutputCommit&) = delete;
+    // The output is in place: from now on the line says that it was written.
+    void Written();
+
+private:
+    std::uint64_t mKey;
+    sigset_t mSaved;
+};
+// Puts an output in place by put() (true when it did, errno set when it did not) inside an
+// OutputCommit, which it marks written when put() succeeded. Answers what put() answered, with errno
+// as put() left it.
+template <typename Put> bool PutOutputInPlace(const std::string& path, Put put)
+{
+    bool done = false;
+    int reason = 0;
+    {
+        OutputCommit commit(path);
+        done = put();
+        reason = errno;
+        if (done) {
+            commit.Written();
+        }
+    }
+    errno = reason;
+    return done;
+}
+
 // Whether a progress line ("\rrendering  20%") stands unfinished on standard error: the line of an
 // ending signal then starts on a line of its own.
 void SetProgressShowing(bool showing);
