@@ -329,7 +329,7 @@ bool EditorSession::Screenshot(const std::string& path, std::string* error)
         *error = "the picture for " + PrintableText(path) + " could not be encoded";
         return false;
     }
-    if (!ReplaceFileContents(path, encoded)) {
+    if (!PutOutputInPlace(path, [&] { return ReplaceFileContents(path, encoded); })) {
         *error = "cannot write " + PrintableText(path) + ": " + SystemErrorText(errno);
         return false;
     }
@@ -344,8 +344,12 @@ bool EditorSession::Dump(const std::string& path, std::string* error)
     OstrelEditorDump request{};
     request.process = mInstance.Process();
     request.path = path.c_str();
-    errno = 0;
-    if (mBundle.Call(kOstrelEditorDump, &request) != 0) {
+    // The plug-in writes the file itself, whole or not at all; the line of a signal follows it.
+    const bool written = PutOutputInPlace(path, [&] {
+        errno = 0;
+        return mBundle.Call(kOstrelEditorDump, &request) == 0;
+    });
+    if (!written) {
         // The plug-in's write leaves its reason in errno, on this thread.
         const int reason = errno;
         *error =
