@@ -117,6 +117,67 @@ std::string Pcm16BigEndian()
     return bytes;
 }
 
+// The first half of a file's bytes, as a copy cut short leaves them.
+std::string Half(const std::string& file)
+{
+    return file.substr(0, file.size() / 2);
+}
+
+// An AIFF file, or an AIFF-C one (its version chunk and the compression NONE), of kFrames 16-bit
+// stereo samples, whose COMM chunk declares frames and whose SSND chunk declares ssndSize (the true
+// ones when none is given).
+std::string Aiff(bool aifc, std::optional<std::uint64_t> frames = {},
+                 std::optional<std::uint64_t> ssndSize = {})
+{
+    const std::string rate48k("\x40\x0E\xBB\x80\0\0\0\0\0\0", 10); // 80-bit extended
+    std::string comm =
+        Number(2, 2, true) + Number(frames.value_or(kFrames), 4, true) + Number(16, 2, true) + rate48k;
+    if (aifc) {
+        comm += "NONE" + std::string(2, '\0'); // and an empty name, padded
+    }
+    const std::string chunks = (aifc ? Chunk("FVER", Number(0xA2805140, 4, true), {}, true) : std::string()) +
+                               Chunk("COMM", comm, {}, true) +
+                               Chunk("SSND", Number(0, 8) + Pcm16BigEndian(), ssndSize, true);
+    return "FORM" + Number(4 + chunks.size(), 4, true) + (aifc ? "AIFC" : "AIFF") + chunks;
+}
+
+// A W64 chunk: a GUID whose first bytes are the id, a 64-bit size that counts its own 24 bytes, and
+// padding to 8 bytes.
+std::string W64Chunk(const char* id, const std::string& body, std::optional<std::uint64_t> declared = {})
+{
+    const std::string guid("\xf3\xac\xd3\x11\x8c\xd1\x00\xc0\x4f\x8e\xdb\x8a", 12);
+    return id + guid + Number(declared.value_or(24 + body.size()), 8) + body +
+           std::string((8 - body.size() % 8) % 8, '\0');
+}
+
+// A W64 file of kFrames 8-bit mono samples, whose data chunk's size says declared.
+std::string W64(std::optional<std::uint64_t> declared = {})
+{
+    const std::string chunks =
+        W64Chunk("fmt ", Fmt(1, 1, 8).substr(8)) + W64Chunk("data", Bytes8(), declared);
+    const std::string riffGuid("\x2e\x91\xcf\x11\xa5\xd6\x28\xdb\x04\xc1\x00\x00", 12);
+    const std::string waveGuid("\xf3\xac\xd3\x11\x8c\xd1\x00\xc0\x4f\x8e\xdb\x8a", 12);
+    return "riff" + riffGuid + Number(40 + chunks.size(), 8) + "wave" + waveGuid + chunks;
+}
+
+// A CAF file of kFrames 16-bit big-endian stereo samples, whose data chunk's size says declared.
+std::string Caf(std::optional<std::uint64_t> declared = {})
+{
+    const std::string desc = Number(0x40E7700000000000, 8, true) + "lpcm" + Number(0, 4, true) +
+                             Number(4, 4, true) + Number(1, 4, true) + Number(2, 4, true) +
+                             Number(16, 4, true);
+    const std::string data = Pcm16BigEndian();
+    return "caff" + Number(1, 2, true) + Number(0, 2, true) + "desc" + Number(desc.size(), 8, true) + desc +
+           "data" + Number(declared.value_or(4 + data.size()), 8, true) + Number(0, 4) + data;
+}
+
+// An AU file of kFrames 16-bit stereo samples, whose header's data size says declared.
+std::string Au(std::uint64_t declared)
+{
+    return ".snd" + Number(24, 4, true) + Number(declared, 4, true) + Number(3, 4, true) +
+           Number(48000, 4, true) + Number(2, 4, true) + Pcm16BigEndian();
+}
+
 // A mono 16-bit FLAC of kFrames whose header declares frames in place of its own count.
 std::string FlacDeclaring(const std::string& path, std::uint64_t frames)
 {
@@ -163,9 +224,9 @@ std::vector<std::string> WarningLines(const std::string& out)
     return lines;
 }
 
-// The frames a header declares beyond the file are a file cut short, whatever the number: the
-// render takes what the file holds, with one warning, and ends (the test bundle's latency is added
-// to the counts, which must not overflow). A header declaring no audio gives an empty output and a
+// The frames a header declares beyond the file are a file cut short, whatever the number and whatever
+// the container: the render takes what the file holds, with one warning, and ends (the test bundle's latency
+// is added to the counts, which must not overflow). A header declaring no audio gives an empty output and a
 // warning; sizes that only misstate the whole file change nothing.
 TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
 {
@@ -208,6 +269,24 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         // FLAC's 36-bit count: all ones, and 0, which says the length was not known.
         {"flac-beyond.flac", "", kFrames, cutShort + "4800 of 68719476735" + cutShortEnd},
         {"flac-unknown.flac", "", kFrames, ""},
+        // Other containers: a copy cut in half, and sizes and counts beyond the file. The frames held
+        // are the bytes after the header over the bytes of a frame: (19254 / 2 - 54) / 4 for AIFF,
+        // (19272 / 2 - 72) / 4 for AIFF-C, 4904 / 2 - 104 for W64, (19268 / 2 - 68) / 4 for CAF.
+        {"aiff.aiff", Aiff(false), kFrames, ""},
+        {"aiff-half.aiff", Half(Aiff(false)), 2393, cutShort + "2393 of 4800" + cutShortEnd},
+        {"aiff-comm-all-ones.aiff", Aiff(false, 0xFFFFFFFF), kFrames,
+         cutShort + "4800 of 4294967295" + cutShortEnd},
+        {"aiff-ssnd-beyond.aiff", Aiff(false, {}, 0x7FFFFFF0), kFrames,
+         cutShort + "4800 of 536870906" + cutShortEnd},
+        {"aifc-half.aifc", Half(Aiff(true)), 2391, cutShort + "2391 of 4800" + cutShortEnd},
+        {"w64.w64", W64(), kFrames, ""},
+        {"w64-half.w64", Half(W64()), 2348, cutShort + "2348 of 4800" + cutShortEnd},
+        {"w64-2^63-1.w64", W64(0x7FFFFFFFFFFFFFFF), kFrames,
+         cutShort + "4800 of 9223372036854775783" + cutShortEnd},
+        {"caf-half.caf", Half(Caf()), 2391, cutShort + "2391 of 4800" + cutShortEnd},
+        // A size of all ones says the data runs to the file's end.
+        {"caf-to-the-end.caf", Caf(0xFFFFFFFFFFFFFFFF), kFrames, ""},
+        {"au-beyond.au", Au(0x7FFFFFF0), kFrames, cutShort + "4800 of 536870908" + cutShortEnd},
     };
     for (const auto& c : cases) {
         const std::string in = dir.File(c.name), out = dir.File("out.wav");
