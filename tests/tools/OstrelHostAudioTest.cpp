@@ -171,11 +171,55 @@ std::string Caf(std::optional<std::uint64_t> declared = {})
            "data" + Number(declared.value_or(4 + data.size()), 8, true) + Number(0, 4) + data;
 }
 
-// An AU file of kFrames 16-bit stereo samples, whose header's data size says declared.
-std::string Au(std::uint64_t declared)
+// An AU file (big-endian .snd, or little-endian dns.) of kFrames 8-bit mono samples, whose header's
+// data size says declared.
+std::string Au(std::uint64_t declared, const char* magic = ".snd", bool bigEndian = true)
 {
-    return ".snd" + Number(24, 4, true) + Number(declared, 4, true) + Number(3, 4, true) +
-           Number(48000, 4, true) + Number(2, 4, true) + Pcm16BigEndian();
+    return magic + Number(24, 4, bigEndian) + Number(declared, 4, bigEndian) + Number(2, 4, bigEndian) +
+           Number(48000, 4, bigEndian) + Number(1, 4, bigEndian) + Bytes8();
+}
+
+// An 8SVX file of kFrames 8-bit samples, or a 16SV one of 2 kFrames 16-bit samples, whose BODY chunk
+// declares bodySize (the true one when none is given).
+std::string Svx(bool sixteen, std::optional<std::uint64_t> bodySize = {})
+{
+    const std::uint64_t frames = sixteen ? 2 * kFrames : kFrames;
+    const std::string vhdr = Number(frames, 4, true) + Number(0, 8, true) + Number(48000, 2, true) +
+                             Number(1, 1) + Number(0, 1) + Number(0x10000, 4, true);
+    const std::string chunks =
+        Chunk("VHDR", vhdr, {}, true) + Chunk("BODY", sixteen ? Pcm16BigEndian() : Bytes8(), bodySize, true);
+    return "FORM" + Number(4 + chunks.size(), 4, true) + (sixteen ? "16SV" : "8SVX") + chunks;
+}
+
+// An AVR file of 2 kFrames 16-bit mono samples: a 128-byte header that gives the frame count.
+std::string Avr()
+{
+    const std::string head = "2BIT" + std::string(8, '\0') + Number(0, 2, true) + Number(16, 2, true) +
+                             Number(0xFFFF, 2, true) + Number(0, 2, true) + Number(0xFFFF, 2, true) +
+                             Number(48000, 4, true) + Number(2 * kFrames, 4, true);
+    return head + std::string(128 - head.size(), '\0') + Pcm16BigEndian();
+}
+
+// A WVE file of kFrames A-law samples: a 32-byte header that gives the frame count.
+std::string Wve()
+{
+    const std::string head =
+        std::string("ALawSoundFile**", 16) + Number(0x0F10, 2, true) + Number(kFrames, 4, true);
+    return head + std::string(32 - head.size(), '\0') + Bytes8();
+}
+
+// A MIDI sample dump of kFrames 16-bit samples: a 21-byte header whose length is three 7-bit bytes,
+// low first, then 127-byte packets of 120 bytes of samples, three bytes a sample.
+std::string Sds()
+{
+    std::string dump = std::string("\xF0\x7E\x00\x01\x00\x00\x10", 7) + Number(20833, 3) +
+                       Number(kFrames & 0x7F, 1) + Number((kFrames >> 7) & 0x7F, 1) +
+                       Number(kFrames >> 14, 1) + std::string(6, '\0') + "\x7F\xF7";
+    for (int packet = 0; packet < kFrames / 40; ++packet) {
+        dump += std::string("\xF0\x7E\x00\x02", 4) + char(packet & 0x7F) + std::string(120, '\x40') +
+                std::string("\0\xF7", 2);
+    }
+    return dump;
 }
 
 // A mono 16-bit FLAC of kFrames whose header declares frames in place of its own count.
@@ -286,7 +330,18 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         {"caf-half.caf", Half(Caf()), 2391, cutShort + "2391 of 4800" + cutShortEnd},
         // A size of all ones says the data runs to the file's end.
         {"caf-to-the-end.caf", Caf(0xFFFFFFFFFFFFFFFF), kFrames, ""},
-        {"au-beyond.au", Au(0x7FFFFFF0), kFrames, cutShort + "4800 of 536870908" + cutShortEnd},
+        {"au-beyond.au", Au(0x7FFFFFF0), kFrames, cutShort + "4800 of 2147483632" + cutShortEnd},
+        // (4824 / 2 - 24) for AU, (19248 / 2 - 48) / 2 for 16SV, (19328 / 2 - 128) / 2 for AVR, 4832 / 2 - 32
+        // for WVE, and in a dump of 120 packets, 59 whole ones of 40 frames.
+        {"au-little-endian-half.au", Half(Au(kFrames, "dns.", false)), 2388,
+         cutShort + "2388 of 4800" + cutShortEnd},
+        {"8svx-body-beyond.svx", Svx(false, 0x7FFFFFF0), kFrames,
+         cutShort + "4800 of 2147483632" + cutShortEnd},
+        {"16sv-half.svx", Half(Svx(true)), 4788, cutShort + "4788 of 9600" + cutShortEnd},
+        {"avr-half.avr", Half(Avr()), 4768, cutShort + "4768 of 9600" + cutShortEnd},
+        {"wve-half.wve", Half(Wve()), 2384, cutShort + "2384 of 4800" + cutShortEnd},
+        {"sds.sds", Sds(), kFrames, ""},
+        {"sds-half.sds", Half(Sds()), 2360, cutShort + "2360 of 4800" + cutShortEnd},
     };
     for (const auto& c : cases) {
         const std::string in = dir.File(c.name), out = dir.File("out.wav");

@@ -43,6 +43,16 @@ struct ChunkField {
     const char* chunk = nullptr; // none when the container has no such field
     int at = 0;
     int bytes = 0;
+    int bits = 8; // of each byte that carry the number: MIDI's bytes carry 7
+};
+
+// The packets of a MIDI sample dump, each a fixed number of bytes of which some carry samples in
+// 7-bit bytes; the library reads past the last whole one, so the frames held are counted from them.
+struct Packets {
+    int first = 0;  // where the first packet starts; 0 for a container of no packets
+    int bytes = 0;  // of a packet
+    int data = 0;   // of the samples in a packet
+    int bitsAt = 0; // where the header gives the bits of a sample
 };
 
 // How a container declares the length of its audio. Most are a list of chunks, each an id and a size;
@@ -62,33 +72,38 @@ struct Container {
     int lead;              // bytes of the data chunk that its size counts before the samples
     bool allOnesIsUnknown; // a size of all ones says the data runs to the end (a stream's)
     ChunkField largeSize;  // where a 64-bit size stands when the data chunk's is all ones (RF64)
-    ChunkField frames;     // the frame count the header gives besides the size
-    int sizeAt;            // a fixed header's data size
+    ChunkField frames;     // the frame count the header gives besides the size ("" in a fixed header)
+    int sizeAt;            // a fixed header's data size; 0 for none
     int startAt;           // a fixed header's offset of the samples
+    Packets packets;
 };
 
 // One row per container whose header declares how much audio it holds. The others are read as the
 // library reads them: FLAC and MPEG with a length give the library their count, and reading ends
 // early in such a file cut short; the library refuses an HTK, Opus or 8-bit VOC file cut short; the
 // headers of IRCAM, PVF, PAF, VOC, MAT, XI, SDS, MPC2K, NIST and Ogg files are not looked at.
+// One row a line, its columns as Container lists them.
+// clang-format off
 constexpr Container kContainers[] = {
-    {"RIFF", "WAVE", 8, false, 12, 4, 4, false, 2, "data", 0, true, {}, {"fact", 0, 4}, 0, 0},
-    {"RIFX", "WAVE", 8, true, 12, 4, 4, false, 2, "data", 0, true, {}, {"fact", 0, 4}, 0, 0},
-    {"RF64", "WAVE", 8, false, 12, 4, 4, false, 2, "data", 0, false, {"ds64", 8, 8}, {"fact", 0, 4}, 0, 0},
-    {"BW64", "WAVE", 8, false, 12, 4, 4, false, 2, "data", 0, false, {"ds64", 8, 8}, {"fact", 0, 4}, 0, 0},
-    {"riff", "wave", 24, false, 40, 16, 8, true, 8, "data", 24, false, {}, {"fact", 0, 4}, 0, 0},
-    {"FORM", "AIFF", 8, true, 12, 4, 4, false, 2, "SSND", 8, false, {}, {"COMM", 2, 4}, 0, 0},
-    {"FORM", "AIFC", 8, true, 12, 4, 4, false, 2, "SSND", 8, false, {}, {"COMM", 2, 4}, 0, 0},
-    {"FORM", "8SVX", 8, true, 12, 4, 4, false, 2, "BODY", 0, false, {}, {}, 0, 0},
-    {"FORM", "16SV", 8, true, 12, 4, 4, false, 2, "BODY", 0, false, {}, {}, 0, 0},
+    {"RIFF", "WAVE", 8, false, 12, 4, 4, false, 2, "data", 0, true, {}, {"fact", 0, 4}, 0, 0, {}},
+    {"RIFX", "WAVE", 8, true, 12, 4, 4, false, 2, "data", 0, true, {}, {"fact", 0, 4}, 0, 0, {}},
+    {"RF64", "WAVE", 8, false, 12, 4, 4, false, 2, "data", 0, false, {"ds64", 8, 8}, {"fact", 0, 4}, 0, 0, {}},
+    {"riff", "wave", 24, false, 40, 16, 8, true, 8, "data", 24, false, {}, {"fact", 0, 4}, 0, 0, {}},
+    {"FORM", "AIFF", 8, true, 12, 4, 4, false, 2, "SSND", 8, false, {}, {"COMM", 2, 4}, 0, 0, {}},
+    {"FORM", "AIFC", 8, true, 12, 4, 4, false, 2, "SSND", 8, false, {}, {"COMM", 2, 4}, 0, 0, {}},
+    {"FORM", "8SVX", 8, true, 12, 4, 4, false, 2, "BODY", 0, false, {}, {}, 0, 0, {}},
+    {"FORM", "16SV", 8, true, 12, 4, 4, false, 2, "BODY", 0, false, {}, {}, 0, 0, {}},
     // The packet table's count of valid frames, which compressed audio has.
-    {"caff", "", 0, true, 8, 4, 8, false, 1, "data", 4, true, {}, {"pakt", 8, 8}, 0, 0},
-    {".snd", "", 0, true, 0, 0, 0, false, 0, "", 0, true, {}, {}, 8, 4},
-    {"dns.", "", 0, false, 0, 0, 0, false, 0, "", 0, true, {}, {}, 8, 4},
+    {"caff", "", 0, true, 8, 4, 8, false, 1, "data", 4, true, {}, {"pakt", 8, 8}, 0, 0, {}},
+    {".snd", "", 0, true, 0, 0, 0, false, 0, "", 0, true, {}, {}, 8, 4, {}},
+    {"dns.", "", 0, false, 0, 0, 0, false, 0, "", 0, true, {}, {}, 8, 4, {}},
     // Fixed headers that give only a frame count.
-    {"2BIT", "", 0, true, 0, 0, 0, false, 0, "", 0, false, {}, {"", 26, 4}, 0, 0},
-    {"ALaw", "", 0, true, 0, 0, 0, false, 0, "", 0, false, {}, {"", 18, 4}, 0, 0},
+    {"2BIT", "", 0, true, 0, 0, 0, false, 0, "", 0, false, {}, {"", 26, 4}, 0, 0, {}},
+    {"ALaw", "", 0, true, 0, 0, 0, false, 0, "", 0, false, {}, {"", 18, 4}, 0, 0, {}},
+    // A MIDI sample dump: its length in 7-bit bytes, low first, and packets of 127 bytes.
+    {"\xF0\x7E", "", 0, false, 0, 0, 0, false, 0, "", 0, false, {}, {"", 10, 3, 7}, 0, 0, {21, 127, 120, 6}},
 };
+// clang-format on
 
 // Bytes per sample of the subtypes whose frames the data size gives; 0 for the others.
 int BytesPerSample(int format)
@@ -113,11 +128,12 @@ int BytesPerSample(int format)
     }
 }
 
-std::uint64_t ReadNumber(const unsigned char* p, int bytes, bool bigEndian)
+std::uint64_t ReadNumber(const unsigned char* p, int bytes, bool bigEndian, int bits = 8)
 {
     std::uint64_t value = 0;
     for (int k = 0; k < bytes; ++k) {
-        value |= std::uint64_t(p[bigEndian ? bytes - 1 - k : k]) << (8 * k);
+        const unsigned char byte = p[bigEndian ? bytes - 1 - k : k] & ((1u << bits) - 1);
+        value |= std::uint64_t(byte) << (bits * k);
     }
     return value;
 }
@@ -128,19 +144,20 @@ bool AllOnes(std::uint64_t value, int bytes)
 }
 
 // The number of bytes at the file's offset at; none where the file ends sooner.
-std::optional<std::uint64_t> ReadNumberAt(int fd, off_t at, int bytes, bool bigEndian)
+std::optional<std::uint64_t> ReadNumberAt(int fd, off_t at, int bytes, bool bigEndian, int bits = 8)
 {
     unsigned char p[8];
     if (bytes < 1 || bytes > 8 || pread(fd, p, std::size_t(bytes), at) != ssize_t(bytes)) {
         return std::nullopt;
     }
-    return ReadNumber(p, bytes, bigEndian);
+    return ReadNumber(p, bytes, bigEndian, bits);
 }
 
 // What a header says about the audio it holds.
 struct DataChunk {
     std::optional<std::uint64_t> bytes;  // of the samples; none for a streamed file's unknown size
     std::optional<std::uint64_t> frames; // the header's own count, where it gives one
+    std::optional<std::uint64_t> held;   // the frames held, where the library would read past them
     off_t start = 0;                     // of the samples
     off_t sizeAt = -1;                   // the size the library reads, to show it another
     int sizeBytes = 0;
@@ -165,19 +182,35 @@ void TakeSize(const Container& c, int fd, off_t sizeAt, int sizeBytes, int lead,
 // length is unknown.
 void TakeFrames(const Container& c, int fd, off_t at, DataChunk* data)
 {
-    const std::optional<std::uint64_t> frames = ReadNumberAt(fd, at, c.frames.bytes, c.bigEndian);
+    const std::optional<std::uint64_t> frames =
+        ReadNumberAt(fd, at, c.frames.bytes, c.bigEndian, c.frames.bits);
     if (frames && !(c.allOnesIsUnknown && AllOnes(*frames, c.frames.bytes))) {
         data->frames = frames;
     }
 }
 
+// The frames in the whole packets of the file, each sample in as many 7-bit bytes as its bits need.
+std::optional<std::uint64_t> FramesInPackets(const Packets& packets, int fd, off_t length)
+{
+    const std::optional<std::uint64_t> bits = ReadNumberAt(fd, packets.bitsAt, 1, false);
+    if (!bits || *bits == 0 || length < packets.first) {
+        return std::nullopt;
+    }
+    const std::uint64_t sampleBytes = (*bits + 6) / 7;
+    return std::uint64_t(length - packets.first) / std::uint64_t(packets.bytes) *
+           (std::uint64_t(packets.data) / sampleBytes);
+}
+
 // The data of a fixed header: its frame count, or its data size and the samples' start that one of its
-// fields gives.
-std::optional<DataChunk> FixedHeaderData(const Container& c, int fd)
+// fields gives, and the frames its packets hold.
+std::optional<DataChunk> FixedHeaderData(const Container& c, int fd, off_t length)
 {
     DataChunk data;
     if (c.frames.chunk) {
         TakeFrames(c, fd, c.frames.at, &data);
+    }
+    if (c.packets.first) {
+        data.held = FramesInPackets(c.packets, fd, length);
     }
     if (c.sizeAt) {
         const std::optional<std::uint64_t> start = ReadNumberAt(fd, c.startAt, 4, c.bigEndian);
@@ -239,10 +272,11 @@ std::optional<DataChunk> FindDataChunk(int fd, off_t length)
         return std::nullopt;
     }
     for (const Container& c : kContainers) {
-        if (std::memcmp(head, c.magic, 4) != 0 || (*c.form && std::memcmp(head + c.formAt, c.form, 4) != 0)) {
+        if (std::memcmp(head, c.magic, std::strlen(c.magic)) != 0 ||
+            (*c.form && std::memcmp(head + c.formAt, c.form, 4) != 0)) {
             continue;
         }
-        return c.firstChunk ? ChunkedData(c, fd, length) : FixedHeaderData(c, fd);
+        return c.firstChunk ? ChunkedData(c, fd, length) : FixedHeaderData(c, fd, length);
     }
     return std::nullopt;
 }
@@ -402,6 +436,10 @@ bool AudioFile::Open(const std::string& path, std::string* error)
         // The library's largest count stands for a length the file does not give (a stream's).
         const bool unknown = info.frames == SF_COUNT_MAX;
         mFrames = std::min<std::int64_t>(info.frames, kMaxFrames);
+        if (data && data->held) {
+            mFrames = std::min<std::int64_t>(mFrames,
+                                             std::int64_t(std::min<std::uint64_t>(*data->held, kMaxFrames)));
+        }
         mDeclaredFrames = unknown ? 0 : ::DeclaredFrames(data, info, mFrames, mSource->length);
         return true;
     }
