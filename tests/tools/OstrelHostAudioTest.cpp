@@ -208,6 +208,19 @@ std::string Wve()
     return head + std::string(32 - head.size(), '\0') + Bytes8();
 }
 
+// A VOC file of kFrames 16-bit mono samples in one block of type 9, whose size counts the 12 bytes of
+// rate, bits, channels and coding before them.
+std::string Voc()
+{
+    std::string samples;
+    for (int i = 0; i < kFrames; ++i) {
+        samples += Number(8000, 2);
+    }
+    return std::string("Creative Voice File\x1A", 20) + Number(26, 2) + Number(0x0114, 2) +
+           Number(0x111F, 2) + "\x09" + Number(12 + samples.size(), 3) + Number(48000, 4) + Number(16, 1) +
+           Number(1, 1) + Number(4, 2) + Number(0, 4) + samples + std::string(1, '\0');
+}
+
 // A MIDI sample dump of kFrames 16-bit samples: a 21-byte header whose length is three 7-bit bytes,
 // low first, then 127-byte packets of 120 bytes of samples, three bytes a sample.
 std::string Sds()
@@ -332,7 +345,7 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         {"caf-to-the-end.caf", Caf(0xFFFFFFFFFFFFFFFF), kFrames, ""},
         {"au-beyond.au", Au(0x7FFFFFF0), kFrames, cutShort + "4800 of 2147483632" + cutShortEnd},
         // (4824 / 2 - 24) for AU, (19248 / 2 - 48) / 2 for 16SV, (19328 / 2 - 128) / 2 for AVR, 4832 / 2 - 32
-        // for WVE, and in a dump of 120 packets, 59 whole ones of 40 frames.
+        // for WVE, (9643 / 2 - 42) / 2 for VOC, and in a dump of 120 packets, 59 whole ones of 40 frames.
         {"au-little-endian-half.au", Half(Au(kFrames, "dns.", false)), 2388,
          cutShort + "2388 of 4800" + cutShortEnd},
         {"8svx-body-beyond.svx", Svx(false, 0x7FFFFFF0), kFrames,
@@ -340,6 +353,7 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         {"16sv-half.svx", Half(Svx(true)), 4788, cutShort + "4788 of 9600" + cutShortEnd},
         {"avr-half.avr", Half(Avr()), 4768, cutShort + "4768 of 9600" + cutShortEnd},
         {"wve-half.wve", Half(Wve()), 2384, cutShort + "2384 of 4800" + cutShortEnd},
+        {"voc-half.voc", Half(Voc()), 2389, cutShort + "2389 of 4800" + cutShortEnd},
         {"sds.sds", Sds(), kFrames, ""},
         {"sds-half.sds", Half(Sds()), 2360, cutShort + "2360 of 4800" + cutShortEnd},
     };

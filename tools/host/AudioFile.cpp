@@ -64,7 +64,7 @@ struct Container {
     int formAt;
     bool bigEndian;
     int firstChunk;        // where the list of chunks starts; 0 for a fixed header
-    int idBytes;           // a chunk's id, of which the first four are compared
+    int idBytes;           // a chunk's id, of which the first four at most are compared
     int sizeBytes;         // a chunk's size
     bool sizeCountsHeader; // the size counts the chunk's id and size too (W64)
     int align;             // chunks start at multiples of this
@@ -95,6 +95,9 @@ constexpr Container kContainers[] = {
     {"FORM", "16SV", 8, true, 12, 4, 4, false, 2, "BODY", 0, false, {}, {}, 0, 0, {}},
     // The packet table's count of valid frames, which compressed audio has.
     {"caff", "", 0, true, 8, 4, 8, false, 1, "data", 4, true, {}, {"pakt", 8, 8}, 0, 0, {}},
+    // Blocks of a one-byte type and a 3-byte size; a block of type 9 holds the samples after their
+    // rate, bits, channels and coding.
+    {"Crea", "tive", 4, false, 26, 1, 3, false, 1, "\x09", 12, false, {}, {}, 0, 0, {}},
     {".snd", "", 0, true, 0, 0, 0, false, 0, "", 0, true, {}, {}, 8, 4, {}},
     {"dns.", "", 0, false, 0, 0, 0, false, 0, "", 0, true, {}, {}, 8, 4, {}},
     // Fixed headers that give only a frame count.
@@ -229,22 +232,23 @@ std::optional<DataChunk> ChunkedData(const Container& c, int fd, off_t length)
 {
     DataChunk data;
     std::optional<off_t> largeSizeAt;
+    const std::size_t idCompared = std::size_t(std::min(c.idBytes, 4));
     off_t at = c.firstChunk;
     for (int chunk = 0; chunk < kMaxChunks && at < length; ++chunk) {
         unsigned char id[4];
         const std::optional<std::uint64_t> size = ReadNumberAt(fd, at + c.idBytes, c.sizeBytes, c.bigEndian);
-        if (pread(fd, id, sizeof id, at) != ssize_t(sizeof id) || !size) {
+        if (pread(fd, id, idCompared, at) != ssize_t(idCompared) || !size) {
             return std::nullopt;
         }
         const off_t body = at + c.idBytes + c.sizeBytes;
         const off_t countFrom = c.sizeCountsHeader ? at : body;
-        if (c.largeSize.chunk && std::memcmp(id, c.largeSize.chunk, 4) == 0) {
+        if (c.largeSize.chunk && std::memcmp(id, c.largeSize.chunk, idCompared) == 0) {
             largeSizeAt = body + c.largeSize.at;
         }
-        if (c.frames.chunk && std::memcmp(id, c.frames.chunk, 4) == 0) {
+        if (c.frames.chunk && std::memcmp(id, c.frames.chunk, idCompared) == 0) {
             TakeFrames(c, fd, body + c.frames.at, &data);
         }
-        if (std::memcmp(id, c.dataId, 4) == 0) {
+        if (std::memcmp(id, c.dataId, idCompared) == 0) {
             data.start = countFrom + c.lead;
             if (largeSizeAt && AllOnes(*size, c.sizeBytes)) {
                 TakeSize(c, fd, *largeSizeAt, c.largeSize.bytes, c.lead, &data);
