@@ -221,6 +221,19 @@ std::string Voc()
            Number(1, 1) + Number(4, 2) + Number(0, 4) + samples + std::string(1, '\0');
 }
 
+// A NIST file of kFrames 16-bit mono samples: a 1024-byte text header that gives the frame count.
+std::string Nist()
+{
+    const std::string head =
+        "NIST_1A\n   1024\nchannel_count -i 1\nsample_rate -i 48000\nsample_n_bytes -i 2\n"
+        "sample_coding -s3 pcm\nsample_byte_format -s2 01\nsample_count -i 4800\nend_head\n";
+    std::string samples;
+    for (int i = 0; i < kFrames; ++i) {
+        samples += Number(8000, 2);
+    }
+    return head + std::string(1024 - head.size(), ' ') + samples;
+}
+
 // A MIDI sample dump of kFrames 16-bit samples: a 21-byte header whose length is three 7-bit bytes,
 // low first, then 127-byte packets of 120 bytes of samples, three bytes a sample.
 std::string Sds()
@@ -345,7 +358,8 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         {"caf-to-the-end.caf", Caf(0xFFFFFFFFFFFFFFFF), kFrames, ""},
         {"au-beyond.au", Au(0x7FFFFFF0), kFrames, cutShort + "4800 of 2147483632" + cutShortEnd},
         // (4824 / 2 - 24) for AU, (19248 / 2 - 48) / 2 for 16SV, (19328 / 2 - 128) / 2 for AVR, 4832 / 2 - 32
-        // for WVE, (9643 / 2 - 42) / 2 for VOC, and in a dump of 120 packets, 59 whole ones of 40 frames.
+        // for WVE, (9643 / 2 - 42) / 2 for VOC, (10624 / 2 - 1024) / 2 for NIST, and in a dump of 120
+        // packets, 59 whole ones of 40 frames.
         {"au-little-endian-half.au", Half(Au(kFrames, "dns.", false)), 2388,
          cutShort + "2388 of 4800" + cutShortEnd},
         {"8svx-body-beyond.svx", Svx(false, 0x7FFFFFF0), kFrames,
@@ -354,6 +368,7 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         {"avr-half.avr", Half(Avr()), 4768, cutShort + "4768 of 9600" + cutShortEnd},
         {"wve-half.wve", Half(Wve()), 2384, cutShort + "2384 of 4800" + cutShortEnd},
         {"voc-half.voc", Half(Voc()), 2389, cutShort + "2389 of 4800" + cutShortEnd},
+        {"nist-half.nist", Half(Nist()), 2144, cutShort + "2144 of 4800" + cutShortEnd},
         {"sds.sds", Sds(), kFrames, ""},
         {"sds-half.sds", Half(Sds()), 2360, cutShort + "2360 of 4800" + cutShortEnd},
     };

@@ -37,6 +37,8 @@ using Source = AudioFile::Source;
 
 // The chunks looked at before the data chunk; a file has a handful.
 constexpr int kMaxChunks = 64;
+// The bytes of a text header looked at, which NIST files give as the size of their own.
+constexpr int kTextHeaderBytes = 1024;
 
 // A number in the body of a chunk, such as the frame count that AIFF's COMM chunk gives.
 struct ChunkField {
@@ -76,35 +78,38 @@ struct Container {
     int sizeAt;            // a fixed header's data size; 0 for none
     int startAt;           // a fixed header's offset of the samples
     Packets packets;
+    const char* countText; // in a text header, the words before the frame count's digits
 };
 
 // One row per container whose header declares how much audio it holds. The others are read as the
 // library reads them: FLAC and MPEG with a length give the library their count, and reading ends
-// early in such a file cut short; the library refuses an HTK, Opus or 8-bit VOC file cut short; the
-// headers of IRCAM, PVF, PAF, VOC, MAT, XI, SDS, MPC2K, NIST and Ogg files are not looked at.
+// early in such a file cut short; the library refuses an HTK, Opus or 8-bit VOC file cut short; IRCAM,
+// PVF, PAF and Ogg headers give no length, and those of MAT, XI and MPC2K files are not looked at.
 // One row a line, its columns as Container lists them.
 // clang-format off
 constexpr Container kContainers[] = {
-    {"RIFF", "WAVE", 8, false, 12, 4, 4, false, 2, "data", 0, true, {}, {"fact", 0, 4}, 0, 0, {}},
-    {"RIFX", "WAVE", 8, true, 12, 4, 4, false, 2, "data", 0, true, {}, {"fact", 0, 4}, 0, 0, {}},
-    {"RF64", "WAVE", 8, false, 12, 4, 4, false, 2, "data", 0, false, {"ds64", 8, 8}, {"fact", 0, 4}, 0, 0, {}},
-    {"riff", "wave", 24, false, 40, 16, 8, true, 8, "data", 24, false, {}, {"fact", 0, 4}, 0, 0, {}},
-    {"FORM", "AIFF", 8, true, 12, 4, 4, false, 2, "SSND", 8, false, {}, {"COMM", 2, 4}, 0, 0, {}},
-    {"FORM", "AIFC", 8, true, 12, 4, 4, false, 2, "SSND", 8, false, {}, {"COMM", 2, 4}, 0, 0, {}},
-    {"FORM", "8SVX", 8, true, 12, 4, 4, false, 2, "BODY", 0, false, {}, {}, 0, 0, {}},
-    {"FORM", "16SV", 8, true, 12, 4, 4, false, 2, "BODY", 0, false, {}, {}, 0, 0, {}},
+    {"RIFF", "WAVE", 8, false, 12, 4, 4, false, 2, "data", 0, true, {}, {"fact", 0, 4}, 0, 0, {}, nullptr},
+    {"RIFX", "WAVE", 8, true, 12, 4, 4, false, 2, "data", 0, true, {}, {"fact", 0, 4}, 0, 0, {}, nullptr},
+    {"RF64", "WAVE", 8, false, 12, 4, 4, false, 2, "data", 0, false, {"ds64", 8, 8}, {"fact", 0, 4}, 0, 0, {}, nullptr},
+    {"riff", "wave", 24, false, 40, 16, 8, true, 8, "data", 24, false, {}, {"fact", 0, 4}, 0, 0, {}, nullptr},
+    {"FORM", "AIFF", 8, true, 12, 4, 4, false, 2, "SSND", 8, false, {}, {"COMM", 2, 4}, 0, 0, {}, nullptr},
+    {"FORM", "AIFC", 8, true, 12, 4, 4, false, 2, "SSND", 8, false, {}, {"COMM", 2, 4}, 0, 0, {}, nullptr},
+    {"FORM", "8SVX", 8, true, 12, 4, 4, false, 2, "BODY", 0, false, {}, {}, 0, 0, {}, nullptr},
+    {"FORM", "16SV", 8, true, 12, 4, 4, false, 2, "BODY", 0, false, {}, {}, 0, 0, {}, nullptr},
     // The packet table's count of valid frames, which compressed audio has.
-    {"caff", "", 0, true, 8, 4, 8, false, 1, "data", 4, true, {}, {"pakt", 8, 8}, 0, 0, {}},
+    {"caff", "", 0, true, 8, 4, 8, false, 1, "data", 4, true, {}, {"pakt", 8, 8}, 0, 0, {}, nullptr},
     // Blocks of a one-byte type and a 3-byte size; a block of type 9 holds the samples after their
     // rate, bits, channels and coding.
-    {"Crea", "tive", 4, false, 26, 1, 3, false, 1, "\x09", 12, false, {}, {}, 0, 0, {}},
-    {".snd", "", 0, true, 0, 0, 0, false, 0, "", 0, true, {}, {}, 8, 4, {}},
-    {"dns.", "", 0, false, 0, 0, 0, false, 0, "", 0, true, {}, {}, 8, 4, {}},
+    {"Crea", "tive", 4, false, 26, 1, 3, false, 1, "\x09", 12, false, {}, {}, 0, 0, {}, nullptr},
+    {".snd", "", 0, true, 0, 0, 0, false, 0, "", 0, true, {}, {}, 8, 4, {}, nullptr},
+    {"dns.", "", 0, false, 0, 0, 0, false, 0, "", 0, true, {}, {}, 8, 4, {}, nullptr},
     // Fixed headers that give only a frame count.
-    {"2BIT", "", 0, true, 0, 0, 0, false, 0, "", 0, false, {}, {"", 26, 4}, 0, 0, {}},
-    {"ALaw", "", 0, true, 0, 0, 0, false, 0, "", 0, false, {}, {"", 18, 4}, 0, 0, {}},
+    {"2BIT", "", 0, true, 0, 0, 0, false, 0, "", 0, false, {}, {"", 26, 4}, 0, 0, {}, nullptr},
+    {"ALaw", "", 0, true, 0, 0, 0, false, 0, "", 0, false, {}, {"", 18, 4}, 0, 0, {}, nullptr},
     // A MIDI sample dump: its length in 7-bit bytes, low first, and packets of 127 bytes.
-    {"\xF0\x7E", "", 0, false, 0, 0, 0, false, 0, "", 0, false, {}, {"", 10, 3, 7}, 0, 0, {21, 127, 120, 6}},
+    {"\xF0\x7E", "", 0, false, 0, 0, 0, false, 0, "", 0, false, {}, {"", 10, 3, 7}, 0, 0, {21, 127, 120, 6}, nullptr},
+    // A text header of fields, each a name, a type and a value.
+    {"NIST", "_1A\n", 4, false, 0, 0, 0, false, 0, "", 0, false, {}, {}, 0, 0, {}, "\nsample_count -i "},
 };
 // clang-format on
 
@@ -204,11 +209,35 @@ std::optional<std::uint64_t> FramesInPackets(const Packets& packets, int fd, off
            (std::uint64_t(packets.data) / sampleBytes);
 }
 
+// The frame count that a text header gives in digits after the words text; none where it gives none
+// in its first kTextHeaderBytes or gives more digits than a 64-bit count holds.
+std::optional<std::uint64_t> CountInText(const char* text, int fd)
+{
+    char header[kTextHeaderBytes + 1] = {};
+    const ssize_t got = pread(fd, header, kTextHeaderBytes, 0);
+    const char* at = got > 0 ? std::strstr(header, text) : nullptr;
+    if (!at) {
+        return std::nullopt;
+    }
+    std::uint64_t count = 0;
+    const char* digit = at + std::strlen(text);
+    for (; *digit >= '0' && *digit <= '9'; ++digit) {
+        if (__builtin_mul_overflow(count, 10u, &count) ||
+            __builtin_add_overflow(count, unsigned(*digit - '0'), &count)) {
+            return std::nullopt;
+        }
+    }
+    return digit == at + std::strlen(text) ? std::nullopt : std::optional<std::uint64_t>(count);
+}
+
 // The data of a fixed header: its frame count, or its data size and the samples' start that one of its
 // fields gives, and the frames its packets hold.
 std::optional<DataChunk> FixedHeaderData(const Container& c, int fd, off_t length)
 {
     DataChunk data;
+    if (c.countText) {
+        data.frames = CountInText(c.countText, fd);
+    }
     if (c.frames.chunk) {
         TakeFrames(c, fd, c.frames.at, &data);
     }
