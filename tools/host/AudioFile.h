@@ -29,9 +29,10 @@ public:
     bool Open(const std::string& path, std::string* error);
     int Channels() const { return mInfo.channels; }
     int SampleRate() const { return mInfo.samplerate; }
-    // The frames the library finds in the file, at most kMaxFrames, and kMaxFrames where the file
-    // does not give its length (a stream's); reading may end sooner in a damaged file, or in a
-    // compressed one whose header claims more than it holds.
+    // The frames the library finds in the file, at most kMaxFrames and at most what a MIDI sample
+    // dump's whole packets hold, and kMaxFrames where the file does not give its length (a stream's);
+    // reading may end sooner in a damaged file, or in a compressed one whose header claims more than
+    // it holds.
     std::int64_t Frames() const { return mFrames; }
     // The frames the file's header declares, whatever the header says (any number a 64-bit size
     // gives): more than Frames() in a file cut short whose header gives its length (a data size or a
