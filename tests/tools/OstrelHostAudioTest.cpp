@@ -117,6 +117,137 @@ std::string Pcm16BigEndian()
     return bytes;
 }
 
+// The first half of a file's bytes, as a copy cut short leaves them.
+std::string Half(const std::string& file)
+{
+    return file.substr(0, file.size() / 2);
+}
+
+// An AIFF file, or an AIFF-C one (its version chunk and the compression NONE), of kFrames 16-bit
+// stereo samples, whose COMM chunk declares frames and whose SSND chunk declares ssndSize (the true
+// ones when none is given).
+std::string Aiff(bool aifc, std::optional<std::uint64_t> frames = {},
+                 std::optional<std::uint64_t> ssndSize = {})
+{
+    const std::string rate48k("\x40\x0E\xBB\x80\0\0\0\0\0\0", 10); // 80-bit extended
+    std::string comm =
+        Number(2, 2, true) + Number(frames.value_or(kFrames), 4, true) + Number(16, 2, true) + rate48k;
+    if (aifc) {
+        comm += "NONE" + std::string(2, '\0'); // and an empty name, padded
+    }
+    const std::string chunks = (aifc ? Chunk("FVER", Number(0xA2805140, 4, true), {}, true) : std::string()) +
+                               Chunk("COMM", comm, {}, true) +
+                               Chunk("SSND", Number(0, 8) + Pcm16BigEndian(), ssndSize, true);
+    return "FORM" + Number(4 + chunks.size(), 4, true) + (aifc ? "AIFC" : "AIFF") + chunks;
+}
+
+// A W64 chunk: a GUID whose first bytes are the id, a 64-bit size that counts its own 24 bytes, and
+// padding to 8 bytes.
+std::string W64Chunk(const char* id, const std::string& body, std::optional<std::uint64_t> declared = {})
+{
+    const std::string guid("\xf3\xac\xd3\x11\x8c\xd1\x00\xc0\x4f\x8e\xdb\x8a", 12);
+    return id + guid + Number(declared.value_or(24 + body.size()), 8) + body +
+           std::string((8 - body.size() % 8) % 8, '\0');
+}
+
+// A W64 file of kFrames 8-bit mono samples, whose data chunk's size says declared.
+std::string W64(std::optional<std::uint64_t> declared = {})
+{
+    const std::string chunks =
+        W64Chunk("fmt ", Fmt(1, 1, 8).substr(8)) + W64Chunk("data", Bytes8(), declared);
+    const std::string riffGuid("\x2e\x91\xcf\x11\xa5\xd6\x28\xdb\x04\xc1\x00\x00", 12);
+    const std::string waveGuid("\xf3\xac\xd3\x11\x8c\xd1\x00\xc0\x4f\x8e\xdb\x8a", 12);
+    return "riff" + riffGuid + Number(40 + chunks.size(), 8) + "wave" + waveGuid + chunks;
+}
+
+// A CAF file of kFrames 16-bit big-endian stereo samples, whose data chunk's size says declared.
+std::string Caf(std::optional<std::uint64_t> declared = {})
+{
+    const std::string desc = Number(0x40E7700000000000, 8, true) + "lpcm" + Number(0, 4, true) +
+                             Number(4, 4, true) + Number(1, 4, true) + Number(2, 4, true) +
+                             Number(16, 4, true);
+    const std::string data = Pcm16BigEndian();
+    return "caff" + Number(1, 2, true) + Number(0, 2, true) + "desc" + Number(desc.size(), 8, true) + desc +
+           "data" + Number(declared.value_or(4 + data.size()), 8, true) + Number(0, 4) + data;
+}
+
+// An AU file (big-endian .snd, or little-endian dns.) of kFrames 8-bit mono samples, whose header's
+// data size says declared.
+std::string Au(std::uint64_t declared, const char* magic = ".snd", bool bigEndian = true)
+{
+    return magic + Number(24, 4, bigEndian) + Number(declared, 4, bigEndian) + Number(2, 4, bigEndian) +
+           Number(48000, 4, bigEndian) + Number(1, 4, bigEndian) + Bytes8();
+}
+
+// An 8SVX file of kFrames 8-bit samples, or a 16SV one of 2 kFrames 16-bit samples, whose BODY chunk
+// declares bodySize (the true one when none is given).
+std::string Svx(bool sixteen, std::optional<std::uint64_t> bodySize = {})
+{
+    const std::uint64_t frames = sixteen ? 2 * kFrames : kFrames;
+    const std::string vhdr = Number(frames, 4, true) + Number(0, 8, true) + Number(48000, 2, true) +
+                             Number(1, 1) + Number(0, 1) + Number(0x10000, 4, true);
+    const std::string chunks =
+        Chunk("VHDR", vhdr, {}, true) + Chunk("BODY", sixteen ? Pcm16BigEndian() : Bytes8(), bodySize, true);
+    return "FORM" + Number(4 + chunks.size(), 4, true) + (sixteen ? "16SV" : "8SVX") + chunks;
+}
+
+// An AVR file of 2 kFrames 16-bit mono samples: a 128-byte header that gives the frame count.
+std::string Avr()
+{
+    const std::string head = "2BIT" + std::string(8, '\0') + Number(0, 2, true) + Number(16, 2, true) +
+                             Number(0xFFFF, 2, true) + Number(0, 2, true) + Number(0xFFFF, 2, true) +
+                             Number(48000, 4, true) + Number(2 * kFrames, 4, true);
+    return head + std::string(128 - head.size(), '\0') + Pcm16BigEndian();
+}
+
+// A WVE file of kFrames A-law samples: a 32-byte header that gives the frame count.
+std::string Wve()
+{
+    const std::string head =
+        std::string("ALawSoundFile**", 16) + Number(0x0F10, 2, true) + Number(kFrames, 4, true);
+    return head + std::string(32 - head.size(), '\0') + Bytes8();
+}
+
+// A VOC file of kFrames 16-bit mono samples in one block of type 9, whose size counts the 12 bytes of
+// rate, bits, channels and coding before them.
+std::string Voc()
+{
+    std::string samples;
+    for (int i = 0; i < kFrames; ++i) {
+        samples += Number(8000, 2);
+    }
+    return std::string("Creative Voice File\x1A", 20) + Number(26, 2) + Number(0x0114, 2) +
+           Number(0x111F, 2) + "\x09" + Number(12 + samples.size(), 3) + Number(48000, 4) + Number(16, 1) +
+           Number(1, 1) + Number(4, 2) + Number(0, 4) + samples + std::string(1, '\0');
+}
+
+// A NIST file of kFrames 16-bit mono samples: a 1024-byte text header that gives the frame count.
+std::string Nist()
+{
+    const std::string head =
+        "NIST_1A\n   1024\nchannel_count -i 1\nsample_rate -i 48000\nsample_n_bytes -i 2\n"
+        "sample_coding -s3 pcm\nsample_byte_format -s2 01\nsample_count -i 4800\nend_head\n";
+    std::string samples;
+    for (int i = 0; i < kFrames; ++i) {
+        samples += Number(8000, 2);
+    }
+    return head + std::string(1024 - head.size(), ' ') + samples;
+}
+
+// A MIDI sample dump of kFrames 16-bit samples: a 21-byte header whose length is three 7-bit bytes,
+// low first, then 127-byte packets of 120 bytes of samples, three bytes a sample.
+std::string Sds()
+{
+    std::string dump = std::string("\xF0\x7E\x00\x01\x00\x00\x10", 7) + Number(20833, 3) +
+                       Number(kFrames & 0x7F, 1) + Number((kFrames >> 7) & 0x7F, 1) +
+                       Number(kFrames >> 14, 1) + std::string(6, '\0') + "\x7F\xF7";
+    for (int packet = 0; packet < kFrames / 40; ++packet) {
+        dump += std::string("\xF0\x7E\x00\x02", 4) + char(packet & 0x7F) + std::string(120, '\x40') +
+                std::string("\0\xF7", 2);
+    }
+    return dump;
+}
+
 // A mono 16-bit FLAC of kFrames whose header declares frames in place of its own count.
 std::string FlacDeclaring(const std::string& path, std::uint64_t frames)
 {
@@ -163,9 +294,9 @@ std::vector<std::string> WarningLines(const std::string& out)
     return lines;
 }
 
-// The frames a header declares beyond the file are a file cut short, whatever the number: the
-// render takes what the file holds, with one warning, and ends (the test bundle's latency is added
-// to the counts, which must not overflow). A header declaring no audio gives an empty output and a
+// The frames a header declares beyond the file are a file cut short, whatever the number and whatever
+// the container: the render takes what the file holds, with one warning, and ends (the test bundle's latency
+// is added to the counts, which must not overflow). A header declaring no audio gives an empty output and a
 // warning; sizes that only misstate the whole file change nothing.
 TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
 {
@@ -208,6 +339,38 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         // FLAC's 36-bit count: all ones, and 0, which says the length was not known.
         {"flac-beyond.flac", "", kFrames, cutShort + "4800 of 68719476735" + cutShortEnd},
         {"flac-unknown.flac", "", kFrames, ""},
+        // Other containers: a copy cut in half, and sizes and counts beyond the file. The frames held
+        // are the bytes after the header over the bytes of a frame: (19254 / 2 - 54) / 4 for AIFF,
+        // (19272 / 2 - 72) / 4 for AIFF-C, 4904 / 2 - 104 for W64, (19268 / 2 - 68) / 4 for CAF.
+        {"aiff.aiff", Aiff(false), kFrames, ""},
+        {"aiff-half.aiff", Half(Aiff(false)), 2393, cutShort + "2393 of 4800" + cutShortEnd},
+        {"aiff-comm-all-ones.aiff", Aiff(false, 0xFFFFFFFF), kFrames,
+         cutShort + "4800 of 4294967295" + cutShortEnd},
+        {"aiff-ssnd-beyond.aiff", Aiff(false, {}, 0x7FFFFFF0), kFrames,
+         cutShort + "4800 of 536870906" + cutShortEnd},
+        {"aifc-half.aifc", Half(Aiff(true)), 2391, cutShort + "2391 of 4800" + cutShortEnd},
+        {"w64.w64", W64(), kFrames, ""},
+        {"w64-half.w64", Half(W64()), 2348, cutShort + "2348 of 4800" + cutShortEnd},
+        {"w64-2^63-1.w64", W64(0x7FFFFFFFFFFFFFFF), kFrames,
+         cutShort + "4800 of 9223372036854775783" + cutShortEnd},
+        {"caf-half.caf", Half(Caf()), 2391, cutShort + "2391 of 4800" + cutShortEnd},
+        // A size of all ones says the data runs to the file's end.
+        {"caf-to-the-end.caf", Caf(0xFFFFFFFFFFFFFFFF), kFrames, ""},
+        {"au-beyond.au", Au(0x7FFFFFF0), kFrames, cutShort + "4800 of 2147483632" + cutShortEnd},
+        // (4824 / 2 - 24) for AU, (19248 / 2 - 48) / 2 for 16SV, (19328 / 2 - 128) / 2 for AVR, 4832 / 2 - 32
+        // for WVE, (9643 / 2 - 42) / 2 for VOC, (10624 / 2 - 1024) / 2 for NIST, and in a dump of 120
+        // packets, 59 whole ones of 40 frames.
+        {"au-little-endian-half.au", Half(Au(kFrames, "dns.", false)), 2388,
+         cutShort + "2388 of 4800" + cutShortEnd},
+        {"8svx-body-beyond.svx", Svx(false, 0x7FFFFFF0), kFrames,
+         cutShort + "4800 of 2147483632" + cutShortEnd},
+        {"16sv-half.svx", Half(Svx(true)), 4788, cutShort + "4788 of 9600" + cutShortEnd},
+        {"avr-half.avr", Half(Avr()), 4768, cutShort + "4768 of 9600" + cutShortEnd},
+        {"wve-half.wve", Half(Wve()), 2384, cutShort + "2384 of 4800" + cutShortEnd},
+        {"voc-half.voc", Half(Voc()), 2389, cutShort + "2389 of 4800" + cutShortEnd},
+        {"nist-half.nist", Half(Nist()), 2144, cutShort + "2144 of 4800" + cutShortEnd},
+        {"sds.sds", Sds(), kFrames, ""},
+        {"sds-half.sds", Half(Sds()), 2360, cutShort + "2360 of 4800" + cutShortEnd},
     };
     for (const auto& c : cases) {
         const std::string in = dir.File(c.name), out = dir.File("out.wav");

@@ -1,6 +1,6 @@
 // libsndfile reading, opened by the host itself so that only regular files reach the library, and
-// through a view of the file that shows the library a WAV header cut short as one that ends where
-// the file does.
+// through a view of the file that shows the library a header cut short as one that ends where the file
+// does.
 #include "tools/host/AudioFile.h"
 
 #include <sys/stat.h>
@@ -14,12 +14,13 @@
 #include "core/OutsideDocument.h"
 #include "core/PrintableText.h"
 
-// The file as the library reads it: its bytes, with one 64-bit size of the header replaced.
+// The file as the library reads it: its bytes, with one size of the header replaced.
 struct AudioFile::Source {
     int fd = -1;
     sf_count_t length = 0;
     sf_count_t position = 0;
     off_t patchAt = -1; // where the replaced size starts; -1 for none
+    int patchBytes = 0;
     unsigned char patch[8] = {};
 
     ~Source()
@@ -34,10 +35,83 @@ namespace {
 
 using Source = AudioFile::Source;
 
-// The chunks looked at before the data chunk; a WAV file has a handful.
+// The chunks looked at before the data chunk; a file has a handful.
 constexpr int kMaxChunks = 64;
-// A 32-bit size that says the real one is elsewhere (RF64's ds64 chunk) or was not known (a stream).
-constexpr std::uint32_t kUnknownSize = 0xFFFFFFFF;
+// The bytes of a text header looked at, which NIST files give as the size of their own.
+constexpr int kTextHeaderBytes = 1024;
+
+// A number in the body of a chunk, such as the frame count that AIFF's COMM chunk gives.
+struct ChunkField {
+    const char* chunk = nullptr; // none when the container has no such field
+    int at = 0;
+    int bytes = 0;
+    int bits = 8; // of each byte that carry the number: MIDI's bytes carry 7
+};
+
+// The packets of a MIDI sample dump, each a fixed number of bytes of which some carry samples in
+// 7-bit bytes; the library reads past the last whole one, so the frames held are counted from them.
+struct Packets {
+    int first = 0;  // where the first packet starts; 0 for a container of no packets
+    int bytes = 0;  // of a packet
+    int data = 0;   // of the samples in a packet
+    int bitsAt = 0; // where the header gives the bits of a sample
+};
+
+// How a container declares the length of its audio. Most are a list of chunks, each an id and a size;
+// the samples are the body of one of them, after lead bytes that its size counts too. Others give the
+// size in a fixed header.
+struct Container {
+    const char* magic; // the file's first four bytes
+    const char* form;  // four bytes at formAt that must follow, or "" for none
+    int formAt;
+    bool bigEndian;
+    int firstChunk;        // where the list of chunks starts; 0 for a fixed header
+    int idBytes;           // a chunk's id, of which the first four at most are compared
+    int sizeBytes;         // a chunk's size
+    bool sizeCountsHeader; // the size counts the chunk's id and size too (W64)
+    int align;             // chunks start at multiples of this
+    const char* dataId;    // the chunk that holds the samples
+    int lead;              // bytes of the data chunk that its size counts before the samples
+    bool allOnesIsUnknown; // a size of all ones says the data runs to the end (a stream's)
+    ChunkField largeSize;  // where a 64-bit size stands when the data chunk's is all ones (RF64)
+    ChunkField frames;     // the frame count the header gives besides the size ("" in a fixed header)
+    int sizeAt;            // a fixed header's data size; 0 for none
+    int startAt;           // a fixed header's offset of the samples
+    Packets packets;
+    const char* countText; // in a text header, the words before the frame count's digits
+};
+
+// One row per container whose header declares how much audio it holds. The others are read as the
+// library reads them: FLAC and MPEG with a length give the library their count, and reading ends
+// early in such a file cut short; the library refuses an HTK, Opus or 8-bit VOC file cut short; IRCAM,
+// PVF, PAF and Ogg headers give no length, and those of MAT, XI and MPC2K files are not looked at.
+// One row a line, its columns as Container lists them.
+// clang-format off
+constexpr Container kContainers[] = {
+    {"RIFF", "WAVE", 8, false, 12, 4, 4, false, 2, "data", 0, true, {}, {"fact", 0, 4}, 0, 0, {}, nullptr},
+    {"RIFX", "WAVE", 8, true, 12, 4, 4, false, 2, "data", 0, true, {}, {"fact", 0, 4}, 0, 0, {}, nullptr},
+    {"RF64", "WAVE", 8, false, 12, 4, 4, false, 2, "data", 0, false, {"ds64", 8, 8}, {"fact", 0, 4}, 0, 0, {}, nullptr},
+    {"riff", "wave", 24, false, 40, 16, 8, true, 8, "data", 24, false, {}, {"fact", 0, 4}, 0, 0, {}, nullptr},
+    {"FORM", "AIFF", 8, true, 12, 4, 4, false, 2, "SSND", 8, false, {}, {"COMM", 2, 4}, 0, 0, {}, nullptr},
+    {"FORM", "AIFC", 8, true, 12, 4, 4, false, 2, "SSND", 8, false, {}, {"COMM", 2, 4}, 0, 0, {}, nullptr},
+    {"FORM", "8SVX", 8, true, 12, 4, 4, false, 2, "BODY", 0, false, {}, {}, 0, 0, {}, nullptr},
+    {"FORM", "16SV", 8, true, 12, 4, 4, false, 2, "BODY", 0, false, {}, {}, 0, 0, {}, nullptr},
+    // The packet table's count of valid frames, which compressed audio has.
+    {"caff", "", 0, true, 8, 4, 8, false, 1, "data", 4, true, {}, {"pakt", 8, 8}, 0, 0, {}, nullptr},
+    // Blocks of a one-byte type and a 3-byte size; a block of type 9 holds the samples after their
+    // rate, bits, channels and coding.
+    {"Crea", "tive", 4, false, 26, 1, 3, false, 1, "\x09", 12, false, {}, {}, 0, 0, {}, nullptr},
+    {".snd", "", 0, true, 0, 0, 0, false, 0, "", 0, true, {}, {}, 8, 4, {}, nullptr},
+    {"dns.", "", 0, false, 0, 0, 0, false, 0, "", 0, true, {}, {}, 8, 4, {}, nullptr},
+    // Fixed headers that give only a frame count.
+    {"2BIT", "", 0, true, 0, 0, 0, false, 0, "", 0, false, {}, {"", 26, 4}, 0, 0, {}, nullptr},
+    {"ALaw", "", 0, true, 0, 0, 0, false, 0, "", 0, false, {}, {"", 18, 4}, 0, 0, {}, nullptr},
+    // A MIDI sample dump: its length in 7-bit bytes, low first, and packets of 127 bytes.
+    {"\xF0\x7E", "", 0, false, 0, 0, 0, false, 0, "", 0, false, {}, {"", 10, 3, 7}, 0, 0, {21, 127, 120, 6}, nullptr},
+    // A text header of fields, each a name, a type and a value.
+    {"NIST", "_1A\n", 4, false, 0, 0, 0, false, 0, "", 0, false, {}, {}, 0, 0, {}, "\nsample_count -i "},
+};
+// clang-format on
 
 // Bytes per sample of the subtypes whose frames the data size gives; 0 for the others.
 int BytesPerSample(int format)
@@ -62,94 +136,233 @@ int BytesPerSample(int format)
     }
 }
 
-std::uint64_t ReadNumber(const unsigned char* p, int bytes, bool bigEndian)
+std::uint64_t ReadNumber(const unsigned char* p, int bytes, bool bigEndian, int bits = 8)
 {
     std::uint64_t value = 0;
     for (int k = 0; k < bytes; ++k) {
-        value |= std::uint64_t(p[bigEndian ? bytes - 1 - k : k]) << (8 * k);
+        const unsigned char byte = p[bigEndian ? bytes - 1 - k : k] & ((1u << bits) - 1);
+        value |= std::uint64_t(byte) << (bits * k);
     }
     return value;
 }
 
-// What the header of a RIFF, RIFX or RF64 file says about its data chunk.
+bool AllOnes(std::uint64_t value, int bytes)
+{
+    return value == (bytes >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * bytes)) - 1);
+}
+
+// The number of bytes at the file's offset at; none where the file ends sooner.
+std::optional<std::uint64_t> ReadNumberAt(int fd, off_t at, int bytes, bool bigEndian, int bits = 8)
+{
+    unsigned char p[8];
+    if (bytes < 1 || bytes > 8 || pread(fd, p, std::size_t(bytes), at) != ssize_t(bytes)) {
+        return std::nullopt;
+    }
+    return ReadNumber(p, bytes, bigEndian, bits);
+}
+
+// What a header says about the audio it holds.
 struct DataChunk {
-    std::optional<std::uint64_t> bytes; // none for a streamed file's unknown size
-    off_t start = 0;                    // of the samples
-    off_t ds64Field = -1;               // where RF64's ds64 chunk gives the size; -1 when it does not
+    std::optional<std::uint64_t> bytes;  // of the samples; none for a streamed file's unknown size
+    std::optional<std::uint64_t> frames; // the header's own count, where it gives one
+    std::optional<std::uint64_t> held;   // the frames held, where the library would read past them
+    off_t start = 0;                     // of the samples
+    off_t sizeAt = -1;                   // the size the library reads, to show it another
+    int sizeBytes = 0;
+    bool bigEndian = false;
+    int lead = 0;
 };
 
-// The data chunk of the file at fd; none when it is no such file or has no data chunk among the first
-// kMaxChunks. Reads with pread, so the file's position stays as it is.
-std::optional<DataChunk> FindDataChunk(int fd)
+// The data size of a header whose size field is at sizeAt and counts lead bytes before the samples.
+void TakeSize(const Container& c, int fd, off_t sizeAt, int sizeBytes, int lead, DataChunk* data)
 {
-    unsigned char head[12];
-    if (pread(fd, head, sizeof head, 0) != ssize_t(sizeof head) || std::memcmp(head + 8, "WAVE", 4) != 0) {
+    data->sizeAt = sizeAt;
+    data->sizeBytes = sizeBytes;
+    data->bigEndian = c.bigEndian;
+    data->lead = lead;
+    const std::optional<std::uint64_t> size = ReadNumberAt(fd, sizeAt, sizeBytes, c.bigEndian);
+    if (size && !(c.allOnesIsUnknown && AllOnes(*size, sizeBytes))) {
+        data->bytes = *size > std::uint64_t(lead) ? *size - std::uint64_t(lead) : 0;
+    }
+}
+
+// The frame count at, where the row's field says a count is; none for all ones where that says the
+// length is unknown.
+void TakeFrames(const Container& c, int fd, off_t at, DataChunk* data)
+{
+    const std::optional<std::uint64_t> frames =
+        ReadNumberAt(fd, at, c.frames.bytes, c.bigEndian, c.frames.bits);
+    if (frames && !(c.allOnesIsUnknown && AllOnes(*frames, c.frames.bytes))) {
+        data->frames = frames;
+    }
+}
+
+// The frames in the whole packets of the file, each sample in as many 7-bit bytes as its bits need.
+std::optional<std::uint64_t> FramesInPackets(const Packets& packets, int fd, off_t length)
+{
+    const std::optional<std::uint64_t> bits = ReadNumberAt(fd, packets.bitsAt, 1, false);
+    if (!bits || *bits == 0 || length < packets.first) {
         return std::nullopt;
     }
-    const bool bigEndian = std::memcmp(head, "RIFX", 4) == 0;
-    const bool rf64 = std::memcmp(head, "RF64", 4) == 0 || std::memcmp(head, "BW64", 4) == 0;
-    if (!bigEndian && !rf64 && std::memcmp(head, "RIFF", 4) != 0) {
+    const std::uint64_t sampleBytes = (*bits + 6) / 7;
+    return std::uint64_t(length - packets.first) / std::uint64_t(packets.bytes) *
+           (std::uint64_t(packets.data) / sampleBytes);
+}
+
+// The frame count that a text header gives in digits after the words text; none where it gives none
+// in its first kTextHeaderBytes or gives more digits than a 64-bit count holds.
+std::optional<std::uint64_t> CountInText(const char* text, int fd)
+{
+    char header[kTextHeaderBytes + 1] = {};
+    const ssize_t got = pread(fd, header, kTextHeaderBytes, 0);
+    const char* at = got > 0 ? std::strstr(header, text) : nullptr;
+    if (!at) {
         return std::nullopt;
     }
-    std::optional<std::uint64_t> ds64Bytes;
-    off_t ds64Field = -1;
-    off_t at = sizeof head;
-    for (int chunk = 0; chunk < kMaxChunks; ++chunk) {
-        // The chunk's id and size, and the start of a ds64 body: RIFF size, data size.
-        unsigned char record[24] = {};
-        if (pread(fd, record, 8, at) != 8) {
+    std::uint64_t count = 0;
+    const char* digit = at + std::strlen(text);
+    for (; *digit >= '0' && *digit <= '9'; ++digit) {
+        if (__builtin_mul_overflow(count, 10u, &count) ||
+            __builtin_add_overflow(count, unsigned(*digit - '0'), &count)) {
             return std::nullopt;
         }
-        const std::uint64_t size = ReadNumber(record + 4, 4, bigEndian);
-        if (rf64 && std::memcmp(record, "ds64", 4) == 0 && pread(fd, record + 8, 16, at + 8) == 16) {
-            ds64Bytes = ReadNumber(record + 16, 8, false);
-            ds64Field = at + 16;
+    }
+    return digit == at + std::strlen(text) ? std::nullopt : std::optional<std::uint64_t>(count);
+}
+
+// The data of a fixed header: its frame count, or its data size and the samples' start that one of its
+// fields gives, and the frames its packets hold.
+std::optional<DataChunk> FixedHeaderData(const Container& c, int fd, off_t length)
+{
+    DataChunk data;
+    if (c.countText) {
+        data.frames = CountInText(c.countText, fd);
+    }
+    if (c.frames.chunk) {
+        TakeFrames(c, fd, c.frames.at, &data);
+    }
+    if (c.packets.first) {
+        data.held = FramesInPackets(c.packets, fd, length);
+    }
+    if (c.sizeAt) {
+        const std::optional<std::uint64_t> start = ReadNumberAt(fd, c.startAt, 4, c.bigEndian);
+        if (!start) {
+            return std::nullopt;
         }
-        if (std::memcmp(record, "data", 4) == 0) {
-            DataChunk data;
-            data.start = at + 8;
-            if (size != kUnknownSize) {
-                data.bytes = size;
-            } else if (rf64) {
-                data.bytes = ds64Bytes;
-                data.ds64Field = ds64Field;
+        data.start = off_t(*start);
+        TakeSize(c, fd, c.sizeAt, 4, 0, &data);
+    }
+    return data;
+}
+
+// The data chunk of a list of chunks, and the fields of the chunks before it; none where the list
+// holds no data chunk among its first kMaxChunks or runs past the file's end first.
+std::optional<DataChunk> ChunkedData(const Container& c, int fd, off_t length)
+{
+    DataChunk data;
+    std::optional<off_t> largeSizeAt;
+    const std::size_t idCompared = std::size_t(std::min(c.idBytes, 4));
+    off_t at = c.firstChunk;
+    for (int chunk = 0; chunk < kMaxChunks && at < length; ++chunk) {
+        unsigned char id[4];
+        const std::optional<std::uint64_t> size = ReadNumberAt(fd, at + c.idBytes, c.sizeBytes, c.bigEndian);
+        if (pread(fd, id, idCompared, at) != ssize_t(idCompared) || !size) {
+            return std::nullopt;
+        }
+        const off_t body = at + c.idBytes + c.sizeBytes;
+        const off_t countFrom = c.sizeCountsHeader ? at : body;
+        if (c.largeSize.chunk && std::memcmp(id, c.largeSize.chunk, idCompared) == 0) {
+            largeSizeAt = body + c.largeSize.at;
+        }
+        if (c.frames.chunk && std::memcmp(id, c.frames.chunk, idCompared) == 0) {
+            TakeFrames(c, fd, body + c.frames.at, &data);
+        }
+        if (std::memcmp(id, c.dataId, idCompared) == 0) {
+            data.start = countFrom + c.lead;
+            if (largeSizeAt && AllOnes(*size, c.sizeBytes)) {
+                TakeSize(c, fd, *largeSizeAt, c.largeSize.bytes, c.lead, &data);
+            } else {
+                TakeSize(c, fd, at + c.idBytes, c.sizeBytes, c.lead, &data);
             }
             return data;
         }
-        // At most kMaxChunks times 4 GiB: far from overflowing.
-        at += off_t(8 + size + (size & 1));
+        // A size past the file's end ends the list; below that no sum overflows.
+        if (*size > std::uint64_t(length)) {
+            return std::nullopt;
+        }
+        const off_t next = countFrom + off_t(*size);
+        at = std::max(next + (c.align - next % c.align) % c.align, body);
     }
     return std::nullopt;
 }
 
-// Shows the library an RF64 data size beyond the file's end as the bytes the file holds. The library
-// refuses some such sizes (2^64 - 1) and clamps others; whatever its value, such a size means a file
-// cut short, which is read up to its end.
+// What the header of the file at fd declares about its audio; none when it is no container of
+// kContainers or declares nothing. Reads with pread, so the file's position stays as it is.
+std::optional<DataChunk> FindDataChunk(int fd, off_t length)
+{
+    unsigned char head[28];
+    if (pread(fd, head, sizeof head, 0) != ssize_t(sizeof head)) {
+        return std::nullopt;
+    }
+    for (const Container& c : kContainers) {
+        if (std::memcmp(head, c.magic, std::strlen(c.magic)) != 0 ||
+            (*c.form && std::memcmp(head + c.formAt, c.form, 4) != 0)) {
+            continue;
+        }
+        return c.firstChunk ? ChunkedData(c, fd, length) : FixedHeaderData(c, fd, length);
+    }
+    return std::nullopt;
+}
+
+// Shows the library a data size beyond the file's end, or one that says the data runs to it, as the
+// bytes the file holds. The library refuses some such sizes (an RF64 size of 2^64 - 1, a CAF file's
+// of all ones) and reads no audio for others (an AU size of 2^31); whatever its value, such a size
+// means a file cut short, which is read up to its end.
 void PatchSizeBeyondEnd(const std::optional<DataChunk>& data, Source* source)
 {
-    if (!data || data->ds64Field < 0 || !data->bytes || data->start > source->length) {
+    if (!data || data->sizeAt < 0 || data->start > source->length) {
         return;
     }
     const std::uint64_t held = std::uint64_t(source->length - data->start);
-    if (*data->bytes <= held) {
+    if (data->bytes && *data->bytes <= held) {
         return;
     }
-    for (int k = 0; k < 8; ++k) {
-        source->patch[k] = static_cast<unsigned char>(held >> (8 * k));
+    const std::uint64_t shown = held + std::uint64_t(data->lead);
+    if (data->sizeBytes < 8 && shown >> (8 * data->sizeBytes)) {
+        return;
     }
-    source->patchAt = data->ds64Field;
+    for (int k = 0; k < data->sizeBytes; ++k) {
+        source->patch[data->bigEndian ? data->sizeBytes - 1 - k : k] =
+            static_cast<unsigned char>(shown >> (8 * k));
+    }
+    source->patchAt = data->sizeAt;
+    source->patchBytes = data->sizeBytes;
 }
 
-// The frames the data chunk declares, where it declares more than the library found.
-std::uint64_t DeclaredFrames(const std::optional<DataChunk>& data, const SF_INFO& info, std::int64_t frames)
+// The frames the header declares, where it declares more than the library found: its own count, its
+// data size in frames of a fixed size, or, for a coding whose frames differ in size, where its count
+// says no more (AIFF-C's IMA counts packets), the frames found in the bytes held scaled to the bytes
+// declared.
+std::uint64_t DeclaredFrames(const std::optional<DataChunk>& data, const SF_INFO& info, std::int64_t frames,
+                             sf_count_t length)
 {
-    const int major = info.format & SF_FORMAT_TYPEMASK;
-    const int frameBytes = BytesPerSample(info.format) * info.channels;
-    if ((major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX && major != SF_FORMAT_RF64) || frameBytes <= 0 ||
-        !data || !data->bytes) {
-        return std::uint64_t(frames);
+    const std::uint64_t found = std::uint64_t(frames);
+    if (!data) {
+        return found;
     }
-    return std::max(std::uint64_t(frames), *data->bytes / std::uint64_t(frameBytes));
+    std::uint64_t declared = std::max(found, data->frames.value_or(0));
+    const int frameBytes = BytesPerSample(info.format) * info.channels;
+    const std::uint64_t held = data->start < length ? std::uint64_t(length - data->start) : 0;
+    if (data->bytes && frameBytes > 0) {
+        declared = std::max(declared, *data->bytes / std::uint64_t(frameBytes));
+    } else if (data->bytes && declared == found && held > 0 && *data->bytes > held) {
+        const long double scaled = static_cast<long double>(found) * static_cast<long double>(*data->bytes) /
+                                   static_cast<long double>(held);
+        const long double largest = static_cast<long double>(~std::uint64_t(0));
+        declared =
+            std::max({declared, found + 1, scaled >= largest ? ~std::uint64_t(0) : std::uint64_t(scaled)});
+    }
+    return declared;
 }
 
 sf_count_t SourceLength(void* user)
@@ -187,7 +400,7 @@ sf_count_t SourceRead(void* into, sf_count_t count, void* user)
     }
     if (source.patchAt >= 0) {
         const sf_count_t from = std::max<sf_count_t>(source.position, source.patchAt);
-        const sf_count_t to = std::min<sf_count_t>(source.position + got, source.patchAt + 8);
+        const sf_count_t to = std::min<sf_count_t>(source.position + got, source.patchAt + source.patchBytes);
         for (sf_count_t at = from; at < to; ++at) {
             bytes[at - source.position] = source.patch[at - source.patchAt];
         }
@@ -239,7 +452,7 @@ bool AudioFile::Open(const std::string& path, std::string* error)
     struct stat identity {};
     fstat(source->fd, &identity);
     source->length = identity.st_size;
-    const std::optional<DataChunk> data = FindDataChunk(source->fd);
+    const std::optional<DataChunk> data = FindDataChunk(source->fd, source->length);
     PatchSizeBeyondEnd(data, source.get());
     SF_INFO info{};
     SNDFILE* file = sf_open_virtual(&kSourceIo, SFM_READ, &info, source.get());
@@ -256,7 +469,11 @@ bool AudioFile::Open(const std::string& path, std::string* error)
         // The library's largest count stands for a length the file does not give (a stream's).
         const bool unknown = info.frames == SF_COUNT_MAX;
         mFrames = std::min<std::int64_t>(info.frames, kMaxFrames);
-        mDeclaredFrames = unknown ? 0 : ::DeclaredFrames(data, info, mFrames);
+        if (data && data->held) {
+            mFrames = std::min<std::int64_t>(mFrames,
+                                             std::int64_t(std::min<std::uint64_t>(*data->held, kMaxFrames)));
+        }
+        mDeclaredFrames = unknown ? 0 : ::DeclaredFrames(data, info, mFrames, mSource->length);
         return true;
     }
     sf_close(file);

@@ -23,20 +23,22 @@ public:
 
     // Opens a regular file of any type libsndfile knows, without blocking. False with a message
     // naming the path and what is wrong (missing, unreadable, not a regular file, damaged or of
-    // an unknown type, a rate outside kMinRate..kMaxRate); the reader then stays closed. A WAV
-    // header that declares more data than the file holds is no refusal: the file is read as one cut
-    // short, up to its end.
+    // an unknown type, a rate outside kMinRate..kMaxRate); the reader then stays closed. A header
+    // that declares more data than the file holds is no refusal where the library reads the file
+    // at all: the file is read as one cut short, up to its end.
     bool Open(const std::string& path, std::string* error);
     int Channels() const { return mInfo.channels; }
     int SampleRate() const { return mInfo.samplerate; }
-    // The frames the library finds in the file, at most kMaxFrames, and kMaxFrames where the file
-    // does not give its length (a stream's); reading may end sooner in a damaged file, or in a
-    // compressed one whose header claims more than it holds.
+    // The frames the library finds in the file, at most kMaxFrames and at most what a MIDI sample
+    // dump's whole packets hold, and kMaxFrames where the file does not give its length (a stream's);
+    // reading may end sooner in a damaged file, or in a compressed one whose header claims more than
+    // it holds.
     std::int64_t Frames() const { return mFrames; }
     // The frames the file's header declares, whatever the header says (any number a 64-bit size
-    // gives): more than Frames() in a WAV file cut short (whose data chunk declares more bytes than
-    // the file holds, where the library counts only those), Frames() where the header says no more
-    // or cannot be read so, 0 where the file does not give its length.
+    // gives): more than Frames() in a file cut short whose header gives its length (a data size or a
+    // frame count beyond what the file holds, where the library counts only what it holds; an
+    // estimate from the bytes for compressed audio without a count), Frames() where the header says
+    // no more or is not looked at, 0 where the file does not give its length.
     std::uint64_t DeclaredFrames() const { return mDeclaredFrames; }
     // Reads up to frames interleaved frames; answers how many were read (0 at the end).
     int Read(float* interleaved, int frames);
