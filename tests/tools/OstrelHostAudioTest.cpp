@@ -271,6 +271,32 @@ std::string FlacDeclaring(const std::string& path, std::uint64_t frames)
     return bytes;
 }
 
+// kFrames of 16-bit mono at 48 kHz as the library itself writes them in format (of 16-bit PCM unless it
+// names another coding), with value (at least
+// 4 bytes, little-endian unless bigEndian) over the header's bytes from at onwards; "" where the library
+// cannot write it.
+std::string LibraryWritten(const std::string& path, int format, std::size_t at = 0,
+                           const std::string& value = "")
+{
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = 1;
+    info.format = format & SF_FORMAT_SUBMASK ? format : format | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) {
+        return "";
+    }
+    std::vector<short> samples(kFrames);
+    for (int i = 0; i < kFrames; ++i) {
+        samples[std::size_t(i)] = short(100 * (i % 64));
+    }
+    sf_writef_short(file, samples.data(), kFrames);
+    sf_close(file);
+    std::string bytes = ReadWholeFile(path);
+    std::filesystem::remove(path);
+    return bytes.replace(at, value.size(), value);
+}
+
 int FramesOf(const std::string& path)
 {
     SF_INFO info{};
@@ -307,6 +333,7 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
     const std::string floatFmt = Fmt(3, 2, 32), byteFmt = Fmt(1, 1, 8);
     const std::string floats = Float32(), bytes = Bytes8();
     const std::string riffBody = floatFmt + Chunk("data", floats);
+    const int xi = SF_FORMAT_XI | SF_FORMAT_DPCM_16;
     const struct {
         const char* name;
         std::string file;
@@ -371,6 +398,36 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         {"nist-half.nist", Half(Nist()), 2144, cutShort + "2144 of 4800" + cutShortEnd},
         {"sds.sds", Sds(), kFrames, ""},
         {"sds-half.sds", Half(Sds()), 2360, cutShort + "2360 of 4800" + cutShortEnd},
+        // As the library writes them: a MAT4 file's samples start at 68, a MAT5 file's at 264 and an
+        // MPC2K file's at 42, so of their 9600 bytes (9668 / 2 - 68) / 2, (9864 / 2 - 264) / 2 and
+        // (9642 / 2 - 42) / 2 frames are held in half the file. Their frame counts, at 47 (the samples'
+        // columns), 236 (the same) and 30 (the sample's end), are set beyond the file.
+        {"mat4.mat", LibraryWritten(dir.File("w"), SF_FORMAT_MAT4), kFrames, ""},
+        {"mat4-half.mat", Half(LibraryWritten(dir.File("w"), SF_FORMAT_MAT4)), 2383,
+         cutShort + "2383 of 4800" + cutShortEnd},
+        {"mat4-big-endian-half.mat", Half(LibraryWritten(dir.File("w"), SF_FORMAT_MAT4 | SF_ENDIAN_BIG)),
+         2383, cutShort + "2383 of 4800" + cutShortEnd},
+        {"mat4-2^31-1.mat", LibraryWritten(dir.File("w"), SF_FORMAT_MAT4, 47, Number(0x7FFFFFFF, 4)), kFrames,
+         cutShort + "4800 of 2147483647" + cutShortEnd},
+        {"mat5.mat", LibraryWritten(dir.File("w"), SF_FORMAT_MAT5), kFrames, ""},
+        {"mat5-half.mat", Half(LibraryWritten(dir.File("w"), SF_FORMAT_MAT5)), 2334,
+         cutShort + "2334 of 4800" + cutShortEnd},
+        {"mat5-big-endian-half.mat", Half(LibraryWritten(dir.File("w"), SF_FORMAT_MAT5 | SF_ENDIAN_BIG)),
+         2334, cutShort + "2334 of 4800" + cutShortEnd},
+        {"mat5-all-ones.mat", LibraryWritten(dir.File("w"), SF_FORMAT_MAT5, 236, Number(0xFFFFFFFF, 4)),
+         kFrames, cutShort + "4800 of 4294967295" + cutShortEnd},
+        {"mpc2k.snd", LibraryWritten(dir.File("w"), SF_FORMAT_MPC2K), kFrames, ""},
+        {"mpc2k-half.snd", Half(LibraryWritten(dir.File("w"), SF_FORMAT_MPC2K)), 2389,
+         cutShort + "2389 of 4800" + cutShortEnd},
+        // An XI file's samples start at 338; the library writes its length as 0, which declares nothing.
+        {"xi-unknown-half.xi", Half(LibraryWritten(dir.File("w"), xi)), 2315, ""},
+        {"xi.xi", LibraryWritten(dir.File("w"), xi, 298, Number(9600, 4)), kFrames, ""},
+        {"xi-half.xi", Half(LibraryWritten(dir.File("w"), xi, 298, Number(9600, 4))), 2315,
+         cutShort + "2315 of 4800" + cutShortEnd},
+        {"xi-2^31-1.xi", LibraryWritten(dir.File("w"), xi, 298, Number(0x7FFFFFFF, 4)), kFrames,
+         cutShort + "4800 of 1073741823" + cutShortEnd},
+        {"mpc2k-2^31-1.snd", LibraryWritten(dir.File("w"), SF_FORMAT_MPC2K, 30, Number(0x7FFFFFFF, 4)),
+         kFrames, cutShort + "4800 of 2147483647" + cutShortEnd},
     };
     for (const auto& c : cases) {
         const std::string in = dir.File(c.name), out = dir.File("out.wav");

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "core/OutsideDocument.h"
 #include "core/PrintableText.h"
@@ -34,6 +35,7 @@ struct AudioFile::Source {
 namespace {
 
 using Source = AudioFile::Source;
+using namespace std::string_view_literals;
 
 // The chunks looked at before the data chunk; a file has a handful.
 constexpr int kMaxChunks = 64;
@@ -45,7 +47,9 @@ struct ChunkField {
     const char* chunk = nullptr; // none when the container has no such field
     int at = 0;
     int bytes = 0;
-    int bits = 8; // of each byte that carry the number: MIDI's bytes carry 7
+    int bits = 8;    // of each byte that carry the number: MIDI's bytes carry 7
+    int plusAt = -1; // where a 4-byte length stands that at counts after, for a first part of any
+                     // size (the matrix before a MAT file's samples); -1 for none
 };
 
 // The packets of a MIDI sample dump, each a fixed number of bytes of which some carry samples in
@@ -61,8 +65,8 @@ struct Packets {
 // the samples are the body of one of them, after lead bytes that its size counts too. Others give the
 // size in a fixed header.
 struct Container {
-    const char* magic; // the file's first four bytes
-    const char* form;  // four bytes at formAt that must follow, or "" for none
+    std::string_view magic; // the file's first bytes
+    std::string_view form;  // bytes at formAt that must follow, or "" for none
     int formAt;
     bool bigEndian;
     int firstChunk;        // where the list of chunks starts; 0 for a fixed header
@@ -76,40 +80,54 @@ struct Container {
     ChunkField largeSize;  // where a 64-bit size stands when the data chunk's is all ones (RF64)
     ChunkField frames;     // the frame count the header gives besides the size ("" in a fixed header)
     int sizeAt;            // a fixed header's data size; 0 for none
-    int startAt;           // a fixed header's offset of the samples
+    int startAt;           // a fixed header's field of the samples' offset; 0 for none
     Packets packets;
     const char* countText; // in a text header, the words before the frame count's digits
+    int samplesAt;         // a fixed header's samples' offset, where no field gives it
 };
 
 // One row per container whose header declares how much audio it holds. The others are read as the
 // library reads them: FLAC and MPEG with a length give the library their count, and reading ends
 // early in such a file cut short; the library refuses an HTK, Opus or 8-bit VOC file cut short; IRCAM,
-// PVF, PAF and Ogg headers give no length, and those of MAT, XI and MPC2K files are not looked at.
+// PVF, PAF and Ogg headers give no length.
 // One row a line, its columns as Container lists them.
 // clang-format off
 constexpr Container kContainers[] = {
-    {"RIFF", "WAVE", 8, false, 12, 4, 4, false, 2, "data", 0, true, {}, {"fact", 0, 4}, 0, 0, {}, nullptr},
-    {"RIFX", "WAVE", 8, true, 12, 4, 4, false, 2, "data", 0, true, {}, {"fact", 0, 4}, 0, 0, {}, nullptr},
-    {"RF64", "WAVE", 8, false, 12, 4, 4, false, 2, "data", 0, false, {"ds64", 8, 8}, {"fact", 0, 4}, 0, 0, {}, nullptr},
-    {"riff", "wave", 24, false, 40, 16, 8, true, 8, "data", 24, false, {}, {"fact", 0, 4}, 0, 0, {}, nullptr},
-    {"FORM", "AIFF", 8, true, 12, 4, 4, false, 2, "SSND", 8, false, {}, {"COMM", 2, 4}, 0, 0, {}, nullptr},
-    {"FORM", "AIFC", 8, true, 12, 4, 4, false, 2, "SSND", 8, false, {}, {"COMM", 2, 4}, 0, 0, {}, nullptr},
-    {"FORM", "8SVX", 8, true, 12, 4, 4, false, 2, "BODY", 0, false, {}, {}, 0, 0, {}, nullptr},
-    {"FORM", "16SV", 8, true, 12, 4, 4, false, 2, "BODY", 0, false, {}, {}, 0, 0, {}, nullptr},
+    {"RIFF", "WAVE", 8, false, 12, 4, 4, false, 2, "data", 0, true, {}, {"fact", 0, 4}, 0, 0, {}, nullptr, 0},
+    {"RIFX", "WAVE", 8, true, 12, 4, 4, false, 2, "data", 0, true, {}, {"fact", 0, 4}, 0, 0, {}, nullptr, 0},
+    {"RF64", "WAVE", 8, false, 12, 4, 4, false, 2, "data", 0, false, {"ds64", 8, 8}, {"fact", 0, 4}, 0, 0, {}, nullptr, 0},
+    {"riff", "wave", 24, false, 40, 16, 8, true, 8, "data", 24, false, {}, {"fact", 0, 4}, 0, 0, {}, nullptr, 0},
+    {"FORM", "AIFF", 8, true, 12, 4, 4, false, 2, "SSND", 8, false, {}, {"COMM", 2, 4}, 0, 0, {}, nullptr, 0},
+    {"FORM", "AIFC", 8, true, 12, 4, 4, false, 2, "SSND", 8, false, {}, {"COMM", 2, 4}, 0, 0, {}, nullptr, 0},
+    {"FORM", "8SVX", 8, true, 12, 4, 4, false, 2, "BODY", 0, false, {}, {}, 0, 0, {}, nullptr, 0},
+    {"FORM", "16SV", 8, true, 12, 4, 4, false, 2, "BODY", 0, false, {}, {}, 0, 0, {}, nullptr, 0},
     // The packet table's count of valid frames, which compressed audio has.
-    {"caff", "", 0, true, 8, 4, 8, false, 1, "data", 4, true, {}, {"pakt", 8, 8}, 0, 0, {}, nullptr},
+    {"caff", "", 0, true, 8, 4, 8, false, 1, "data", 4, true, {}, {"pakt", 8, 8}, 0, 0, {}, nullptr, 0},
     // Blocks of a one-byte type and a 3-byte size; a block of type 9 holds the samples after their
     // rate, bits, channels and coding.
-    {"Crea", "tive", 4, false, 26, 1, 3, false, 1, "\x09", 12, false, {}, {}, 0, 0, {}, nullptr},
-    {".snd", "", 0, true, 0, 0, 0, false, 0, "", 0, true, {}, {}, 8, 4, {}, nullptr},
-    {"dns.", "", 0, false, 0, 0, 0, false, 0, "", 0, true, {}, {}, 8, 4, {}, nullptr},
+    {"Crea", "tive", 4, false, 26, 1, 3, false, 1, "\x09", 12, false, {}, {}, 0, 0, {}, nullptr, 0},
+    {".snd", "", 0, true, 0, 0, 0, false, 0, "", 0, true, {}, {}, 8, 4, {}, nullptr, 0},
+    {"dns.", "", 0, false, 0, 0, 0, false, 0, "", 0, true, {}, {}, 8, 4, {}, nullptr, 0},
     // Fixed headers that give only a frame count.
-    {"2BIT", "", 0, true, 0, 0, 0, false, 0, "", 0, false, {}, {"", 26, 4}, 0, 0, {}, nullptr},
-    {"ALaw", "", 0, true, 0, 0, 0, false, 0, "", 0, false, {}, {"", 18, 4}, 0, 0, {}, nullptr},
+    {"2BIT", "", 0, true, 0, 0, 0, false, 0, "", 0, false, {}, {"", 26, 4}, 0, 0, {}, nullptr, 0},
+    {"ALaw", "", 0, true, 0, 0, 0, false, 0, "", 0, false, {}, {"", 18, 4}, 0, 0, {}, nullptr, 0},
     // A MIDI sample dump: its length in 7-bit bytes, low first, and packets of 127 bytes.
-    {"\xF0\x7E", "", 0, false, 0, 0, 0, false, 0, "", 0, false, {}, {"", 10, 3, 7}, 0, 0, {21, 127, 120, 6}, nullptr},
+    {"\xF0\x7E", "", 0, false, 0, 0, 0, false, 0, "", 0, false, {}, {"", 10, 3, 7}, 0, 0, {21, 127, 120, 6}, nullptr, 0},
     // A text header of fields, each a name, a type and a value.
-    {"NIST", "_1A\n", 4, false, 0, 0, 0, false, 0, "", 0, false, {}, {}, 0, 0, {}, "\nsample_count -i "},
+    {"NIST", "_1A\n", 4, false, 0, 0, 0, false, 0, "", 0, false, {}, {}, 0, 0, {}, "\nsample_count -i ", 0},
+    // MAT files: a 1 by 1 matrix of the rate, then the samples' matrix of a row per channel and a column
+    // per frame. In version 4 the rate's type (0 little-endian, 1000 big) and name length (at 16) come
+    // before its name and one number, then the samples' type and rows before their columns. In version 5,
+    // after a 128-byte text header, the rate's matrix size (at 132) counts after its own 8 bytes, and the
+    // samples' matrix's tag, flags, dimensions' tag and rows stand before their columns.
+    {"\0\0\0\0"sv, "\1\0\0\0"sv, 4, false, 0, 0, 0, false, 0, "", 0, false, {}, {"", 36, 4, 8, 16}, 0, 0, {}, nullptr, 0},
+    {"\0\0\x03\xE8"sv, "\0\0\0\1"sv, 4, true, 0, 0, 0, false, 0, "", 0, false, {}, {"", 36, 4, 8, 16}, 0, 0, {}, nullptr, 0},
+    {"MATLAB 5.0", "\0\1IM"sv, 124, false, 0, 0, 0, false, 0, "", 0, false, {}, {"", 172, 4, 8, 132}, 0, 0, {}, nullptr, 0},
+    {"MATLAB 5.0", "\1\0MI"sv, 124, true, 0, 0, 0, false, 0, "", 0, false, {}, {"", 172, 4, 8, 132}, 0, 0, {}, nullptr, 0},
+    // An MPC2K sample: its start, loop end, end and loop length in frames; its end is the last it holds.
+    {"\x01\x04", "", 0, false, 0, 0, 0, false, 0, "", 0, false, {}, {"", 30, 4}, 0, 0, {}, nullptr, 0},
+    // An XI instrument of one sample: the sample's length in bytes, 0 in files the library writes.
+    {"Extended Instrument: ", "", 0, false, 0, 0, 0, false, 0, "", 0, false, {}, {}, 298, 0, {}, nullptr, 338},
 };
 // clang-format on
 
@@ -121,8 +139,10 @@ int BytesPerSample(int format)
     case SF_FORMAT_PCM_U8:
     case SF_FORMAT_ULAW:
     case SF_FORMAT_ALAW:
+    case SF_FORMAT_DPCM_8:
         return 1;
     case SF_FORMAT_PCM_16:
+    case SF_FORMAT_DPCM_16:
         return 2;
     case SF_FORMAT_PCM_24:
         return 3;
@@ -230,6 +250,17 @@ std::optional<std::uint64_t> CountInText(const char* text, int fd)
     return digit == at + std::strlen(text) ? std::nullopt : std::optional<std::uint64_t>(count);
 }
 
+// Where a fixed header's field stands: at, or at after the length at plusAt; none where the file ends
+// before that length.
+std::optional<off_t> FixedFieldAt(const Container& c, const ChunkField& field, int fd)
+{
+    if (field.plusAt < 0) {
+        return field.at;
+    }
+    const std::optional<std::uint64_t> skipped = ReadNumberAt(fd, field.plusAt, 4, c.bigEndian);
+    return skipped ? std::optional<off_t>(off_t(*skipped) + field.at) : std::nullopt;
+}
+
 // The data of a fixed header: its frame count, or its data size and the samples' start that one of its
 // fields gives, and the frames its packets hold.
 std::optional<DataChunk> FixedHeaderData(const Container& c, int fd, off_t length)
@@ -239,13 +270,18 @@ std::optional<DataChunk> FixedHeaderData(const Container& c, int fd, off_t lengt
         data.frames = CountInText(c.countText, fd);
     }
     if (c.frames.chunk) {
-        TakeFrames(c, fd, c.frames.at, &data);
+        const std::optional<off_t> at = FixedFieldAt(c, c.frames, fd);
+        if (!at) {
+            return std::nullopt;
+        }
+        TakeFrames(c, fd, *at, &data);
     }
     if (c.packets.first) {
         data.held = FramesInPackets(c.packets, fd, length);
     }
     if (c.sizeAt) {
-        const std::optional<std::uint64_t> start = ReadNumberAt(fd, c.startAt, 4, c.bigEndian);
+        const std::optional<std::uint64_t> start =
+            c.startAt ? ReadNumberAt(fd, c.startAt, 4, c.bigEndian) : std::uint64_t(c.samplesAt);
         if (!start) {
             return std::nullopt;
         }
@@ -300,13 +336,13 @@ std::optional<DataChunk> ChunkedData(const Container& c, int fd, off_t length)
 // kContainers or declares nothing. Reads with pread, so the file's position stays as it is.
 std::optional<DataChunk> FindDataChunk(int fd, off_t length)
 {
-    unsigned char head[28];
-    if (pread(fd, head, sizeof head, 0) != ssize_t(sizeof head)) {
-        return std::nullopt;
-    }
+    char bytes[128];
+    const ssize_t got = pread(fd, bytes, sizeof bytes, 0);
+    const std::string_view head(bytes, std::size_t(std::max<ssize_t>(got, 0)));
     for (const Container& c : kContainers) {
-        if (std::memcmp(head, c.magic, std::strlen(c.magic)) != 0 ||
-            (*c.form && std::memcmp(head + c.formAt, c.form, 4) != 0)) {
+        if (!head.starts_with(c.magic) ||
+            (!c.form.empty() &&
+             head.substr(std::min(head.size(), std::size_t(c.formAt)), c.form.size()) != c.form)) {
             continue;
         }
         return c.firstChunk ? ChunkedData(c, fd, length) : FixedHeaderData(c, fd, length);
