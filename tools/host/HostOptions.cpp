@@ -11,10 +11,14 @@
 
 bool ParseNumber(const std::string& text, double* value)
 {
+    // from_chars takes a '-' but not a '+': one '+' is passed over here, and a '-' after it is a second sign.
     const char* begin = text.data();
     const char* end = text.data() + text.size();
     if (begin != end && *begin == '+') {
         ++begin;
+        if (begin != end && *begin == '-') {
+            return false;
+        }
     }
     auto [last, error] = std::from_chars(begin, end, *value);
     return error == std::errc() && last == end && std::isfinite(*value);

@@ -71,7 +71,8 @@ std::string UntakenOptionMessage(const HostOptions& options);
 // never standard input or output, and a file of that name is given as ./-.
 std::string StandardStreamMessage(const std::string& word);
 
-// A whole decimal number in the C locale's form; false for anything else (NaN included).
+// A whole decimal number in the C locale's form, with at most one sign ("+1", "-1"; not "+-1");
+// false for anything else (NaN included).
 bool ParseNumber(const std::string& text, double* value);
 // " (numbers take a decimal point, not a comma)" for a text that would be a number with a decimal
 // point in place of its comma ("3,5"); "" for any other.
