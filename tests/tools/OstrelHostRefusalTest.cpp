@@ -104,8 +104,8 @@ TEST(OstrelHostRefusal, ABundleIsARegularFileFoundByItsPathOrInTheCurrentFolder)
         {"fifo-link", dir.Path(), 2, "ostrel-host: the bundle ./fifo-link is not a regular file"},
         {"/dev/null", dir.Path(), 2, "ostrel-host: the bundle /dev/null is not a regular file"},
         {"-", dir.Path(), 2,
-         "ostrel-host: the bundle is \"-\": ostrel-host reads and writes files, not standard input or output "
-         "(a file named - is given as ./-)"},
+         "ostrel-host: %W is \"-\": ostrel-host reads and writes files, not standard input or output "
+         "(a file named - is given as ./-); nothing was written"},
     };
     constexpr int kTimeLimitSeconds = 30;
     for (const auto& c : cases) {
@@ -117,10 +117,14 @@ TEST(OstrelHostRefusal, ABundleIsARegularFileFoundByItsPathOrInTheCurrentFolder)
             byEnvironment = ostrel::test::RunHostProgram("info", true, kTimeLimitSeconds);
         }
         for (const HostRun* run : {&byOption, static_cast<const HostRun*>(&byEnvironment)}) {
-            const char* how = run == &byOption ? "--bundle " : "OSTREL_BUNDLE=";
+            const std::string word = run == &byOption ? "--bundle" : "OSTREL_BUNDLE";
+            const std::string how = run == &byOption ? "--bundle " : "OSTREL_BUNDLE=";
+            std::string output = c.output;
+            if (const std::size_t at = output.find("%W"); at != std::string::npos) {
+                output.replace(at, 2, word);
+            }
             EXPECT_EQ(run->exitCode, c.exitCode) << how << c.given << "\n" << run->out;
-            EXPECT_NE(run->out.find(c.output + "\n"), std::string::npos) << how << c.given << "\n"
-                                                                         << run->out;
+            EXPECT_NE(run->out.find(output + "\n"), std::string::npos) << how << c.given << "\n" << run->out;
         }
     }
 }
@@ -497,8 +501,9 @@ TEST(OstrelHostRefusal, AFileARunWritesIsNeverOneItReadsOrAnotherItWrites)
 }
 
 // Each option goes with the commands that use it; any other command refuses it, naming the option and
-// its commands, before it reads or writes anything, so that a slip (a --scale for render, a --bypass
-// for state save) never passes unnoticed.
+// its commands, before it reads or writes anything and before it looks at the option's value (here
+// one it would refuse, ""), so that a slip (a --scale for render, a --bypass for state save) never
+// passes unnoticed.
 TEST(OstrelHostRefusal, ACommandRefusesAnOptionItDoesNotTake)
 {
     const ostrel::test::ScopedEnv noDisplay("DISPLAY", nullptr);
@@ -516,16 +521,16 @@ TEST(OstrelHostRefusal, ACommandRefusesAnOptionItDoesNotTake)
         {"--bypass", "render"},
         {"--own-window", "editor"},
         {"--state-in %D/s.vstate", settings},
-        {"--preset Kick", settings},
+        {"--preset ''", settings},
         {"--preset-file %D/p.vlp", settings},
-        {"--set Mode=b", settings},
-        {"--type mono", "render"},
+        {"--set ''", settings},
+        {"--type ''", "render"},
         {"--sidechain %D/in.wav", "render"},
-        {"--block 64", "render"},
-        {"--rate 44100", "render"},
+        {"--block ''", "render"},
+        {"--rate ''", "render"},
         {"--state-out %D/new.vstate", "render"},
         {"--save %D/new.vstate", "state load"},
-        {"--scale 130", "editor"},
+        {"--scale ''", "editor"},
         {"--input %D/in.wav", "editor"},
         {"--script %D/script.txt", "editor"},
         {"--screenshot %D/new.png", "editor"},
@@ -561,8 +566,60 @@ TEST(OstrelHostRefusal, ACommandRefusesAnOptionItDoesNotTake)
     EXPECT_EQ(FolderContents(d), before);
 }
 
+// An empty value is refused naming its option, whatever the option, and so is an empty IN, OUT or F,
+// naming its word, and an empty OSTREL_BUNDLE. Each is most likely a variable that a script left unset
+// ("--state-out $STATE"), which is not the option left out: taken so, the run would write nothing,
+// apply no setting or leave the editor waiting for a user. Nothing is written.
+TEST(OstrelHostRefusal, AnEmptyValueIsRefusedNamingItsOptionOrWord)
+{
+    const ostrel::test::ScopedEnv noDisplay("DISPLAY", nullptr);
+    TempDir dir("empty");
+    const std::string d = dir.Path();
+    WriteWav(dir.File("in.wav"), 48000, 2, std::vector<float>(2 * 480, 0.25f));
+    const std::string render = "render %D/in.wav %D/o.wav ";
+    const std::string option = " needs a value, not an empty one";
+    const std::string noFile = " is \"\", which names no file; nothing was written";
+    const struct {
+        std::string arguments;
+        std::string firstLine;    // after "ostrel-host: "
+        bool environment = false; // run with OSTREL_BUNDLE set and empty, without --bundle
+    } cases[] = {
+        {render + "--state-out ''", "option --state-out" + option},
+        {render + "--preset ''", "option --preset" + option},
+        {render + "--block ''", "option --block" + option},
+        {render + "--type ''", "option --type" + option},
+        {"state save %D/s.vstate --set ''", "option --set" + option},
+        {"editor --scale ''", "option --scale" + option},
+        {"editor --script ''", "option --script" + option},
+        {"info --bundle ''", "option --bundle" + option},
+        {"render '' %D/o.wav", "IN" + noFile},
+        {"render %D/in.wav ''", "OUT" + noFile},
+        {"state save ''", "F" + noFile},
+        {"info",
+         "OSTREL_BUNDLE is empty: set it to the bundle, or unset it for the bundle built with ostrel-host",
+         true},
+    };
+    const auto before = FolderContents(d);
+    for (const auto& c : cases) {
+        const std::string arguments = InFolder(c.arguments, d);
+        HostRun run;
+        if (c.environment) {
+            const ostrel::test::ScopedEnv bundle("OSTREL_BUNDLE", "");
+            run = ostrel::test::RunHostProgram(arguments);
+        } else {
+            run = Host(arguments);
+        }
+        EXPECT_EQ(run.exitCode, 2) << arguments << "\n" << run.out;
+        EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "ostrel-host: " + c.firstLine) << arguments;
+        EXPECT_EQ(FolderContents(d), before) << arguments;
+    }
+}
+
 // "-" names no file: ostrel-host never reads standard input or writes standard output, so it refuses
-// "-" as any file, before it reads or writes one; a file of that name is reached as ./-.
+// "-" as any file, before it reads or writes one; a file of that name is reached as ./-. An option's
+// file that begins with "-" is refused as well: it is an option whose own value was left out
+// ("--state-out --bypass" would lose the bypass to a state file named so), and a file so named is
+// reached as ./--bypass.
 TEST(OstrelHostRefusal, ADashIsNoFileNameAndAFileNamedSoIsReachedAsDotSlashDash)
 {
     const ostrel::test::ScopedEnv noDisplay("DISPLAY", nullptr);
@@ -573,39 +630,55 @@ TEST(OstrelHostRefusal, ADashIsNoFileNameAndAFileNamedSoIsReachedAsDotSlashDash)
     ASSERT_EQ(Host("state save " + dir.File("s.vstate")).exitCode, 0);
     const ScopedFolder folder(d);
     const struct {
-        const char* arguments;
+        const char* arguments; // %F stands for the file
         const char* word;
+        const char* optionLike = nullptr; // a second file to try, one that begins with "-"
     } cases[] = {
-        {"render - o.wav", "IN"},
-        {"render in.wav -", "OUT"},
-        {"render --test-signal -", "OUT"},
-        {"render in.wav o.wav --sidechain -", "--sidechain"},
-        {"render in.wav o.wav --state-in -", "--state-in"},
-        {"render in.wav o.wav --preset-file -", "--preset-file"},
-        {"render in.wav o.wav --state-out -", "--state-out"},
-        {"state save -", "F"},
-        {"state load -", "F"},
-        {"state load s.vstate --save -", "--save"},
-        {"editor --input -", "--input"},
-        {"editor --script -", "--script"},
-        {"editor --screenshot -", "--screenshot"},
-        {"editor --dump -", "--dump"},
+        {"render %F o.wav", "IN"},
+        {"render in.wav %F", "OUT"},
+        {"render --test-signal %F", "OUT"},
+        {"render in.wav o.wav --sidechain %F", "--sidechain"},
+        {"render in.wav o.wav --state-in %F", "--state-in"},
+        {"render in.wav o.wav --preset-file %F", "--preset-file"},
+        {"render in.wav o.wav --state-out %F", "--state-out", "--bypass"},
+        {"state save %F", "F"},
+        {"state load %F", "F"},
+        {"state load s.vstate --save %F", "--save"},
+        {"editor --input %F", "--input"},
+        {"editor --script %F", "--script", "--"},
+        {"editor --screenshot %F", "--screenshot"},
+        {"editor --dump %F", "--dump"},
+        {"info --bundle %F", "--bundle", "--json"},
     };
     const auto before = FolderContents(d);
     for (const auto& c : cases) {
-        const HostRun run = Host(c.arguments);
-        EXPECT_EQ(run.exitCode, 2) << c.arguments << "\n" << run.out;
-        EXPECT_EQ(run.out,
-                  "ostrel-host: " + std::string(c.word) +
-                      " is \"-\": ostrel-host reads and writes files, not standard input or output (a "
-                      "file named - is given as ./-); nothing was written\n")
-            << c.arguments;
-        EXPECT_EQ(FolderContents(d), before) << c.arguments;
+        std::vector<std::string> files = {"-"};
+        if (c.optionLike) {
+            files.push_back(c.optionLike);
+        }
+        for (const std::string& file : files) {
+            std::string arguments = c.arguments;
+            arguments.replace(arguments.find("%F"), 2, file);
+            const HostRun run = Host(arguments);
+            const std::string why =
+                file == "-" ? " is \"-\": ostrel-host reads and writes files, not standard input or output "
+                              "(a file named - is given as ./-)"
+                            : " is \"" + file +
+                                  "\", which begins with \"-\" as an option does: a file so named "
+                                  "is given as ./" +
+                                  file;
+            EXPECT_EQ(run.exitCode, 2) << arguments << "\n" << run.out;
+            EXPECT_EQ(run.out, "ostrel-host: " + std::string(c.word) + why + "; nothing was written\n")
+                << arguments;
+            EXPECT_EQ(FolderContents(d), before) << arguments;
+        }
     }
-    const HostRun dotSlash = Host("render ./- o.wav");
+    const HostRun dotSlash = Host("render ./- o.wav --state-out ./--bypass --bypass");
     EXPECT_EQ(dotSlash.exitCode, 0) << dotSlash.out;
+    EXPECT_NE(dotSlash.out.find(", bypassed"), std::string::npos) << dotSlash.out;
     EXPECT_EQ(BytesDigest(ReadWholeFile(dir.File("-"))), before.at("-"));
     EXPECT_TRUE(std::filesystem::exists(dir.File("o.wav")));
+    EXPECT_TRUE(std::filesystem::exists(dir.File("--bypass")));
 }
 
 // The one pair of a file read and written that is allowed is a state updated in place; one file read

@@ -310,6 +310,8 @@ TEST(OstrelHost, ARefusedSetValueNamesTheValuesTheParameterTakes)
          "a whole number from 1 to 5\n"},
         {"Mode=1,0", "\"1,0\" is not a value of Mode (numbers take a decimal point, not a comma)" + modes},
         {"Gain=3,b", "\"3,b\" is not a value of Gain; it takes a number from -24 to 24, in dB\n"},
+        // A second sign is a slip, taken for neither.
+        {"Gain=+-1", "\"+-1\" is not a value of Gain; it takes a number from -24 to 24, in dB\n"},
         // A number beyond the range is a slip (24.5 for 2.45), not a wish for the nearest end.
         {"Gain=24.5", "\"24.5\" is outside the range of Gain; it takes a number from -24 to 24, in dB\n"},
         {"Gain=-99", "\"-99\" is outside the range of Gain; it takes a number from -24 to 24, in dB\n"},

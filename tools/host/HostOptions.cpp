@@ -5,16 +5,21 @@
 #include <charconv>
 #include <cmath>
 #include <iterator>
+#include <string_view>
 
 #include "core/PrintableText.h"
 #include "platform/rtas/LocaleFreeNumber.h"
 
 bool ParseNumber(const std::string& text, double* value)
 {
+    // from_chars takes a '-' but not a '+': one '+' is passed over here, and a '-' after it is a second sign.
     const char* begin = text.data();
     const char* end = text.data() + text.size();
     if (begin != end && *begin == '+') {
         ++begin;
+        if (begin != end && *begin == '-') {
+            return false;
+        }
     }
     auto [last, error] = std::from_chars(begin, end, *value);
     return error == std::errc() && last == end && std::isfinite(*value);
@@ -119,12 +124,14 @@ bool ReadRate(const std::string& text, HostOptions* options, std::string* error)
 
 // An option of the command line, the commands that take it, and where it goes: a switch sets a
 // flag, a text is kept as written (a later one wins), any other value is read by its reader, which
-// answers false with the message for a value the option does not take.
+// answers false with the message for a value the option does not take. A text that names a file (file)
+// is one of the run's files (kFileWords).
 struct OptionRow {
     const char* name;
     unsigned commands;
     bool HostOptions::*flag = nullptr;
     std::string HostOptions::*text = nullptr;
+    bool file = false;
     bool (*read)(const std::string& value, HostOptions* options, std::string* error) = nullptr;
 };
 constexpr OptionRow kOptionRows[] = {
@@ -132,25 +139,25 @@ constexpr OptionRow kOptionRows[] = {
     {"--test-signal", kRender, &HostOptions::testSignal},
     {"--bypass", kRender, &HostOptions::bypass},
     {"--own-window", kEditor, &HostOptions::ownWindow},
-    {"--bundle", kEveryCommand, nullptr, &HostOptions::bundle},
-    {"--state-in", kSettingsCommands, nullptr, &HostOptions::stateIn},
+    {"--bundle", kEveryCommand, nullptr, &HostOptions::bundle, true},
+    {"--state-in", kSettingsCommands, nullptr, &HostOptions::stateIn, true},
     {"--preset", kSettingsCommands, nullptr, &HostOptions::preset},
-    {"--preset-file", kSettingsCommands, nullptr, &HostOptions::presetFile},
-    {"--set", kSettingsCommands, nullptr, nullptr, ReadSetting},
-    {"--type", kRender, nullptr, nullptr, ReadType},
-    {"--sidechain", kRender, nullptr, &HostOptions::sideChain},
-    {"--block", kRender, nullptr, nullptr, ReadBlock},
-    {"--rate", kRender, nullptr, nullptr, ReadRate},
-    {"--state-out", kRender, nullptr, &HostOptions::stateOut},
-    {"--save", kStateLoad, nullptr, &HostOptions::saveAgain},
-    {"--scale", kEditor, nullptr, nullptr, ReadScale},
-    {"--input", kEditor, nullptr, &HostOptions::input},
-    {"--script", kEditor, nullptr, &HostOptions::script},
-    {"--screenshot", kEditor, nullptr, &HostOptions::screenshot},
-    {"--dump", kEditor, nullptr, &HostOptions::dump},
+    {"--preset-file", kSettingsCommands, nullptr, &HostOptions::presetFile, true},
+    {"--set", kSettingsCommands, nullptr, nullptr, false, ReadSetting},
+    {"--type", kRender, nullptr, nullptr, false, ReadType},
+    {"--sidechain", kRender, nullptr, &HostOptions::sideChain, true},
+    {"--block", kRender, nullptr, nullptr, false, ReadBlock},
+    {"--rate", kRender, nullptr, nullptr, false, ReadRate},
+    {"--state-out", kRender, nullptr, &HostOptions::stateOut, true},
+    {"--save", kStateLoad, nullptr, &HostOptions::saveAgain, true},
+    {"--scale", kEditor, nullptr, nullptr, false, ReadScale},
+    {"--input", kEditor, nullptr, &HostOptions::input, true},
+    {"--script", kEditor, nullptr, &HostOptions::script, true},
+    {"--screenshot", kEditor, nullptr, &HostOptions::screenshot, true},
+    {"--dump", kEditor, nullptr, &HostOptions::dump, true},
 };
 
-const OptionRow* FindOption(const std::string& name)
+constexpr const OptionRow* FindOption(std::string_view name)
 {
     for (const OptionRow& row : kOptionRows) {
         if (name == row.name) {
@@ -160,31 +167,56 @@ const OptionRow* FindOption(const std::string& name)
     return nullptr;
 }
 
-// A file word of the command line and what the commands that take it do with it.
+// A file word of the command line: what a command that takes it does with the file, and whether the
+// file holds a state. The commands that take an option are those of its row; a command's own file
+// names its commands here, and its place among the files.
 struct FileWord {
-    const char* word;                 // nullptr: the bundle's library, named as the run names it
-    std::string HostOptions::*option; // nullptr for a command's own file
-    std::size_t fromEnd;              // a command's own file: its place among the files, from the last
-    unsigned commands;
+    const char* word; // an option whose value is a file, or a command's own file: IN, OUT or F
     FileUse use;
     bool state;
+    unsigned commands = 0;   // a command's own file: the commands that take it
+    std::size_t fromEnd = 0; // a command's own file: its place among the files, from the last
 };
 constexpr FileWord kFileWords[] = {
-    {"IN", nullptr, 1, kRender, FileUse::kRead, false},
-    {"--sidechain", &HostOptions::sideChain, 0, kRender, FileUse::kRead, false},
-    {"--state-in", &HostOptions::stateIn, 0, kSettingsCommands, FileUse::kRead, true},
-    {"--preset-file", &HostOptions::presetFile, 0, kSettingsCommands, FileUse::kRead, false},
-    {"--input", &HostOptions::input, 0, kEditor, FileUse::kRead, false},
-    {"--script", &HostOptions::script, 0, kEditor, FileUse::kRead, false},
-    {"F", nullptr, 0, kStateLoad, FileUse::kRead, true},
-    {nullptr, &HostOptions::library, 0, kEveryCommand, FileUse::kRead, false},
-    {"OUT", nullptr, 0, kRender, FileUse::kWritten, false},
-    {"--state-out", &HostOptions::stateOut, 0, kRender, FileUse::kWritten, true},
-    {"--screenshot", &HostOptions::screenshot, 0, kEditor, FileUse::kWritten, false},
-    {"--dump", &HostOptions::dump, 0, kEditor, FileUse::kWritten, false},
-    {"F", nullptr, 0, kStateSave, FileUse::kWritten, true},
-    {"--save", &HostOptions::saveAgain, 0, kStateLoad, FileUse::kWritten, true},
+    {"IN", FileUse::kRead, false, kRender, 1},
+    {"--sidechain", FileUse::kRead, false},
+    {"--state-in", FileUse::kRead, true},
+    {"--preset-file", FileUse::kRead, false},
+    {"--input", FileUse::kRead, false},
+    {"--script", FileUse::kRead, false},
+    {"F", FileUse::kRead, true, kStateLoad},
+    // The bundle's library, whether --bundle, OSTREL_BUNDLE or the default named it.
+    {"--bundle", FileUse::kRead, false},
+    {"OUT", FileUse::kWritten, false, kRender},
+    {"--state-out", FileUse::kWritten, true},
+    {"--screenshot", FileUse::kWritten, false},
+    {"--dump", FileUse::kWritten, false},
+    {"F", FileUse::kWritten, true, kStateSave},
+    {"--save", FileUse::kWritten, true},
 };
+
+// Each option whose value is a file has one file word, and each file word that is an option's name is
+// one of those, with no commands of its own.
+constexpr bool FileWordsFollowTheOptions()
+{
+    for (const OptionRow& option : kOptionRows) {
+        int words = 0;
+        for (const FileWord& row : kFileWords) {
+            words += option.name == std::string_view(row.word) ? 1 : 0;
+        }
+        if (words != (option.file ? 1 : 0)) {
+            return false;
+        }
+    }
+    for (const FileWord& row : kFileWords) {
+        const OptionRow* option = FindOption(row.word);
+        if (row.word[0] == '-' && (!option || !option->file || row.commands != 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(FileWordsFollowTheOptions(), "the file words and the options whose values are files differ");
 
 unsigned CommandBitOf(const HostOptions& options)
 {
@@ -220,7 +252,7 @@ std::string UntakenOptionMessage(const HostOptions& options)
     if (command == 0) {
         return {};
     }
-    for (const std::string& name : options.given) {
+    for (const auto& [name, value] : options.given) {
         const OptionRow* row = FindOption(name);
         if (row && !(row->commands & command)) {
             return std::string(kCommandNames[std::countr_zero(command)]) + " does not take " + name +
@@ -237,22 +269,51 @@ std::string StandardStreamMessage(const std::string& word)
            "is given as ./-)";
 }
 
+std::string FileNameRefusal(const std::string& word, const std::string& path)
+{
+    if (path.empty()) {
+        return word + " is \"\", which names no file";
+    }
+    if (path == "-") {
+        return StandardStreamMessage(word);
+    }
+    if (path[0] == '-') {
+        const std::string shown = PrintableText(path);
+        return word + " is \"" + shown +
+               "\", which begins with \"-\" as an option does: a file so named is given as ./" + shown;
+    }
+    return {};
+}
+
+std::string OptionFileRefusal(const HostOptions& options)
+{
+    for (const auto& [name, value] : options.given) {
+        const OptionRow* row = FindOption(name);
+        if (row && row->file) {
+            if (std::string refusal = FileNameRefusal(name, value); !refusal.empty()) {
+                return refusal;
+            }
+        }
+    }
+    return {};
+}
+
 std::vector<RunFile> FilesOfRun(const HostOptions& options)
 {
     const unsigned command = CommandBitOf(options);
     std::vector<RunFile> files;
     for (const FileWord& row : kFileWords) {
-        if (!(row.commands & command)) {
-            continue;
-        }
-        const std::string* path = nullptr;
-        if (row.option) {
-            path = &(options.*row.option);
-        } else if (row.fromEnd < options.files.size()) {
-            path = &options.files[options.files.size() - 1 - row.fromEnd];
-        }
-        if (path && !path->empty()) {
-            files.push_back({row.word ? row.word : options.libraryWord, path, row.use, row.state});
+        const OptionRow* option = FindOption(row.word);
+        if (option) {
+            // --bundle's file is the library the run loads, under the word that named it.
+            const bool library = option->text == &HostOptions::bundle;
+            const std::string& path = library ? options.library : options.*option->text;
+            if ((option->commands & command) && !path.empty()) {
+                files.push_back({library ? options.libraryWord : row.word, &path, row.use, row.state});
+            }
+        } else if ((row.commands & command) && row.fromEnd < options.files.size()) {
+            files.push_back(
+                {row.word, &options.files[options.files.size() - 1 - row.fromEnd], row.use, row.state});
         }
     }
     return files;
@@ -282,25 +343,41 @@ bool HostOptions::Parse(int argc, char** argv, std::string* error)
             }
             continue;
         }
-        given.push_back(arg);
         if (row->flag) {
             this->*row->flag = true;
+            given.emplace_back(arg, std::string());
             continue;
         }
         if (i + 1 >= argc) {
             *error = "option " + arg + " needs a value";
             return false;
         }
-        const std::string value = argv[++i];
+        given.emplace_back(arg, argv[++i]);
+    }
+    if (command.empty()) {
+        *error = "no command";
+        return false;
+    }
+    return true;
+}
+
+bool HostOptions::ReadValues(std::string* error)
+{
+    for (const auto& [name, value] : given) {
+        const OptionRow* row = FindOption(name);
+        if (row->flag) {
+            continue;
+        }
+        // An unset variable in a script ("--state-out $STATE") gives one: never the option not given.
+        if (value.empty()) {
+            *error = "option " + name + " needs a value, not an empty one";
+            return false;
+        }
         if (row->text) {
             this->*row->text = value;
         } else if (!row->read(value, this, error)) {
             return false;
         }
-    }
-    if (command.empty()) {
-        *error = "no command";
-        return false;
     }
     return true;
 }

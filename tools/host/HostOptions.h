@@ -30,17 +30,24 @@ struct HostOptions {
     int scale = 0; // --scale PERCENT; 0: the plug-in's own
     bool ownWindow = false;
     std::string input, script, screenshot, dump;
-    std::vector<std::string> given; // the options on the line, in order
+    // The options on the line, in order, each with the word after it as its value ("" for a switch).
+    std::vector<std::pair<std::string, std::string>> given;
     // The bundle's library that the run loads, and the word that named it (--bundle, OSTREL_BUNDLE or
     // "the bundle", the default); set once the command line is read.
     std::string library;
     const char* libraryWord = "the bundle";
 
-    // Reads argv; false with a message for an unknown option (any word starting with "-" that is
-    // not one), a missing value or a bad number. An option the command does not take is read all the
-    // same (UntakenOptionMessage refuses it), so that the refusal can name it. A request for help ends the
-    // reading with success, whatever else the line holds.
+    // Reads the words of argv: the command, its files, the switches, and each other option with the
+    // word after it (given); false with a message for an unknown option (any word starting with "-"
+    // that is not one), a missing value or no command. The values are read by ReadValues, once the
+    // command is known to take every option given (UntakenOptionMessage), so that an option out of
+    // place is refused as such whatever its value. A request for help ends the reading with success,
+    // whatever else the line holds.
     bool Parse(int argc, char** argv, std::string* error);
+    // Reads the value of each option given, in order; false with a message naming the option for an
+    // empty value, whatever the option, or a value its reader refuses (a bad number, a --type that is
+    // neither); the values before the refused one are read.
+    bool ReadValues(std::string* error);
 };
 
 // What a command does with a file named on its command line.
@@ -56,11 +63,11 @@ struct RunFile {
     bool state;
 };
 
-// The files the run's command reads and writes, in the order of the one table of file words, those
-// not given left out. Render's IN and OUT are its two files (OUT alone with --test-signal), and the
-// state command's F is the file it saves or loads: the caller has checked the count of files first.
-// --script counts as a file the editor reads, and the bundle's library (library) as one that every
-// command reads.
+// The files the run's command reads and writes, in the order of the one table of file words, the
+// options not given left out (a command's own file is one even when it is ""). Render's IN and OUT are
+// its two files (OUT alone with --test-signal), and the state command's F is the file it saves or
+// loads: the caller has checked the count of files first. --script counts as a file the editor reads,
+// and the bundle's library (library, under the word that named it) as one that every command reads.
 std::vector<RunFile> FilesOfRun(const HostOptions& options);
 
 // Why the run's command does not take an option it was given ("render does not take --scale; it goes
@@ -70,8 +77,17 @@ std::string UntakenOptionMessage(const HostOptions& options);
 // The refusal of "-" as the file of that word (IN, --state-out): ostrel-host reads and writes files,
 // never standard input or output, and a file of that name is given as ./-.
 std::string StandardStreamMessage(const std::string& word);
+// Why the path given as the file of that word names none: "" (an unset variable in a script), "-"
+// (StandardStreamMessage), or a name that begins with "-", which an option's value takes when the
+// value itself was left out ("--state-out --bypass"): a file so named is given as ./-NAME. "" when the
+// path may name a file.
+std::string FileNameRefusal(const std::string& word, const std::string& path);
+// The FileNameRefusal of the first option given whose value is a file and names none; "" when there
+// is none.
+std::string OptionFileRefusal(const HostOptions& options);
 
-// A whole decimal number in the C locale's form; false for anything else (NaN included).
+// A whole decimal number in the C locale's form, with at most one sign ("+1", "-1"; not "+-1");
+// false for anything else (NaN included).
 bool ParseNumber(const std::string& text, double* value);
 // " (numbers take a decimal point, not a comma)" for a text that would be a number with a decimal
 // point in place of its comma ("3,5"); "" for any other.

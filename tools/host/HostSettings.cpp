@@ -433,8 +433,8 @@ int CheckFilesOfRun(const HostOptions& options)
     std::vector<FileIdentity> identities;
     std::vector<const std::string*> written;
     for (const RunFile& file : files) {
-        if (*file.path == "-") {
-            return Fail(kExitBadInput, StandardStreamMessage(file.word) + "; nothing was written");
+        if (const std::string refusal = FileNameRefusal(file.word, *file.path); !refusal.empty()) {
+            return Fail(kExitBadInput, refusal + "; nothing was written");
         }
         identities.push_back(IdentityOf(*file.path));
         if (file.use == FileUse::kWritten) {

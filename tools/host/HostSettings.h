@@ -42,7 +42,7 @@ int PrepareInstance(const HostBundle& bundle, const HostOptions& options, int ch
 // written" for a folder that is missing), or "" when one may.
 std::string OutputRefusalMessage(const std::string& path);
 // Checks the files a run names (FilesOfRun) before any is read or written. Refused, each with exit
-// code 2: a file named "-" (StandardStreamMessage); then, with a message naming both words and the
+// code 2: a path "" or "-" (FileNameRefusal); then, with a message naming both words and the
 // file, a file the run writes that is also one it reads (the bundle's library among them), or another
 // it writes; two paths name the same file when they lead to the same device and
 // inode (through links or a second hard name), or, for files yet to be made, to the same name in the

@@ -231,21 +231,26 @@ int RefuseExtraWords(const HostOptions& options)
 
 // The bundle's library that the run loads, from --bundle, else OSTREL_BUNDLE, else the bundle built
 // with the tool, into options->library and the word that named it; 0, or exit code 2 once the message
-// says why the bundle given is none ("-", a missing file, not a regular file).
+// says why the bundle given is none (an empty OSTREL_BUNDLE, "-", a missing file, not a regular file).
 int FindLibrary(HostOptions* options)
 {
-    // An empty OSTREL_BUNDLE counts as unset, as an empty --bundle does.
     const char* fromEnvironment = std::getenv("OSTREL_BUNDLE");
     std::string given = OSTREL_DEFAULT_BUNDLE;
     if (!options->bundle.empty()) {
         given = options->bundle;
         options->libraryWord = "--bundle";
-    } else if (fromEnvironment && *fromEnvironment) {
+    } else if (fromEnvironment) {
+        // Set but empty is most likely a variable that a script left unset ("OSTREL_BUNDLE=$B"): the
+        // default bundle in its place would render with another plug-in than the one meant.
+        if (!*fromEnvironment) {
+            return Fail(kExitBadInput, "OSTREL_BUNDLE is empty: set it to the bundle, or unset it for the "
+                                       "bundle built with ostrel-host");
+        }
         given = fromEnvironment;
         options->libraryWord = "OSTREL_BUNDLE";
     }
     if (given == "-") {
-        return Fail(kExitBadInput, StandardStreamMessage("the bundle"));
+        return Fail(kExitBadInput, StandardStreamMessage(options->libraryWord) + "; nothing was written");
     }
     std::string error;
     options->library = HostBundle::LibraryPath(given, OSTREL_BUNDLE_LIBRARY, &error);
@@ -288,7 +293,6 @@ int RunCommand(int argc, char** argv)
     if (!options.Parse(argc, argv, &error)) {
         return Fail(kExitBadInput, error + "\n" + kUsage);
     }
-    PrepareInterruptedWork(options);
     if (options.help) {
         std::printf(
             "%s\nScript lines of editor --script FILE, one per loop turn (\"#\" starts a comment):\n%s",
@@ -298,9 +302,17 @@ int RunCommand(int argc, char** argv)
     if (const int code = RefuseExtraWords(options)) {
         return code;
     }
+    // An option out of place is refused as such, before its value is looked at.
     if (const std::string untaken = UntakenOptionMessage(options); !untaken.empty()) {
         return Fail(kExitBadInput, untaken);
     }
+    if (!options.ReadValues(&error)) {
+        return Fail(kExitBadInput, error + "\n" + kUsage);
+    }
+    if (const std::string refusal = OptionFileRefusal(options); !refusal.empty()) {
+        return Fail(kExitBadInput, refusal + "; nothing was written");
+    }
+    PrepareInterruptedWork(options);
     if (const int code = FindLibrary(&options)) {
         return code;
     }
