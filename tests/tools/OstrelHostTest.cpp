@@ -228,7 +228,10 @@ TEST(OstrelHost, SettingsByNameAtTheEndsOfTheirRangeAndErrors)
          dir.File("no.vstate") + " does not exist"},
         {"render " + files + " --state-out", "option --state-out needs a value"},
         {"render " + files + " --presets x", "unknown option --presets"},
-        {"frobnicate", "unknown command"},
+        {"frobnicate", "unknown command \"frobnicate\""},
+        // An empty word takes the command's place (an unset "$CMD"), never passed over for the next.
+        {"'' info", "unknown command \"\""},
+        {"state '' save " + dir.File("s.chunk"), "state needs save F or load F"},
     };
     for (const auto& b : bad) {
         const HostRun run = Host(b.arguments);

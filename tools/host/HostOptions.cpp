@@ -321,6 +321,10 @@ std::vector<RunFile> FilesOfRun(const HostOptions& options)
 
 bool HostOptions::Parse(int argc, char** argv, std::string* error)
 {
+    // The words that are no option, in order: the command, state's own word, then the files. Counted
+    // rather than told by being empty, so that an empty word ("$CMD" unset) takes its place and is
+    // refused there, never passed over.
+    std::size_t words = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -334,13 +338,14 @@ bool HostOptions::Parse(int argc, char** argv, std::string* error)
             return false;
         }
         if (!row) {
-            if (command.empty()) {
+            if (words == 0) {
                 command = arg;
-            } else if (command == "state" && subcommand.empty()) {
+            } else if (words == 1 && command == "state") {
                 subcommand = arg;
             } else {
                 files.push_back(arg);
             }
+            ++words;
             continue;
         }
         if (row->flag) {
@@ -354,7 +359,7 @@ bool HostOptions::Parse(int argc, char** argv, std::string* error)
         }
         given.emplace_back(arg, argv[++i]);
     }
-    if (command.empty()) {
+    if (words == 0) {
         *error = "no command";
         return false;
     }

@@ -333,7 +333,7 @@ int RunCommand(int argc, char** argv)
         return Editor(bundle, options);
     }
     if (options.command != "info" && options.command != "controls") {
-        return Fail(kExitBadInput, "unknown command " + PrintableText(options.command) + "\n" + kUsage);
+        return Fail(kExitBadInput, "unknown command \"" + PrintableText(options.command) + "\"\n" + kUsage);
     }
     return Describe(bundle, options);
 }
