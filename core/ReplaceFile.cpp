@@ -12,10 +12,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <linux/magic.h>
 #include <optional>
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
@@ -235,19 +237,12 @@ bool WriteAll(int fd, const std::string& text)
     return true;
 }
 
-// A path to the entry name in the open folder that no later change to the folder's own path
-// redirects: the system's name for the folder's descriptor.
-std::string PathInFolder(int folder, const std::string& name)
-{
-    return "/proc/self/fd/" + std::to_string(folder) + "/" + name;
-}
-
-// The access ACL of the file name in folder when it holds more than its permission bits say; null
-// when it holds no more or its file system keeps no ACLs. False (errno set) when it cannot be read.
-bool ReadExtendedAcl(int folder, const std::string& name, acl_t* extended)
+// The access ACL of the open file when it holds more than its permission bits say; null when it
+// holds no more or its file system keeps no ACLs. False (errno set) when it cannot be read.
+bool ReadExtendedAcl(int file, acl_t* extended)
 {
     *extended = nullptr;
-    acl_t acl = acl_get_file(PathInFolder(folder, name).c_str(), ACL_TYPE_ACCESS);
+    acl_t acl = acl_get_fd(file);
     if (!acl)
         return errno == EOPNOTSUPP;
     if (acl_equiv_mode(acl, nullptr) == 0) {
@@ -256,6 +251,18 @@ bool ReadExtendedAcl(int folder, const std::string& name, acl_t* extended)
     }
     *extended = acl;
     return true;
+}
+
+// The file a replacement takes its access from, opened in the folder so that no path, and no
+// /proc, is needed to read its ACL: for reading, or for writing where the user may write it but not
+// read it (mode 0200), without truncating it and without waiting on something that is no file.
+UniqueDescriptor OpenReplacedFile(int folder, const std::string& name)
+{
+    constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = openat(folder, name.c_str(), O_RDONLY | kFlags);
+    if (fd < 0 && errno == EACCES)
+        fd = openat(folder, name.c_str(), O_WRONLY | kFlags);
+    return UniqueDescriptor(fd);
 }
 
 // Gives fd the owner of the old file, and its group where this process may give it (otherwise the
@@ -292,13 +299,23 @@ bool TakeAclOf(const struct stat& old, acl_t extended, int fd)
     return set;
 }
 
-// Gives the new file fd, made open to its owner alone, what the file it replaces had: owner and
-// group first (a change of either clears the set-ID bits), then the ACL, then the permission bits,
-// which set the set-ID bits again. No one the old file kept out may open fd at any step.
-bool TakeAccessOf(int folder, const std::string& name, const struct stat& old, int fd)
+// Gives the new file fd, made open to its owner alone, what the file name in folder that it replaces
+// has, all of it read from that file as opened once: owner and group first (a change of either
+// clears the set-ID bits), then the ACL, then the permission bits, which set the set-ID bits again.
+// No one the old file kept out may open fd at any step.
+bool TakeAccessOf(int folder, const std::string& name, int fd)
 {
+    const UniqueDescriptor replaced = OpenReplacedFile(folder, name);
+    struct stat old {};
+    if (!replaced.IsOpen() || fstat(replaced.Get(), &old) != 0)
+        return false;
+    if (!S_ISREG(old.st_mode)) {
+        // Something else was put there since: nothing is put in its place.
+        errno = EINVAL;
+        return false;
+    }
     acl_t extended = nullptr;
-    if (!ReadExtendedAcl(folder, name, &extended))
+    if (!ReadExtendedAcl(replaced.Get(), &extended))
         return false;
     const bool ok =
         TakeOwnerOf(old, fd) && TakeAclOf(old, extended, fd) && fchmod(fd, old.st_mode & 07777) == 0;
@@ -327,6 +344,10 @@ struct PathWalk {
     std::size_t at = 0;      // where the parts still to follow begin
     UniqueDescriptor folder; // the folder reached so far
     int links = 0;           // followed so far
+    // What the first link of /proc's own met at the path's end opens, and the path up to that link:
+    // the walk must end at that very file (Settled).
+    std::optional<struct stat> opened = std::nullopt;
+    std::string openedBy = {};
 };
 
 // The next part of the walk's path and where it ends; last when nothing but slashes follows it.
@@ -350,9 +371,20 @@ PathPart NextPart(const PathWalk& walk)
     return {walk.text.substr(begin, end - begin), begin, end, last, last && end < walk.text.size()};
 }
 
+// A folder of the walk, opened to be walked from, never through a link.
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
 UniqueDescriptor OpenFolder(int at, const char* name)
 {
-    return UniqueDescriptor(openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return UniqueDescriptor(openat(at, name, kFolderFlags));
+}
+
+// Whether the open folder is one of /proc's, whose own links (a process's descriptors and working
+// folder, "self") the system follows to what they open, whatever their text says.
+bool InProc(int folder)
+{
+    struct statfs fs {};
+    return fstatfs(folder, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
 }
 
 // The answer for a path whose folder could not be reached: a new file that cannot be made, and why.
@@ -391,6 +423,54 @@ bool FollowLink(PathWalk& walk, const PathPart& part)
     return walk.folder.IsOpen();
 }
 
+// Goes on from the folder part names, now open as folder (-1, errno set, when it could not be
+// opened).
+std::optional<OutputTarget> Enter(PathWalk& walk, const PathPart& part, int folder)
+{
+    walk.folder = UniqueDescriptor(folder);
+    walk.at = part.end;
+    return walk.folder.IsOpen() ? std::nullopt : std::optional(Unreachable(walk.text, errno));
+}
+
+// Follows a link of /proc's own as the system does, by what it opens: a folder is entered as the
+// link opens it; for anything else the text is followed, which names the thing only where it has a
+// name ("/d/x.wav", but "pipe:[12]" or "/d/x.wav (deleted)"), so that Settled holds the walk to it.
+std::optional<OutputTarget> FollowProcLink(PathWalk& walk, const PathPart& part)
+{
+    struct stat opened {};
+    if (fstatat(walk.folder.Get(), part.name.c_str(), &opened, 0) != 0)
+        return Unreachable(walk.text, errno);
+    if (S_ISDIR(opened.st_mode))
+        return Enter(walk, part,
+                     openat(walk.folder.Get(), part.name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!part.last || part.folderOnly)
+        return Unreachable(walk.text, ENOTDIR);
+    if (!walk.opened) {
+        walk.opened = opened;
+        walk.openedBy = walk.text.substr(0, part.end);
+    }
+    if (!FollowLink(walk, part))
+        return Unreachable(walk.text, errno);
+    return std::nullopt;
+}
+
+// The walk's answer, held to what a link of /proc's own at the path's end opens: where the link's
+// text does not lead to that very file, the output is what the link opens (a pipe a FIFO, a deleted
+// file one without a name), so that nothing is made under the text's name.
+OutputTarget Settled(const PathWalk& walk, OutputTarget target)
+{
+    if (!walk.opened)
+        return target;
+    struct stat reached {};
+    if (target.folder.IsOpen() &&
+        fstatat(target.folder.Get(), target.name.c_str(), &reached, AT_SYMLINK_NOFOLLOW) == 0 &&
+        reached.st_dev == walk.opened->st_dev && reached.st_ino == walk.opened->st_ino)
+        return target;
+    if (S_ISREG(walk.opened->st_mode))
+        return Answer(OutputKind::kNameless, walk.openedBy, ENOENT);
+    return Answer(KindOfMode(walk.opened->st_mode), walk.openedBy, EINVAL);
+}
+
 // Takes one step of the walk: into a folder, or along a link. Answers the target once the walk has
 // ended (at the path's end, at a link refused, or where the path cannot be followed); null otherwise.
 std::optional<OutputTarget> Step(PathWalk& walk, const std::string& path)
@@ -399,9 +479,7 @@ std::optional<OutputTarget> Step(PathWalk& walk, const std::string& path)
     if (part.name == "." || part.name == "..") {
         if (part.last)
             return Answer(OutputKind::kDirectory, walk.text, EISDIR);
-        walk.folder = OpenFolder(walk.folder.Get(), part.name.c_str());
-        walk.at = part.end;
-        return walk.folder.IsOpen() ? std::nullopt : std::optional(Unreachable(walk.text, errno));
+        return Enter(walk, part, openat(walk.folder.Get(), part.name.c_str(), kFolderFlags));
     }
     struct stat st {};
     if (fstatat(walk.folder.Get(), part.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -420,6 +498,8 @@ std::optional<OutputTarget> Step(PathWalk& walk, const std::string& path)
         }
         if (++walk.links > kMaxLinks)
             return Answer(OutputKind::kLinkLoop, path, ELOOP);
+        if (InProc(walk.folder.Get()))
+            return FollowProcLink(walk, part);
         if (!FollowLink(walk, part))
             return Unreachable(walk.text, errno);
         return std::nullopt;
@@ -428,9 +508,7 @@ std::optional<OutputTarget> Step(PathWalk& walk, const std::string& path)
         return Reached(walk, part, ExistingTarget(walk.folder.Get(), part.name, walk.text, st));
     if (!S_ISDIR(st.st_mode))
         return Unreachable(walk.text, ENOTDIR);
-    walk.folder = OpenFolder(walk.folder.Get(), part.name.c_str());
-    walk.at = part.end;
-    return walk.folder.IsOpen() ? std::nullopt : std::optional(Unreachable(walk.text, errno));
+    return Enter(walk, part, openat(walk.folder.Get(), part.name.c_str(), kFolderFlags));
 }
 
 } // namespace
@@ -444,7 +522,7 @@ OutputTarget ResolveOutputPath(const std::string& path)
         return Unreachable(path, errno);
     while (true) {
         if (std::optional<OutputTarget> target = Step(walk, path))
-            return std::move(*target);
+            return Settled(walk, std::move(*target));
     }
 }
 
@@ -474,6 +552,8 @@ const char* DescribeOutputKind(OutputKind kind)
         return "a symbolic link of another user's in a shared sticky folder";
     case OutputKind::kForeignOwner:
         return "another user's";
+    case OutputKind::kNameless:
+        return "an open file that no name leads to (deleted, or outside this process's view)";
     case OutputKind::kNew:
     case OutputKind::kRegular:
         break;
@@ -582,7 +662,7 @@ int CreateFileBeside(const OutputTarget& target, std::string* tempPath)
                 continue;
             return -1;
         }
-        if (replaces && !TakeAccessOf(folder, target.name, old, fd)) {
+        if (replaces && !TakeAccessOf(folder, target.name, fd)) {
             KeepingErrno([&] {
                 close(fd);
                 unlinkat(folder, tempName.c_str(), 0);

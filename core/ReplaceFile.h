@@ -29,6 +29,9 @@ enum class OutputKind {
     // Another user's file that this process may write but not give back to its owner, so that a
     // replacement, which would be this user's, would take it from them.
     kForeignOwner,
+    // A file that a link of /proc's own opens and that no name leads to (a deleted file, whose link
+    // reads "/d/x.wav (deleted)"): there is nothing to put the new file in place of.
+    kNameless,
 };
 
 struct OutputTarget {
@@ -39,8 +42,8 @@ struct OutputTarget {
     std::string path;
     // Why the target is refused, as an errno value: what the write-access check said for kReadOnly
     // (EACCES, EROFS, ...), EISDIR, ELOOP, EACCES for kForeignLink (as the system's link protection
-    // answers), EPERM for kForeignOwner (as the change of owner would answer), or EINVAL for the
-    // other kinds that are not files; 0 for kNew and kRegular.
+    // answers), EPERM for kForeignOwner (as the change of owner would answer), ENOENT for kNameless,
+    // or EINVAL for the other kinds that are not files; 0 for kNew and kRegular.
     int error = 0;
     // The owner of the link (kForeignLink) or of the file (kForeignOwner); 0 otherwise.
     uid_t owner = 0;
@@ -63,7 +66,11 @@ std::string FolderOf(const std::string& path);
 // as read-only when this process could not open it for writing, as the shell's ">" could not. Every
 // link met, in the folder part as at the end, is judged in the folder that holds it, whether or not
 // the system's own link protection is on, since this process reads the links itself; more than 40
-// links in all are a loop.
+// links in all are a loop. A link of /proc's own ("/proc/self", "/proc/self/fd/1", which /dev/stdout
+// leads to) is taken for what it opens, as the system takes it: a folder is entered, and at the end
+// its text is followed only as far as it leads to the very file the link opens (a live file's path);
+// otherwise the answer is what the link opens (kFifo for a pipe, kSocket, kNameless for a deleted
+// file), at the path of the link.
 OutputTarget ResolveOutputPath(const std::string& path);
 // Whether a file may be written at a target of that kind (kNew or kRegular).
 bool MayWriteOutput(OutputKind kind);
@@ -97,15 +104,17 @@ bool ReplaceFileContents(const std::string& path, const std::string& text);
 // A new empty file beside target under a name no other writer (thread or process) picks, open for
 // writing; *tempPath names it for messages. Where target is a regular file (a link there is
 // followed), it must be writable by this process, and the new file has, before anything is written
-// and without a moment in which anyone the old file kept out may open it: the old file's owner, its
-// group where this process may give a file that group (otherwise it quietly stays the process's
-// own), its access ACL, and its permission bits (set-ID and sticky bits included, as far as the owner
-// may set them). Otherwise it gets 0666 under the file-creation mask (and the folder's default ACL).
-// The name is recorded until CommitFileBeside, with its folder, for RemoveUnfinishedFiles. -1 with
-// errno set when it cannot be made or given all of that (target.error when its folder was not
-// reached, EACCES or EROFS for a target made read-only, EPERM for an owner this process may not give
-// a file, EINVAL and the like for an ACL that cannot be carried over, EMFILE when too many files are
-// unfinished at once); nothing is left behind then.
+// and without a moment in which anyone the old file kept out may open it, what the old file has, as
+// the file is opened in the folder (for reading, or for writing where this process may not read it;
+// never truncated, and no /proc needed): its owner, its group where this process may give a file
+// that group (otherwise it quietly stays the process's own), its access ACL, and its permission bits
+// (set-ID and sticky bits included, as far as the owner may set them). Otherwise it gets 0666 under the
+// file-creation mask (and the folder's default ACL). The name is recorded until CommitFileBeside, with its
+// folder, for RemoveUnfinishedFiles. -1 with errno set when it cannot be made or given all of that
+// (target.error when its folder was not reached, EACCES or EROFS for a target made read-only, EPERM for an
+// owner this process may not give a file, EINVAL and the like for an ACL that cannot be carried over or for
+// something other than a file put in the old file's place, EMFILE when too many files are unfinished at
+// once); nothing is left behind then.
 int CreateFileBeside(const OutputTarget& target, std::string* tempPath);
 // Flushes and closes fd and, when written is true, both succeed and target's name still names a
 // file this process may write (or nothing), renames the temporary file over it in the same folder.

@@ -11,12 +11,15 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
 #include <linux/capability.h>
 #include <sched.h>
 #include <string>
+#include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -25,6 +28,8 @@
 #include <vector>
 
 #include "core/ReplaceFile.h"
+#include "core/UniqueDescriptor.h"
+#include "support/FolderEntries.h"
 #include "support/ScopedUmask.h"
 #include "support/SpecialFiles.h"
 #include "support/TempDir.h"
@@ -188,6 +193,57 @@ TEST(ReplaceFile, ALinkIsFollowedItsTargetReplacedAndTheLinkKept)
     EXPECT_FALSE(ReplaceFileContents(loop, "x"));
     EXPECT_EQ(OutputRefusal(loop), loop + " is a loop of symbolic links");
     EXPECT_TRUE(std::filesystem::is_symlink(loop));
+}
+
+// A link of /proc's own is taken for what it opens, as the system takes it, not for its text: a
+// pipe's or a socket's descriptor, also through /dev/fd, is refused as what it is rather than made a
+// file "pipe:[N]"; a deleted file's is refused rather than made again under the name "gone.vlp
+// (deleted)"; a live file's is replaced at its name; a folder's leads into that folder.
+TEST(ReplaceFile, ALinkOfProcsOwnIsTakenForWhatItOpens)
+{
+    ostrel::test::TempDir dir("replace");
+    int pipeEnds[2], sockets[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+    const UniqueDescriptor ends[] = {UniqueDescriptor(pipeEnds[0]), UniqueDescriptor(pipeEnds[1]),
+                                     UniqueDescriptor(sockets[0]), UniqueDescriptor(sockets[1])};
+    std::ofstream(dir.File("live.vlp")) << "old";
+    std::ofstream(dir.File("gone.vlp")) << "old";
+    const UniqueDescriptor live(open(dir.File("live.vlp").c_str(), O_RDONLY | O_CLOEXEC));
+    const UniqueDescriptor gone(open(dir.File("gone.vlp").c_str(), O_RDONLY | O_CLOEXEC));
+    const UniqueDescriptor folder(open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(live.IsOpen() && gone.IsOpen() && folder.IsOpen());
+    ASSERT_EQ(unlink(dir.File("gone.vlp").c_str()), 0);
+    const auto fd = [](int n) { return "/proc/self/fd/" + std::to_string(n); };
+    const struct {
+        std::string path;
+        std::string refusal; // "" where the file is written
+        int error;
+        std::string written; // where it is then
+    } cases[] = {
+        {fd(pipeEnds[1]), fd(pipeEnds[1]) + " is a FIFO", EINVAL, ""},
+        {"/dev/fd/" + std::to_string(pipeEnds[1]),
+         "/dev/fd/" + std::to_string(pipeEnds[1]) + " leads to " + fd(pipeEnds[1]) + ", a FIFO", EINVAL, ""},
+        {fd(sockets[0]), fd(sockets[0]) + " is a socket", EINVAL, ""},
+        {fd(gone.Get()),
+         fd(gone.Get()) + " is an open file that no name leads to (deleted, or outside this process's view)",
+         ENOENT, ""},
+        {fd(live.Get()), "", 0, dir.File("live.vlp")},
+        {fd(folder.Get()) + "/inner.vlp", "", 0, dir.File("inner.vlp")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(OutputRefusal(c.path), c.refusal);
+        errno = 0;
+        const bool written = ReplaceFileContents(c.path, "new");
+        EXPECT_EQ(written, c.refusal.empty()) << c.path;
+        if (written) {
+            EXPECT_EQ(ReadWholeFile(c.written), "new") << c.path;
+        } else {
+            EXPECT_EQ(errno, c.error) << c.path << ": " << std::strerror(errno);
+        }
+    }
+    EXPECT_EQ(ostrel::test::FolderEntries(dir.Path()), (std::vector<std::string>{"inner.vlp", "live.vlp"}))
+        << "something else was made";
 }
 
 // A replaced file keeps the permission bits of the file it replaces, whatever the file-creation
@@ -545,8 +601,24 @@ TEST(ReplaceFile, AReplacedFileKeepsItsOwner)
     }
 }
 
+namespace {
+
+// Hides /proc from the calling process, as a chroot or a build sandbox without it would: an empty
+// folder over it, in a mount namespace of the process's own. "" once done, else why not.
+std::string HideProc()
+{
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("none", "/proc", "tmpfs", 0, nullptr) != 0) {
+        return std::string("/proc could not be hidden: ") + std::strerror(errno);
+    }
+    return access("/proc/self", F_OK) == 0 ? "/proc is still there" : "";
+}
+
+} // namespace
+
 // A replaced file keeps exactly its access ACL, or stays a plain file, whatever default ACL its
-// folder would give a new file.
+// folder would give a new file; also where /proc is missing, and for a file its owner may write but
+// not read.
 TEST(ReplaceFile, AReplacedFileKeepsExactlyItsAcl)
 {
     const struct {
@@ -554,6 +626,8 @@ TEST(ReplaceFile, AReplacedFileKeepsExactlyItsAcl)
         mode_t mode;     // of the old file
         const char* acl; // set on the old file after its mode (null: none)
         bool folderAcl;  // the folder has a default ACL
+        // The file is nobody's, replaced by nobody in a process that sees no /proc.
+        bool byOwnerWithoutProc = false;
     } cases[] = {
         {"plain", 0640, nullptr, false},
         {"plain in a folder with a default ACL", 0640, nullptr, true},
@@ -561,8 +635,15 @@ TEST(ReplaceFile, AReplacedFileKeepsExactlyItsAcl)
         {"a user entry in a folder with a default ACL", 0600, "u::rw-,u:nobody:r--,g::---,m::r--,o::---",
          true},
         {"a group entry and a narrow mask", 0640, "u::rw-,g::r--,g:nogroup:rw-,m::r--,o::---", false},
+        {"a user entry on a file its owner may write but not read, without /proc", 0200,
+         "u::-w-,u:root:r--,g::---,m::r--,o::---", false, true},
     };
+    bool skipped = false;
     for (const auto& c : cases) {
+        if (c.byOwnerWithoutProc && geteuid() != 0) {
+            skipped = true;
+            continue;
+        }
         ostrel::test::TempDir dir("replace");
         const std::string path = dir.File("a.vlp");
         std::ofstream(path) << "old";
@@ -575,14 +656,26 @@ TEST(ReplaceFile, AReplacedFileKeepsExactlyItsAcl)
             ASSERT_TRUE(SetAcl(dir.Path(), ACL_TYPE_DEFAULT, "u::rwx,u:nobody:rwx,g::r-x,m::rwx,o::r-x"))
                 << std::strerror(errno);
         }
+        if (c.byOwnerWithoutProc) {
+            ASSERT_EQ(chown(path.c_str(), ostrel::test::kNobody, ostrel::test::kNoGroup), 0);
+            ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+        }
         const std::string before = AclText(path);
         const mode_t mode = StatOf(path).st_mode & 07777;
         const ino_t oldFile = StatOf(path).st_ino;
-        ASSERT_TRUE(ReplaceFileContents(path, "replaced")) << c.name << ": " << std::strerror(errno);
+        const auto replace = [&] {
+            return ReplaceFileContents(path, "replaced") ? ""
+                                                         : std::string("failed: ") + std::strerror(errno);
+        };
+        const std::string failed =
+            c.byOwnerWithoutProc ? ostrel::test::RunUnprivileged(replace, HideProc) : replace();
+        ASSERT_EQ(failed, "") << c.name;
         EXPECT_NE(StatOf(path).st_ino, oldFile) << c.name;
         EXPECT_EQ(AclText(path), before) << c.name;
         EXPECT_EQ(StatOf(path).st_mode & 07777, mode) << c.name;
     }
+    if (skipped)
+        GTEST_SKIP() << "only root can hide /proc, and give a file to another user, for the last case";
 }
 
 // Every failure leaves its real reason in errno, the cleanup after it notwithstanding.

@@ -30,7 +30,8 @@ void WriteAll(int fd, const std::string& text)
 
 } // namespace
 
-std::string RunUnprivileged(const std::function<std::string()>& body)
+std::string RunUnprivileged(const std::function<std::string()>& body,
+                            const std::function<std::string()>& setup)
 {
     int fds[2];
     if (pipe(fds) != 0) {
@@ -45,7 +46,12 @@ std::string RunUnprivileged(const std::function<std::string()>& body)
     if (child == 0) {
         close(fds[0]);
         // A leading byte says whether the body ran, so that a child that died in it is told apart.
-        WriteAll(fds[1], BecomeNobody() ? "+" + body() : std::string("-"));
+        const std::string failedSetup = setup ? setup() : std::string();
+        if (!failedSetup.empty()) {
+            WriteAll(fds[1], "+" + failedSetup);
+        } else {
+            WriteAll(fds[1], BecomeNobody() ? "+" + body() : std::string("-"));
+        }
         _exit(0);
     }
     close(fds[1]);

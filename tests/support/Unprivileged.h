@@ -15,7 +15,10 @@ constexpr gid_t kNoGroup = 65534;
 // Runs body in a child process that has become nobody (in group nogroup alone) where this process is
 // root, and as this process's user otherwise. Answers what body answered ("" for success, by the
 // convention of its callers), or a line saying that the child could not become nobody or ended
-// without answering.
-std::string RunUnprivileged(const std::function<std::string()>& body);
+// without answering. A setup given runs first in the child, with this process's rights (to make the
+// child a mount namespace of its own); what it answers, when not "", is the answer, and body does not
+// run.
+std::string RunUnprivileged(const std::function<std::string()>& body,
+                            const std::function<std::string()>& setup = nullptr);
 
 } // namespace ostrel::test

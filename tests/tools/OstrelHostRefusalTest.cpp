@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -245,6 +246,8 @@ TEST(OstrelHostRefusal, AMissingOutputFolderIsBadInputAndNothingIsWritten)
         {dir.File("nodir/x"), "No such file or directory"},
         {dir.File("nodir/deeper/x"), "No such file or directory"},
         {dir.File("file/x"), "Not a directory"},
+        // A name longer than a folder entry may be: the path cannot be followed, whatever the reason.
+        {dir.File(std::string(NAME_MAX + 1, 'n') + "/x"), "File name too long"},
     };
     for (const auto& t : targets) {
         for (const std::string& arguments :
@@ -388,11 +391,19 @@ std::map<std::string, std::string> FolderContents(const std::string& folder)
     return contents;
 }
 
-// Replaces every %D with the folder.
+// Replaces every %D with the folder, and every %L with a run of "." folders longer than the longest
+// path the system takes in one call.
 std::string InFolder(std::string text, const std::string& folder)
 {
     for (std::size_t at; (at = text.find("%D")) != std::string::npos;) {
         text.replace(at, 2, folder);
+    }
+    std::string dots = ".";
+    while (dots.size() <= PATH_MAX) {
+        dots += "/.";
+    }
+    for (std::size_t at; (at = text.find("%L")) != std::string::npos;) {
+        text.replace(at, 2, dots);
     }
     return text;
 }
@@ -439,6 +450,8 @@ TEST(OstrelHostRefusal, AFileARunWritesIsNeverOneItReadsOrAnotherItWrites)
         {"render %D/v.wav %D/v.wav", "OUT and IN name the same file (%D/v.wav)"},
         {"render %D/v.wav %D/./v.wav", "OUT (%D/./v.wav) and IN (%D/v.wav) name the same file"},
         {"render %D/v.wav %D/alias/v.wav", "OUT (%D/alias/v.wav) and IN (%D/v.wav) name the same file"},
+        // Too long for the system to take whole, but not for the writer's walk of it.
+        {"render %D/v.wav %D/%L/v.wav", "OUT (%D/%L/v.wav) and IN (%D/v.wav) name the same file"},
         {"render %D/v.wav %D/link.wav", "OUT (%D/link.wav) and IN (%D/v.wav) name the same file"},
         {"render %D/link.wav %D/v.wav", "OUT (%D/v.wav) and IN (%D/link.wav) name the same file"},
         {"render %D/v.wav %D/second.wav", "OUT (%D/second.wav) and IN (%D/v.wav) name the same file"},

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -339,54 +340,41 @@ int PrepareInstance(const HostBundle& bundle, const HostOptions& options, int ch
 }
 
 namespace {
-// Why a new file cannot be made at the target because the folder it would go in is missing, or is
-// not a folder ("cannot write nodir/out.wav: No such file or directory"); "" otherwise.
-std::string MissingFolderMessage(const std::string& path, const OutputTarget& target)
+// Why no file can be made at the target because its path could not be followed to a folder (one is
+// missing or no folder, a name is too long, a folder may not be searched): "cannot write nodir/out.wav:
+// No such file or directory"; "" otherwise.
+std::string UnreachableMessage(const std::string& path, const OutputTarget& target)
 {
-    if (target.kind != OutputKind::kNew) {
+    if (target.kind != OutputKind::kNew || target.folder.IsOpen()) {
         return {};
     }
-    const std::string folder = FolderOf(target.path);
-    struct stat info {};
-    const int reason = stat(folder.c_str(), &info) == 0 ? (S_ISDIR(info.st_mode) ? 0 : ENOTDIR) : errno;
-    if (reason != ENOENT && reason != ENOTDIR) {
-        return {};
+    return "cannot write " + PrintableText(path) + ": " + SystemErrorText(target.error) +
+           "; nothing was written";
+}
+
+// The same as OutputRefusalMessage, for a target that ResolveOutputPath answered for the path.
+std::string OutputRefusalMessage(const std::string& path, const OutputTarget& target)
+{
+    if (MayWriteOutput(target.kind)) {
+        return UnreachableMessage(path, target);
     }
-    return "cannot write " + PrintableText(path) + ": " + SystemErrorText(reason) + "; nothing was written";
+    // A read-only file, another user's file, a link not followed and a file without a name are what
+    // they are said to be; the other refused kinds are not files.
+    const bool named = target.kind == OutputKind::kReadOnly || target.kind == OutputKind::kForeignOwner ||
+                       target.kind == OutputKind::kForeignLink || target.kind == OutputKind::kNameless;
+    const char* what = named ? "" : ", not a file";
+    return PrintableText(OutputRefusal(path, target)) + what + "; nothing was written";
 }
 } // namespace
 
 std::string OutputRefusalMessage(const std::string& path)
 {
-    const OutputTarget target = ResolveOutputPath(path);
-    if (MayWriteOutput(target.kind)) {
-        return MissingFolderMessage(path, target);
-    }
-    // A read-only file, another user's file and a link not followed are what they are said to be;
-    // the other refused kinds are not files.
-    const bool named = target.kind == OutputKind::kReadOnly || target.kind == OutputKind::kForeignOwner ||
-                       target.kind == OutputKind::kForeignLink;
-    const char* what = named ? "" : ", not a file";
-    return PrintableText(OutputRefusal(path, target)) + what + "; nothing was written";
+    return OutputRefusalMessage(path, ResolveOutputPath(path));
 }
 
 namespace {
-// Checks that a file may be written at each path given (a missing one is skipped): 0, or exit code 2
-// once a message names what a refused path is (a device, FIFO, socket, directory, read-only file,
-// another user's file or link, or a path whose folder is missing).
-int CheckOutputPaths(const std::vector<const std::string*>& paths)
-{
-    for (const std::string* path : paths) {
-        const std::string refusal = path->empty() ? std::string() : OutputRefusalMessage(*path);
-        if (!refusal.empty()) {
-            return Fail(kExitBadInput, refusal);
-        }
-    }
-    return 0;
-}
-
-// Where a path leads: the file's device and inode, or for a file yet to be made (once its links are
-// followed) its folder's and its name. Unknown when not even the folder can be found.
+// Where a path leads: the file's device and inode, or for a file yet to be made its folder's and its
+// name. Unknown for a file that cannot be read, or written, at all.
 struct FileIdentity {
     bool known = false;
     dev_t device = 0;
@@ -394,19 +382,34 @@ struct FileIdentity {
     std::string newName; // empty for a file that exists
 };
 
-FileIdentity IdentityOf(const std::string& path)
+// A file read is opened by its text, as the system follows it; a path it cannot stat (one too long
+// among them) cannot be opened either.
+FileIdentity IdentityOfRead(const std::string& path)
 {
     struct stat info {};
-    if (stat(path.c_str(), &info) == 0) {
-        return {true, info.st_dev, info.st_ino, {}};
-    }
-    const OutputTarget target = ResolveOutputPath(path);
-    const std::size_t slash = target.path.rfind('/');
-    const std::string name = slash == std::string::npos ? target.path : target.path.substr(slash + 1);
-    if (target.kind != OutputKind::kNew || name.empty() || stat(FolderOf(target.path).c_str(), &info) != 0) {
+    if (stat(path.c_str(), &info) != 0) {
         return {};
     }
-    return {true, info.st_dev, info.st_ino, name};
+    return {true, info.st_dev, info.st_ino, {}};
+}
+
+// A file written goes where its writer's walk of the path (ResolveOutputPath) reaches: what that
+// target's folder holds under its name, or the folder itself and the name for a file yet to be made.
+// Unknown only where no folder was reached, which OutputRefusalMessage refuses.
+FileIdentity IdentityOfWritten(const OutputTarget& target)
+{
+    const int folder = target.folder.Get();
+    struct stat info {};
+    if (folder < 0) {
+        return {};
+    }
+    if (fstatat(folder, target.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        return {true, info.st_dev, info.st_ino, {}};
+    }
+    if (fstat(folder, &info) != 0) {
+        return {};
+    }
+    return {true, info.st_dev, info.st_ino, target.name};
 }
 
 // Whether two known identities are one file; an unknown one is no file to compare.
@@ -430,16 +433,19 @@ std::string SameFileMessage(const RunFile& written, const RunFile& other)
 int CheckFilesOfRun(const HostOptions& options)
 {
     const std::vector<RunFile> files = FilesOfRun(options);
+    // Each file written is resolved once, here, and judged by that answer alone.
+    std::vector<OutputTarget> targets(files.size());
     std::vector<FileIdentity> identities;
-    std::vector<const std::string*> written;
-    for (const RunFile& file : files) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const RunFile& file = files[i];
         if (const std::string refusal = FileNameRefusal(file.word, *file.path); !refusal.empty()) {
             return Fail(kExitBadInput, refusal + "; nothing was written");
         }
-        identities.push_back(IdentityOf(*file.path));
-        if (file.use == FileUse::kWritten) {
-            written.push_back(file.path);
+        const bool written = file.use == FileUse::kWritten;
+        if (written) {
+            targets[i] = ResolveOutputPath(*file.path);
         }
+        identities.push_back(written ? IdentityOfWritten(targets[i]) : IdentityOfRead(*file.path));
     }
     for (std::size_t w = 0; w < files.size(); ++w) {
         for (std::size_t o = 0; o < files.size() && files[w].use == FileUse::kWritten; ++o) {
@@ -451,7 +457,15 @@ int CheckFilesOfRun(const HostOptions& options)
             }
         }
     }
-    return CheckOutputPaths(written);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string refusal = files[i].use == FileUse::kWritten
+                                        ? OutputRefusalMessage(*files[i].path, targets[i])
+                                        : std::string();
+        if (!refusal.empty()) {
+            return Fail(kExitBadInput, refusal);
+        }
+    }
+    return 0;
 }
 
 int SaveStateFile(HostInstance& instance, const std::string& path)

@@ -37,17 +37,21 @@ int PrepareInstance(const HostBundle& bundle, const HostOptions& options, int ch
                     HostInstance* instance, std::string* applied);
 
 // Why no file may be written at the path ("d is a directory, not a file; nothing was written", "f
-// is read-only; nothing was written", another user's file or a link planted in a shared sticky
-// folder as OutputRefusal says, "cannot write nodir/f: No such file or directory; nothing was
-// written" for a folder that is missing), or "" when one may.
+// is read-only; nothing was written", another user's file, a link planted in a shared sticky folder
+// or a file of /proc's with no name as OutputRefusal says, "cannot write nodir/f: No such file or
+// directory; nothing was written" for a path that cannot be followed to its folder, whatever the
+// reason: a folder missing or no folder, a name too long, a folder that may not be searched), or ""
+// when one may.
 std::string OutputRefusalMessage(const std::string& path);
 // Checks the files a run names (FilesOfRun) before any is read or written. Refused, each with exit
 // code 2: a path "" or "-" (FileNameRefusal); then, with a message naming both words and the
 // file, a file the run writes that is also one it reads (the bundle's library among them), or another
-// it writes; two paths name the same file when they lead to the same device and
-// inode (through links or a second hard name), or, for files yet to be made, to the same name in the
-// same folder. The one pair allowed is a state read and a state written, an update in place. Then
-// each file written must be one that may be written (OutputRefusalMessage). 0 when all may go ahead.
+// it writes; two paths name the same file when they lead to the same device and inode (through links
+// or a second hard name), or, for files yet to be made, to the same name in the same folder. A file
+// read is found by its text, as it is opened; a file written where the writer's own walk of its path
+// (ResolveOutputPath) reaches, so that every path a write could take is compared, however long. The
+// one pair allowed is a state read and a state written, an update in place. Then each file written
+// must be one that may be written (OutputRefusalMessage). 0 when all may go ahead.
 int CheckFilesOfRun(const HostOptions& options);
 
 // Restores a state file that the host tool wrote; 0, or the exit code after the message.
