@@ -54,8 +54,8 @@ using namespace std::string_view_literals;
 constexpr int kMaxChunks = 64;
 // The bytes of a text header looked at, which NIST files give as the size of their own.
 constexpr int kTextHeaderBytes = 1024;
-// The blocks of samples joined into one in the view: far more than a file holds (a VOC file of
-// blocks of 2 KB would hold 8 GB), and few enough that their list never fills the memory.
+// The blocks after the first of samples looked at: far more than a file holds (a VOC file of blocks of
+// 2 KB would hold 8 GB), and few enough that the list of those joined never fills the memory.
 constexpr std::size_t kMaxBlocks = std::size_t(1) << 22;
 // The last bytes of a file looked through for a chunk after data that says it runs to the end.
 constexpr off_t kTailBytes = 64 * 1024;
@@ -373,7 +373,12 @@ void JoinContinuedBlocks(const Container& c, int fd, off_t length, DataChunk* da
     sf_count_t viewed = data->start + off_t(first);
     data->pieces = {{0, 0, viewed}};
     std::uint64_t declared = first;
-    for (off_t at = viewed; at < length;) {
+    std::size_t blocks = 0;
+    for (off_t at = viewed; at < length; ++blocks) {
+        if (blocks == kMaxBlocks) {
+            data->refused = " is not read: it holds more than " + std::to_string(kMaxBlocks) + " blocks";
+            return;
+        }
         const std::optional<std::uint64_t> id = ReadNumberAt(fd, at, c.idBytes, c.bigEndian);
         const std::optional<std::uint64_t> size = ReadNumberAt(fd, at + c.idBytes, c.sizeBytes, c.bigEndian);
         if (!id || int(*id) == c.continued.end || !size) {
@@ -382,11 +387,6 @@ void JoinContinuedBlocks(const Container& c, int fd, off_t length, DataChunk* da
         const off_t body = at + c.idBytes + c.sizeBytes;
         const sf_count_t held = std::min<sf_count_t>(sf_count_t(*size), std::max<off_t>(length - body, 0));
         if (int(*id) == c.continued.id) {
-            if (data->pieces.size() == kMaxBlocks) {
-                data->refused =
-                    " is not read: it holds more than " + std::to_string(kMaxBlocks) + " blocks of samples";
-                return;
-            }
             data->pieces.push_back({viewed, body, held});
             viewed += held;
             declared += *size;
