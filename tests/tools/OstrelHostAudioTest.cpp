@@ -79,11 +79,16 @@ std::string Riff(const std::string& chunks, std::optional<std::uint64_t> declare
     return magic + Number(declared.value_or(4 + chunks.size()), 4, bigEndian) + "WAVE" + chunks;
 }
 
+// A ds64 chunk that declares dataBytes.
+std::string Ds64(std::uint64_t dataBytes)
+{
+    return Chunk("ds64", Number(0, 8) + Number(dataBytes, 8) + Number(0, 8) + Number(0, 4));
+}
+
 // An RF64 file whose ds64 chunk declares dataBytes and whose data chunk holds data.
 std::string Rf64(std::uint64_t dataBytes, const std::string& fmt, const std::string& data)
 {
-    const std::string ds64 = Number(0, 8) + Number(dataBytes, 8) + Number(0, 8) + Number(0, 4);
-    return Riff(Chunk("ds64", ds64) + fmt + Chunk("data", data, 0xFFFFFFFF), 0xFFFFFFFF, "RF64");
+    return Riff(Ds64(dataBytes) + fmt + Chunk("data", data, 0xFFFFFFFF), 0xFFFFFFFF, "RF64");
 }
 
 constexpr int kFrames = 4800;
@@ -125,9 +130,9 @@ std::string Half(const std::string& file)
 
 // An AIFF file, or an AIFF-C one (its version chunk and the compression NONE), of kFrames 16-bit
 // stereo samples, whose COMM chunk declares frames and whose SSND chunk declares ssndSize (the true
-// ones when none is given).
+// ones when none is given) and puts offset bytes before the samples.
 std::string Aiff(bool aifc, std::optional<std::uint64_t> frames = {},
-                 std::optional<std::uint64_t> ssndSize = {})
+                 std::optional<std::uint64_t> ssndSize = {}, std::uint64_t offset = 0)
 {
     const std::string rate48k("\x40\x0E\xBB\x80\0\0\0\0\0\0", 10); // 80-bit extended
     std::string comm =
@@ -135,9 +140,11 @@ std::string Aiff(bool aifc, std::optional<std::uint64_t> frames = {},
     if (aifc) {
         comm += "NONE" + std::string(2, '\0'); // and an empty name, padded
     }
-    const std::string chunks = (aifc ? Chunk("FVER", Number(0xA2805140, 4, true), {}, true) : std::string()) +
-                               Chunk("COMM", comm, {}, true) +
-                               Chunk("SSND", Number(0, 8) + Pcm16BigEndian(), ssndSize, true);
+    const std::string chunks =
+        (aifc ? Chunk("FVER", Number(0xA2805140, 4, true), {}, true) : std::string()) +
+        Chunk("COMM", comm, {}, true) +
+        Chunk("SSND", Number(offset, 4, true) + Number(0, 4) + std::string(offset, '\0') + Pcm16BigEndian(),
+              ssndSize, true);
     return "FORM" + Number(4 + chunks.size(), 4, true) + (aifc ? "AIFC" : "AIFF") + chunks;
 }
 
@@ -160,15 +167,18 @@ std::string W64(std::optional<std::uint64_t> declared = {})
     return "riff" + riffGuid + Number(40 + chunks.size(), 8) + "wave" + waveGuid + chunks;
 }
 
-// A CAF file of kFrames 16-bit big-endian stereo samples, whose data chunk's size says declared.
-std::string Caf(std::optional<std::uint64_t> declared = {})
+// A CAF file of kFrames 16-bit big-endian stereo samples, whose data chunk's size says declared, with
+// the chunks before after the desc chunk and the chunks after after the data.
+std::string Caf(std::optional<std::uint64_t> declared = {}, const std::string& before = "",
+                const std::string& after = "")
 {
     const std::string desc = Number(0x40E7700000000000, 8, true) + "lpcm" + Number(0, 4, true) +
                              Number(4, 4, true) + Number(1, 4, true) + Number(2, 4, true) +
                              Number(16, 4, true);
     const std::string data = Pcm16BigEndian();
     return "caff" + Number(1, 2, true) + Number(0, 2, true) + "desc" + Number(desc.size(), 8, true) + desc +
-           "data" + Number(declared.value_or(4 + data.size()), 8, true) + Number(0, 4) + data;
+           before + "data" + Number(declared.value_or(4 + data.size()), 8, true) + Number(0, 4) + data +
+           after;
 }
 
 // An AU file (big-endian .snd, or little-endian dns.) of kFrames 8-bit mono samples, whose header's
@@ -208,25 +218,40 @@ std::string Wve()
     return head + std::string(32 - head.size(), '\0') + Bytes8();
 }
 
-// A VOC file of kFrames 16-bit mono samples in one block of type 9, whose size counts the 12 bytes of
-// rate, bits, channels and coding before them.
-std::string Voc()
+// The sample i of the 16-bit ramps below.
+short Ramp(int i)
 {
-    std::string samples;
-    for (int i = 0; i < kFrames; ++i) {
-        samples += Number(8000, 2);
-    }
-    return std::string("Creative Voice File\x1A", 20) + Number(26, 2) + Number(0x0114, 2) +
-           Number(0x111F, 2) + "\x09" + Number(12 + samples.size(), 3) + Number(48000, 4) + Number(16, 1) +
-           Number(1, 1) + Number(4, 2) + Number(0, 4) + samples + std::string(1, '\0');
+    return short(100 * (i % 64));
 }
 
-// A NIST file of kFrames 16-bit mono samples: a 1024-byte text header that gives the frame count.
-std::string Nist()
+// A VOC file of 16-bit mono samples, a ramp, in blocks of the given frames: the first of type 9, whose
+// size counts the 12 bytes of rate, bits, channels and coding before them, the others of type 2, which
+// carry them on; then the blocks after, and the end.
+std::string Voc(const std::vector<int>& blocks = {kFrames}, const std::string& after = "")
+{
+    std::string file =
+        std::string("Creative Voice File\x1A", 20) + Number(26, 2) + Number(0x0114, 2) + Number(0x111F, 2);
+    int frame = 0;
+    for (const int frames : blocks) {
+        std::string samples;
+        for (const int end = frame + frames; frame < end; ++frame) {
+            samples += Number(std::uint16_t(Ramp(frame)), 2);
+        }
+        file += frame == frames ? "\x09" + Number(12 + samples.size(), 3) + Number(48000, 4) + Number(16, 1) +
+                                      Number(1, 1) + Number(4, 2) + Number(0, 4) + samples
+                                : "\x02" + Number(samples.size(), 3) + samples;
+    }
+    return file + after + std::string(1, '\0');
+}
+
+// A NIST file of kFrames 16-bit mono samples: a 1024-byte text header that gives the frame count, as
+// count says.
+std::string Nist(const std::string& count = "4800")
 {
     const std::string head =
         "NIST_1A\n   1024\nchannel_count -i 1\nsample_rate -i 48000\nsample_n_bytes -i 2\n"
-        "sample_coding -s3 pcm\nsample_byte_format -s2 01\nsample_count -i 4800\nend_head\n";
+        "sample_coding -s3 pcm\nsample_byte_format -s2 01\nsample_count -i " +
+        count + "\nend_head\n";
     std::string samples;
     for (int i = 0; i < kFrames; ++i) {
         samples += Number(8000, 2);
@@ -271,30 +296,53 @@ std::string FlacDeclaring(const std::string& path, std::uint64_t frames)
     return bytes;
 }
 
-// kFrames of 16-bit mono at 48 kHz as the library itself writes them in format (of 16-bit PCM unless it
-// names another coding), with value (at least
-// 4 bytes, little-endian unless bigEndian) over the header's bytes from at onwards; "" where the library
+// kFrames of the 16-bit ramp, mono at rate, as the library itself writes them in format (of 16-bit PCM
+// unless it names another coding), at a constant bitrate where asked (MPEG's); "" where the library
 // cannot write it.
-std::string LibraryWritten(const std::string& path, int format, std::size_t at = 0,
-                           const std::string& value = "")
+std::string Written(const std::string& path, int format, int rate = 48000, bool constantBitrate = false)
 {
     SF_INFO info{};
-    info.samplerate = 48000;
+    info.samplerate = rate;
     info.channels = 1;
     info.format = format & SF_FORMAT_SUBMASK ? format : format | SF_FORMAT_PCM_16;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!file) {
         return "";
     }
+    int mode = SF_BITRATE_MODE_CONSTANT;
+    if (constantBitrate) {
+        sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
+    }
     std::vector<short> samples(kFrames);
     for (int i = 0; i < kFrames; ++i) {
-        samples[std::size_t(i)] = short(100 * (i % 64));
+        samples[std::size_t(i)] = Ramp(i);
     }
     sf_writef_short(file, samples.data(), kFrames);
     sf_close(file);
-    std::string bytes = ReadWholeFile(path);
+    const std::string bytes = ReadWholeFile(path);
     std::filesystem::remove(path);
-    return bytes.replace(at, value.size(), value);
+    return bytes;
+}
+
+// The same at 48 kHz, with value (at least 4 bytes, little-endian unless bigEndian) over the header's
+// bytes from at onwards.
+std::string LibraryWritten(const std::string& path, int format, std::size_t at = 0,
+                           const std::string& value = "")
+{
+    return Written(path, format).replace(at, value.size(), value);
+}
+
+// An MPEG-1 layer III stream without its first frame, whose bytes its header gives: 144 times the
+// bitrate over the rate, and a byte of padding.
+std::string WithoutFirstFrame(const std::string& mp3)
+{
+    constexpr int kKbps[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    constexpr int kRates[] = {44100, 48000, 32000, 1};
+    if (mp3.size() < 4) {
+        return "";
+    }
+    const auto bits = static_cast<unsigned char>(mp3[2]);
+    return mp3.substr(std::size_t(144000 * kKbps[bits >> 4] / kRates[(bits >> 2) & 3] + ((bits >> 1) & 1)));
 }
 
 int FramesOf(const std::string& path)
@@ -306,6 +354,23 @@ int FramesOf(const std::string& path)
     }
     sf_close(file);
     return int(info.frames);
+}
+
+// The lines that are not the host's: neither its own messages nor its report's ("written:   out.wav").
+std::vector<std::string> ForeignLines(const std::string& out)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(out);
+    for (std::string line; std::getline(stream, line);) {
+        const std::size_t colon = line.find(':');
+        const bool report = colon != std::string::npos && line.compare(colon, 3, ":  ") == 0 &&
+                            std::all_of(line.begin(), line.begin() + std::ptrdiff_t(colon),
+                                        [](char c) { return c == ' ' || (c >= 'a' && c <= 'z'); });
+        if (!report && !line.starts_with("ostrel-host: ")) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
 }
 
 std::vector<std::string> WarningLines(const std::string& out)
@@ -323,9 +388,12 @@ std::vector<std::string> WarningLines(const std::string& out)
 // The frames a header declares beyond the file are a file cut short, whatever the number and whatever
 // the container: the render takes what the file holds, with one warning, and ends (the test bundle's latency
 // is added to the counts, which must not overflow). A header declaring no audio gives an empty output and a
-// warning; sizes that only misstate the whole file change nothing.
+// warning; sizes that only misstate the whole file change nothing, and so do counts that are no length
+// (a PCM WAV's fact chunk) or only estimated (MPEG's without a Xing frame). A header whose bytes would be
+// read as audio is refused. Every line is the host's own, none its libraries'.
 TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
 {
+    constexpr int kRefused = -1; // with the message after the input's name
     TempDir dir("lying");
     const std::string cutShort = " holds fewer frames than its header declares (";
     const std::string cutShortEnd = "; cut short?); only those were rendered";
@@ -333,7 +401,7 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
     const std::string floatFmt = Fmt(3, 2, 32), byteFmt = Fmt(1, 1, 8);
     const std::string floats = Float32(), bytes = Bytes8();
     const std::string riffBody = floatFmt + Chunk("data", floats);
-    const int xi = SF_FORMAT_XI | SF_FORMAT_DPCM_16;
+    const int xi = SF_FORMAT_XI | SF_FORMAT_DPCM_16, mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
     const struct {
         const char* name;
         std::string file;
@@ -355,6 +423,18 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
          cutShort + "4800 of 18446744073709551615" + cutShortEnd},
         {"ds64-0.wav", Rf64(0, floatFmt, floats), 0, noAudio},
         {"ds64-true.wav", Rf64(floats.size(), floatFmt, floats), kFrames, ""},
+        // The ds64 chunk that gives the size must come before the data; read to the end, the data would
+        // take the ds64 chunk's bytes in.
+        {"ds64-after-data.wav",
+         Riff(byteFmt + Chunk("data", bytes, 0xFFFFFFFF) + Ds64(bytes.size()), 0xFFFFFFFF, "RF64"), kRefused,
+         " is damaged: its data's size is in no ds64 chunk before the data"},
+        // A fact chunk counts the frames of compressed audio; PCM gives its length by its size.
+        {"pcm-fact-beyond.wav", Riff(byteFmt + Chunk("fact", Number(0x7FFFFFF0, 4)) + Chunk("data", bytes)),
+         kFrames, ""},
+        // The library writes IMA ADPCM in blocks of 2048 bytes, 4089 frames, and counts two in the fact
+        // chunk; half the file holds one.
+        {"ima-adpcm-half.wav", Half(LibraryWritten(dir.File("w"), SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM)), 4089,
+         cutShort + "4089 of 8178" + cutShortEnd},
         {"rifx.wav", Riff(Fmt(1, 2, 16, true) + Chunk("data", Pcm16BigEndian(), {}, true), {}, "RIFX", true),
          kFrames, ""},
         {"rifx-beyond.wav",
@@ -376,6 +456,10 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         {"aiff-ssnd-beyond.aiff", Aiff(false, {}, 0x7FFFFFF0), kFrames,
          cutShort + "4800 of 536870906" + cutShortEnd},
         {"aifc-half.aifc", Half(Aiff(true)), 2391, cutShort + "2391 of 4800" + cutShortEnd},
+        // The SSND chunk's offset puts 64 bytes more before the samples, which its size counts.
+        {"aiff-ssnd-offset.aiff", Aiff(false, {}, {}, 64), kFrames, ""},
+        {"aiff-ssnd-offset-half.aiff", Half(Aiff(false, {}, {}, 64)), 2385,
+         cutShort + "2385 of 4800" + cutShortEnd},
         {"w64.w64", W64(), kFrames, ""},
         {"w64-half.w64", Half(W64()), 2348, cutShort + "2348 of 4800" + cutShortEnd},
         {"w64-2^63-1.w64", W64(0x7FFFFFFFFFFFFFFF), kFrames,
@@ -383,6 +467,12 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         {"caf-half.caf", Half(Caf()), 2391, cutShort + "2391 of 4800" + cutShortEnd},
         // A size of all ones says the data runs to the file's end.
         {"caf-to-the-end.caf", Caf(0xFFFFFFFFFFFFFFFF), kFrames, ""},
+        {"caf-to-the-end-then-a-chunk.caf",
+         Caf(0xFFFFFFFFFFFFFFFF, "", "free" + Number(20, 8, true) + std::string(20, '\0')), kRefused,
+         " is damaged: its data's size says it runs to the end, but a chunk follows it"},
+        // A chunk before the data whose size no sum may take; the library finds no data.
+        {"caf-chunk-2^63-1.caf", Caf({}, "free" + Number(0x7FFFFFFFFFFFFFFF, 8, true) + std::string(8, '\0')),
+         kRefused, " is damaged or not an audio file: Supported file format but file is malformed."},
         {"au-beyond.au", Au(0x7FFFFFF0), kFrames, cutShort + "4800 of 2147483632" + cutShortEnd},
         // (4824 / 2 - 24) for AU, (19248 / 2 - 48) / 2 for 16SV, (19328 / 2 - 128) / 2 for AVR, 4832 / 2 - 32
         // for WVE, (9643 / 2 - 42) / 2 for VOC, (10624 / 2 - 1024) / 2 for NIST, and in a dump of 120
@@ -395,7 +485,21 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         {"avr-half.avr", Half(Avr()), 4768, cutShort + "4768 of 9600" + cutShortEnd},
         {"wve-half.wve", Half(Wve()), 2384, cutShort + "2384 of 4800" + cutShortEnd},
         {"voc-half.voc", Half(Voc()), 2389, cutShort + "2389 of 4800" + cutShortEnd},
+        // Blocks that carry the samples on, whose headers are no audio; cut in half, in the third block,
+        // which holds (9659 / 2 - 42 - 2 * 4) / 2 frames of the three blocks' 3072; text after the samples;
+        // silence, which is refused.
+        {"voc-blocks.voc", Voc({1024, 1024, 1024, 1024, 704}), kFrames, ""},
+        {"voc-blocks-half.voc", Half(Voc({1024, 1024, 1024, 1024, 704})), 2389,
+         cutShort + "2389 of 3072" + cutShortEnd},
+        {"voc-text-after.voc", Voc({kFrames}, "\x05" + Number(6, 3) + std::string("text\0\0", 6)), kFrames,
+         ""},
+        {"voc-silence-between.voc", Voc({1024}, "\x03" + Number(3, 3) + Number(4800, 2) + Number(0x83, 1)),
+         kRefused,
+         " is not read: its samples go on in a block of type 3 (silence, a repeat or another format), which "
+         "ostrel-host does not render"},
         {"nist-half.nist", Half(Nist()), 2144, cutShort + "2144 of 4800" + cutShortEnd},
+        // A count of more digits than 64 bits hold is no count.
+        {"nist-count-of-20-digits.nist", Nist("99999999999999999999"), kFrames, ""},
         {"sds.sds", Sds(), kFrames, ""},
         {"sds-half.sds", Half(Sds()), 2360, cutShort + "2360 of 4800" + cutShortEnd},
         // As the library writes them: a MAT4 file's samples start at 68, a MAT5 file's at 264 and an
@@ -428,9 +532,30 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
          cutShort + "4800 of 1073741823" + cutShortEnd},
         {"mpc2k-2^31-1.snd", LibraryWritten(dir.File("w"), SF_FORMAT_MPC2K, 30, Number(0x7FFFFFFF, 4)),
          kFrames, cutShort + "4800 of 2147483647" + cutShortEnd},
+        // MPEG layer III as the library writes it (1920 bytes): a Xing frame that counts the frames, then
+        // frames of varying size. Cut after 1536 bytes, which hold 3 frames of 1152 samples less the 1105
+        // of the encoder's and decoder's delay, and in its first frame after the Xing frame.
+        {"mp3.mp3", LibraryWritten(dir.File("w"), mp3), kFrames, ""},
+        {"mp3-cut.mp3", LibraryWritten(dir.File("w"), mp3).substr(0, 1536), 2351,
+         cutShort + "2351 of 4800" + cutShortEnd},
+        {"mp3-first-frame.mp3", LibraryWritten(dir.File("w"), mp3).substr(0, 500), kRefused,
+         " is damaged or cut short: it holds no MPEG audio frame that can be decoded"},
+        // At 44.1 kHz and 64 kbps, constant, the library writes an Info frame, then 6 frames of 208 bytes
+        // or, padded, 209. Without the count the stream's length is only estimated, from the first frame's
+        // bytes: every frame is rendered, 6 of 1152 samples.
+        {"mp3-without-count.mp3", WithoutFirstFrame(Written(dir.File("w"), mp3, 44100, true)), 6912, ""},
     };
     for (const auto& c : cases) {
         const std::string in = dir.File(c.name), out = dir.File("out.wav");
+        if (c.frames == kRefused) {
+            std::ofstream(in, std::ios::binary) << c.file;
+            std::filesystem::remove(out);
+            const HostRun run = Host("render " + in + " " + out);
+            EXPECT_EQ(run.exitCode, 2) << c.name << "\n" << run.out;
+            EXPECT_EQ(run.out, "ostrel-host: " + in + c.warning + "\n") << c.name;
+            EXPECT_FALSE(std::filesystem::exists(out)) << c.name;
+            continue;
+        }
         if (c.file.empty()) {
             const bool unknown = c.warning.empty();
             const std::string flac = FlacDeclaring(in, unknown ? 0 : (std::uint64_t(1) << 36) - 1);
@@ -443,6 +568,7 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         const HostRun run = Host("render " + in + " " + out);
         ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.out;
         EXPECT_EQ(FramesOf(out), c.frames) << c.name;
+        EXPECT_EQ(ForeignLines(run.out), std::vector<std::string>{}) << c.name;
         const auto warnings = WarningLines(run.out);
         if (c.warning.empty()) {
             EXPECT_TRUE(warnings.empty()) << c.name << "\n" << run.out;
@@ -450,6 +576,25 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
             EXPECT_EQ(warnings, std::vector<std::string>{"ostrel-host: warning: " + in + c.warning})
                 << c.name;
         }
+    }
+}
+
+// A VOC file of several blocks renders its samples alone, each where it belongs: none of the headers
+// between the blocks is read as a sample, and none is lost. The ramp written is the oracle: bypassed,
+// the output is the input.
+TEST(OstrelHostAudio, AVocOfSeveralBlocksRendersItsSamplesAlone)
+{
+    TempDir dir("voc");
+    const std::string in = dir.File("blocks.voc"), out = dir.File("out.wav");
+    constexpr int kHeld = 3001;
+    std::ofstream(in, std::ios::binary) << Voc({1024, 1024, kHeld - 2048});
+    const HostRun run = Host("render " + in + " " + out + " --bypass");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    int channels = 0;
+    const std::vector<float> samples = ostrel::test::ReadWav(out, &channels);
+    ASSERT_EQ(samples.size(), std::size_t(kHeld));
+    for (int i = 0; i < kHeld; ++i) {
+        ASSERT_EQ(samples[std::size_t(i)], float(Ramp(i)) / 32768.0f) << "frame " << i;
     }
 }
 

@@ -9,18 +9,31 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/OutsideDocument.h"
 #include "core/PrintableText.h"
 
-// The file as the library reads it: its bytes, with one size of the header replaced.
+// The file as the library reads it: its bytes, or pieces of them one after the other, with one size of
+// the header replaced.
 struct AudioFile::Source {
+    // Bytes of the file that follow one another in the view.
+    struct Piece {
+        sf_count_t at = 0; // in the view
+        off_t from = 0;    // in the file; kZeros for bytes of 0 that the view adds
+        sf_count_t bytes = 0;
+    };
+    static constexpr off_t kZeros = -1;
+
     int fd = -1;
-    sf_count_t length = 0;
+    sf_count_t length = 0; // of the view
     sf_count_t position = 0;
-    off_t patchAt = -1; // where the replaced size starts; -1 for none
+    std::vector<Piece> pieces; // in order, the first at 0; none for the file as it is
+    off_t patchAt = -1;        // where the replaced size starts; -1 for none
     int patchBytes = 0;
     unsigned char patch[8] = {};
 
@@ -41,15 +54,22 @@ using namespace std::string_view_literals;
 constexpr int kMaxChunks = 64;
 // The bytes of a text header looked at, which NIST files give as the size of their own.
 constexpr int kTextHeaderBytes = 1024;
+// The blocks after the first of samples looked at: far more than a file holds (a VOC file of blocks of
+// 2 KB would hold 8 GB), and few enough that the list of those joined never fills the memory.
+constexpr std::size_t kMaxBlocks = std::size_t(1) << 22;
+// The last bytes of a file looked through for a chunk after data that says it runs to the end.
+constexpr off_t kTailBytes = 64 * 1024;
 
 // A number in the body of a chunk, such as the frame count that AIFF's COMM chunk gives.
 struct ChunkField {
     const char* chunk = nullptr; // none when the container has no such field
     int at = 0;
     int bytes = 0;
-    int bits = 8;    // of each byte that carry the number: MIDI's bytes carry 7
-    int plusAt = -1; // where a 4-byte length stands that at counts after, for a first part of any
-                     // size (the matrix before a MAT file's samples); -1 for none
+    int bits = 8;           // of each byte that carry the number: MIDI's bytes carry 7
+    int plusAt = -1;        // where a 4-byte length stands that at counts after, for a first part of any
+                            // size (the matrix before a MAT file's samples); -1 for none
+    bool codedOnly = false; // a count for coded audio alone (WAV's fact chunk): audio whose samples
+                            // have a fixed size (PCM, float) gives its length by its data's size
 };
 
 // The packets of a MIDI sample dump, each a fixed number of bytes of which some carry samples in
@@ -59,6 +79,20 @@ struct Packets {
     int bytes = 0;  // of a packet
     int data = 0;   // of the samples in a packet
     int bitsAt = 0; // where the header gives the bits of a sample
+};
+
+// What a data size of all ones says: a size like any other, that the data runs to the file's end (a
+// stream's), or that it runs to the end as the last chunk, so that a chunk after it is damage.
+enum AllOnesSays { kASize, kToTheEnd, kToTheEndAsTheLast };
+
+// Blocks after the data chunk that carry its samples on (VOC's), which the view joins to the data
+// chunk without their headers; blocks that carry no audio may stand between them. The library reads
+// the data up to the file's end, headers and all. A block of another kind, which the view cannot join
+// (VOC's silence, repeats, or samples of another format), has the file refused.
+struct Continued {
+    int id = -1;             // none when the data is one chunk
+    std::string_view passed; // the ids of blocks that carry no audio
+    int end = -1;            // the id of the block that ends the list, which has no size
 };
 
 // How a container declares the length of its audio. Most are a list of chunks, each an id and a size;
@@ -76,7 +110,7 @@ struct Container {
     int align;             // chunks start at multiples of this
     const char* dataId;    // the chunk that holds the samples
     int lead;              // bytes of the data chunk that its size counts before the samples
-    bool allOnesIsUnknown; // a size of all ones says the data runs to the end (a stream's)
+    AllOnesSays allOnes;   // what a data size of all ones says
     ChunkField largeSize;  // where a 64-bit size stands when the data chunk's is all ones (RF64)
     ChunkField frames;     // the frame count the header gives besides the size ("" in a fixed header)
     int sizeAt;            // a fixed header's data size; 0 for none
@@ -84,50 +118,55 @@ struct Container {
     Packets packets;
     const char* countText; // in a text header, the words before the frame count's digits
     int samplesAt;         // a fixed header's samples' offset, where no field gives it
+    int leadPlusAt = -1;   // where in the lead a 4-byte count of more bytes before the samples stands
+                           // (AIFF's SSND offset); -1 for none
+    Continued continued = {};
 };
 
 // One row per container whose header declares how much audio it holds. The others are read as the
-// library reads them: FLAC and MPEG with a length give the library their count, and reading ends
-// early in such a file cut short; the library refuses an HTK, Opus or 8-bit VOC file cut short; IRCAM,
-// PVF, PAF and Ogg headers give no length.
+// library reads them: FLAC gives the library its count, and so does MPEG with a Xing, Info or VBRI
+// frame, and reading ends early in such a file cut short; the library refuses an HTK, Opus or 8-bit VOC
+// file cut short; IRCAM, PVF, PAF and Ogg headers give no length, nor does MPEG without such a frame.
 // One row a line, its columns as Container lists them.
 // clang-format off
 constexpr Container kContainers[] = {
-    {"RIFF", "WAVE", 8, false, 12, 4, 4, false, 2, "data", 0, true, {}, {"fact", 0, 4}, 0, 0, {}, nullptr, 0},
-    {"RIFX", "WAVE", 8, true, 12, 4, 4, false, 2, "data", 0, true, {}, {"fact", 0, 4}, 0, 0, {}, nullptr, 0},
-    {"RF64", "WAVE", 8, false, 12, 4, 4, false, 2, "data", 0, false, {"ds64", 8, 8}, {"fact", 0, 4}, 0, 0, {}, nullptr, 0},
-    {"riff", "wave", 24, false, 40, 16, 8, true, 8, "data", 24, false, {}, {"fact", 0, 4}, 0, 0, {}, nullptr, 0},
-    {"FORM", "AIFF", 8, true, 12, 4, 4, false, 2, "SSND", 8, false, {}, {"COMM", 2, 4}, 0, 0, {}, nullptr, 0},
-    {"FORM", "AIFC", 8, true, 12, 4, 4, false, 2, "SSND", 8, false, {}, {"COMM", 2, 4}, 0, 0, {}, nullptr, 0},
-    {"FORM", "8SVX", 8, true, 12, 4, 4, false, 2, "BODY", 0, false, {}, {}, 0, 0, {}, nullptr, 0},
-    {"FORM", "16SV", 8, true, 12, 4, 4, false, 2, "BODY", 0, false, {}, {}, 0, 0, {}, nullptr, 0},
+    {"RIFF", "WAVE", 8, false, 12, 4, 4, false, 2, "data", 0, kToTheEnd, {}, {"fact", 0, 4, 8, -1, true}, 0, 0, {}, nullptr, 0},
+    {"RIFX", "WAVE", 8, true, 12, 4, 4, false, 2, "data", 0, kToTheEnd, {}, {"fact", 0, 4, 8, -1, true}, 0, 0, {}, nullptr, 0},
+    {"RF64", "WAVE", 8, false, 12, 4, 4, false, 2, "data", 0, kASize, {"ds64", 8, 8}, {"fact", 0, 4, 8, -1, true}, 0, 0, {}, nullptr, 0},
+    {"riff", "wave", 24, false, 40, 16, 8, true, 8, "data", 24, kASize, {}, {"fact", 0, 4, 8, -1, true}, 0, 0, {}, nullptr, 0},
+    // The SSND chunk's offset moves the samples' start on.
+    {"FORM", "AIFF", 8, true, 12, 4, 4, false, 2, "SSND", 8, kASize, {}, {"COMM", 2, 4}, 0, 0, {}, nullptr, 0, 0},
+    {"FORM", "AIFC", 8, true, 12, 4, 4, false, 2, "SSND", 8, kASize, {}, {"COMM", 2, 4}, 0, 0, {}, nullptr, 0, 0},
+    {"FORM", "8SVX", 8, true, 12, 4, 4, false, 2, "BODY", 0, kASize, {}, {}, 0, 0, {}, nullptr, 0},
+    {"FORM", "16SV", 8, true, 12, 4, 4, false, 2, "BODY", 0, kASize, {}, {}, 0, 0, {}, nullptr, 0},
     // The packet table's count of valid frames, which compressed audio has.
-    {"caff", "", 0, true, 8, 4, 8, false, 1, "data", 4, true, {}, {"pakt", 8, 8}, 0, 0, {}, nullptr, 0},
+    {"caff", "", 0, true, 8, 4, 8, false, 1, "data", 4, kToTheEndAsTheLast, {}, {"pakt", 8, 8}, 0, 0, {}, nullptr, 0},
     // Blocks of a one-byte type and a 3-byte size; a block of type 9 holds the samples after their
-    // rate, bits, channels and coding.
-    {"Crea", "tive", 4, false, 26, 1, 3, false, 1, "\x09", 12, false, {}, {}, 0, 0, {}, nullptr, 0},
-    {".snd", "", 0, true, 0, 0, 0, false, 0, "", 0, true, {}, {}, 8, 4, {}, nullptr, 0},
-    {"dns.", "", 0, false, 0, 0, 0, false, 0, "", 0, true, {}, {}, 8, 4, {}, nullptr, 0},
+    // rate, bits, channels and coding, blocks of type 2 carry them on, markers (4) and text (5) carry
+    // no audio, and a 0 ends the list.
+    {"Crea", "tive", 4, false, 26, 1, 3, false, 1, "\x09", 12, kASize, {}, {}, 0, 0, {}, nullptr, 0, -1, {2, "\x04\x05", 0}},
+    {".snd", "", 0, true, 0, 0, 0, false, 0, "", 0, kToTheEnd, {}, {}, 8, 4, {}, nullptr, 0},
+    {"dns.", "", 0, false, 0, 0, 0, false, 0, "", 0, kToTheEnd, {}, {}, 8, 4, {}, nullptr, 0},
     // Fixed headers that give only a frame count.
-    {"2BIT", "", 0, true, 0, 0, 0, false, 0, "", 0, false, {}, {"", 26, 4}, 0, 0, {}, nullptr, 0},
-    {"ALaw", "", 0, true, 0, 0, 0, false, 0, "", 0, false, {}, {"", 18, 4}, 0, 0, {}, nullptr, 0},
+    {"2BIT", "", 0, true, 0, 0, 0, false, 0, "", 0, kASize, {}, {"", 26, 4}, 0, 0, {}, nullptr, 0},
+    {"ALaw", "", 0, true, 0, 0, 0, false, 0, "", 0, kASize, {}, {"", 18, 4}, 0, 0, {}, nullptr, 0},
     // A MIDI sample dump: its length in 7-bit bytes, low first, and packets of 127 bytes.
-    {"\xF0\x7E", "", 0, false, 0, 0, 0, false, 0, "", 0, false, {}, {"", 10, 3, 7}, 0, 0, {21, 127, 120, 6}, nullptr, 0},
+    {"\xF0\x7E", "", 0, false, 0, 0, 0, false, 0, "", 0, kASize, {}, {"", 10, 3, 7}, 0, 0, {21, 127, 120, 6}, nullptr, 0},
     // A text header of fields, each a name, a type and a value.
-    {"NIST", "_1A\n", 4, false, 0, 0, 0, false, 0, "", 0, false, {}, {}, 0, 0, {}, "\nsample_count -i ", 0},
+    {"NIST", "_1A\n", 4, false, 0, 0, 0, false, 0, "", 0, kASize, {}, {}, 0, 0, {}, "\nsample_count -i ", 0},
     // MAT files: a 1 by 1 matrix of the rate, then the samples' matrix of a row per channel and a column
     // per frame. In version 4 the rate's type (0 little-endian, 1000 big) and name length (at 16) come
     // before its name and one number, then the samples' type and rows before their columns. In version 5,
     // after a 128-byte text header, the rate's matrix size (at 132) counts after its own 8 bytes, and the
     // samples' matrix's tag, flags, dimensions' tag and rows stand before their columns.
-    {"\0\0\0\0"sv, "\1\0\0\0"sv, 4, false, 0, 0, 0, false, 0, "", 0, false, {}, {"", 36, 4, 8, 16}, 0, 0, {}, nullptr, 0},
-    {"\0\0\x03\xE8"sv, "\0\0\0\1"sv, 4, true, 0, 0, 0, false, 0, "", 0, false, {}, {"", 36, 4, 8, 16}, 0, 0, {}, nullptr, 0},
-    {"MATLAB 5.0", "\0\1IM"sv, 124, false, 0, 0, 0, false, 0, "", 0, false, {}, {"", 172, 4, 8, 132}, 0, 0, {}, nullptr, 0},
-    {"MATLAB 5.0", "\1\0MI"sv, 124, true, 0, 0, 0, false, 0, "", 0, false, {}, {"", 172, 4, 8, 132}, 0, 0, {}, nullptr, 0},
+    {"\0\0\0\0"sv, "\1\0\0\0"sv, 4, false, 0, 0, 0, false, 0, "", 0, kASize, {}, {"", 36, 4, 8, 16}, 0, 0, {}, nullptr, 0},
+    {"\0\0\x03\xE8"sv, "\0\0\0\1"sv, 4, true, 0, 0, 0, false, 0, "", 0, kASize, {}, {"", 36, 4, 8, 16}, 0, 0, {}, nullptr, 0},
+    {"MATLAB 5.0", "\0\1IM"sv, 124, false, 0, 0, 0, false, 0, "", 0, kASize, {}, {"", 172, 4, 8, 132}, 0, 0, {}, nullptr, 0},
+    {"MATLAB 5.0", "\1\0MI"sv, 124, true, 0, 0, 0, false, 0, "", 0, kASize, {}, {"", 172, 4, 8, 132}, 0, 0, {}, nullptr, 0},
     // An MPC2K sample: its start, loop end, end and loop length in frames; its end is the last it holds.
-    {"\x01\x04", "", 0, false, 0, 0, 0, false, 0, "", 0, false, {}, {"", 30, 4}, 0, 0, {}, nullptr, 0},
+    {"\x01\x04", "", 0, false, 0, 0, 0, false, 0, "", 0, kASize, {}, {"", 30, 4}, 0, 0, {}, nullptr, 0},
     // An XI instrument of one sample: the sample's length in bytes, 0 in files the library writes.
-    {"Extended Instrument: ", "", 0, false, 0, 0, 0, false, 0, "", 0, false, {}, {}, 298, 0, {}, nullptr, 338},
+    {"Extended Instrument: ", "", 0, false, 0, 0, 0, false, 0, "", 0, kASize, {}, {}, 298, 0, {}, nullptr, 338},
 };
 // clang-format on
 
@@ -185,24 +224,28 @@ std::optional<std::uint64_t> ReadNumberAt(int fd, off_t at, int bytes, bool bigE
 struct DataChunk {
     std::optional<std::uint64_t> bytes;  // of the samples; none for a streamed file's unknown size
     std::optional<std::uint64_t> frames; // the header's own count, where it gives one
+    bool framesOfCodedOnly = false;      // that count is for coded audio alone (ChunkField::codedOnly)
     std::optional<std::uint64_t> held;   // the frames held, where the library would read past them
     off_t start = 0;                     // of the samples
     off_t sizeAt = -1;                   // the size the library reads, to show it another
     int sizeBytes = 0;
     bool bigEndian = false;
-    int lead = 0;
+    std::uint64_t lead = 0;
+    std::vector<Source::Piece> pieces; // the view of the file, where it differs from the file
+    sf_count_t samplesEnd = -1;        // where the samples end in that view; -1 at the file's end
+    std::string refused;               // why the file is not read, after its name; "" for no refusal
 };
 
 // The data size of a header whose size field is at sizeAt and counts lead bytes before the samples.
-void TakeSize(const Container& c, int fd, off_t sizeAt, int sizeBytes, int lead, DataChunk* data)
+void TakeSize(const Container& c, int fd, off_t sizeAt, int sizeBytes, std::uint64_t lead, DataChunk* data)
 {
     data->sizeAt = sizeAt;
     data->sizeBytes = sizeBytes;
     data->bigEndian = c.bigEndian;
     data->lead = lead;
     const std::optional<std::uint64_t> size = ReadNumberAt(fd, sizeAt, sizeBytes, c.bigEndian);
-    if (size && !(c.allOnesIsUnknown && AllOnes(*size, sizeBytes))) {
-        data->bytes = *size > std::uint64_t(lead) ? *size - std::uint64_t(lead) : 0;
+    if (size && !(c.allOnes != kASize && AllOnes(*size, sizeBytes))) {
+        data->bytes = *size > lead ? *size - lead : 0;
     }
 }
 
@@ -212,8 +255,9 @@ void TakeFrames(const Container& c, int fd, off_t at, DataChunk* data)
 {
     const std::optional<std::uint64_t> frames =
         ReadNumberAt(fd, at, c.frames.bytes, c.bigEndian, c.frames.bits);
-    if (frames && !(c.allOnesIsUnknown && AllOnes(*frames, c.frames.bytes))) {
+    if (frames && !(c.allOnes != kASize && AllOnes(*frames, c.frames.bytes))) {
         data->frames = frames;
+        data->framesOfCodedOnly = c.frames.codedOnly;
     }
 }
 
@@ -291,6 +335,98 @@ std::optional<DataChunk> FixedHeaderData(const Container& c, int fd, off_t lengt
     return data;
 }
 
+// Whether a chunk after from ends where the file does, as a chunk after data that says it runs to the
+// end would: among the file's last kTailBytes, a printable id whose size reaches the file's end
+// exactly. Samples hardly ever look so.
+bool ChunkEndsTheFile(const Container& c, int fd, off_t from, off_t length)
+{
+    const int header = c.idBytes + c.sizeBytes;
+    const off_t first = std::max(from, length - kTailBytes);
+    if (length - first < header) {
+        return false;
+    }
+    std::vector<unsigned char> tail(std::size_t(length - first));
+    if (pread(fd, tail.data(), tail.size(), first) != ssize_t(tail.size())) {
+        return false;
+    }
+    const auto printable = [](unsigned char byte) { return byte >= 0x20 && byte < 0x7F; };
+    for (std::size_t at = 0; at + std::size_t(header) <= tail.size(); ++at) {
+        const std::uint64_t size = ReadNumber(&tail[at + std::size_t(c.idBytes)], c.sizeBytes, c.bigEndian);
+        const std::uint64_t rest = tail.size() - at - (c.sizeCountsHeader ? 0 : std::size_t(header));
+        if (size == rest && std::all_of(&tail[at], &tail[at] + c.idBytes, printable)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Joins the blocks that carry the data chunk's samples on to its samples in the view, without their
+// headers, and counts their bytes in the data's; the view ends with the samples and the end's id, as a
+// file of one block does (the library reads a block that ends before the file up to the byte before the
+// file's end). Refuses a file whose audio goes on in a block the view cannot join.
+void JoinContinuedBlocks(const Container& c, int fd, off_t length, DataChunk* data)
+{
+    const std::uint64_t first = data->bytes.value_or(0);
+    if (data->start > length || first > std::uint64_t(length - data->start)) {
+        return; // cut short in the first block: the view is the file
+    }
+    sf_count_t viewed = data->start + off_t(first);
+    data->pieces = {{0, 0, viewed}};
+    std::uint64_t declared = first;
+    std::size_t blocks = 0;
+    for (off_t at = viewed; at < length; ++blocks) {
+        if (blocks == kMaxBlocks) {
+            data->refused = " is not read: it holds more than " + std::to_string(kMaxBlocks) + " blocks";
+            return;
+        }
+        const std::optional<std::uint64_t> id = ReadNumberAt(fd, at, c.idBytes, c.bigEndian);
+        const std::optional<std::uint64_t> size = ReadNumberAt(fd, at + c.idBytes, c.sizeBytes, c.bigEndian);
+        if (!id || int(*id) == c.continued.end || !size) {
+            break; // the end, or a header cut short
+        }
+        const off_t body = at + c.idBytes + c.sizeBytes;
+        const sf_count_t held = std::min<sf_count_t>(sf_count_t(*size), std::max<off_t>(length - body, 0));
+        if (int(*id) == c.continued.id) {
+            data->pieces.push_back({viewed, body, held});
+            viewed += held;
+            declared += *size;
+        } else if (c.continued.passed.find(char(*id)) == std::string_view::npos) {
+            data->refused = " is not read: its samples go on in a block of type " + std::to_string(*id) +
+                            " (silence, a repeat or another format), which ostrel-host does not render";
+            return;
+        }
+        at = body + held;
+    }
+    data->bytes = declared;
+    data->samplesEnd = viewed;
+    data->pieces.push_back({viewed, Source::kZeros, 1});
+}
+
+// The data chunk at, whose size field says size: where its samples start and how many bytes they are
+// (from the ds64 chunk where that gives the size), and the blocks that carry them on. A file whose
+// data's size is nowhere, or that says the data runs to the end where a chunk follows, is refused.
+DataChunk DataAt(const Container& c, int fd, off_t length, off_t at, std::uint64_t size,
+                 std::optional<off_t> largeSizeAt, DataChunk data)
+{
+    const off_t body = at + c.idBytes + c.sizeBytes;
+    const std::uint64_t lead =
+        std::uint64_t(c.lead) +
+        (c.leadPlusAt >= 0 ? ReadNumberAt(fd, body + c.leadPlusAt, 4, c.bigEndian).value_or(0) : 0);
+    data.start = (c.sizeCountsHeader ? at : body) + off_t(lead);
+    const bool allOnes = AllOnes(size, c.sizeBytes);
+    if (c.largeSize.chunk && allOnes && !largeSizeAt) {
+        data.refused = " is damaged: its data's size is in no ds64 chunk before the data";
+    } else if (c.allOnes == kToTheEndAsTheLast && allOnes && ChunkEndsTheFile(c, fd, data.start, length)) {
+        data.refused = " is damaged: its data's size says it runs to the end, but a chunk follows it";
+    }
+    TakeSize(c, fd, largeSizeAt && allOnes ? *largeSizeAt : at + c.idBytes,
+             largeSizeAt && allOnes ? c.largeSize.bytes : c.sizeBytes, lead, &data);
+    if (c.continued.id >= 0 && data.refused.empty()) {
+        JoinContinuedBlocks(c, fd, length, &data);
+    }
+    return data;
+}
+
 // The data chunk of a list of chunks, and the fields of the chunks before it; none where the list
 // holds no data chunk among its first kMaxChunks or runs past the file's end first.
 std::optional<DataChunk> ChunkedData(const Container& c, int fd, off_t length)
@@ -314,13 +450,7 @@ std::optional<DataChunk> ChunkedData(const Container& c, int fd, off_t length)
             TakeFrames(c, fd, body + c.frames.at, &data);
         }
         if (std::memcmp(id, c.dataId, idCompared) == 0) {
-            data.start = countFrom + c.lead;
-            if (largeSizeAt && AllOnes(*size, c.sizeBytes)) {
-                TakeSize(c, fd, *largeSizeAt, c.largeSize.bytes, c.lead, &data);
-            } else {
-                TakeSize(c, fd, at + c.idBytes, c.sizeBytes, c.lead, &data);
-            }
-            return data;
+            return DataAt(c, fd, length, at, *size, largeSizeAt, std::move(data));
         }
         // A size past the file's end ends the list; below that no sum overflows.
         if (*size > std::uint64_t(length)) {
@@ -350,16 +480,93 @@ std::optional<DataChunk> FindDataChunk(int fd, off_t length)
     return std::nullopt;
 }
 
+// Where the file's first MPEG audio frame stands, after any ID3v2 tags, and its header.
+struct MpegFrame {
+    off_t at = 0;
+    std::uint32_t header = 0;
+};
+
+// The MPEG audio frame that opens the file; none where its first bytes after its tags are no frame
+// header (a sync, and no reserved version, layer, bitrate or rate).
+std::optional<MpegFrame> FirstMpegFrame(int fd)
+{
+    off_t at = 0;
+    unsigned char tag[10];
+    // A tag's size is 4 bytes of 7 bits; a footer adds 10 bytes.
+    for (int tags = 0; tags < kMaxChunks && pread(fd, tag, sizeof tag, at) == ssize_t(sizeof tag) &&
+                       std::memcmp(tag, "ID3", 3) == 0;
+         ++tags) {
+        at += off_t(sizeof tag) + off_t(ReadNumber(tag + 6, 4, true, 7)) + (tag[5] & 0x10 ? 10 : 0);
+    }
+    const std::optional<std::uint64_t> header = ReadNumberAt(fd, at, 4, true);
+    if (!header || (*header >> 21) != 0x7FF || ((*header >> 19) & 3) == 1 || ((*header >> 17) & 3) == 0 ||
+        ((*header >> 12) & 0xF) == 0xF || ((*header >> 10) & 3) == 3) {
+        return std::nullopt;
+    }
+    return MpegFrame{at, std::uint32_t(*header)};
+}
+
+// Whether the first frame of layer III audio is a Xing or Info frame with the stream's frame count, or
+// a VBRI frame: those count the frames, where the library otherwise estimates them from the bytes. The
+// Xing tag follows the side information (17 or 32 bytes in MPEG-1, 9 or 17 in MPEG-2 and 2.5, for one
+// channel or two) and a CRC where there is one; the VBRI tag stands 32 bytes after the header.
+bool MpegCountsItsFrames(const MpegFrame& frame, int fd)
+{
+    const std::uint32_t h = frame.header;
+    if (((h >> 17) & 3) != 1) {
+        return false;
+    }
+    const bool mpeg1 = ((h >> 19) & 3) == 3, mono = ((h >> 6) & 3) == 3, crc = ((h >> 16) & 1) == 0;
+    const off_t xing = frame.at + 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17)) + (crc ? 2 : 0);
+    char tag[4];
+    if (pread(fd, tag, sizeof tag, xing) == ssize_t(sizeof tag) &&
+        (std::memcmp(tag, "Xing", 4) == 0 || std::memcmp(tag, "Info", 4) == 0)) {
+        const std::optional<std::uint64_t> flags = ReadNumberAt(fd, xing + 4, 4, true);
+        return flags && (*flags & 1);
+    }
+    return pread(fd, tag, sizeof tag, frame.at + 4 + 32) == ssize_t(sizeof tag) &&
+           std::memcmp(tag, "VBRI", 4) == 0;
+}
+
+// Whether the file gives its length: not a stream's (the library's largest count), and in MPEG audio
+// only by a frame count.
+bool LengthGiven(const SF_INFO& info, int fd)
+{
+    if (info.frames == SF_COUNT_MAX) {
+        return false;
+    }
+    if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG) {
+        return true;
+    }
+    const std::optional<MpegFrame> frame = FirstMpegFrame(fd);
+    return frame && MpegCountsItsFrames(*frame, fd);
+}
+
+// Where the samples end in the view of the file.
+sf_count_t SamplesEnd(const DataChunk& data, const Source& source)
+{
+    return data.samplesEnd >= 0 ? data.samplesEnd : source.length;
+}
+
+// Shows the library the view of the file that the header's data asks for: its pieces joined.
+void ShowPieces(const std::optional<DataChunk>& data, Source* source)
+{
+    if (data && !data->pieces.empty()) {
+        source->pieces = data->pieces;
+        source->length = source->pieces.back().at + source->pieces.back().bytes;
+    }
+}
+
 // Shows the library a data size beyond the file's end, or one that says the data runs to it, as the
 // bytes the file holds. The library refuses some such sizes (an RF64 size of 2^64 - 1, a CAF file's
 // of all ones) and reads no audio for others (an AU size of 2^31); whatever its value, such a size
 // means a file cut short, which is read up to its end.
 void PatchSizeBeyondEnd(const std::optional<DataChunk>& data, Source* source)
 {
-    if (!data || data->sizeAt < 0 || data->start > source->length) {
+    if (!data || data->sizeAt < 0 || data->start > SamplesEnd(*data, *source)) {
         return;
     }
-    const std::uint64_t held = std::uint64_t(source->length - data->start);
+    const std::uint64_t held = std::uint64_t(SamplesEnd(*data, *source) - data->start);
     if (data->bytes && *data->bytes <= held) {
         return;
     }
@@ -375,20 +582,22 @@ void PatchSizeBeyondEnd(const std::optional<DataChunk>& data, Source* source)
     source->patchBytes = data->sizeBytes;
 }
 
-// The frames the header declares, where it declares more than the library found: its own count, its
-// data size in frames of a fixed size, or, for a coding whose frames differ in size, where its count
-// says no more (AIFF-C's IMA counts packets), the frames found in the bytes held scaled to the bytes
-// declared.
+// The frames the header declares, where it declares more than the library found: its own count (a
+// count for coded audio alone only where the samples have no fixed size), its data size in frames of
+// a fixed size, or, for a coding whose frames differ in size, where its count says no more (AIFF-C's
+// IMA counts packets), the frames found in the bytes held scaled to the bytes declared.
 std::uint64_t DeclaredFrames(const std::optional<DataChunk>& data, const SF_INFO& info, std::int64_t frames,
-                             sf_count_t length)
+                             const Source& source)
 {
     const std::uint64_t found = std::uint64_t(frames);
     if (!data) {
         return found;
     }
-    std::uint64_t declared = std::max(found, data->frames.value_or(0));
     const int frameBytes = BytesPerSample(info.format) * info.channels;
-    const std::uint64_t held = data->start < length ? std::uint64_t(length - data->start) : 0;
+    const bool countTaken = !(data->framesOfCodedOnly && frameBytes > 0);
+    std::uint64_t declared = std::max(found, countTaken ? data->frames.value_or(0) : 0);
+    const sf_count_t end = SamplesEnd(*data, source);
+    const std::uint64_t held = data->start < end ? std::uint64_t(end - data->start) : 0;
     if (data->bytes && frameBytes > 0) {
         declared = std::max(declared, *data->bytes / std::uint64_t(frameBytes));
     } else if (data->bytes && declared == found && held > 0 && *data->bytes > held) {
@@ -418,14 +627,33 @@ sf_count_t SourceSeek(sf_count_t offset, int whence, void* user)
     return position;
 }
 
+// Where the view's byte at stands in the file, and how many bytes follow it there in one piece.
+std::pair<off_t, sf_count_t> FileSpan(const Source& source, sf_count_t at)
+{
+    if (source.pieces.empty()) {
+        return {off_t(at), std::numeric_limits<sf_count_t>::max()};
+    }
+    const auto after = std::upper_bound(source.pieces.begin(), source.pieces.end(), at,
+                                        [](sf_count_t byte, const Source::Piece& p) { return byte < p.at; });
+    const Source::Piece& piece = *std::prev(after); // the first piece starts at 0
+    return {piece.from + off_t(at - piece.at), std::max<sf_count_t>(piece.at + piece.bytes - at, 0)};
+}
+
 sf_count_t SourceRead(void* into, sf_count_t count, void* user)
 {
     Source& source = *static_cast<Source*>(user);
     auto* bytes = static_cast<unsigned char*>(into);
     sf_count_t got = 0;
     while (got < count) {
-        const ssize_t n =
-            pread(source.fd, bytes + got, std::size_t(count - got), off_t(source.position + got));
+        const auto [from, run] = FileSpan(source, source.position + got);
+        if (run == 0) {
+            break;
+        }
+        const std::size_t want = std::size_t(std::min(count - got, run));
+        const ssize_t n = from == Source::kZeros ? ssize_t(want) : pread(source.fd, bytes + got, want, from);
+        if (from == Source::kZeros) {
+            std::memset(bytes + got, 0, want);
+        }
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -489,11 +717,19 @@ bool AudioFile::Open(const std::string& path, std::string* error)
     fstat(source->fd, &identity);
     source->length = identity.st_size;
     const std::optional<DataChunk> data = FindDataChunk(source->fd, source->length);
+    if (data && !data->refused.empty()) {
+        *error = shown + data->refused;
+        return false;
+    }
+    ShowPieces(data, source.get());
     PatchSizeBeyondEnd(data, source.get());
     SF_INFO info{};
     SNDFILE* file = sf_open_virtual(&kSourceIo, SFM_READ, &info, source.get());
     if (!file) {
-        *error = shown + " is damaged or not an audio file: " + sf_strerror(nullptr);
+        // The library says of MPEG audio it cannot decode that the file is missing or no regular file.
+        *error = shown + (FirstMpegFrame(source->fd)
+                              ? " is damaged or cut short: it holds no MPEG audio frame that can be decoded"
+                              : " is damaged or not an audio file: " + std::string(sf_strerror(nullptr)));
         return false;
     }
     if (info.channels < 1 || info.frames < 0) {
@@ -502,14 +738,13 @@ bool AudioFile::Open(const std::string& path, std::string* error)
         mSource = std::move(source);
         mFile = file;
         mInfo = info;
-        // The library's largest count stands for a length the file does not give (a stream's).
-        const bool unknown = info.frames == SF_COUNT_MAX;
         mFrames = std::min<std::int64_t>(info.frames, kMaxFrames);
         if (data && data->held) {
             mFrames = std::min<std::int64_t>(mFrames,
                                              std::int64_t(std::min<std::uint64_t>(*data->held, kMaxFrames)));
         }
-        mDeclaredFrames = unknown ? 0 : ::DeclaredFrames(data, info, mFrames, mSource->length);
+        mDeclaredFrames =
+            LengthGiven(info, mSource->fd) ? ::DeclaredFrames(data, info, mFrames, *mSource) : 0;
         return true;
     }
     sf_close(file);

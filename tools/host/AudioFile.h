@@ -23,9 +23,11 @@ public:
 
     // Opens a regular file of any type libsndfile knows, without blocking. False with a message
     // naming the path and what is wrong (missing, unreadable, not a regular file, damaged or of
-    // an unknown type, a rate outside kMinRate..kMaxRate); the reader then stays closed. A header
-    // that declares more data than the file holds is no refusal where the library reads the file
-    // at all: the file is read as one cut short, up to its end.
+    // an unknown type, a header that would have other bytes read as audio, a rate outside
+    // kMinRate..kMaxRate); the reader then stays closed. A header that declares more data than the
+    // file holds is no refusal where the library reads the file at all: the file is read as one cut
+    // short, up to its end. Only samples are read: a VOC file's blocks of samples are read as one,
+    // without the headers between them.
     bool Open(const std::string& path, std::string* error);
     int Channels() const { return mInfo.channels; }
     int SampleRate() const { return mInfo.samplerate; }
@@ -38,7 +40,8 @@ public:
     // gives): more than Frames() in a file cut short whose header gives its length (a data size or a
     // frame count beyond what the file holds, where the library counts only what it holds; an
     // estimate from the bytes for compressed audio without a count), Frames() where the header says
-    // no more or is not looked at, 0 where the file does not give its length.
+    // no more or is not looked at, 0 where the file does not give its length (a stream, MPEG audio
+    // without a Xing, Info or VBRI frame count, whose length the library only estimates).
     std::uint64_t DeclaredFrames() const { return mDeclaredFrames; }
     // Reads up to frames interleaved frames; answers how many were read (0 at the end).
     int Read(float* interleaved, int frames);
