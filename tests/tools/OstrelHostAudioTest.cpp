@@ -544,6 +544,8 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         // or, padded, 209. Without the count the stream's length is only estimated, from the first frame's
         // bytes: every frame is rendered, 6 of 1152 samples.
         {"mp3-without-count.mp3", WithoutFirstFrame(Written(dir.File("w"), mp3, 44100, true)), 6912, ""},
+        // At a variable bitrate the first frame's bytes say nothing of the rest: the frames are counted.
+        {"mp3-vbr-without-count.mp3", WithoutFirstFrame(Written(dir.File("w"), mp3, 44100)), 6912, ""},
     };
     for (const auto& c : cases) {
         const std::string in = dir.File(c.name), out = dir.File("out.wav");

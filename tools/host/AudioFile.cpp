@@ -17,6 +17,7 @@
 
 #include "core/OutsideDocument.h"
 #include "core/PrintableText.h"
+#include "tools/host/MpegDecoderOpen.h"
 
 // The file as the library reads it: its bytes, or pieces of them one after the other, with one size of
 // the header replaced.
@@ -724,7 +725,12 @@ bool AudioFile::Open(const std::string& path, std::string* error)
     ShowPieces(data, source.get());
     PatchSizeBeyondEnd(data, source.get());
     SF_INFO info{};
-    SNDFILE* file = sf_open_virtual(&kSourceIo, SFM_READ, &info, source.get());
+    SNDFILE* file = nullptr;
+    {
+        const std::optional<MpegFrame> first = FirstMpegFrame(source->fd);
+        const MpegFramesCounted counted(!first || !MpegCountsItsFrames(*first, source->fd));
+        file = sf_open_virtual(&kSourceIo, SFM_READ, &info, source.get());
+    }
     if (!file) {
         // The library says of MPEG audio it cannot decode that the file is missing or no regular file.
         *error = shown + (FirstMpegFrame(source->fd)
