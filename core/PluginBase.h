@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <span>
+#include <string>
 
 #include "core/HostInputChannel.h"
 #include "core/HostOutputChannel.h"
@@ -248,6 +249,11 @@ public:
                                              const StrBuf& version, IPresetSlot* slot, const StrBuf& folder,
                                              const StrBuf& fileName, const StrBuf& extension,
                                              bool presetParamsOnly);
+    // The parameters now hold the user's saved default, read from the file at path.
+    void NoteSavedDefault(const std::string& path);
+    // The file of the saved default the parameters started from while it is still in effect: until
+    // a state or preset document gives every parameter a value. Empty when none is.
+    std::string SavedDefaultInEffect();
 
     // Stops the GUI's background thread. The most derived destructor calls it first, so the thread
     // never calls into an object whose derived parts are already gone.
@@ -281,6 +287,7 @@ protected:
     PtrList<HostOutputChannel> mOutChannels;
 
 private:
+    std::string mSavedDefaultFile; // under the plug-in lock
     int ClampFrames(int frames) const;
     void ConvertOutputs(int frames, int hostFrames);
 };

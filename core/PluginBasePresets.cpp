@@ -1,4 +1,5 @@
 // The plug-in base's state document, preset slots and preset files.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -73,14 +74,19 @@ PresetDocument MakeDocument(const PluginBase& plug, const char* vendor, const ch
 }
 
 // Stores the document's values clamped into their parameters; runs no handler. A later element
-// for the same parameter wins.
-void ApplyDocument(PluginBase& plug, const PresetDocument& doc, bool presetParamsOnly)
+// for the same parameter wins. Answers whether every parameter took a value from the document.
+bool ApplyDocument(PluginBase& plug, const PresetDocument& doc, bool presetParamsOnly)
 {
+    std::vector<bool> given(static_cast<size_t>(plug.NParams()), false);
     for (const PresetDocument::Param& p : doc.params) {
-        IParam* param = plug.GetParam(FindParamByName(plug, p.name));
-        if (param && (!presetParamsOnly || param->IsPresetParam()))
+        const int index = FindParamByName(plug, p.name);
+        IParam* param = plug.GetParam(index);
+        if (param && (!presetParamsOnly || param->IsPresetParam())) {
             param->SetClamped(p.value);
+            given[static_cast<size_t>(index)] = true;
+        }
     }
+    return std::find(given.begin(), given.end(), false) == given.end();
 }
 
 std::string JoinPath(const StrBuf& folder, const StrBuf& fileName, const StrBuf& extension)
@@ -168,7 +174,8 @@ int PluginBase::UnSerializeXMLString2Params(const IStateChunk* chunk, int start,
         return 0;
     if (IPresetSlot* working = GetPresetSlot(0))
         working->SetName(doc.presetName.c_str());
-    ApplyDocument(*this, doc, presetParamsOnly);
+    if (ApplyDocument(*this, doc, presetParamsOnly))
+        mSavedDefaultFile.clear();
     for (int i = 0; i < NParams(); ++i)
         ParamChanged(i);
     return static_cast<int>(end);
@@ -359,8 +366,21 @@ bool PluginBase::LoadPresetXMLFile(const StrBuf& vendor, const StrBuf& product, 
     if (presetName)
         presetName->Set(doc.presetName.c_str());
     RecMutex::Guard lock(mMutex);
-    ApplyDocument(*this, doc, presetParamsOnly);
+    if (ApplyDocument(*this, doc, presetParamsOnly))
+        mSavedDefaultFile.clear();
     return true;
+}
+
+void PluginBase::NoteSavedDefault(const std::string& path)
+{
+    RecMutex::Guard lock(mMutex);
+    mSavedDefaultFile = path;
+}
+
+std::string PluginBase::SavedDefaultInEffect()
+{
+    RecMutex::Guard lock(mMutex);
+    return mSavedDefaultFile;
 }
 
 bool PluginBase::LoadPresetXMLFileIntoPreset(const StrBuf& vendor, const StrBuf& product,

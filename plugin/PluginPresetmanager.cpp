@@ -30,6 +30,9 @@ bool PluginPresetmanager::LoadDefaultPresetFile(bool load)
                                                         mPresetHostFolder, kDefaultPresetFileName,
                                                         kPresetExtension, &name, false, false, nullptr);
     mCurrentPresetName = loaded ? name : StrBuf(kInitialPresetName);
+    if (loaded) {
+        mPresetOwner->NoteSavedDefault(DefaultPresetPath(mPresetHostFolder));
+    }
     return loaded;
 }
 

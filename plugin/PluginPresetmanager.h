@@ -24,9 +24,9 @@ public:
     void Configure(PluginBase* owner, const StrBuf& userFolder, const StrBuf& hostFolder);
 
     // Loads the default preset file of the host folder into all parameters (no handler, no slot
-    // change) and takes its preset name as the current preset name. False when load is false
-    // (nothing changes) or the file is missing or refused (no parameter changes, and the current
-    // preset name becomes "Init").
+    // change), takes its preset name as the current preset name and notes the file as the saved
+    // default in effect. False when load is false (nothing changes) or the file is missing or
+    // refused (no parameter changes, and the current preset name becomes "Init").
     bool LoadDefaultPresetFile(bool load);
     // Writes all current values under the current preset's name as the default preset file in
     // folder, replacing an earlier one. False when the file was not written: errno says why (ENOENT

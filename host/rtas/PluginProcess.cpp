@@ -3,6 +3,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,24 +28,34 @@
 #include "platform/rtas/CPluginControl_OnOff.h"
 
 namespace {
+// The display texts of the values first, first + 1, ... in value order, as many as the parameter has.
+std::vector<std::string> TextsFrom(const IParam& param, int first)
+{
+    std::vector<std::string> texts;
+    for (int k = 0; k < param.DisplayTextCount(); ++k) {
+        texts.emplace_back(param.DisplayTextFor(first + k));
+    }
+    return texts;
+}
+
 // A parameter's host control, by the parameter's type.
 std::unique_ptr<CPluginControl> MakeParamControl(const IParam& param, FourCC code)
 {
     const bool automatable = param.CanAutomate();
     switch (param.Type()) {
     case IParam::kTypeBool:
-    case IParam::kTypeEnum: {
+    case IParam::kTypeEnum:
         // Entry k is the text of value k, so that the list index is the plain value.
-        std::vector<std::string> entries;
-        for (int k = 0; k < param.DisplayTextCount(); ++k) {
-            entries.emplace_back(param.DisplayTextFor(k));
-        }
-        return std::make_unique<CPluginControl_List>(code, param.ParamName(), std::move(entries),
+        return std::make_unique<CPluginControl_List>(code, param.ParamName(), TextsFrom(param, 0),
                                                      int(param.Default()), automatable);
-    }
     case IParam::kTypeInt: {
         auto control = std::make_unique<CPluginControl_Discrete>(
             code, param.ParamName(), int(param.Min()), int(param.Max()), int(param.Value()), automatable);
+        // Texts that name every value of the range go with the control, so that the host shows them.
+        std::vector<std::string> texts = TextsFrom(param, control->Min());
+        if (std::none_of(texts.begin(), texts.end(), [](const std::string& t) { return t.empty(); })) {
+            control->SetEntries(std::move(texts));
+        }
         control->SetUnit(param.Label());
         control->SetParameterDefault(std::trunc(param.Default()));
         return control;
@@ -190,6 +201,11 @@ void PluginProcess::AttachViewPort(void* port)
             mEmbeddedView->ClearFlag(CView::kFlagShown);
         }
     }
+}
+
+std::string PluginProcess::SavedDefaultFile()
+{
+    return mPlugIn ? mPlugIn->SavedDefaultInEffect() : std::string();
 }
 
 int PluginProcess::DumpEditor(const char* path)

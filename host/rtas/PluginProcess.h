@@ -96,6 +96,8 @@ public:
     // A port opens the editor in the port's window, an empty port closes it.
     void AttachViewPort(void* port) override;
     int DumpEditor(const char* path) override;
+    // The plug-in's saved default in effect (PluginBase::SavedDefaultInEffect); "" without a plug-in.
+    std::string SavedDefaultFile() override;
     PluginCustomUI* CustomUI() const { return mCustomUI; }
     PluginDigiView* EmbeddedView() const { return mEmbeddedView; }
     const HostRect& EditorRect() const { return mEditorRect; }

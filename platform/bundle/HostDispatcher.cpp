@@ -11,7 +11,7 @@
 #include "platform/bundle/HostRecord.h"
 #include "platform/rtas/CEffectGroup.h"
 #include "platform/rtas/CEffectProcessRTAS.h"
-#include "platform/rtas/CPluginControl_List.h"
+#include "platform/rtas/CPluginControl_Discrete.h"
 #include "platform/rtas/LibraryError.h"
 
 namespace {
@@ -169,6 +169,7 @@ int ProcessInfo(HostRecord<OstrelProcessInfo> info)
     info.Out(&R::latency, latency);
     info.Out(&R::maxBlock, process.MaxBlockSize());
     info.Out(&R::stateChangeCounter, process.StateChangeCounter());
+    info.Out(&R::savedDefault, process.SavedDefaultFile());
     return kStatusOK;
 }
 
@@ -185,8 +186,9 @@ int ControlInfo(HostRecord<OstrelControlInfo> info)
     info.Out(&R::max, control.PlainMax());
     info.Out(&R::step, control.PlainStep());
     info.Out(&R::defaultValue, control.PlainDefault());
-    const auto* list = dynamic_cast<const CPluginControl_List*>(&control);
-    info.Out(&R::entryCount, list ? list->Entries().size() : 0);
+    // A list's entries, or the texts of a discrete control's values.
+    const auto* discrete = dynamic_cast<const CPluginControl_Discrete*>(&control);
+    info.Out(&R::entryCount, discrete ? discrete->Entries().size() : 0);
     info.Out(&R::automatable, control.IsAutomatable() ? 1 : 0);
     info.Out(&R::unit, control.Unit());
     info.Out(&R::parameterDefault, control.ParameterDefault());
@@ -197,12 +199,13 @@ int ControlEntry(HostRecord<OstrelControlEntry> entry)
 {
     using R = OstrelControlEntry;
     CEffectProcessRTAS& process = ProcessOfRecord(entry);
-    const auto* list = dynamic_cast<const CPluginControl_List*>(&ControlOf(process, entry.In(&R::index)));
+    const auto* discrete =
+        dynamic_cast<const CPluginControl_Discrete*>(&ControlOf(process, entry.In(&R::index)));
     const std::int32_t which = entry.In(&R::entry);
-    if (!list || which < 0 || which >= int(list->Entries().size())) {
+    if (!discrete || which < 0 || which >= int(discrete->Entries().size())) {
         return kStatusBadArgument;
     }
-    entry.Out(&R::text, list->Entries()[which]);
+    entry.Out(&R::text, discrete->Entries()[which]);
     return kStatusOK;
 }
 

@@ -10,8 +10,10 @@ extern "C" {
 #endif
 
 /* A host refuses a bundle whose _PI_GetRoutineDescriptor reports another version. */
-#define OSTREL_HOST_PROTOCOL_VERSION 7
+#define OSTREL_HOST_PROTOCOL_VERSION 8
 #define OSTREL_HOST_TEXT 128
+/* Room for a path the system can open, its terminating null included. */
+#define OSTREL_HOST_PATH 4096
 
 /* Every record the host passes, the editor port among them, begins with size: the size of the record
    as the host knows it, sizeof in the host's build. C++ hosts pass records through OstrelSized (at the
@@ -107,6 +109,9 @@ typedef struct OstrelProcessInfo {
     int32_t latency;
     int32_t maxBlock;
     uint32_t stateChangeCounter;
+    /* Protocol 8: the file of the user's saved default that the instance's parameters started from,
+       while it is still in effect (no state or preset has set every parameter since); "" for none. */
+    char savedDefault[OSTREL_HOST_PATH];
 } OstrelProcessInfo;
 
 typedef struct OstrelControlInfo {
@@ -117,7 +122,8 @@ typedef struct OstrelControlInfo {
     char name[OSTREL_HOST_TEXT];
     int32_t kind;
     double min, max, step, defaultValue;
-    int32_t entryCount;
+    int32_t entryCount; /* a switch's or list's entries; a discrete control's texts, one for each
+                           value from min on, or 0 when it shows its numbers */
     int32_t automatable;
     char unit[OSTREL_HOST_TEXT]; /* of a discrete or linear control's plain value; "" for none */
     double parameterDefault;     /* the plug-in's own default of the parameter behind the control,

@@ -59,12 +59,12 @@ public:
     }
 
     // A text field, cut to fit and always terminated, when the record holds it.
-    bool Out(char (Record::*field)[OSTREL_HOST_TEXT], const std::string& text)
+    template <std::size_t N> bool Out(char (Record::*field)[N], const std::string& text)
     {
         if (!Holds(field)) {
             return false;
         }
-        char copy[OSTREL_HOST_TEXT] = {};
+        char copy[N] = {};
         text.copy(copy, std::min(text.size(), sizeof copy - 1));
         std::memcpy(mBytes + OffsetOf(field), copy, sizeof copy);
         return true;

@@ -90,6 +90,9 @@ public:
     virtual void AttachViewPort(void* port);
     // The editor's controls as JSON into the file; kStatusFailed without an editor or a writable file.
     virtual int DumpEditor(const char* /*path*/) { return kStatusFailed; }
+    // The file of the user's saved default that the plug-in's parameters started from, while it is
+    // still in effect; "" for none (the base has none).
+    virtual std::string SavedDefaultFile() { return {}; }
 
     // --- The library's side of the editor calls. ---
     // Makes the host view (replacing an older one): kStatusOK, or kStatusFailed when none is made.

@@ -1,4 +1,4 @@
-// Discrete host control: integer range and its identity encoding.
+// Discrete host control: integer range, its identity encoding and its values' texts.
 #include "platform/rtas/CPluginControl_Discrete.h"
 
 #include <algorithm>
@@ -23,4 +23,19 @@ std::int32_t CPluginControl_Discrete::FromPlain(double plain) const
         return mMin;
     }
     return Limit(std::int32_t(std::clamp(std::round(plain), double(mMin), double(mMax))));
+}
+
+std::string CPluginControl_Discrete::ValueText(std::int32_t value) const
+{
+    const int integer = ConvertControlToInt(value);
+    return mEntries.empty() ? std::to_string(integer) : mEntries[std::size_t(integer - mMin)];
+}
+
+bool CPluginControl_Discrete::SetEntries(std::vector<std::string> entries)
+{
+    if (entries.size() != std::size_t(std::int64_t(mMax) - mMin + 1)) {
+        return false;
+    }
+    mEntries = std::move(entries);
+    return true;
 }

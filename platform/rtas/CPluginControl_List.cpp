@@ -12,9 +12,9 @@ int LastIndex(const std::vector<std::string>& entries)
 
 CPluginControl_List::CPluginControl_List(FourCC code, std::string name, std::vector<std::string> entries,
                                          int defaultIndex, bool automatable)
-    : CPluginControl_Discrete(code, std::move(name), 0, LastIndex(entries), defaultIndex, automatable),
-      mEntries(std::move(entries))
+    : CPluginControl_Discrete(code, std::move(name), 0, LastIndex(entries), defaultIndex, automatable)
 {
+    mEntries = std::move(entries);
 }
 
 std::string CPluginControl_List::ValueText(std::int32_t value) const

@@ -13,10 +13,6 @@ public:
                         bool automatable);
 
     ControlKind Kind() const override { return ControlKind::List; }
+    // The entry's text; "" for the unnamed entry of an empty list.
     std::string ValueText(std::int32_t value) const override;
-
-    const std::vector<std::string>& Entries() const { return mEntries; }
-
-private:
-    std::vector<std::string> mEntries;
 };

@@ -129,6 +129,13 @@ struct Row {
 
 #define OSTREL_END_OF(Record, field) (offsetof(Record, field) + sizeof(Record::field))
 
+Bytes ProcessInfoOf(Instance& instance)
+{
+    OstrelProcessInfo info{};
+    info.process = instance.process;
+    return BytesOf(info);
+}
+
 const std::vector<Row>& Rows()
 {
     constexpr FourCC kStateChunkId = MakeFourCC("VMQ7");
@@ -146,13 +153,11 @@ const std::vector<Row>& Rows()
              return BytesOf(request);
          },
          offsetof(OstrelNewProcess, process), kStatusBadArgument, OSTREL_END_OF(OstrelNewProcess, process)},
-        {"process info", kOstrelProcessInfo,
-         [](Instance& instance) {
-             OstrelProcessInfo info{};
-             info.process = instance.process;
-             return BytesOf(info);
-         },
-         offsetof(OstrelProcessInfo, latency), kStatusOK, OSTREL_END_OF(OstrelProcessInfo, process)},
+        {"process info", kOstrelProcessInfo, ProcessInfoOf, offsetof(OstrelProcessInfo, latency), kStatusOK,
+         OSTREL_END_OF(OstrelProcessInfo, process)},
+        // The layout before the saved default's file was appended.
+        {"process info before the saved default", kOstrelProcessInfo, ProcessInfoOf,
+         offsetof(OstrelProcessInfo, savedDefault), kStatusOK, OSTREL_END_OF(OstrelProcessInfo, process)},
         // The layout before the parameter's own default was appended.
         {"control info", kOstrelControlInfo,
          [](Instance& instance) {

@@ -425,6 +425,42 @@ TEST_F(OstrelHostRealBundle, ABareNumberForAListIsItsPositionUnlessAnotherEntryI
     EXPECT_EQ(StateFileValues(dir.File("1.vstate"))["Limit0 Off/On"], 1);
 }
 
+// The equalisers' type controls show and take their texts: the first equaliser's are lists, the
+// second's whole-number parameters that the host gets as discrete controls from 0 to 1, with the
+// same texts, by text and by position as a list's.
+TEST_F(OstrelHostRealBundle, EveryEqualiserTypeControlShowsAndTakesItsTexts)
+{
+    const struct {
+        std::string name;
+        const char* kind;
+        std::string texts[2];
+    } rows[] = {
+        // In control order, as state load lists them.
+        {"Filter0 HF Type", "list", {"high shelf", "bell"}},
+        {"Filter0 LF Type", "list", {"low shelf", "bell"}},
+        {"Filter1 HF Type", "discrete", {"high shelf", "bell"}},
+        {"Filter1 LF Type", "discrete", {"low shelf", "bell"}},
+    };
+    const HostRun controls = Host("controls --json");
+    ASSERT_EQ(controls.exitCode, 0) << controls.out;
+    std::string byText, byPosition, listed;
+    for (const auto& row : rows) {
+        const std::string json = "\"name\": \"" + row.name + "\", \"kind\": \"" + row.kind +
+                                 "\", \"min\": 0, \"max\": 1, \"step\": 1, \"default\": 0, \"entries\": [\"" +
+                                 row.texts[0] + "\", \"" + row.texts[1] + "\"]}";
+        EXPECT_NE(controls.out.find(json), std::string::npos) << json;
+        byText += " --set '" + row.name + "=" + row.texts[1] + "'";
+        byPosition += " --set '" + row.name + "=1'";
+        listed += row.name + " = " + row.texts[1] + "\n";
+    }
+    TempDir dir("types");
+    for (const std::string& settings : {byText, byPosition}) {
+        const HostRun save = Host("state save " + dir.File("s.vstate") + settings);
+        ASSERT_EQ(save.exitCode, 0) << settings << "\n" << save.out;
+        EXPECT_EQ(Host("state load " + dir.File("s.vstate")).out, listed) << settings;
+    }
+}
+
 namespace {
 constexpr int kRate = 48000;
 constexpr int kFrames = 3 * kRate + 123;
@@ -700,17 +736,44 @@ constexpr const char* kStatefulModules =
     " --set 'Limit0 Off/On=on' --set 'Limit0 Gain=12' --set 'Limit1 Off/On=on'"
     " --set 'Parloud Lite Mode=1' --set 'Saturation Off/On=on' --set 'Saturation Odd Harmonics=50'";
 
+// The gate, a compressor and the loudness matcher, whose states at the input's first frame depend on
+// how long the silence before it was (a hold and release shorter than a lead-in), and a limiter, whose
+// delay takes the latency at 4x past 512 frames, where the lead-in is rounded up.
+constexpr const char* kGateCompressorMatcher =
+    " --set 'Gate0 Off/On=on' --set 'Gate0 Threshold=-20' --set 'Gate0 Hold=5' --set 'Gate0 Release=10'"
+    " --set 'Comp0 Off/On=on' --set 'Comp0 Threshold=-30' --set 'Parloud Lite Mode=1' --set 'Limit0 "
+    "Off/On=on'";
+
 // A signal through a strip setting.
 struct StartCase {
     StartSignal signal;
     const char* strip; // the render's --set options
     const char* stripName;
+    // Digests of the output at the default block (OutputDigest) at 1x, 2x and 4x, made when the
+    // lead-in was the latency rounded up to whole 512 frames; none (0) for a row that compares the
+    // other blocks with the default one instead.
+    std::uint64_t digests[3] = {};
 };
+
+// FNV-1a over the samples' bytes: any change of any sample changes it.
+std::uint64_t OutputDigest(const std::vector<float>& samples)
+{
+    std::uint64_t digest = 0xcbf29ce484222325ull;
+    for (const float sample : samples) {
+        unsigned char bytes[sizeof sample];
+        std::memcpy(bytes, &sample, sizeof sample);
+        for (const unsigned char byte : bytes) {
+            digest = (digest ^ byte) * 0x100000001b3ull;
+        }
+    }
+    return digest;
+}
 } // namespace
 
 // Whatever block the host renders in, the file comes out the same from its first frame on, up to the
 // rounding of the oversampling's transforms run over other pieces: the silence before the input is
-// as long at every block size.
+// as long at every block size. At the default block it is as long as it always was, so a render there
+// gives the output stored for it.
 TEST_F(OstrelHostRealBundle, EveryBlockSizeGivesTheSameOutputFromTheFirstFrame)
 {
     TempDir dir("start");
@@ -719,6 +782,11 @@ TEST_F(OstrelHostRealBundle, EveryBlockSizeGivesTheSameOutputFromTheFirstFrame)
         {{"impulse", ImpulseAtStart}, "", "the plain strip"},
         {{"mix", MixFromStart}, "", "the plain strip"},
         {{"mix", MixFromStart}, kStatefulModules, "every stateful module"},
+        // The lead-in is as long as it always was at the default block: the output is what it was.
+        {{"mix", MixFromStart},
+         kGateCompressorMatcher,
+         "the gate, compressor, matcher and limiter",
+         {0x3d88d5ce8df3a91bull, 0x61b0653ce7a5aa32ull, 0x4cd9ab6e9e899e77ull}},
     };
     const char* factors[] = {"Off", "2x", "4x"};
     // One piece of the input's length, the largest block, and blocks that cut it anywhere.
@@ -736,10 +804,16 @@ TEST_F(OstrelHostRealBundle, EveryBlockSizeGivesTheSameOutputFromTheFirstFrame)
         const std::string in = dir.File(std::string(c.signal.name) + ".wav");
         const std::vector<float> input = c.signal.make(kStartFrames);
         ostrel::test::WriteWav(in, kRate, 2, input);
-        for (const char* factor : factors) {
+        for (std::size_t f = 0; f < std::size(factors); ++f) {
+            const char* factor = factors[f];
             SCOPED_TRACE(std::string(c.signal.name) + " through " + c.stripName + " at " + factor);
             const std::vector<float> reference = render(in, c, factor, kReferenceBlock);
             ASSERT_EQ(reference.size(), input.size());
+            if (c.digests[f]) {
+                EXPECT_EQ(OutputDigest(reference), c.digests[f])
+                    << "0x" << std::hex << OutputDigest(reference);
+                continue;
+            }
             // Renders that all lost their start would match one another.
             const auto start = reference.begin() + 2 * 64;
             ASSERT_GT(*std::max_element(reference.begin(), start), 0.1f);

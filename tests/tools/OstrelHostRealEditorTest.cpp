@@ -141,6 +141,9 @@ TEST_F(OstrelHostRealEditor, AUserSessionThroughTheWindow)
         "menu Factory/Kick Drum\n"
         "ticks 2\n"
         "expect \"Filter0 HF F\" 5572.6\n"
+        // The second equaliser's types, whole numbers, show their texts as the first's lists do.
+        "expect \"Filter1 HF Type\" \"high shelf\"\n"
+        "expect-control \"Filter1 LF Type\" \"low shelf\"\n"
         // The first equaliser's HF gain knob, dragged up from the preset's value.
         "dump " +
         dir.File("preset.json") +

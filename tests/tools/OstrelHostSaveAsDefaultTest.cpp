@@ -73,22 +73,24 @@ protected:
         return dir.File("world") + (name.empty() ? "" : "/" + name);
     }
 
-    // Runs the script in ostrel-host's editor with HOME at home (the world's empty home unless a test
-    // changed it), XDG_DATA_HOME at dataHome (kUnset: unset) and the rest of the environment as the
-    // test's; answers the exit code (-1 when it did not end by itself), its standard error in *errors.
+    // Runs the script in ostrel-host's editor as Run does.
     int RunEditor(const std::string& script, const char* dataHome, std::string* errors)
     {
         std::ofstream(dir.File("script.txt")) << script;
-        std::vector<std::string> args = {"timeout",
-                                         "-k",
-                                         "5",
-                                         kTimeLimit,
-                                         OSTREL_HOST_PROGRAM,
-                                         "--bundle",
-                                         OSTREL_REAL_BUNDLE,
-                                         "editor",
-                                         "--script",
-                                         dir.File("script.txt")};
+        std::string output;
+        return Run({"editor", "--script", dir.File("script.txt")}, dataHome, &output, errors);
+    }
+
+    // Runs ostrel-host with the words with HOME at home (the world's empty home unless a test
+    // changed it), XDG_DATA_HOME at dataHome (kUnset: unset) and the rest of the environment as the
+    // test's; answers the exit code (-1 when it did not end by itself), its standard output in
+    // *output and its standard error in *errors.
+    int Run(const std::vector<std::string>& words, const char* dataHome, std::string* output,
+            std::string* errors)
+    {
+        std::vector<std::string> args = {
+            "timeout", "-k", "5", kTimeLimit, OSTREL_HOST_PROGRAM, "--bundle", OSTREL_REAL_BUNDLE};
+        args.insert(args.end(), words.begin(), words.end());
         std::vector<std::string> env = {"HOME=" + home, "DISPLAY=" + displayName};
         if (dataHome)
             env.push_back(std::string("XDG_DATA_HOME=") + dataHome);
@@ -98,7 +100,8 @@ protected:
             if (name != "HOME" && name != "DISPLAY" && name != "XDG_DATA_HOME")
                 env.push_back(entry);
         }
-        const int code = Spawn(args, env, dir.File("errors.txt"));
+        const int code = Spawn(args, env, dir.File("output.txt"), dir.File("errors.txt"));
+        *output = ostrel::test::ReadWholeFile(dir.File("output.txt"));
         *errors = ostrel::test::ReadWholeFile(dir.File("errors.txt"));
         return code;
     }
@@ -129,10 +132,11 @@ protected:
     std::string home;
 
 private:
-    // Runs the program of args with exactly the environment env, its input and output from and to
-    // nothing and its standard error into the file errorsPath; its exit code, -1 for a signal.
+    // Runs the program of args with exactly the environment env, its input from nothing, its standard
+    // output into the file outputPath and its standard error into errorsPath; its exit code, -1 for a
+    // signal.
     static int Spawn(std::vector<std::string>& args, std::vector<std::string>& env,
-                     const std::string& errorsPath)
+                     const std::string& outputPath, const std::string& errorsPath)
     {
         std::vector<char*> argv, envp;
         for (std::string& a : args)
@@ -143,9 +147,11 @@ private:
         envp.push_back(nullptr);
         const pid_t child = fork();
         if (child == 0) {
-            const int null = open("/dev/null", O_RDWR);
+            const int null = open("/dev/null", O_RDONLY);
+            const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int errors = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (null < 0 || errors < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(errors, 2) < 0)
+            if (null < 0 || output < 0 || errors < 0 || dup2(null, 0) < 0 || dup2(output, 1) < 0 ||
+                dup2(errors, 2) < 0)
                 _exit(127);
             execvpe(argv[0], argv.data(), envp.data());
             _exit(127);
@@ -195,12 +201,57 @@ TEST_P(OstrelHostSaveAsDefaultNewAccount, TheDefaultIsWrittenAndTheNextInstanceS
     EXPECT_EQ(ModeOf(user + "/RTAS"), 0755u);
 
     EXPECT_EQ(RunEditor(kStartsFromTheSave, dataHomeSetting, &errors), 0) << errors;
+    std::string output;
+    ASSERT_EQ(Run({"render", "--test-signal", dir.File("out.wav"), "--rate", "8000"}, dataHomeSetting,
+                  &output, &errors),
+              0)
+        << errors;
+    EXPECT_NE(output.find("\nstarts from: the saved default " + user + "/RTAS/default.vlp\n"),
+              std::string::npos)
+        << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Accounts, OstrelHostSaveAsDefaultNewAccount, ::testing::ValuesIn(kNewAccounts),
                          [](const ::testing::TestParamInfo<NewAccount>& info) {
                              return std::string(info.param.name);
                          });
+
+// A render names the saved default it started from whenever one is in effect: a factory preset and a
+// preset file leave the parameters they do not name as the saved default set them. A state sets every
+// parameter, so a render from one is the same as on an account without a saved default, and neither
+// names one.
+TEST_F(OstrelHostSaveAsDefault, ARenderNamesTheSavedDefaultWheneverOneIsInEffect)
+{
+    const std::string data = World("data"), fresh = World("fresh");
+    const std::string saved = data + "/Ostrel/RTAS/default.vlp";
+    std::string output, errors;
+    ASSERT_EQ(RunEditor(kSetAndSave, data.c_str(), &errors), 0) << errors;
+    fs::copy_file(saved, dir.File("mine.vlp"));
+    ASSERT_EQ(Run({"state", "save", dir.File("plain.chunk")}, fresh.c_str(), &output, &errors), 0) << errors;
+    const struct {
+        const char* name;
+        std::vector<std::string> settings;
+        const std::string& dataHome;
+        bool named;
+    } rows[] = {
+        {"plain", {}, data, true},
+        {"preset", {"--preset", "Snare Drum"}, data, true},
+        {"preset file", {"--preset-file", dir.File("mine.vlp")}, data, true},
+        {"state", {"--state-in", dir.File("plain.chunk")}, data, false},
+        {"fresh account", {}, fresh, false},
+    };
+    const std::string line = "\nstarts from: the saved default " + saved + "\n";
+    for (const auto& row : rows) {
+        std::vector<std::string> words = {"render", "--test-signal", dir.File(std::string(row.name) + ".wav"),
+                                          "--rate", "8000"};
+        words.insert(words.end(), row.settings.begin(), row.settings.end());
+        ASSERT_EQ(Run(words, row.dataHome.c_str(), &output, &errors), 0) << row.name << "\n" << errors;
+        EXPECT_EQ(output.find(line) != std::string::npos, row.named) << row.name << "\n" << output;
+        EXPECT_EQ(output.find("starts from:") != std::string::npos, row.named) << row.name << "\n" << output;
+    }
+    EXPECT_TRUE(ostrel::test::ReadWholeFile(dir.File("state.wav")) ==
+                ostrel::test::ReadWholeFile(dir.File("fresh account.wav")));
+}
 
 TEST_F(OstrelHostSaveAsDefault, AFileAsTheDataFolderGivesAnAlertAndWritesNothing)
 {

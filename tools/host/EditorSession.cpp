@@ -277,11 +277,11 @@ bool EditorSession::ParamValue(const std::string& name, double* plain, std::opti
     if (!mInstance.ParamValue(name, plain)) {
         return false;
     }
-    // A list control's entries are the parameter's display texts in value order.
+    // A control's entries are the parameter's display texts in value order, from its least value.
     const HostControl* control = mInstance.FindControl(name);
-    const int index = int(*plain);
+    const int index = control ? int(*plain - control->min) : -1;
     text->reset();
-    if (control && index >= 0 && std::size_t(index) < control->entries.size()) {
+    if (index >= 0 && std::size_t(index) < control->entries.size()) {
         *text = control->entries[std::size_t(index)];
     }
     return true;

@@ -142,6 +142,13 @@ int HostInstance::Latency() const
     return info.latency;
 }
 
+std::string HostInstance::SavedDefault() const
+{
+    OstrelProcessInfo info{};
+    info.process = mProcess;
+    return mBundle.Call(kOstrelProcessInfo, &info) == 0 ? info.savedDefault : "";
+}
+
 int HostInstance::MaxBlock() const
 {
     OstrelProcessInfo info{};

@@ -16,6 +16,8 @@ struct HostControl {
     std::string display; // the name's first line (the longest form)
     int kind = 0;
     double min = 0, max = 0, step = 0, defaultValue = 0;
+    // A switch's or list's entries, or the texts of a discrete control's values from min on; empty
+    // for none.
     std::vector<std::string> entries;
     bool automatable = false;
     std::string unit; // of a number's plain value ("dB"); "" for none
@@ -49,6 +51,9 @@ public:
     // menu) shows as well. False when the state cannot be read or holds no parameter of the name.
     bool ParamValue(const std::string& name, double* plain);
     int Latency() const;
+    // The file of the user's saved default that the instance started from, while it is still in
+    // effect (no state or preset has set every parameter since); "" for none.
+    std::string SavedDefault() const;
     // The rate the instance was made at.
     int SampleRate() const { return mSampleRate; }
     int MaxBlock() const;

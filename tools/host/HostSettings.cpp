@@ -54,8 +54,9 @@ std::string EntriesByPosition(const std::vector<std::string>& entries)
     return lines;
 }
 
-// What a --set of the control accepts, for the refusal of anything else: a list's entries with
-// their positions, as an unknown preset's refusal lists the presets, or a number's range and unit.
+// What a --set of the control accepts, for the refusal of anything else: a list's entries (or a
+// whole number's texts) with their positions, as an unknown preset's refusal lists the presets, or a
+// number's range and unit.
 std::string AcceptedValues(const HostControl& control)
 {
     if (!control.entries.empty()) {
@@ -196,13 +197,15 @@ bool ApplySetValues(HostInstance& instance, const HostOptions& options)
             Fail(kExitBadInput, SetRefusal(*control, name, text, reading));
             return false;
         }
+        // Entry k stands for the value min + k: a list's position, a discrete control's text.
+        const double plain = control->entries.empty() ? reading.value : control->min + reading.value;
         // A value typed by hand beyond the range is a slip (1 for -1), not a wish for the nearest end.
-        if (reading.value < control->min || reading.value > control->max) {
+        if (plain < control->min || plain > control->max) {
             Fail(kExitBadInput, "\"" + PrintableText(text) + "\" is outside the range of " + name +
                                     AcceptedValues(*control));
             return false;
         }
-        if (!instance.SetPlain(control->index, reading.value)) {
+        if (!instance.SetPlain(control->index, plain)) {
             Fail(kExitFailure, "the plug-in refused " + name);
             return false;
         }

@@ -1,4 +1,5 @@
-// Host control encodings: the 31-bit continuous encoding, discrete limits, list texts and switches.
+// Host control encodings: the 31-bit continuous encoding, discrete limits and texts, list texts and
+// switches.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -92,6 +93,19 @@ TEST(CPluginControlDiscrete, LimitsIntegersToItsRange)
     EXPECT_EQ(stages.FromPlain(std::numeric_limits<double>::quiet_NaN()), 1);
     stages.StoreValue(-4);
     EXPECT_EQ(stages.Value(), 1);
+}
+
+// Texts name the range's values from its least one on, and only a text for every value is taken.
+TEST(CPluginControlDiscrete, ShowsTheTextsOfItsValuesWhenEveryValueHasOne)
+{
+    CPluginControl_Discrete stages(kCode, "Stages", 1, 3, 1, true);
+    EXPECT_FALSE(stages.SetEntries({"one", "two"}));
+    EXPECT_EQ(stages.ValueText(2), "2");
+    EXPECT_TRUE(stages.SetEntries({"one", "two", "three"}));
+    EXPECT_EQ(stages.Kind(), ControlKind::Discrete);
+    EXPECT_EQ(stages.ValueText(1), "one");
+    EXPECT_EQ(stages.ValueText(3), "three");
+    EXPECT_EQ(stages.ValueText(9), "three"); // limited to the range, as the integer is
 }
 
 TEST(CPluginControlList, EntriesAreIndexedFromZero)
