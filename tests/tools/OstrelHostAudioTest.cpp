@@ -453,9 +453,9 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
     }
 }
 
-// The suffix chooses the format without regard to case; a suffix of another audio format is
-// refused before the input is even opened (here it does not exist), and nothing is written; any other
-// name is a WAV file.
+// The name's ending chooses the format without regard to case; any other name, whatever format it
+// may ask for, is refused before the input is even opened (here it does not exist) or the built-in
+// signal's rate is checked, and nothing is written.
 TEST(OstrelHostAudio, TheOutputsFormatFollowsItsName)
 {
     TempDir dir("names");
@@ -466,7 +466,7 @@ TEST(OstrelHostAudio, TheOutputsFormatFollowsItsName)
         const char* magic;
     } written[] = {
         {"o.wav", "RIFF"},  {"o.WAV", "RIFF"}, {"o.flac", "fLaC"}, {"o.FLAC", "fLaC"},
-        {"o.Flac", "fLaC"}, {"o", "RIFF"},     {"o.txt", "RIFF"},  {"o.flac.part", "RIFF"},
+        {"o.Flac", "fLaC"}, {".wav", "RIFF"},  {".flac", "fLaC"},
     };
     for (const auto& w : written) {
         const std::string out = dir.File(w.name);
@@ -475,18 +475,24 @@ TEST(OstrelHostAudio, TheOutputsFormatFollowsItsName)
         EXPECT_EQ(ReadWholeFile(out).substr(0, 4), w.magic) << w.name;
     }
     const auto before = FolderEntries(dir.Path());
-    // Formats libsndfile lists, then every one it does not list under that name.
-    for (const char* name : {"o.aiff", "o.caf",  "o.w64", "o.au",  "o.oga", "o.AIF", "o.aifc", "o.snd",
-                             "o.ogg",  "o.opus", "o.mp2", "o.Mp3", "o.m4a", "o.aac", "o.wv",   "o.WMA",
-                             "o.ape",  "o.ac3",  "o.mp4", "o.mka", "o.amr", "o.spx", "o.alac", "o.dsf"}) {
+    const std::string refusal =
+        ": render writes files whose names end in .wav (WAV) or .flac (FLAC); nothing was written\n";
+    // Names that end elsewhere, in no suffix or in another format's, which the library may know or not.
+    for (const char* name :
+         {"o",      "o.",     "o.txt", "o.flac.part", "o.wav.bak", "o.WAVE", "o.wa",   "o.sph",
+          "o.aiff", "o.caf",  "o.w64", "o.au",        "o.oga",     "o.AIF",  "o.aifc", "o.snd",
+          "o.ogg",  "o.opus", "o.mp2", "o.Mp3",       "o.m4a",     "o.aac",  "o.wv",   "o.WMA",
+          "o.ape",  "o.ac3",  "o.mp4", "o.mka",       "o.amr",     "o.spx",  "o.alac", "o.dsf"}) {
         const std::string out = dir.File(name);
         const HostRun run = Host("render " + dir.File("missing.wav") + " " + out);
         EXPECT_EQ(run.exitCode, 2) << name << "\n" << run.out;
-        EXPECT_EQ(run.out, "ostrel-host: cannot write " + out +
-                               ": render writes WAV (.wav) and FLAC (.flac) files, not " +
-                               std::filesystem::path(name).extension().string() + "; nothing was written\n");
+        EXPECT_EQ(run.out, "ostrel-host: cannot write " + out + refusal) << name;
         EXPECT_EQ(FolderEntries(dir.Path()), before) << name;
     }
+    const HostRun signal = Host("render --test-signal " + dir.File("o.mp3") + " --rate 1");
+    EXPECT_EQ(signal.exitCode, 2) << signal.out;
+    EXPECT_EQ(signal.out, "ostrel-host: cannot write " + dir.File("o.mp3") + refusal);
+    EXPECT_EQ(FolderEntries(dir.Path()), before);
 }
 
 // "0.55 dBFS", in the C locale's form whatever the test's own.

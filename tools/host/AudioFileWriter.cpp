@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 
 #include "core/PrintableText.h"
 #include "core/ReplaceFile.h"
@@ -19,38 +18,31 @@
 
 namespace {
 
-// The formats a render writes, by suffix.
+// The formats a render writes, by the ending of the output's name.
 struct WrittenFormat {
-    const char* suffix;
+    const char* ending;
+    const char* name;
     AudioFileWriter::Format format;
 };
 constexpr WrittenFormat kWrittenFormats[] = {
-    {".wav", AudioFileWriter::Format::kWav},
-    {".flac", AudioFileWriter::Format::kFlac},
-};
-// Suffixes of common audio formats and of the containers that carry audio, beside those libsndfile
-// lists: a name ending so asks for a format a render does not write.
-constexpr const char* kOtherAudioSuffixes[] = {
-    ".aif", ".aifc", ".snd",  ".ogg", ".oga",  ".opus", ".spx", ".mp1", ".mp2", ".mp3",  ".mpga",
-    ".m4a", ".m4b",  ".mp4",  ".aac", ".alac", ".wma",  ".asf", ".wv",  ".ape", ".tta",  ".tak",
-    ".mpc", ".ac3",  ".eac3", ".dts", ".amr",  ".awb",  ".3gp", ".3g2", ".dsf", ".dff",  ".mka",
-    ".mkv", ".webm", ".weba", ".mov", ".ra",   ".rm",   ".au",  ".caf", ".w64", ".rf64", ".aiff",
+    {".wav", "WAV", AudioFileWriter::Format::kWav},
+    {".flac", "FLAC", AudioFileWriter::Format::kFlac},
 };
 
-// Whether the suffix (with its dot) is one libsndfile gives for a format it knows.
-bool LibraryKnowsSuffix(const std::string& suffix)
+bool EndsIgnoringCase(const std::string& text, const std::string& ending)
 {
-    int count = 0;
-    sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
-    for (int k = 0; k < count; ++k) {
-        SF_FORMAT_INFO info{};
-        info.format = k;
-        if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof info) == 0 && info.extension &&
-            EqualIgnoringCase(suffix, std::string(".") + info.extension)) {
-            return true;
-        }
+    return text.size() >= ending.size() &&
+           EqualIgnoringCase(text.substr(text.size() - ending.size()), ending);
+}
+
+// ".wav (WAV) or .flac (FLAC)"
+std::string WrittenEndings()
+{
+    std::string endings;
+    for (const WrittenFormat& written : kWrittenFormats) {
+        endings += std::string(endings.empty() ? "" : " or ") + written.ending + " (" + written.name + ")";
     }
-    return false;
+    return endings;
 }
 
 // The bytes a WAV file gathers before it writes them.
@@ -79,23 +71,15 @@ bool WriteAll(int fd, const unsigned char* bytes, std::size_t count)
 
 bool AudioFileWriter::FormatOf(const std::string& path, Format* format, std::string* error)
 {
-    const std::string suffix = std::filesystem::path(path).extension().string();
     for (const WrittenFormat& written : kWrittenFormats) {
-        if (EqualIgnoringCase(suffix, written.suffix)) {
+        if (EndsIgnoringCase(path, written.ending)) {
             *format = written.format;
             return true;
         }
     }
-    const bool other = std::any_of(std::begin(kOtherAudioSuffixes), std::end(kOtherAudioSuffixes),
-                                   [&](const char* known) { return EqualIgnoringCase(suffix, known); });
-    if (other || (suffix.size() > 1 && LibraryKnowsSuffix(suffix))) {
-        *error = "cannot write " + PrintableText(path) +
-                 ": render writes WAV (.wav) and FLAC (.flac) files, not " + PrintableText(suffix) +
-                 "; nothing was written";
-        return false;
-    }
-    *format = Format::kWav;
-    return true;
+    *error = "cannot write " + PrintableText(path) + ": render writes files whose names end in " +
+             WrittenEndings() + "; nothing was written";
+    return false;
 }
 
 AudioFileWriter::~AudioFileWriter()

@@ -1,8 +1,8 @@
 // A rendered file written as a stream into a temporary file beside its target, which replaces the
 // target only once it is complete: a failed render leaves an earlier file as it was. A symbolic link
 // is followed (its target is replaced, the link stays); a device, FIFO, socket or directory is
-// refused. The format follows the name: 32-bit float WAV (RF64 once it outgrows WAV's 4 GiB), or
-// 24-bit FLAC.
+// refused. The format follows the name's ending: 32-bit float WAV (RF64 once it outgrows WAV's 4 GiB),
+// or 24-bit FLAC.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +17,9 @@ class AudioFileWriter {
 public:
     enum class Format { kWav, kFlac };
 
-    // The format a file at the path is written in, by its name's suffix without regard to case: FLAC
-    // for ".flac", WAV for ".wav" and for a name whose suffix names no audio format. False with a
-    // message for a suffix of another audio format (one libsndfile knows, or a common one such as
-    // ".mp3" or ".m4a"); *format then stays as it was.
+    // The format a file at the path is written in, by the ending of its name without regard to case:
+    // WAV for ".wav", FLAC for ".flac" (a name that is nothing but the ending too). False with a
+    // message naming both endings for any other name; *format then stays as it was.
     static bool FormatOf(const std::string& path, Format* format, std::string* error);
 
     AudioFileWriter() = default;
