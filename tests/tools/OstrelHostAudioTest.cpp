@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -504,9 +505,27 @@ std::string DbfsText(double gain)
     return text.str();
 }
 
-// 24-bit FLAC holds nothing beyond full scale: those samples are written at full scale, counted in
+// Every frame of a file, read by the library as 32-bit integers.
+std::vector<int> ReadIntegers(const std::string& path, SF_INFO* info)
+{
+    *info = SF_INFO{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, info);
+    if (!file) {
+        return {};
+    }
+    std::vector<int> samples;
+    std::vector<int> block(std::size_t(1024 * info->channels));
+    for (sf_count_t n = 0; (n = sf_readf_int(file, block.data(), 1024)) > 0;) {
+        samples.insert(samples.end(), block.begin(), block.begin() + n * info->channels);
+    }
+    sf_close(file);
+    return samples;
+}
+
+// 24-bit FLAC holds nothing beyond its range: those samples are written clipped to it, counted in
 // one warning with the highest peak, and the render succeeds. A float WAV of the same render keeps
-// them, and is the oracle for the count and the peak; FLAC's own decoder reads back the rest.
+// them: it is the oracle for the count and the peak, and sox, converting it to 24 bits, for the
+// integers, which FLAC's own decoder reads back.
 TEST(OstrelHostAudio, FlacClipsSamplesBeyondFullScaleAndSaysSo)
 {
     TempDir dir("clip");
@@ -526,10 +545,18 @@ TEST(OstrelHostAudio, FlacClipsSamplesBeyondFullScaleAndSaysSo)
     int beyond = 0;
     double peak = 0;
     for (const float s : floats) {
-        beyond += std::fabs(s) > 1.0f ? 1 : 0;
-        peak = std::max(peak, double(std::fabs(s)));
+        const double scaled = std::floor(double(s) * 8388608.0 + 0.5);
+        if (scaled > 8388607.0 || scaled < -8388608.0) {
+            ++beyond;
+            peak = std::max(peak, double(std::fabs(s)));
+        }
     }
     ASSERT_GT(beyond, 100);
+    const std::string converted = dir.File("sox.flac");
+    ASSERT_EQ(std::system(("sox -V1 '" + dir.File("o.wav") + "' -b 24 '" + converted + "'").c_str()), 0);
+    SF_INFO info{};
+    const std::vector<int> expected = ReadIntegers(converted, &info);
+    ASSERT_EQ(expected.size(), floats.size());
 
     const std::string out = dir.File("o.flac");
     const HostRun flac = Host("render " + in + " " + out + louder);
@@ -538,17 +565,102 @@ TEST(OstrelHostAudio, FlacClipsSamplesBeyondFullScaleAndSaysSo)
               std::vector<std::string>{"ostrel-host: warning: " + std::to_string(beyond) +
                                        " samples beyond full scale were clipped to it in " + out +
                                        " (the highest peak was " + DbfsText(peak) + ")"});
-    SF_INFO info{};
-    SNDFILE* file = sf_open(out.c_str(), SFM_READ, &info);
-    ASSERT_NE(file, nullptr);
-    std::vector<int> decoded(floats.size());
-    ASSERT_EQ(sf_readf_int(file, decoded.data(), kFrames), kFrames);
-    sf_close(file);
-    // 24-bit samples read as 32-bit ones: full scale is 8388607 << 8.
-    constexpr double kFullScale = 8388607.0 * 256.0;
+    const std::vector<int> decoded = ReadIntegers(out, &info);
+    ASSERT_EQ(decoded.size(), floats.size());
     for (std::size_t i = 0; i < floats.size(); ++i) {
-        const double expected = std::clamp(double(floats[i]), -1.0, 1.0) * kFullScale;
-        ASSERT_NEAR(double(decoded[i]), expected, 256.0) << "sample " << i << " of " << floats[i];
+        ASSERT_EQ(decoded[i], expected[i]) << "sample " << i << " of " << floats[i];
+    }
+}
+
+// Through the host's bypass, a 16- or 24-bit input comes out of FLAC as the same integers, its
+// extremes included: full scale is 2^23, as the library reads the input. The library reads both
+// files back as 32-bit integers, whatever their width.
+TEST(OstrelHostAudio, BypassedIntegersComeOutOfFlacUnchanged)
+{
+    TempDir dir("exact");
+    const struct {
+        int format, channels, largest;
+    } inputs[] = {
+        {SF_FORMAT_PCM_16, 2, 32767},
+        {SF_FORMAT_PCM_24, 1, 8388607},
+    };
+    for (const auto& input : inputs) {
+        std::vector<int> samples = {-input.largest - 1, input.largest, 0, 1, -1, input.largest - 1};
+        std::uint32_t random = 12345;
+        while (samples.size() < 2 * 4800) {
+            random = random * 1664525u + 1013904223u;
+            samples.push_back(
+                int(std::int64_t(random % std::uint32_t(2 * input.largest + 2)) - input.largest - 1));
+        }
+        const std::string in = dir.File("in.wav"), out = dir.File("out.flac");
+        SF_INFO info{};
+        info.samplerate = 44100;
+        info.channels = input.channels;
+        info.format = SF_FORMAT_WAV | input.format;
+        SNDFILE* file = sf_open(in.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr);
+        // The library takes 32-bit integers, left-justified.
+        std::vector<int> justified;
+        for (const int s : samples) {
+            justified.push_back(s * (input.format == SF_FORMAT_PCM_16 ? 65536 : 256));
+        }
+        sf_write_int(file, justified.data(), sf_count_t(justified.size()));
+        sf_close(file);
+
+        const HostRun run = Host("render " + in + " " + out + " --bypass");
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        EXPECT_TRUE(WarningLines(run.out).empty()) << run.out;
+        SF_INFO read{};
+        const std::vector<int> expected = ReadIntegers(in, &read);
+        ASSERT_EQ(expected, justified);
+        const std::vector<int> decoded = ReadIntegers(out, &read);
+        EXPECT_EQ(read.format, SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
+        ASSERT_EQ(decoded.size(), expected.size());
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            differ += decoded[i] != expected[i] ? 1 : 0;
+        }
+        EXPECT_EQ(differ, 0u) << input.largest << ": first " << decoded[0] << " for " << expected[0]
+                              << ", second " << decoded[1] << " for " << expected[1];
+    }
+}
+
+// The clip count counts the samples whose rounded integer lies beyond the 24-bit range: +1.0 and
+// the float just under it, which rounds to 2^23, and not -1.0 or the largest 24-bit value. A half
+// rounds up, as sox rounds.
+TEST(OstrelHostAudio, FlacCountsTheSamplesThatClippingChanged)
+{
+    TempDir dir("edges");
+    const struct {
+        float sample;
+        int decoded; // the 24-bit integer
+    } samples[] = {
+        {8388607.0f / 8388608.0f, 8388607},
+        {std::nextafter(1.0f, 0.0f), 8388607},
+        {1.0f, 8388607},
+        {-1.0f, -8388608},
+        {std::nextafter(-1.0f, -2.0f), -8388608},
+        {-1.5f, -8388608},
+        {0.5f / 8388608.0f, 1},
+        {-0.5f / 8388608.0f, 0},
+    };
+    std::vector<float> input;
+    for (const auto& s : samples) {
+        input.push_back(s.sample);
+    }
+    const std::string in = dir.File("in.wav"), out = dir.File("out.flac");
+    WriteWav(in, 48000, 1, input);
+    const HostRun run = Host("render " + in + " " + out + " --bypass");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(
+        WarningLines(run.out),
+        std::vector<std::string>{"ostrel-host: warning: 4 samples beyond full scale were clipped to it in " +
+                                 out + " (the highest peak was 3.52 dBFS)"});
+    SF_INFO info{};
+    const std::vector<int> decoded = ReadIntegers(out, &info);
+    ASSERT_EQ(decoded.size(), input.size());
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        EXPECT_EQ(decoded[i], samples[i].decoded * 256) << "sample " << i << " of " << input[i];
     }
 }
 

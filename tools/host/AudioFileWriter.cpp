@@ -47,8 +47,27 @@ std::string WrittenEndings()
 
 // The bytes a WAV file gathers before it writes them.
 constexpr std::size_t kBufferBytes = 64 * 1024;
-// The frames FLAC clips at a time.
-constexpr int kClipFrames = 4096;
+// The frames FLAC converts to integers at a time.
+constexpr int kFlacBlockFrames = 4096;
+// 24-bit full scale, whose negative end is -1.0, and the largest 24-bit value.
+constexpr double kFlacFullScale = 8388608.0;
+constexpr double kFlacLargest = kFlacFullScale - 1.0;
+// The library takes 32-bit integers whose low byte a 24-bit file drops.
+constexpr int kFlacLibraryScale = 256;
+
+// The 24-bit integer nearest to the sample scaled by 2^23 (a half rounds up, as sox rounds; NaN to
+// 0), clipped to the 24-bit range; false when clipping changed it. A float's product and sum here are
+// exact in a double.
+bool ToFlacInteger(float sample, int* value)
+{
+    const double scaled = std::floor(double(sample) * kFlacFullScale + 0.5);
+    if (scaled > kFlacLargest || scaled < -kFlacFullScale) {
+        *value = int(scaled > 0 ? kFlacLargest : -kFlacFullScale);
+        return false;
+    }
+    *value = std::isnan(scaled) ? 0 : int(scaled);
+    return true;
+}
 
 // Writes all of the bytes at the file's position; false with errno set when they cannot all be.
 bool WriteAll(int fd, const unsigned char* bytes, std::size_t count)
@@ -139,7 +158,7 @@ bool AudioFileWriter::Open(const std::string& path, int rate, int channels, std:
         Abandon();
         return false;
     }
-    mClipBlock.assign(std::size_t(kClipFrames) * std::size_t(channels), 0.0f);
+    mIntegerBlock.assign(std::size_t(kFlacBlockFrames) * std::size_t(channels), 0);
     return true;
 }
 
@@ -180,20 +199,20 @@ bool AudioFileWriter::WriteWav(const float* samples, std::size_t count)
 
 bool AudioFileWriter::WriteFlac(const float* interleaved, int frames)
 {
-    // 24-bit full scale is 1.0: the library writes 1.0 as the largest value, 8388607.
+    // The library is handed integers, so that its own scaling of floats (by 2^23 - 1) plays no part.
     for (int done = 0; done < frames;) {
-        const int n = std::min(kClipFrames, frames - done);
+        const int n = std::min(kFlacBlockFrames, frames - done);
         const std::size_t count = std::size_t(n) * std::size_t(mChannels);
         const float* from = interleaved + std::size_t(done) * std::size_t(mChannels);
         for (std::size_t k = 0; k < count; ++k) {
-            const float magnitude = std::fabs(from[k]);
-            if (magnitude > 1.0f) {
+            int value = 0;
+            if (!ToFlacInteger(from[k], &value)) {
                 ++mClipped;
-                mClippedPeak = std::max(mClippedPeak, double(magnitude));
+                mClippedPeak = std::max(mClippedPeak, std::fabs(double(from[k])));
             }
-            mClipBlock[k] = std::clamp(from[k], -1.0f, 1.0f);
+            mIntegerBlock[k] = value * kFlacLibraryScale;
         }
-        if (sf_writef_float(mFile, mClipBlock.data(), n) != n) {
+        if (sf_writef_int(mFile, mIntegerBlock.data(), n) != n) {
             return false;
         }
         done += n;

@@ -31,14 +31,16 @@ public:
     // format is refused or the temporary file cannot be made.
     bool Open(const std::string& path, int rate, int channels, std::string* error);
     // Appends interleaved frames; false with a message naming the reason (the system's, or the
-    // library's) when they cannot all be written. FLAC holds no sample beyond full scale: such a
-    // sample is written clipped to full scale and counted. A float WAV keeps every sample as it is.
+    // library's) when they cannot all be written. FLAC holds 24-bit integers: a sample is scaled by
+    // 2^23 and rounded to the nearest (a half up, NaN to 0), and one that then lies beyond
+    // -8388608..8388607 is written clipped to that range and counted, so +1.0 is and -1.0 is not. A
+    // float WAV keeps every sample as it is.
     bool Write(const float* interleaved, int frames, std::string* error);
     // Completes the file and puts it in place of path. False with a message naming the reason when
     // anything failed; path then stays as it was.
     bool Finish(std::string* error);
 
-    // The samples written clipped so far, and the largest magnitude among them before clipping
+    // The samples that clipping changed so far, and the largest magnitude among them before clipping
     // (0 when none was).
     std::int64_t ClippedSamples() const { return mClipped; }
     double ClippedPeak() const { return mClippedPeak; }
@@ -62,9 +64,9 @@ private:
     std::vector<unsigned char> mBuffer;
     std::size_t mBuffered = 0;
     std::uint64_t mDataBytes = 0;
-    // FLAC: the library's file and a block clipped to full scale.
+    // FLAC: the library's file and a block of its integers.
     SNDFILE* mFile = nullptr;
-    std::vector<float> mClipBlock;
+    std::vector<int> mIntegerBlock;
     std::int64_t mClipped = 0;
     double mClippedPeak = 0;
 };
