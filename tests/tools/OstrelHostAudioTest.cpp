@@ -664,6 +664,57 @@ TEST(OstrelHostAudio, FlacCountsTheSamplesThatClippingChanged)
     }
 }
 
+// An input that holds no audio gives a FLAC file that a decoder opens, at the input's rate and
+// channels, and that holds no frames (FLAC's count of 0 says it is not known; the frames read say it).
+TEST(OstrelHostAudio, AnEmptyFlacIsOneThatDecodersOpen)
+{
+    TempDir dir("emptyflac");
+    const std::string in = dir.File("in.wav"), out = dir.File("out.flac");
+    WriteWav(in, 44100, 2, {});
+    const HostRun run = Host("render " + in + " " + out);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    SF_INFO info{};
+    EXPECT_TRUE(ReadIntegers(out, &info).empty());
+    EXPECT_EQ(info.samplerate, 44100);
+    EXPECT_EQ(info.channels, 2);
+    EXPECT_EQ(info.format, SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
+}
+
+// The library writes a FLAC file's header, and the frames of its last block, only as the file is
+// closed, and does not report a write that failed then: such a file is no more taken for written than
+// one whose earlier frames failed, and an earlier file stays as it was.
+TEST(OstrelHostAudio, AFlacWhoseLastWritesFailIsNotWritten)
+{
+    TempDir dir("flaclimit");
+    std::vector<float> tone(2 * 480);
+    for (std::size_t i = 0; i < tone.size(); ++i) {
+        tone[i] = float(0.5 * std::sin(0.3 * double(i)));
+    }
+    const struct {
+        std::vector<float> input;
+        rlim_t limit; // under the header's size for no frames, over it for the tone's
+    } cases[] = {{{}, 50}, {tone, 300}};
+    const std::string in = dir.File("in.wav"), out = dir.File("out.flac");
+    for (const auto& c : cases) {
+        WriteWav(in, 48000, 2, c.input);
+        std::ofstream(out, std::ios::trunc) << "earlier";
+        const auto before = FolderEntries(dir.Path());
+        HostRun run;
+        {
+            FileSizeLimit limit(c.limit);
+            ASSERT_TRUE(limit.Active());
+            run = Host("render " + in + " " + out);
+        }
+        EXPECT_EQ(run.exitCode, 1) << run.out;
+        EXPECT_NE(run.out.find("ostrel-host: could not complete " + out +
+                               ": File too large; it was left as it was\n"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_EQ(ReadWholeFile(out), "earlier");
+        EXPECT_EQ(FolderEntries(dir.Path()), before);
+    }
+}
+
 // A render longer than a WAV file holds (3.5 hours of stereo float, 4.4 GB) is no refusal: the output
 // grows as RF64, or as FLAC, until, here, a file size limit stops it early (the test stays small; the
 // input is a WAV header over a sparse file).

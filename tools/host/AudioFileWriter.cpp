@@ -2,6 +2,7 @@
 // WAV written here, FLAC through libsndfile.
 #include "tools/host/AudioFileWriter.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -129,6 +130,9 @@ bool AudioFileWriter::Open(const std::string& path, int rate, int channels, std:
     mDataBytes = 0;
     mClipped = 0;
     mClippedPeak = 0;
+    mFlacFrames = false;
+    mLibraryWriteFailed = false;
+    mLibraryWriteError = 0;
     if (!FormatOf(path, &mFormat, error)) {
         return false;
     }
@@ -152,7 +156,7 @@ bool AudioFileWriter::Open(const std::string& path, int rate, int channels, std:
     info.samplerate = rate;
     info.channels = channels;
     info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
-    mFile = sf_open_fd(mFd, SFM_WRITE, &info, SF_FALSE);
+    mFile = sf_open_virtual(LibraryFileAccess(), SFM_WRITE, &info, this);
     if (!mFile) {
         *error = "cannot write " + PrintableText(path) + ": " + sf_strerror(nullptr);
         Abandon();
@@ -160,6 +164,53 @@ bool AudioFileWriter::Open(const std::string& path, int rate, int channels, std:
     }
     mIntegerBlock.assign(std::size_t(kFlacBlockFrames) * std::size_t(channels), 0);
     return true;
+}
+
+SF_VIRTUAL_IO* AudioFileWriter::LibraryFileAccess()
+{
+    static SF_VIRTUAL_IO access = {
+        [](void* writer) -> sf_count_t {
+            struct stat info {};
+            return fstat(static_cast<AudioFileWriter*>(writer)->mFd, &info) == 0 ? info.st_size : -1;
+        },
+        [](sf_count_t offset, int whence, void* writer) -> sf_count_t {
+            return lseek(static_cast<AudioFileWriter*>(writer)->mFd, offset, whence);
+        },
+        [](void* to, sf_count_t count, void* writer) -> sf_count_t {
+            const ssize_t n = read(static_cast<AudioFileWriter*>(writer)->mFd, to, std::size_t(count));
+            return n < 0 ? 0 : n;
+        },
+        [](const void* from, sf_count_t count, void* writer) -> sf_count_t {
+            AudioFileWriter& self = *static_cast<AudioFileWriter*>(writer);
+            errno = 0;
+            if (WriteAll(self.mFd, static_cast<const unsigned char*>(from), std::size_t(count))) {
+                return count;
+            }
+            if (!self.mLibraryWriteFailed) {
+                self.mLibraryWriteFailed = true;
+                self.mLibraryWriteError = errno;
+            }
+            return 0;
+        },
+        [](void* writer) -> sf_count_t {
+            return lseek(static_cast<AudioFileWriter*>(writer)->mFd, 0, SEEK_CUR);
+        },
+    };
+    return &access;
+}
+
+bool AudioFileWriter::CloseFlac()
+{
+    // The library writes no header before its first frames: a file of none is made to get one.
+    if (!mFlacFrames) {
+        sf_command(mFile, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+    }
+    const bool closed = sf_close(mFile) == 0;
+    mFile = nullptr;
+    if (mLibraryWriteFailed) {
+        errno = mLibraryWriteError;
+    }
+    return closed && !mLibraryWriteFailed;
 }
 
 std::string AudioFileWriter::Reason(int error) const
@@ -215,6 +266,7 @@ bool AudioFileWriter::WriteFlac(const float* interleaved, int frames)
         if (sf_writef_int(mFile, mIntegerBlock.data(), n) != n) {
             return false;
         }
+        mFlacFrames = mFlacFrames || n > 0;
         done += n;
     }
     return true;
@@ -231,7 +283,7 @@ bool AudioFileWriter::Write(const float* interleaved, int frames, std::string* e
         if (written) {
             return true;
         }
-        reason = errno;
+        reason = mLibraryWriteFailed ? mLibraryWriteError : errno;
     }
     *error =
         "could not write all of " + PrintableText(mPath) + ": " + Reason(reason) + "; it was left as it was";
@@ -259,8 +311,7 @@ bool AudioFileWriter::Finish(std::string* error)
         const auto header = FloatWavHeader(mDataBytes, mChannels, mRate);
         closed = pwrite(mFd, header.data(), header.size(), 0) == ssize_t(header.size());
     } else {
-        closed = sf_close(mFile) == 0;
-        mFile = nullptr;
+        closed = CloseFlac();
     }
     // Leaves the reason of the close in errno when the close failed, its own otherwise.
     const bool committed =

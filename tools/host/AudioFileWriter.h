@@ -53,6 +53,13 @@ private:
     bool Flush();
     // Why a write failed, from its errno value (0 when the library gave none).
     std::string Reason(int error) const;
+    // The library's file operations, on the temporary file. A write of the library's that fails is
+    // recorded (mLibraryWriteFailed), as the library does not report those it makes as the file is
+    // closed (the encoder's last frames and the header).
+    static SF_VIRTUAL_IO* LibraryFileAccess();
+    // Closes the library's file, with a header even when it holds no frames; false with errno set
+    // (0 when the system gave no reason) when any of its writes failed.
+    bool CloseFlac();
 
     std::string mPath, mTempPath; // as given, and the file being written
     OutputTarget mTarget;         // where it goes, its folder held open
@@ -64,9 +71,12 @@ private:
     std::vector<unsigned char> mBuffer;
     std::size_t mBuffered = 0;
     std::uint64_t mDataBytes = 0;
-    // FLAC: the library's file and a block of its integers.
+    // FLAC: the library's file, a block of its integers and whether any frame was written.
     SNDFILE* mFile = nullptr;
     std::vector<int> mIntegerBlock;
+    bool mFlacFrames = false;
+    bool mLibraryWriteFailed = false;
+    int mLibraryWriteError = 0; // the failed write's errno
     std::int64_t mClipped = 0;
     double mClippedPeak = 0;
 };
