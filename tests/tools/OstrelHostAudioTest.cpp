@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -600,9 +601,9 @@ TEST(OstrelHostAudio, AVocOfSeveralBlocksRendersItsSamplesAlone)
     }
 }
 
-// The suffix chooses the format without regard to case; a suffix of another audio format is
-// refused before the input is even opened (here it does not exist), and nothing is written; any other
-// name is a WAV file.
+// The name's ending chooses the format without regard to case; any other name, whatever format it
+// may ask for, is refused before the input is even opened (here it does not exist) or the built-in
+// signal's rate is checked, and nothing is written.
 TEST(OstrelHostAudio, TheOutputsFormatFollowsItsName)
 {
     TempDir dir("names");
@@ -613,7 +614,7 @@ TEST(OstrelHostAudio, TheOutputsFormatFollowsItsName)
         const char* magic;
     } written[] = {
         {"o.wav", "RIFF"},  {"o.WAV", "RIFF"}, {"o.flac", "fLaC"}, {"o.FLAC", "fLaC"},
-        {"o.Flac", "fLaC"}, {"o", "RIFF"},     {"o.txt", "RIFF"},  {"o.flac.part", "RIFF"},
+        {"o.Flac", "fLaC"}, {".wav", "RIFF"},  {".flac", "fLaC"},
     };
     for (const auto& w : written) {
         const std::string out = dir.File(w.name);
@@ -622,18 +623,24 @@ TEST(OstrelHostAudio, TheOutputsFormatFollowsItsName)
         EXPECT_EQ(ReadWholeFile(out).substr(0, 4), w.magic) << w.name;
     }
     const auto before = FolderEntries(dir.Path());
-    // Formats libsndfile lists, then every one it does not list under that name.
-    for (const char* name : {"o.aiff", "o.caf",  "o.w64", "o.au",  "o.oga", "o.AIF", "o.aifc", "o.snd",
-                             "o.ogg",  "o.opus", "o.mp2", "o.Mp3", "o.m4a", "o.aac", "o.wv",   "o.WMA",
-                             "o.ape",  "o.ac3",  "o.mp4", "o.mka", "o.amr", "o.spx", "o.alac", "o.dsf"}) {
+    const std::string refusal =
+        ": render writes files whose names end in .wav (WAV) or .flac (FLAC); nothing was written\n";
+    // Names that end elsewhere, in no suffix or in another format's, which the library may know or not.
+    for (const char* name :
+         {"o",      "o.",     "o.txt", "o.flac.part", "o.wav.bak", "o.WAVE", "o.wa",   "o.sph",
+          "o.aiff", "o.caf",  "o.w64", "o.au",        "o.oga",     "o.AIF",  "o.aifc", "o.snd",
+          "o.ogg",  "o.opus", "o.mp2", "o.Mp3",       "o.m4a",     "o.aac",  "o.wv",   "o.WMA",
+          "o.ape",  "o.ac3",  "o.mp4", "o.mka",       "o.amr",     "o.spx",  "o.alac", "o.dsf"}) {
         const std::string out = dir.File(name);
         const HostRun run = Host("render " + dir.File("missing.wav") + " " + out);
         EXPECT_EQ(run.exitCode, 2) << name << "\n" << run.out;
-        EXPECT_EQ(run.out, "ostrel-host: cannot write " + out +
-                               ": render writes WAV (.wav) and FLAC (.flac) files, not " +
-                               std::filesystem::path(name).extension().string() + "; nothing was written\n");
+        EXPECT_EQ(run.out, "ostrel-host: cannot write " + out + refusal) << name;
         EXPECT_EQ(FolderEntries(dir.Path()), before) << name;
     }
+    const HostRun signal = Host("render --test-signal " + dir.File("o.mp3") + " --rate 1");
+    EXPECT_EQ(signal.exitCode, 2) << signal.out;
+    EXPECT_EQ(signal.out, "ostrel-host: cannot write " + dir.File("o.mp3") + refusal);
+    EXPECT_EQ(FolderEntries(dir.Path()), before);
 }
 
 // "0.55 dBFS", in the C locale's form whatever the test's own.
@@ -645,9 +652,27 @@ std::string DbfsText(double gain)
     return text.str();
 }
 
-// 24-bit FLAC holds nothing beyond full scale: those samples are written at full scale, counted in
+// Every frame of a file, read by the library as 32-bit integers.
+std::vector<int> ReadIntegers(const std::string& path, SF_INFO* info)
+{
+    *info = SF_INFO{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, info);
+    if (!file) {
+        return {};
+    }
+    std::vector<int> samples;
+    std::vector<int> block(std::size_t(1024 * info->channels));
+    for (sf_count_t n = 0; (n = sf_readf_int(file, block.data(), 1024)) > 0;) {
+        samples.insert(samples.end(), block.begin(), block.begin() + n * info->channels);
+    }
+    sf_close(file);
+    return samples;
+}
+
+// 24-bit FLAC holds nothing beyond its range: those samples are written clipped to it, counted in
 // one warning with the highest peak, and the render succeeds. A float WAV of the same render keeps
-// them, and is the oracle for the count and the peak; FLAC's own decoder reads back the rest.
+// them: it is the oracle for the count and the peak, and sox, converting it to 24 bits, for the
+// integers, which FLAC's own decoder reads back.
 TEST(OstrelHostAudio, FlacClipsSamplesBeyondFullScaleAndSaysSo)
 {
     TempDir dir("clip");
@@ -667,10 +692,18 @@ TEST(OstrelHostAudio, FlacClipsSamplesBeyondFullScaleAndSaysSo)
     int beyond = 0;
     double peak = 0;
     for (const float s : floats) {
-        beyond += std::fabs(s) > 1.0f ? 1 : 0;
-        peak = std::max(peak, double(std::fabs(s)));
+        const double scaled = std::floor(double(s) * 8388608.0 + 0.5);
+        if (scaled > 8388607.0 || scaled < -8388608.0) {
+            ++beyond;
+            peak = std::max(peak, double(std::fabs(s)));
+        }
     }
     ASSERT_GT(beyond, 100);
+    const std::string converted = dir.File("sox.flac");
+    ASSERT_EQ(std::system(("sox -V1 '" + dir.File("o.wav") + "' -b 24 '" + converted + "'").c_str()), 0);
+    SF_INFO info{};
+    const std::vector<int> expected = ReadIntegers(converted, &info);
+    ASSERT_EQ(expected.size(), floats.size());
 
     const std::string out = dir.File("o.flac");
     const HostRun flac = Host("render " + in + " " + out + louder);
@@ -679,17 +712,153 @@ TEST(OstrelHostAudio, FlacClipsSamplesBeyondFullScaleAndSaysSo)
               std::vector<std::string>{"ostrel-host: warning: " + std::to_string(beyond) +
                                        " samples beyond full scale were clipped to it in " + out +
                                        " (the highest peak was " + DbfsText(peak) + ")"});
-    SF_INFO info{};
-    SNDFILE* file = sf_open(out.c_str(), SFM_READ, &info);
-    ASSERT_NE(file, nullptr);
-    std::vector<int> decoded(floats.size());
-    ASSERT_EQ(sf_readf_int(file, decoded.data(), kFrames), kFrames);
-    sf_close(file);
-    // 24-bit samples read as 32-bit ones: full scale is 8388607 << 8.
-    constexpr double kFullScale = 8388607.0 * 256.0;
+    const std::vector<int> decoded = ReadIntegers(out, &info);
+    ASSERT_EQ(decoded.size(), floats.size());
     for (std::size_t i = 0; i < floats.size(); ++i) {
-        const double expected = std::clamp(double(floats[i]), -1.0, 1.0) * kFullScale;
-        ASSERT_NEAR(double(decoded[i]), expected, 256.0) << "sample " << i << " of " << floats[i];
+        ASSERT_EQ(decoded[i], expected[i]) << "sample " << i << " of " << floats[i];
+    }
+}
+
+// Through the host's bypass, a 16- or 24-bit input comes out of FLAC as the same integers, its
+// extremes included: full scale is 2^23, as the library reads the input. The library reads both
+// files back as 32-bit integers, whatever their width.
+TEST(OstrelHostAudio, BypassedIntegersComeOutOfFlacUnchanged)
+{
+    TempDir dir("exact");
+    const struct {
+        int format, channels, largest;
+    } inputs[] = {
+        {SF_FORMAT_PCM_16, 2, 32767},
+        {SF_FORMAT_PCM_24, 1, 8388607},
+    };
+    for (const auto& input : inputs) {
+        std::vector<int> samples = {-input.largest - 1, input.largest, 0, 1, -1, input.largest - 1};
+        std::uint32_t random = 12345;
+        while (samples.size() < 2 * 4800) {
+            random = random * 1664525u + 1013904223u;
+            samples.push_back(
+                int(std::int64_t(random % std::uint32_t(2 * input.largest + 2)) - input.largest - 1));
+        }
+        const std::string in = dir.File("in.wav"), out = dir.File("out.flac");
+        SF_INFO info{};
+        info.samplerate = 44100;
+        info.channels = input.channels;
+        info.format = SF_FORMAT_WAV | input.format;
+        SNDFILE* file = sf_open(in.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr);
+        // The library takes 32-bit integers, left-justified.
+        std::vector<int> justified;
+        for (const int s : samples) {
+            justified.push_back(s * (input.format == SF_FORMAT_PCM_16 ? 65536 : 256));
+        }
+        sf_write_int(file, justified.data(), sf_count_t(justified.size()));
+        sf_close(file);
+
+        const HostRun run = Host("render " + in + " " + out + " --bypass");
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        EXPECT_TRUE(WarningLines(run.out).empty()) << run.out;
+        SF_INFO read{};
+        const std::vector<int> expected = ReadIntegers(in, &read);
+        ASSERT_EQ(expected, justified);
+        const std::vector<int> decoded = ReadIntegers(out, &read);
+        EXPECT_EQ(read.format, SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
+        ASSERT_EQ(decoded.size(), expected.size());
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            differ += decoded[i] != expected[i] ? 1 : 0;
+        }
+        EXPECT_EQ(differ, 0u) << input.largest << ": first " << decoded[0] << " for " << expected[0]
+                              << ", second " << decoded[1] << " for " << expected[1];
+    }
+}
+
+// The clip count counts the samples whose rounded integer lies beyond the 24-bit range: +1.0 and
+// the float just under it, which rounds to 2^23, and not -1.0 or the largest 24-bit value. A half
+// rounds up, as sox rounds.
+TEST(OstrelHostAudio, FlacCountsTheSamplesThatClippingChanged)
+{
+    TempDir dir("edges");
+    const struct {
+        float sample;
+        int decoded; // the 24-bit integer
+    } samples[] = {
+        {8388607.0f / 8388608.0f, 8388607},
+        {std::nextafter(1.0f, 0.0f), 8388607},
+        {1.0f, 8388607},
+        {-1.0f, -8388608},
+        {std::nextafter(-1.0f, -2.0f), -8388608},
+        {-1.5f, -8388608},
+        {0.5f / 8388608.0f, 1},
+        {-0.5f / 8388608.0f, 0},
+    };
+    std::vector<float> input;
+    for (const auto& s : samples) {
+        input.push_back(s.sample);
+    }
+    const std::string in = dir.File("in.wav"), out = dir.File("out.flac");
+    WriteWav(in, 48000, 1, input);
+    const HostRun run = Host("render " + in + " " + out + " --bypass");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(
+        WarningLines(run.out),
+        std::vector<std::string>{"ostrel-host: warning: 4 samples beyond full scale were clipped to it in " +
+                                 out + " (the highest peak was 3.52 dBFS)"});
+    SF_INFO info{};
+    const std::vector<int> decoded = ReadIntegers(out, &info);
+    ASSERT_EQ(decoded.size(), input.size());
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        EXPECT_EQ(decoded[i], samples[i].decoded * 256) << "sample " << i << " of " << input[i];
+    }
+}
+
+// An input that holds no audio gives a FLAC file that a decoder opens, at the input's rate and
+// channels, and that holds no frames (FLAC's count of 0 says it is not known; the frames read say it).
+TEST(OstrelHostAudio, AnEmptyFlacIsOneThatDecodersOpen)
+{
+    TempDir dir("emptyflac");
+    const std::string in = dir.File("in.wav"), out = dir.File("out.flac");
+    WriteWav(in, 44100, 2, {});
+    const HostRun run = Host("render " + in + " " + out);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    SF_INFO info{};
+    EXPECT_TRUE(ReadIntegers(out, &info).empty());
+    EXPECT_EQ(info.samplerate, 44100);
+    EXPECT_EQ(info.channels, 2);
+    EXPECT_EQ(info.format, SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
+}
+
+// The library writes a FLAC file's header, and the frames of its last block, only as the file is
+// closed, and does not report a write that failed then: such a file is no more taken for written than
+// one whose earlier frames failed, and an earlier file stays as it was.
+TEST(OstrelHostAudio, AFlacWhoseLastWritesFailIsNotWritten)
+{
+    TempDir dir("flaclimit");
+    std::vector<float> tone(2 * 480);
+    for (std::size_t i = 0; i < tone.size(); ++i) {
+        tone[i] = float(0.5 * std::sin(0.3 * double(i)));
+    }
+    const struct {
+        std::vector<float> input;
+        rlim_t limit; // under the header's size for no frames, over it for the tone's
+    } cases[] = {{{}, 50}, {tone, 300}};
+    const std::string in = dir.File("in.wav"), out = dir.File("out.flac");
+    for (const auto& c : cases) {
+        WriteWav(in, 48000, 2, c.input);
+        std::ofstream(out, std::ios::trunc) << "earlier";
+        const auto before = FolderEntries(dir.Path());
+        HostRun run;
+        {
+            FileSizeLimit limit(c.limit);
+            ASSERT_TRUE(limit.Active());
+            run = Host("render " + in + " " + out);
+        }
+        EXPECT_EQ(run.exitCode, 1) << run.out;
+        EXPECT_NE(run.out.find("ostrel-host: could not complete " + out +
+                               ": File too large; it was left as it was\n"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_EQ(ReadWholeFile(out), "earlier");
+        EXPECT_EQ(FolderEntries(dir.Path()), before);
     }
 }
 

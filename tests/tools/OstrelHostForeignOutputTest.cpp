@@ -88,23 +88,23 @@ struct LinkCase {
     uid_t linkOwner; // this process is root
     bool chain;      // reached through root's own link in a plain folder
     // Where the link leads in the test's folder ("" for the folder itself), and what the output path
-    // adds after the link: each way leads to the precious file.
+    // adds after the link: each way leads to the precious file (named as a render's output is).
     const char* linkTo;
     const char* beyond;
     bool followed;
 };
 
 const LinkCase kLinkCases[] = {
-    {"AnotherUsersInASharedStickyFolder", 01777, 0, kStranger, false, "precious", "", false},
-    {"TheUsersOwnInAnotherUsersStickyFolder", 01777, kStranger, 0, false, "precious", "", true},
-    {"TheFolderOwnersInAStickyFolder", 01777, kStranger, kStranger, false, "precious", "", true},
-    {"AnotherUsersInAFolderThatIsNotSticky", 0777, 0, kStranger, false, "precious", "", true},
-    {"AnotherUsersInAStickyFolderNotWorldWritable", 01775, 0, kStranger, false, "precious", "", true},
-    {"AnotherUsersLaterInAChain", 01777, 0, kStranger, true, "precious", "", false},
-    {"AnotherUsersAsAFolderOfThePath", 01777, 0, kStranger, false, "", "/precious", false},
-    {"AnotherUsersAsAFolderLeftByDotDot", 01777, 0, kStranger, false, "sub", "/../precious", false},
-    {"AnotherUsersAsAFolderLaterInAChain", 01777, 0, kStranger, true, "", "/precious", false},
-    {"TheFolderOwnersAsAFolderOfThePath", 01777, kStranger, kStranger, false, "", "/precious", true},
+    {"AnotherUsersInASharedStickyFolder", 01777, 0, kStranger, false, "precious.wav", "", false},
+    {"TheUsersOwnInAnotherUsersStickyFolder", 01777, kStranger, 0, false, "precious.wav", "", true},
+    {"TheFolderOwnersInAStickyFolder", 01777, kStranger, kStranger, false, "precious.wav", "", true},
+    {"AnotherUsersInAFolderThatIsNotSticky", 0777, 0, kStranger, false, "precious.wav", "", true},
+    {"AnotherUsersInAStickyFolderNotWorldWritable", 01775, 0, kStranger, false, "precious.wav", "", true},
+    {"AnotherUsersLaterInAChain", 01777, 0, kStranger, true, "precious.wav", "", false},
+    {"AnotherUsersAsAFolderOfThePath", 01777, 0, kStranger, false, "", "/precious.wav", false},
+    {"AnotherUsersAsAFolderLeftByDotDot", 01777, 0, kStranger, false, "sub", "/../precious.wav", false},
+    {"AnotherUsersAsAFolderLaterInAChain", 01777, 0, kStranger, true, "", "/precious.wav", false},
+    {"TheFolderOwnersAsAFolderOfThePath", 01777, kStranger, kStranger, false, "", "/precious.wav", true},
 };
 
 // A link another user planted in a shared sticky folder, as in the system's temporary folder, at
@@ -114,16 +114,16 @@ const LinkCase kLinkCases[] = {
 // keeps the link.
 TEST_F(OstrelHostForeignOutput, ALinkIsFollowedOnlyWhereTheSystemsLinkProtectionWouldFollowIt)
 {
-    const std::string precious = dir.File("precious");
+    const std::string precious = dir.File("precious.wav");
     ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
     for (const LinkCase& c : kLinkCases) {
         const std::string folder = MakeFolder(c.name, c.folderOwner, c.folderOwner, c.folderMode);
-        const std::string planted = folder + "/out";
+        const std::string planted = folder + "/out.wav";
         ASSERT_EQ(symlink(dir.File(c.linkTo).c_str(), planted.c_str()), 0) << c.name;
         ASSERT_EQ(lchown(planted.c_str(), c.linkOwner, c.linkOwner), 0) << c.name;
         std::string output = planted;
         if (c.chain) {
-            output = dir.File(std::string(c.name) + "-mine");
+            output = dir.File(std::string(c.name) + "-mine.wav");
             ASSERT_EQ(symlink(planted.c_str(), output.c_str()), 0) << c.name;
         }
         output += c.beyond;
@@ -178,7 +178,7 @@ const OwnerCase kOwnerCases[] = {
     // The rename over another user's file in a sticky folder would be refused as well, too late.
     {"WorldWritableInAStickyFolder", 01777, 0, 0, 0, 0666, nullptr, false, false, "is owned by root"},
     {"ThroughTheUsersOwnLink", 02775, kNoGroup, 0, kNoGroup, 0664, nullptr, true, false,
-     "leads to %F/file, which is owned by root"},
+     "leads to %F/file.wav, which is owned by root"},
     {"RootOverNobodysFile", 0755, 0, kNobody, kNoGroup, 0644, nullptr, false, true, nullptr},
 };
 
@@ -197,11 +197,11 @@ TEST_F(OstrelHostForeignOutput, AnotherUsersFileIsNotTakenFromItsOwner)
 {
     for (const OwnerCase& c : kOwnerCases) {
         const std::string folder = MakeFolder(c.name, 0, c.folderGroup, c.folderMode);
-        const std::string file = folder + "/file";
+        const std::string file = folder + "/file.wav";
         std::string output = file;
         if (c.throughLink) {
-            output = folder + "/link";
-            ASSERT_EQ(symlink("file", output.c_str()), 0) << c.name;
+            output = folder + "/link.wav";
+            ASSERT_EQ(symlink("file.wav", output.c_str()), 0) << c.name;
             ASSERT_EQ(lchown(output.c_str(), kNobody, kNoGroup), 0) << c.name;
         }
         for (const char* writer : kWriters) {

@@ -153,7 +153,7 @@ TEST(OstrelHostRefusal, ABundleOfAnotherProtocolIsRefusedBeforeAnythingIsWritten
     };
     for (const auto& b : bundles) {
         TempDir dir("protocol");
-        const std::string output = dir.File("out");
+        const std::string output = dir.File("out.wav");
         for (const std::string& command :
              {"render --test-signal " + output, "state save " + output, "info"s}) {
             const HostRun run = ostrel::test::RunHost(b.bundle, command);
@@ -198,7 +198,7 @@ TEST(OstrelHostRefusal, AFailedWriteNamesTheSystemsReason)
     for (const auto& c : cases) {
         const std::string folder = c.cause == Cause::kSizeLimit ? dir.File("limited") : closed;
         std::filesystem::create_directory(folder);
-        const std::string target = folder + "/target";
+        const std::string target = folder + "/target.wav";
         std::string arguments = c.writer;
         arguments.replace(arguments.find("%T"), 2, target);
         for (std::size_t at; (at = arguments.find("%D")) != std::string::npos;) {
@@ -243,11 +243,11 @@ TEST(OstrelHostRefusal, AMissingOutputFolderIsBadInputAndNothingIsWritten)
         std::string target;
         const char* reason;
     } targets[] = {
-        {dir.File("nodir/x"), "No such file or directory"},
-        {dir.File("nodir/deeper/x"), "No such file or directory"},
-        {dir.File("file/x"), "Not a directory"},
+        {dir.File("nodir/x.wav"), "No such file or directory"},
+        {dir.File("nodir/deeper/x.wav"), "No such file or directory"},
+        {dir.File("file/x.wav"), "Not a directory"},
         // A name longer than a folder entry may be: the path cannot be followed, whatever the reason.
-        {dir.File(std::string(NAME_MAX + 1, 'n') + "/x"), "File name too long"},
+        {dir.File(std::string(NAME_MAX + 1, 'n') + "/x.wav"), "File name too long"},
     };
     for (const auto& t : targets) {
         for (const std::string& arguments :

@@ -2,13 +2,13 @@
 // WAV written here, FLAC through libsndfile.
 #include "tools/host/AudioFileWriter.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 
 #include "core/PrintableText.h"
 #include "core/ReplaceFile.h"
@@ -19,44 +19,56 @@
 
 namespace {
 
-// The formats a render writes, by suffix.
+// The formats a render writes, by the ending of the output's name.
 struct WrittenFormat {
-    const char* suffix;
+    const char* ending;
+    const char* name;
     AudioFileWriter::Format format;
 };
 constexpr WrittenFormat kWrittenFormats[] = {
-    {".wav", AudioFileWriter::Format::kWav},
-    {".flac", AudioFileWriter::Format::kFlac},
-};
-// Suffixes of common audio formats and of the containers that carry audio, beside those libsndfile
-// lists: a name ending so asks for a format a render does not write.
-constexpr const char* kOtherAudioSuffixes[] = {
-    ".aif", ".aifc", ".snd",  ".ogg", ".oga",  ".opus", ".spx", ".mp1", ".mp2", ".mp3",  ".mpga",
-    ".m4a", ".m4b",  ".mp4",  ".aac", ".alac", ".wma",  ".asf", ".wv",  ".ape", ".tta",  ".tak",
-    ".mpc", ".ac3",  ".eac3", ".dts", ".amr",  ".awb",  ".3gp", ".3g2", ".dsf", ".dff",  ".mka",
-    ".mkv", ".webm", ".weba", ".mov", ".ra",   ".rm",   ".au",  ".caf", ".w64", ".rf64", ".aiff",
+    {".wav", "WAV", AudioFileWriter::Format::kWav},
+    {".flac", "FLAC", AudioFileWriter::Format::kFlac},
 };
 
-// Whether the suffix (with its dot) is one libsndfile gives for a format it knows.
-bool LibraryKnowsSuffix(const std::string& suffix)
+bool EndsIgnoringCase(const std::string& text, const std::string& ending)
 {
-    int count = 0;
-    sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
-    for (int k = 0; k < count; ++k) {
-        SF_FORMAT_INFO info{};
-        info.format = k;
-        if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof info) == 0 && info.extension &&
-            EqualIgnoringCase(suffix, std::string(".") + info.extension)) {
-            return true;
-        }
+    return text.size() >= ending.size() &&
+           EqualIgnoringCase(text.substr(text.size() - ending.size()), ending);
+}
+
+// ".wav (WAV) or .flac (FLAC)"
+std::string WrittenEndings()
+{
+    std::string endings;
+    for (const WrittenFormat& written : kWrittenFormats) {
+        endings += std::string(endings.empty() ? "" : " or ") + written.ending + " (" + written.name + ")";
     }
-    return false;
+    return endings;
 }
 
 // The bytes a WAV file gathers before it writes them.
 constexpr std::size_t kBufferBytes = 64 * 1024;
-// The frames FLAC clips at a time.
-constexpr int kClipFrames = 4096;
+// The frames FLAC converts to integers at a time.
+constexpr int kFlacBlockFrames = 4096;
+// 24-bit full scale, whose negative end is -1.0, and the largest 24-bit value.
+constexpr double kFlacFullScale = 8388608.0;
+constexpr double kFlacLargest = kFlacFullScale - 1.0;
+// The library takes 32-bit integers whose low byte a 24-bit file drops.
+constexpr int kFlacLibraryScale = 256;
+
+// The 24-bit integer nearest to the sample scaled by 2^23 (a half rounds up, as sox rounds; NaN to
+// 0), clipped to the 24-bit range; false when clipping changed it. A float's product and sum here are
+// exact in a double.
+bool ToFlacInteger(float sample, int* value)
+{
+    const double scaled = std::floor(double(sample) * kFlacFullScale + 0.5);
+    if (scaled > kFlacLargest || scaled < -kFlacFullScale) {
+        *value = int(scaled > 0 ? kFlacLargest : -kFlacFullScale);
+        return false;
+    }
+    *value = std::isnan(scaled) ? 0 : int(scaled);
+    return true;
+}
 
 // Writes all of the bytes at the file's position; false with errno set when they cannot all be.
 bool WriteAll(int fd, const unsigned char* bytes, std::size_t count)
@@ -79,23 +91,15 @@ bool WriteAll(int fd, const unsigned char* bytes, std::size_t count)
 
 bool AudioFileWriter::FormatOf(const std::string& path, Format* format, std::string* error)
 {
-    const std::string suffix = std::filesystem::path(path).extension().string();
     for (const WrittenFormat& written : kWrittenFormats) {
-        if (EqualIgnoringCase(suffix, written.suffix)) {
+        if (EndsIgnoringCase(path, written.ending)) {
             *format = written.format;
             return true;
         }
     }
-    const bool other = std::any_of(std::begin(kOtherAudioSuffixes), std::end(kOtherAudioSuffixes),
-                                   [&](const char* known) { return EqualIgnoringCase(suffix, known); });
-    if (other || (suffix.size() > 1 && LibraryKnowsSuffix(suffix))) {
-        *error = "cannot write " + PrintableText(path) +
-                 ": render writes WAV (.wav) and FLAC (.flac) files, not " + PrintableText(suffix) +
-                 "; nothing was written";
-        return false;
-    }
-    *format = Format::kWav;
-    return true;
+    *error = "cannot write " + PrintableText(path) + ": render writes files whose names end in " +
+             WrittenEndings() + "; nothing was written";
+    return false;
 }
 
 AudioFileWriter::~AudioFileWriter()
@@ -126,6 +130,9 @@ bool AudioFileWriter::Open(const std::string& path, int rate, int channels, std:
     mDataBytes = 0;
     mClipped = 0;
     mClippedPeak = 0;
+    mFlacFrames = false;
+    mLibraryWriteFailed = false;
+    mLibraryWriteError = 0;
     if (!FormatOf(path, &mFormat, error)) {
         return false;
     }
@@ -149,14 +156,61 @@ bool AudioFileWriter::Open(const std::string& path, int rate, int channels, std:
     info.samplerate = rate;
     info.channels = channels;
     info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
-    mFile = sf_open_fd(mFd, SFM_WRITE, &info, SF_FALSE);
+    mFile = sf_open_virtual(LibraryFileAccess(), SFM_WRITE, &info, this);
     if (!mFile) {
         *error = "cannot write " + PrintableText(path) + ": " + sf_strerror(nullptr);
         Abandon();
         return false;
     }
-    mClipBlock.assign(std::size_t(kClipFrames) * std::size_t(channels), 0.0f);
+    mIntegerBlock.assign(std::size_t(kFlacBlockFrames) * std::size_t(channels), 0);
     return true;
+}
+
+SF_VIRTUAL_IO* AudioFileWriter::LibraryFileAccess()
+{
+    static SF_VIRTUAL_IO access = {
+        [](void* writer) -> sf_count_t {
+            struct stat info {};
+            return fstat(static_cast<AudioFileWriter*>(writer)->mFd, &info) == 0 ? info.st_size : -1;
+        },
+        [](sf_count_t offset, int whence, void* writer) -> sf_count_t {
+            return lseek(static_cast<AudioFileWriter*>(writer)->mFd, offset, whence);
+        },
+        [](void* to, sf_count_t count, void* writer) -> sf_count_t {
+            const ssize_t n = read(static_cast<AudioFileWriter*>(writer)->mFd, to, std::size_t(count));
+            return n < 0 ? 0 : n;
+        },
+        [](const void* from, sf_count_t count, void* writer) -> sf_count_t {
+            AudioFileWriter& self = *static_cast<AudioFileWriter*>(writer);
+            errno = 0;
+            if (WriteAll(self.mFd, static_cast<const unsigned char*>(from), std::size_t(count))) {
+                return count;
+            }
+            if (!self.mLibraryWriteFailed) {
+                self.mLibraryWriteFailed = true;
+                self.mLibraryWriteError = errno;
+            }
+            return 0;
+        },
+        [](void* writer) -> sf_count_t {
+            return lseek(static_cast<AudioFileWriter*>(writer)->mFd, 0, SEEK_CUR);
+        },
+    };
+    return &access;
+}
+
+bool AudioFileWriter::CloseFlac()
+{
+    // The library writes no header before its first frames: a file of none is made to get one.
+    if (!mFlacFrames) {
+        sf_command(mFile, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+    }
+    const bool closed = sf_close(mFile) == 0;
+    mFile = nullptr;
+    if (mLibraryWriteFailed) {
+        errno = mLibraryWriteError;
+    }
+    return closed && !mLibraryWriteFailed;
 }
 
 std::string AudioFileWriter::Reason(int error) const
@@ -196,22 +250,23 @@ bool AudioFileWriter::WriteWav(const float* samples, std::size_t count)
 
 bool AudioFileWriter::WriteFlac(const float* interleaved, int frames)
 {
-    // 24-bit full scale is 1.0: the library writes 1.0 as the largest value, 8388607.
+    // The library is handed integers, so that its own scaling of floats (by 2^23 - 1) plays no part.
     for (int done = 0; done < frames;) {
-        const int n = std::min(kClipFrames, frames - done);
+        const int n = std::min(kFlacBlockFrames, frames - done);
         const std::size_t count = std::size_t(n) * std::size_t(mChannels);
         const float* from = interleaved + std::size_t(done) * std::size_t(mChannels);
         for (std::size_t k = 0; k < count; ++k) {
-            const float magnitude = std::fabs(from[k]);
-            if (magnitude > 1.0f) {
+            int value = 0;
+            if (!ToFlacInteger(from[k], &value)) {
                 ++mClipped;
-                mClippedPeak = std::max(mClippedPeak, double(magnitude));
+                mClippedPeak = std::max(mClippedPeak, std::fabs(double(from[k])));
             }
-            mClipBlock[k] = std::clamp(from[k], -1.0f, 1.0f);
+            mIntegerBlock[k] = value * kFlacLibraryScale;
         }
-        if (sf_writef_float(mFile, mClipBlock.data(), n) != n) {
+        if (sf_writef_int(mFile, mIntegerBlock.data(), n) != n) {
             return false;
         }
+        mFlacFrames = mFlacFrames || n > 0;
         done += n;
     }
     return true;
@@ -228,7 +283,7 @@ bool AudioFileWriter::Write(const float* interleaved, int frames, std::string* e
         if (written) {
             return true;
         }
-        reason = errno;
+        reason = mLibraryWriteFailed ? mLibraryWriteError : errno;
     }
     *error =
         "could not write all of " + PrintableText(mPath) + ": " + Reason(reason) + "; it was left as it was";
@@ -256,8 +311,7 @@ bool AudioFileWriter::Finish(std::string* error)
         const auto header = FloatWavHeader(mDataBytes, mChannels, mRate);
         closed = pwrite(mFd, header.data(), header.size(), 0) == ssize_t(header.size());
     } else {
-        closed = sf_close(mFile) == 0;
-        mFile = nullptr;
+        closed = CloseFlac();
     }
     // Leaves the reason of the close in errno when the close failed, its own otherwise.
     const bool committed =

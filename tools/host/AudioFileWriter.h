@@ -1,8 +1,8 @@
 // A rendered file written as a stream into a temporary file beside its target, which replaces the
 // target only once it is complete: a failed render leaves an earlier file as it was. A symbolic link
 // is followed (its target is replaced, the link stays); a device, FIFO, socket or directory is
-// refused. The format follows the name: 32-bit float WAV (RF64 once it outgrows WAV's 4 GiB), or
-// 24-bit FLAC.
+// refused. The format follows the name's ending: 32-bit float WAV (RF64 once it outgrows WAV's 4 GiB),
+// or 24-bit FLAC.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +17,9 @@ class AudioFileWriter {
 public:
     enum class Format { kWav, kFlac };
 
-    // The format a file at the path is written in, by its name's suffix without regard to case: FLAC
-    // for ".flac", WAV for ".wav" and for a name whose suffix names no audio format. False with a
-    // message for a suffix of another audio format (one libsndfile knows, or a common one such as
-    // ".mp3" or ".m4a"); *format then stays as it was.
+    // The format a file at the path is written in, by the ending of its name without regard to case:
+    // WAV for ".wav", FLAC for ".flac" (a name that is nothing but the ending too). False with a
+    // message naming both endings for any other name; *format then stays as it was.
     static bool FormatOf(const std::string& path, Format* format, std::string* error);
 
     AudioFileWriter() = default;
@@ -32,14 +31,16 @@ public:
     // format is refused or the temporary file cannot be made.
     bool Open(const std::string& path, int rate, int channels, std::string* error);
     // Appends interleaved frames; false with a message naming the reason (the system's, or the
-    // library's) when they cannot all be written. FLAC holds no sample beyond full scale: such a
-    // sample is written clipped to full scale and counted. A float WAV keeps every sample as it is.
+    // library's) when they cannot all be written. FLAC holds 24-bit integers: a sample is scaled by
+    // 2^23 and rounded to the nearest (a half up, NaN to 0), and one that then lies beyond
+    // -8388608..8388607 is written clipped to that range and counted, so +1.0 is and -1.0 is not. A
+    // float WAV keeps every sample as it is.
     bool Write(const float* interleaved, int frames, std::string* error);
     // Completes the file and puts it in place of path. False with a message naming the reason when
     // anything failed; path then stays as it was.
     bool Finish(std::string* error);
 
-    // The samples written clipped so far, and the largest magnitude among them before clipping
+    // The samples that clipping changed so far, and the largest magnitude among them before clipping
     // (0 when none was).
     std::int64_t ClippedSamples() const { return mClipped; }
     double ClippedPeak() const { return mClippedPeak; }
@@ -52,6 +53,13 @@ private:
     bool Flush();
     // Why a write failed, from its errno value (0 when the library gave none).
     std::string Reason(int error) const;
+    // The library's file operations, on the temporary file. A write of the library's that fails is
+    // recorded (mLibraryWriteFailed), as the library does not report those it makes as the file is
+    // closed (the encoder's last frames and the header).
+    static SF_VIRTUAL_IO* LibraryFileAccess();
+    // Closes the library's file, with a header even when it holds no frames; false with errno set
+    // (0 when the system gave no reason) when any of its writes failed.
+    bool CloseFlac();
 
     std::string mPath, mTempPath; // as given, and the file being written
     OutputTarget mTarget;         // where it goes, its folder held open
@@ -63,9 +71,12 @@ private:
     std::vector<unsigned char> mBuffer;
     std::size_t mBuffered = 0;
     std::uint64_t mDataBytes = 0;
-    // FLAC: the library's file and a block clipped to full scale.
+    // FLAC: the library's file, a block of its integers and whether any frame was written.
     SNDFILE* mFile = nullptr;
-    std::vector<float> mClipBlock;
+    std::vector<int> mIntegerBlock;
+    bool mFlacFrames = false;
+    bool mLibraryWriteFailed = false;
+    int mLibraryWriteError = 0; // the failed write's errno
     std::int64_t mClipped = 0;
     double mClippedPeak = 0;
 };

@@ -118,8 +118,8 @@ class RenderJob {
 public:
     RenderJob(const HostBundle& bundle, const HostOptions& options) : mOptions(options), mInstance(bundle) {}
 
-    // The output's format checked, then the input (or the built-in signal) and the side-chain: rate,
-    // channels and length. The run's files have been checked as a whole before (CheckFilesOfRun).
+    // The input (or the built-in signal) and the side-chain: rate, channels and length. The run's
+    // files have been checked as a whole before (CheckFilesOfRun), and the output's name.
     int OpenSources();
     // The instance of the type with the input's channels at its rate, in the settings order, then
     // the host's bypass and side-chain connection (with a warning when no module listens to it).
@@ -177,10 +177,6 @@ private:
 int RenderJob::OpenSources()
 {
     std::string error;
-    AudioFileWriter::Format format{};
-    if (!AudioFileWriter::FormatOf(mOptions.files.back(), &format, &error)) {
-        return Fail(kExitBadInput, error);
-    }
     const bool fromFile = !mOptions.testSignal;
     int inputChannels = mOptions.type == "mono" ? 1 : 2;
     mRate = mOptions.rate ? mOptions.rate : kDefaultRate;
@@ -473,6 +469,12 @@ int RunRender(const HostBundle& bundle, const HostOptions& options)
     }
     if (const int code = CheckFilesOfRun(options)) {
         return code;
+    }
+    // Before the input is opened or the instance made, so that a name asking for a format that is
+    // not written is refused whatever else is wrong.
+    AudioFileWriter::Format format{};
+    if (std::string error; !AudioFileWriter::FormatOf(options.files.back(), &format, &error)) {
+        return Fail(kExitBadInput, error);
     }
     RenderJob job(bundle, options);
     int code = job.OpenSources();
