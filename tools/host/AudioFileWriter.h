@@ -32,11 +32,13 @@ public:
     // format is refused or the temporary file cannot be made.
     bool Open(const std::string& path, int rate, int channels, std::string* error);
     // Appends interleaved frames; false with a message naming the reason (the system's, or the
-    // library's) when they cannot all be written. FLAC holds no sample beyond full scale: such a
-    // sample is written clipped to full scale and counted. A float WAV keeps every sample as it is.
+    // library's) when they cannot all be written, and the unfinished file is removed then (the message
+    // names it where it could not be). FLAC holds no sample beyond full scale: such a sample is
+    // written clipped to full scale and counted. A float WAV keeps every sample as it is.
     bool Write(const float* interleaved, int frames, std::string* error);
     // Completes the file and puts it in place of path. False with a message naming the reason when
-    // anything failed; path then stays as it was.
+    // anything failed; path then stays as it was, and the message names a temporary file that could
+    // not be removed.
     bool Finish(std::string* error);
 
     // The samples written clipped so far, and the largest magnitude among them before clipping
@@ -55,6 +57,7 @@ private:
 
     std::string mPath, mTempPath; // as given, and the file being written
     OutputTarget mTarget;         // where it goes, its folder held open
+    LeftBehind mLeft;             // a temporary file that a failure could not remove
     int mFd = -1;
     Format mFormat = Format::kWav;
     int mRate = 0, mChannels = 0;
