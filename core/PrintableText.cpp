@@ -7,19 +7,21 @@ namespace {
 
 constexpr char kDigits[] = "0123456789abcdef";
 
-void AppendByte(std::string& out, unsigned char byte)
+using Put = void (*)(void* context, const char* bytes, std::size_t count);
+
+void PutByte(Put put, void* context, unsigned char byte)
 {
-    out += "\\x";
-    out += kDigits[byte >> 4];
-    out += kDigits[byte & 0x0F];
+    const char escaped[] = {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 0x0F]};
+    put(context, escaped, sizeof escaped);
 }
 
-void AppendCodePoint(std::string& out, char32_t code)
+void PutCodePoint(Put put, void* context, char32_t code)
 {
-    out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4) {
-        out += kDigits[(code >> shift) & 0x0F];
+    char escaped[] = {'\\', 'u', 0, 0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+        escaped[2 + k] = kDigits[(code >> (12 - 4 * k)) & 0x0F];
     }
+    put(context, escaped, sizeof escaped);
 }
 
 // The code point of the valid sequence of n bytes at p.
@@ -45,25 +47,35 @@ bool IsWideControl(char32_t code)
 
 } // namespace
 
-std::string PrintableText(std::string_view text)
+void PutPrintableText(std::string_view text, Put put, void* context)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
-    std::string out;
-    out.reserve(text.size());
     while (p < end) {
         const std::size_t n = Utf8SequenceLength(p, end);
         if (n == 0 || (n == 1 && (*p < 0x20 || *p == 0x7F))) {
-            AppendByte(out, *p++);
+            PutByte(put, context, *p++);
             continue;
         }
         const char32_t code = CodePoint(p, n);
         if (IsWideControl(code)) {
-            AppendCodePoint(out, code);
+            PutCodePoint(put, context, code);
         } else {
-            out.append(reinterpret_cast<const char*>(p), n);
+            put(context, reinterpret_cast<const char*>(p), n);
         }
         p += n;
     }
+}
+
+std::string PrintableText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    PutPrintableText(
+        text,
+        [](void* context, const char* bytes, std::size_t count) {
+            static_cast<std::string*>(context)->append(bytes, count);
+        },
+        &out);
     return out;
 }

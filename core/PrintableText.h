@@ -1,6 +1,7 @@
 // Text from outside (a file name, an argument, bytes of a file) made safe to quote in a message.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,3 +13,7 @@
 // bidirectional embeddings, overrides and isolates U+202A to U+202E and U+2066 to U+2069, which could
 // reorder the rest of the line. Every other character, non-ASCII ones included, stays as it is.
 std::string PrintableText(std::string_view text);
+// The same handed to put piece by piece, in order, with context: nothing is allocated, so that a
+// signal handler may quote a name.
+void PutPrintableText(std::string_view text, void (*put)(void* context, const char* bytes, std::size_t count),
+                      void* context);

@@ -8,13 +8,17 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <linux/futex.h>
 #include <linux/magic.h>
 #include <optional>
+#include <pthread.h>
 #include <pwd.h>
+#include <signal.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -34,9 +38,12 @@ constexpr std::size_t kMaxNameLength = NAME_MAX;
 // slot's word holds its state in the low bits and a generation above them, so that a slot freed and
 // filled again in between is never taken for the one a writer recorded.
 constexpr int kUnfinishedSlots = 32;
-enum SlotState : unsigned { kFree = 0, kFilling = 1, kRecorded = 2, kRemoving = 3 };
+// kMaking: the file is being made and may exist already; the clean-up waits for the state to change.
+enum SlotState : unsigned { kFree = 0, kMaking = 1, kRecorded = 2, kRemoving = 3 };
 constexpr unsigned kStateBits = 2;
 constexpr unsigned kStateMask = (1u << kStateBits) - 1;
+// The longest path a message names a file that was left by; a longer one is cut.
+constexpr std::size_t kMaxShownPath = PATH_MAX;
 
 struct UnfinishedFile {
     std::atomic<unsigned> word{0};
@@ -44,44 +51,121 @@ struct UnfinishedFile {
     // The folder the file was made in, a descriptor of the slot's own, and the file's name there.
     int folder = -1;
     char name[kMaxNameLength + 1] = {};
+    // The path CreateFileBeside gave for it, for the clean-up to say which file it could not remove.
+    char path[kMaxShownPath + 1] = {};
 };
 static_assert(std::atomic<unsigned>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free);
+// The word is waited on with futex, which reads it as a plain 32-bit value.
+static_assert(sizeof(std::atomic<unsigned>) == sizeof(std::uint32_t));
 
 UnfinishedFile gUnfinished[kUnfinishedSlots];
+
+// Calls f with errno as it was before, whatever f does to it.
+template <typename F> void KeepingErrno(F f)
+{
+    const int error = errno;
+    f();
+    errno = error;
+}
 
 unsigned NextFree(unsigned word)
 {
     return ((word >> kStateBits) + 1) << kStateBits | kFree;
 }
 
-// Records a temporary file's name in its folder before the file is made; false (errno set) when it
-// cannot be.
-bool RecordUnfinished(int folder, const std::string& name)
+unsigned WithState(unsigned word, SlotState state)
 {
-    if (name.size() > kMaxNameLength) {
-        errno = ENAMETOOLONG;
-        return false;
+    return (word & ~kStateMask) | state;
+}
+
+// Sets the slot's word and wakes a clean-up that waits for it to change.
+void SetWord(UnfinishedFile& slot, unsigned word)
+{
+    slot.word.store(word, std::memory_order_release);
+    syscall(SYS_futex, &slot.word, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+}
+
+// The word of a slot that no file of this process is being made in any more: waits while one is.
+unsigned SettledWord(UnfinishedFile& slot, pid_t self)
+{
+    unsigned word = slot.word.load(std::memory_order_acquire);
+    while ((word & kStateMask) == kMaking && slot.owner.load(std::memory_order_relaxed) == self) {
+        syscall(SYS_futex, &slot.word, FUTEX_WAIT_PRIVATE, word, nullptr, nullptr, 0);
+        word = slot.word.load(std::memory_order_acquire);
     }
+    return word;
+}
+
+// Takes a free slot for a file this process is about to make; null (errno EMFILE) when there is none.
+// *word is the slot's word as taken.
+UnfinishedFile* ClaimSlot(unsigned* word)
+{
+    const pid_t self = getpid();
     for (UnfinishedFile& slot : gUnfinished) {
-        unsigned word = slot.word.load();
-        if ((word & kStateMask) != kFree ||
-            !slot.word.compare_exchange_strong(word, (word & ~kStateMask) | kFilling)) {
+        unsigned seen = slot.word.load();
+        if ((seen & kStateMask) != kFree) {
             continue;
         }
-        // The slot's own descriptor, so that the signal handler never meets one its writer closed.
-        slot.folder = fcntl(folder, F_DUPFD_CLOEXEC, 0);
-        if (slot.folder < 0) {
-            slot.word.store(NextFree(word), std::memory_order_release);
-            return false;
+        // Set before the slot is taken, so that a clean-up that sees it taken sees its owner: any
+        // other thread that sets it too is of this process and sets the same.
+        slot.owner.store(self, std::memory_order_relaxed);
+        if (slot.word.compare_exchange_strong(seen, WithState(seen, kMaking))) {
+            *word = WithState(seen, kMaking);
+            return &slot;
         }
-        std::memcpy(slot.name, name.c_str(), name.size() + 1);
-        slot.owner.store(getpid(), std::memory_order_relaxed);
-        slot.word.store((word & ~kStateMask) | kRecorded, std::memory_order_release);
-        return true;
     }
     // More files unfinished at once than the table holds.
     errno = EMFILE;
-    return false;
+    return nullptr;
+}
+
+// Makes the file name in folder (path for messages) in the slot taken, and records it there; the
+// slot is freed again when the file cannot be made. The descriptor, or -1 with errno set.
+int MakeInSlot(UnfinishedFile& slot, unsigned word, int folder, const std::string& name,
+               const std::string& path, mode_t mode)
+{
+    // The slot's own descriptor, so that the signal handler never meets one its writer closed.
+    slot.folder = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    int fd = -1;
+    if (slot.folder >= 0) {
+        std::memcpy(slot.name, name.c_str(), name.size() + 1);
+        const std::size_t shown = std::min(path.size(), kMaxShownPath);
+        std::memcpy(slot.path, path.data(), shown);
+        slot.path[shown] = '\0';
+        fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    }
+    if (fd >= 0) {
+        SetWord(slot, WithState(word, kRecorded));
+        return fd;
+    }
+    KeepingErrno([&] {
+        if (slot.folder >= 0) {
+            close(slot.folder);
+            slot.folder = -1;
+        }
+        SetWord(slot, NextFree(word));
+    });
+    return -1;
+}
+
+// Makes a new file name in folder and records it, as one step for any signal on any thread: none
+// is taken on this thread in between, and RemoveUnfinishedFiles on another waits for the step to end,
+// so that no clean-up finds the file made but not recorded, or recorded and made after it. The
+// descriptor, or -1 with errno set (EEXIST when the name is taken); nothing is left recorded then.
+int MakeRecordedFile(int folder, const std::string& name, const std::string& path, mode_t mode)
+{
+    if (name.size() > kMaxNameLength) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    sigset_t all, saved;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &saved);
+    unsigned word = 0;
+    UnfinishedFile* slot = ClaimSlot(&word);
+    const int fd = slot ? MakeInSlot(*slot, word, folder, name, path, mode) : -1;
+    KeepingErrno([&] { pthread_sigmask(SIG_SETMASK, &saved, nullptr); });
+    return fd;
 }
 
 // Whether the slot records the file of that name in the folder.
@@ -101,21 +185,13 @@ void ForgetUnfinished(int folder, const std::string& name)
         unsigned word = slot.word.load(std::memory_order_acquire);
         if ((word & kStateMask) == kRecorded && slot.owner.load(std::memory_order_relaxed) == self &&
             RecordsFile(slot, folder, name) &&
-            slot.word.compare_exchange_strong(word, (word & ~kStateMask) | kRemoving)) {
+            slot.word.compare_exchange_strong(word, WithState(word, kRemoving))) {
             close(slot.folder);
             slot.folder = -1;
             slot.word.store(NextFree(word), std::memory_order_release);
             return;
         }
     }
-}
-
-// Calls f with errno as it was before, whatever f does to it.
-template <typename F> void KeepingErrno(F f)
-{
-    const int error = errno;
-    f();
-    errno = error;
 }
 
 OutputKind KindOfMode(mode_t mode)
@@ -631,7 +707,22 @@ std::string TemporaryName(const std::string& name)
 
 } // namespace
 
-int CreateFileBeside(const OutputTarget& target, std::string* tempPath)
+namespace {
+
+// Removes the temporary file that a failed write made; where it cannot be, *left (when given) says
+// which file stays and why. errno stays as it was.
+void RemoveFailedFile(int folder, const std::string& tempPath, LeftBehind* left)
+{
+    KeepingErrno([&] {
+        if (unlinkat(folder, LastPart(tempPath).c_str(), 0) != 0 && errno != ENOENT && left) {
+            *left = {tempPath, errno};
+        }
+    });
+}
+
+} // namespace
+
+int CreateFileBeside(const OutputTarget& target, std::string* tempPath, LeftBehind* left)
 {
     const int folder = target.folder.Get();
     if (folder < 0) {
@@ -651,23 +742,16 @@ int CreateFileBeside(const OutputTarget& target, std::string* tempPath)
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string tempName = TemporaryName(target.name);
         *tempPath = pathFolder + tempName;
-        // Recorded before it exists, so that no moment leaves a made file unrecorded.
-        if (!RecordUnfinished(folder, tempName))
-            return -1;
-        const int fd = openat(folder, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                              replaces ? 0600 : 0666);
+        const int fd = MakeRecordedFile(folder, tempName, *tempPath, replaces ? 0600 : 0666);
         if (fd < 0) {
-            KeepingErrno([&] { ForgetUnfinished(folder, tempName); });
             if (errno == EEXIST)
                 continue;
             return -1;
         }
         if (replaces && !TakeAccessOf(folder, target.name, fd)) {
-            KeepingErrno([&] {
-                close(fd);
-                unlinkat(folder, tempName.c_str(), 0);
-                ForgetUnfinished(folder, tempName);
-            });
+            KeepingErrno([&] { close(fd); });
+            RemoveFailedFile(folder, *tempPath, left);
+            KeepingErrno([&] { ForgetUnfinished(folder, tempName); });
             return -1;
         }
         return fd;
@@ -675,7 +759,8 @@ int CreateFileBeside(const OutputTarget& target, std::string* tempPath)
     return -1;
 }
 
-bool CommitFileBeside(int fd, const std::string& tempPath, const OutputTarget& target, bool written)
+bool CommitFileBeside(int fd, const std::string& tempPath, const OutputTarget& target, bool written,
+                      LeftBehind* left)
 {
     const int folder = target.folder.Get();
     const std::string tempName = LastPart(tempPath);
@@ -696,7 +781,7 @@ bool CommitFileBeside(int fd, const std::string& tempPath, const OutputTarget& t
     }
     const bool ok = written && error == 0;
     if (!ok) {
-        KeepingErrno([&] { unlinkat(folder, tempName.c_str(), 0); });
+        RemoveFailedFile(folder, tempPath, left);
     }
     KeepingErrno([&] { ForgetUnfinished(folder, tempName); });
     if (error != 0)
@@ -704,7 +789,7 @@ bool CommitFileBeside(int fd, const std::string& tempPath, const OutputTarget& t
     return ok;
 }
 
-bool ReplaceFileContents(const std::string& path, const std::string& text)
+bool ReplaceFileContents(const std::string& path, const std::string& text, LeftBehind* left)
 {
     const OutputTarget target = ResolveOutputPath(path);
     if (!MayWriteOutput(target.kind)) {
@@ -712,22 +797,23 @@ bool ReplaceFileContents(const std::string& path, const std::string& text)
         return false;
     }
     std::string tempPath;
-    const int fd = CreateFileBeside(target, &tempPath);
-    return fd >= 0 && CommitFileBeside(fd, tempPath, target, WriteAll(fd, text));
+    const int fd = CreateFileBeside(target, &tempPath, left);
+    return fd >= 0 && CommitFileBeside(fd, tempPath, target, WriteAll(fd, text), left);
 }
 
-void RemoveUnfinishedFiles()
+void RemoveUnfinishedFiles(void (*left)(const char* path, int error))
 {
     const pid_t self = getpid();
     for (UnfinishedFile& slot : gUnfinished) {
-        unsigned word = slot.word.load(std::memory_order_acquire);
+        unsigned word = SettledWord(slot, self);
         if ((word & kStateMask) != kRecorded ||
-            !slot.word.compare_exchange_strong(word, (word & ~kStateMask) | kRemoving)) {
+            !slot.word.compare_exchange_strong(word, WithState(word, kRemoving))) {
             continue;
         }
         // A child forked from the process holds a copy of the table: never the parent's files.
-        if (slot.owner.load(std::memory_order_relaxed) == self) {
-            unlinkat(slot.folder, slot.name, 0);
+        if (slot.owner.load(std::memory_order_relaxed) == self && unlinkat(slot.folder, slot.name, 0) != 0 &&
+            errno != ENOENT && left) {
+            left(slot.path, errno);
         }
         close(slot.folder);
         slot.folder = -1;

@@ -86,6 +86,13 @@ std::string OutputRefusal(const std::string& path);
 // The same for a target that ResolveOutputPath already answered for the path.
 std::string OutputRefusal(const std::string& path, const OutputTarget& target);
 
+// A temporary file that a failed write made and could not remove (its folder made read-only
+// meanwhile, say), for the caller's message to name: error is 0 when none was left.
+struct LeftBehind {
+    std::string path; // as CreateFileBeside gave it
+    int error = 0;    // why the removal failed, as an errno value
+};
+
 // Writes text to a new temporary file beside the path's target (ResolveOutputPath), in its folder as
 // opened then, and renames it over the target only after the complete write, its flush and its close
 // succeeded. A file that
@@ -95,8 +102,8 @@ std::string OutputRefusal(const std::string& path, const OutputTarget& target);
 // (nothing is touched) or any step fails: the temporary file is removed, an existing file stays as
 // it was, and errno holds the reason (ENOENT for an empty path or a missing folder, the target's
 // OutputTarget::error when it is refused, EACCES, EPERM, EFBIG, ENOSPC, ... from the step that
-// failed).
-bool ReplaceFileContents(const std::string& path, const std::string& text);
+// failed); where the temporary file cannot be removed, *left (when given) names it.
+bool ReplaceFileContents(const std::string& path, const std::string& text, LeftBehind* left = nullptr);
 
 // The two halves of the same, for writers that stream. Both take the target that ResolveOutputPath
 // answered and work in its open folder, whatever becomes of the folder's path meanwhile.
@@ -109,20 +116,26 @@ bool ReplaceFileContents(const std::string& path, const std::string& text);
 // never truncated, and no /proc needed): its owner, its group where this process may give a file
 // that group (otherwise it quietly stays the process's own), its access ACL, and its permission bits
 // (set-ID and sticky bits included, as far as the owner may set them). Otherwise it gets 0666 under the
-// file-creation mask (and the folder's default ACL). The name is recorded until CommitFileBeside, with its
-// folder, for RemoveUnfinishedFiles. -1 with errno set when it cannot be made or given all of that
-// (target.error when its folder was not reached, EACCES or EROFS for a target made read-only, EPERM for an
-// owner this process may not give a file, EINVAL and the like for an ACL that cannot be carried over or for
-// something other than a file put in the old file's place, EMFILE when too many files are unfinished at
-// once); nothing is left behind then.
-int CreateFileBeside(const OutputTarget& target, std::string* tempPath);
+// file-creation mask (and the folder's default ACL). The name is recorded until CommitFileBeside, with
+// its folder, for RemoveUnfinishedFiles; the file is made and recorded in one step as far as any signal
+// on any thread can tell (the calling thread takes no signal during it, and RemoveUnfinishedFiles waits
+// for it). -1 with errno set when it cannot be made or given all of that (target.error when its folder
+// was not reached, EACCES or EROFS for a target made read-only, EPERM for an owner this process may not
+// give a file, EINVAL and the like for an ACL that cannot be carried over or for something other than a
+// file put in the old file's place, EMFILE when too many files are unfinished at once); nothing is left
+// behind then, or *left (when given) names what could not be removed.
+int CreateFileBeside(const OutputTarget& target, std::string* tempPath, LeftBehind* left = nullptr);
 // Flushes and closes fd and, when written is true, both succeed and target's name still names a
 // file this process may write (or nothing), renames the temporary file over it in the same folder.
-// False when anything failed: the temporary file is removed, an existing file at target stays, and
-// errno holds the reason (the caller's own when written is false: it is not changed then).
-bool CommitFileBeside(int fd, const std::string& tempPath, const OutputTarget& target, bool written);
+// False when anything failed: the temporary file is removed (where it cannot be, *left, when given,
+// names it), an existing file at target stays, and errno holds the reason (the caller's own when
+// written is false: it is not changed then).
+bool CommitFileBeside(int fd, const std::string& tempPath, const OutputTarget& target, bool written,
+                      LeftBehind* left = nullptr);
 
 // Removes every temporary file of this process that CreateFileBeside made and CommitFileBeside has
-// not finished yet, in the folder it was made in. Safe in a signal handler: it uses only atomics,
-// unlinkat and close.
-void RemoveUnfinishedFiles();
+// not finished yet, in the folder it was made in, after waiting for any that another thread is making
+// at the time. Each file that cannot be removed is handed to left (when given), with its path as
+// CreateFileBeside gave it (cut at PATH_MAX bytes) and the errno value of the failure. Safe in a
+// signal handler, on any thread, if left is: it uses only atomics, futex, unlinkat and close.
+void RemoveUnfinishedFiles(void (*left)(const char* path, int error) = nullptr);

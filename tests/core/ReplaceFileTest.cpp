@@ -8,21 +8,34 @@
 #include <acl/libacl.h>
 #include <sys/acl.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <grp.h>
 #include <linux/capability.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <poll.h>
 #include <sched.h>
+#include <signal.h>
 #include <string>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -817,6 +830,246 @@ TEST(ReplaceFile, UnfinishedFilesAreRemovedOnRequestAndOnlyThose)
     // Every finished or removed file gives its record back: far more files than the records hold.
     for (int i = 0; i < 200; ++i)
         ASSERT_TRUE(ReplaceFileContents(a, std::to_string(i))) << i << ": " << std::strerror(errno);
+}
+
+namespace {
+
+// The making of a file held inside the system's call that makes it: a seccomp filter on the making
+// thread alone turns its openat into a notification that the test answers when it chooses, so that a
+// clean-up runs exactly while the call is under way and the file is not made yet.
+class HeldMaking {
+public:
+    explicit HeldMaking(const OutputTarget& target) : mThread([this, &target] { Make(target); })
+    {
+        while (mListener.load() == kStarting) {
+            std::this_thread::yield();
+        }
+    }
+    ~HeldMaking()
+    {
+        mThread.join();
+        for (const int fd : {mListener.load(), mDone, fd}) {
+            if (fd >= 0)
+                close(fd);
+        }
+    }
+    HeldMaking(const HeldMaking&) = delete;
+    HeldMaking& operator=(const HeldMaking&) = delete;
+
+    // False when the system has no such filters for this process.
+    bool Held() const { return mListener.load() >= 0; }
+    pid_t Thread() const { return mId.load(); }
+    // Waits until the making thread's openat is held.
+    void AwaitCall()
+    {
+        pollfd ready{mListener.load(), POLLIN, 0};
+        poll(&ready, 1, -1);
+    }
+    // Lets every held call go on until the making has returned.
+    void Release()
+    {
+        for (;;) {
+            pollfd ready[2] = {{mListener.load(), POLLIN, 0}, {mDone, POLLIN, 0}};
+            if (poll(ready, 2, -1) < 0 || ready[1].revents != 0)
+                return;
+            alignas(seccomp_notif) char call[256] = {};
+            alignas(seccomp_notif_resp) char answer[256] = {};
+            auto* held = reinterpret_cast<seccomp_notif*>(call);
+            if (ioctl(mListener.load(), SECCOMP_IOCTL_NOTIF_RECV, held) != 0)
+                continue;
+            auto* goOn = reinterpret_cast<seccomp_notif_resp*>(answer);
+            goOn->id = held->id;
+            goOn->flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+            ioctl(mListener.load(), SECCOMP_IOCTL_NOTIF_SEND, goOn);
+        }
+    }
+
+    int fd = -1;
+    std::string temp;
+
+private:
+    static constexpr int kStarting = -1, kUnavailable = -2;
+
+    void Make(const OutputTarget& target)
+    {
+        mId.store(pid_t(syscall(SYS_gettid)));
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+        const int listener = prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+                                 ? int(syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER,
+                                               SECCOMP_FILTER_FLAG_NEW_LISTENER, &program))
+                                 : -1;
+        mListener.store(listener >= 0 ? listener : kUnavailable);
+        if (listener < 0)
+            return;
+        fd = CreateFileBeside(target, &temp);
+        eventfd_write(mDone, 1);
+    }
+
+    std::atomic<int> mListener{kStarting};
+    std::atomic<pid_t> mId{0};
+    int mDone = eventfd(0, EFD_CLOEXEC);
+    std::thread mThread;
+};
+
+// Reads a line of /proc/self/task/TID/FILE that begins with key; "" when there is none.
+std::string TaskLine(pid_t thread, const char* file, const std::string& key)
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/" + file);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(key, 0) == 0)
+            return line.substr(key.size());
+    }
+    return "";
+}
+
+// Whether the thread waits in futex, as a clean-up does for a file being made.
+bool WaitsInFutex(pid_t thread)
+{
+    return TaskLine(thread, "syscall", std::to_string(SYS_futex) + " ") != "";
+}
+
+// Whether the thread holds the signal blocked and it waits there: a pending signal that is not
+// blocked is only about to be taken.
+bool HeldBack(pid_t thread, int signal)
+{
+    const auto has = [&](const char* key) {
+        const std::string mask = TaskLine(thread, "status", key);
+        return !mask.empty() && (std::stoull(mask, nullptr, 16) >> (signal - 1) & 1) != 0;
+    };
+    return has("SigBlk:") && has("SigPnd:");
+}
+
+std::atomic<bool> gSwept{false};
+
+void SweepOnSignal(int)
+{
+    RemoveUnfinishedFiles();
+    gSwept.store(true);
+}
+
+// A thread that only waits, for a clean-up to run on.
+class IdleThread {
+public:
+    IdleThread()
+        : mThread([this] {
+              mId.store(pid_t(syscall(SYS_gettid)));
+              eventfd_t value = 0;
+              eventfd_read(mStop, &value);
+          })
+    {
+        while (mId.load() == 0) {
+            std::this_thread::yield();
+        }
+    }
+    ~IdleThread()
+    {
+        eventfd_write(mStop, 1);
+        mThread.join();
+        close(mStop);
+    }
+    IdleThread(const IdleThread&) = delete;
+    IdleThread& operator=(const IdleThread&) = delete;
+    pid_t Id() const { return mId.load(); }
+
+private:
+    int mStop = eventfd(0, EFD_CLOEXEC);
+    std::atomic<pid_t> mId{0};
+    std::thread mThread;
+};
+
+// Whose signal handler runs the clean-up while the file is being made.
+enum class Sweeper { kAnotherThread, kMakingThread };
+
+// The clean-up runs while the making thread's openat is held: a clean-up on another thread waits
+// for the making to end, and a signal to the making thread waits for the thread to take it; either
+// way the file is made, recorded and then removed. What went wrong, or "" (with "skip" when the system
+// has no seccomp notifications).
+std::string CleanUpWhileTheFileIsMade(Sweeper sweeper, const std::string& folder)
+{
+    struct sigaction action {};
+    action.sa_handler = &SweepOnSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGUSR1, &action, nullptr);
+    const OutputTarget target = ResolveOutputPath(folder + "/made.vlp");
+    IdleThread idle;
+    HeldMaking making(target);
+    if (!making.Held())
+        return "skip";
+    making.AwaitCall();
+    const pid_t thread = sweeper == Sweeper::kAnotherThread ? idle.Id() : making.Thread();
+    syscall(SYS_tgkill, getpid(), thread, SIGUSR1);
+    // The clean-up has done what it can before the file is made: it has ended, it waits, or its
+    // signal does.
+    while (!gSwept.load() && !WaitsInFutex(thread) && !HeldBack(thread, SIGUSR1)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    making.Release();
+    while (!gSwept.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (making.fd < 0)
+        return std::string("the file was not made: ") + std::strerror(errno);
+    const std::vector<std::string> left = ostrel::test::FolderEntries(folder);
+    return left.empty() ? "" : "the clean-up left " + left[0];
+}
+
+// Runs body in a child process and answers what it answered, or why it gave no answer within the
+// bound (the child is then killed).
+std::string RunInChild(const std::function<std::string()>& body, int boundMs)
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::string answer = "+" + body();
+        [[maybe_unused]] const ssize_t n = write(ends[1], answer.data(), answer.size());
+        _exit(0);
+    }
+    close(ends[1]);
+    std::string answer;
+    pollfd ready{ends[0], POLLIN, 0};
+    char buffer[256];
+    bool ended = false;
+    while (!ended && poll(&ready, 1, boundMs) == 1) {
+        const ssize_t n = read(ends[0], buffer, sizeof buffer);
+        answer.append(buffer, std::size_t(std::max<ssize_t>(n, 0)));
+        ended = n <= 0;
+    }
+    close(ends[0]);
+    if (!ended)
+        kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    if (!ended)
+        return "no answer within the bound: it hung";
+    return answer.empty() ? "the child died" : answer.substr(1);
+}
+
+} // namespace
+
+// A clean-up (as a signal's) that runs while a file is being made never leaves it behind: on another
+// thread it waits for the making to end and removes the file, and a signal that comes to the making
+// thread itself waits until the file is recorded, rather than deadlock or miss it.
+TEST(ReplaceFile, AFileBeingMadeWhenTheCleanUpRunsIsRemovedWithIt)
+{
+    for (const Sweeper sweeper : {Sweeper::kAnotherThread, Sweeper::kMakingThread}) {
+        ostrel::test::TempDir dir("replace");
+        const std::string answer =
+            RunInChild([&] { return CleanUpWhileTheFileIsMade(sweeper, dir.Path()); }, 30000);
+        if (answer == "skip")
+            GTEST_SKIP() << "this system holds no call for a seccomp notification";
+        EXPECT_EQ(answer, "") << (sweeper == Sweeper::kAnotherThread ? "another thread"
+                                                                     : "the making thread");
+        EXPECT_EQ(EntryCount(dir.Path()), 0);
+    }
 }
 
 namespace {

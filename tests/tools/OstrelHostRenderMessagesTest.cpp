@@ -3,12 +3,19 @@
 // largest block, whose memory stays bounded.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/FolderEntries.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 #include "tests/core/FileSizeLimit.h"
+#include "tests/tools/CallShim.h"
 #include "tests/tools/HostRun.h"
 
 namespace {
@@ -160,6 +167,44 @@ TEST(OstrelHostRenderMessages, TheLargestBlockKeepsTheMemoryBounded)
                              in, "--set", "Comp0 SC Mode In/Ext=external"});
     ASSERT_GT(peakKiB, 0);
     EXPECT_LT(peakKiB, 512 * 1024) << "at a block of " << largest;
+}
+
+// A write that fails where its output would be put in place, its folder made read-only meanwhile,
+// cannot remove its temporary file either: the message names the file that was left.
+TEST(OstrelHostRenderMessages, ATemporaryFileAFailedWriteCouldNotRemoveIsNamed)
+{
+    TempDir dir("left");
+    if (geteuid() == 0) {
+        // The folder is nobody's, who may make it read-only, and whom a read-only folder stops.
+        ASSERT_EQ(chown(dir.Path().c_str(), ostrel::test::kNobody, ostrel::test::kNoGroup), 0);
+    }
+    const std::string out = dir.File("out.wav"), state = dir.File("s.state");
+    const struct {
+        const char* file;
+        std::string arguments;
+        std::string message; // before the clause that names the file left
+    } cases[] = {
+        {"out.wav", "render --test-signal " + out,
+         "could not complete " + out + ": Permission denied; it was left as it was"},
+        {"s.state", "render --test-signal " + out + " --state-out " + state,
+         "cannot write " + state + ": Permission denied"},
+    };
+    for (const auto& c : cases) {
+        const std::string answer = ostrel::test::RunUnprivileged([&] {
+            const ostrel::test::CallShim shim("read-only-at-commit", c.file);
+            const HostRun run = Host(OSTREL_TEST_BUNDLE, c.arguments);
+            chmod(dir.Path().c_str(), 0755);
+            return std::to_string(run.exitCode) + "\n" + run.out;
+        });
+        std::string left;
+        for (const std::string& name : ostrel::test::FolderEntries(dir.Path())) {
+            left = name.rfind(std::string(c.file) + ".tmp", 0) == 0 ? name : left;
+        }
+        ASSERT_NE(left, "") << answer;
+        EXPECT_EQ(answer, "1\nostrel-host: " + c.message + "; the temporary file " + dir.File(left) +
+                              " could not be removed: Permission denied\n");
+        std::filesystem::remove(dir.File(left));
+    }
 }
 
 } // namespace

@@ -33,9 +33,14 @@
 #include <thread>
 #include <vector>
 
+#include "core/UniqueDescriptor.h"
 #include "support/FolderEntries.h"
 #include "support/ReadWholeFile.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
+#include "support/XvfbServer.h"
+#include "tests/tools/CallShim.h"
 #include "tests/tools/EditorProcess.h"
 #include "tests/tools/HostRun.h"
 
@@ -161,26 +166,6 @@ pid_t SpawnAsJob(std::vector<std::string> argv, int output, int errors, bool own
     return spawned == 0 ? pid : -1;
 }
 
-// A descriptor closed with its scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : mFd(fd) {}
-    ~Descriptor() { Close(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return mFd; }
-    void Close()
-    {
-        if (mFd >= 0) {
-            close(mFd);
-        }
-        mFd = -1;
-    }
-
-private:
-    int mFd;
-};
-
 // Where a render's standard error goes: a file, nowhere (closed), or a pipe whose reader the test
 // closes before the signal.
 enum class ErrorStream { kFile, kClosed, kReaderGone };
@@ -216,10 +201,11 @@ public:
         if (errorStream == ErrorStream::kReaderGone && pipe2(pipeEnds, O_CLOEXEC) != 0) {
             return;
         }
-        const Descriptor reader(pipeEnds[0]);
-        const Descriptor writer(errorStream == ErrorStream::kFile
-                                    ? open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)
-                                    : pipeEnds[1]);
+        const UniqueDescriptor reader(pipeEnds[0]);
+        const UniqueDescriptor writer(
+            errorStream == ErrorStream::kFile
+                ? open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)
+                : pipeEnds[1]);
         pid = SpawnAsJob(arguments, output, writer.Get(), false, passIgnored);
     }
 
@@ -230,7 +216,7 @@ public:
         std::ofstream(out) << "the earlier output";
         const std::string loop =
             "for i in 1 2 3; do \"$0\" --bundle \"$1\" render \"$2\" \"$3\"; echo next; done";
-        const Descriptor said(open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        const UniqueDescriptor said(open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
         pid = SpawnAsJob({"bash", "-c", loop, OSTREL_HOST_PROGRAM, OSTREL_REAL_BUNDLE, in, out}, said.Get(),
                          said.Get(), true);
         group = pid > 0;
@@ -255,6 +241,12 @@ public:
     int End(int signal)
     {
         kill(group ? -pid : pid, signal);
+        return WaitForEnd();
+    }
+
+    // Waits for the run to end by itself; its status, or -1 when it ran on.
+    int WaitForEnd()
+    {
         int status = 0;
         if (!ostrel::test::WaitForChild(pid, kEndWaitMs, &status)) {
             return -1;
@@ -794,7 +786,7 @@ TEST_P(OstrelHostWrittenSignal, TheLineSaysTheOutputsWereWritten)
     const std::string state = render.dir.File("s.state");
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
-    const Descriptor reader(ends[0]), writer(ends[1]);
+    const UniqueDescriptor reader(ends[0]), writer(ends[1]);
     const char block[4096] = {};
     while (write(writer.Get(), block, sizeof block) > 0) {
     }
@@ -835,5 +827,112 @@ INSTANTIATE_TEST_SUITE_P(AfterTheRename, OstrelHostWrittenSignal, ::testing::Boo
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "OutputAndState" : "Output");
                          });
+
+// The ending held off while an output's temporary file is made and while the output is put in
+// place. The shim stops the run at an exact call and sends SIGTERM there from a thread of its own:
+// during the commit, the signal waits for it and ends the process once the output is in place; an
+// ending already under way when a commit or the output's making begins keeps the main thread from
+// going on, so that nothing is put in place or made after the clean-up.
+struct HeldCase {
+    const char* name;
+    const char* shimCase; // what the shim does, and where (tests/tools/shim/HostCallShim.cpp)
+    bool screenshot;      // the editor's screenshot, else the render's output over an earlier one
+    bool written;         // the output is in place once the process has ended, and the line says so
+};
+
+void PrintTo(const HeldCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class OstrelHostEndingHold : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(OstrelHostEndingHold, TheOutputIsInPlaceExactlyWhenTheLineSaysSoAndNoTemporaryFileIsLeft)
+{
+    const HeldCase& c = GetParam();
+    RenderProcess run;
+    const std::string output = c.screenshot ? run.dir.File("shot.png") : run.out;
+    const std::string script = run.dir.File("script.txt");
+    std::unique_ptr<ostrel::test::ScopedEnv> display;
+    if (c.screenshot) {
+        // Started before the shim is preloaded into what the test starts.
+        auto& server = ostrel::test::SharedXvfb();
+        ASSERT_TRUE(server.Running()) << "Xvfb: " << server.Error();
+        display = std::make_unique<ostrel::test::ScopedEnv>("DISPLAY", server.Display().c_str());
+        std::ofstream(script) << "ticks 2\n";
+    }
+    {
+        const ostrel::test::CallShim shim(c.shimCase, c.screenshot ? "shot.png" : "out.wav");
+        if (c.screenshot) {
+            const UniqueDescriptor errors(
+                open(run.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+            run.pid = SpawnAsJob({OSTREL_HOST_PROGRAM, "--bundle", OSTREL_TEST_BUNDLE, "editor", "--script",
+                                  script, "--screenshot", output},
+                                 -1, errors.Get());
+        } else {
+            run.Start({"--test-signal"});
+        }
+    }
+    ASSERT_GT(run.pid, 0);
+    EXPECT_EQ(DescribeStatus(run.WaitForEnd()), KilledBy(SIGTERM)) << ReadWholeFile(run.errors);
+    // The editor's run may say something of its own before the line.
+    const std::string doing = c.screenshot ? " while writing the screenshot " : " while rendering ";
+    const std::string line = InterruptedLine(
+        SIGTERM, doing + output + "; " + output + (c.written ? " was written" : " was left as it was"));
+    const std::string said = ReadWholeFile(run.errors);
+    EXPECT_TRUE(EndsWith(said, line)) << said;
+    // Enough to tell the earlier output from a new one, short enough to show.
+    const std::string start = ReadWholeFile(output).substr(0, 32);
+    if (!c.written) {
+        EXPECT_EQ(start, "the earlier output");
+    } else {
+        EXPECT_EQ(start.substr(0, 4), c.screenshot ? "\x89PNG" : "RIFF");
+    }
+    for (const std::string& name : run.Left()) {
+        EXPECT_TRUE(name.find(".tmp") == std::string::npos) << name << " was left";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtTheCall, OstrelHostEndingHold,
+    ::testing::Values(HeldCase{"SignalDuringTheOutputsCommit", "signal-in-commit", false, true},
+                      HeldCase{"SignalDuringTheScreenshotsCommit", "signal-in-commit", true, true},
+                      HeldCase{"EndingUnderWayWhenTheCommitBegins", "ending-before-commit", false, false},
+                      HeldCase{"EndingUnderWayWhenTheOutputIsBegun", "ending-before-making", false, false}),
+    [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
+
+// A temporary file that the clean-up cannot remove, its folder made read-only meanwhile, is named in
+// the line with the reason.
+TEST(OstrelHostSignals, TheLineNamesATemporaryFileTheCleanUpCouldNotRemove)
+{
+    RenderProcess render;
+    if (geteuid() == 0) {
+        // The folder is nobody's, who may make it read-only, and whom a read-only folder stops.
+        ASSERT_EQ(chown(render.dir.Path().c_str(), ostrel::test::kNobody, ostrel::test::kNoGroup), 0);
+    }
+    const std::string answer = ostrel::test::RunUnprivileged([&] {
+        render.Start();
+        const bool writing = render.pid > 0 && render.Writing();
+        chmod(render.dir.Path().c_str(), 0555);
+        const int status = render.End(writing ? SIGTERM : SIGKILL);
+        chmod(render.dir.Path().c_str(), 0755);
+        if (render.pid > 0) {
+            // Ran on: it ends with the test, not after it.
+            kill(render.pid, SIGKILL);
+            waitpid(render.pid, nullptr, 0);
+        }
+        return DescribeStatus(status) + "\n" + ReadWholeFile(render.errors);
+    });
+    std::string temporary;
+    for (const std::string& name : render.Left()) {
+        temporary = name.rfind("out.wav.tmp", 0) == 0 ? name : temporary;
+    }
+    ASSERT_NE(temporary, "") << answer;
+    EXPECT_EQ(answer, KilledBy(SIGTERM) + "\n" +
+                          InterruptedLine(SIGTERM, " while rendering " + render.out + "; " + render.out +
+                                                       " was left as it was; the temporary file " +
+                                                       render.dir.File(temporary) +
+                                                       " could not be removed: Permission denied"));
+}
 
 } // namespace

@@ -114,7 +114,7 @@ void AudioFileWriter::Abandon()
         mFile = nullptr;
     }
     if (mFd >= 0) {
-        CommitFileBeside(mFd, mTempPath, mTarget, false);
+        CommitFileBeside(mFd, mTempPath, mTarget, false, &mLeft);
         mFd = -1;
     }
 }
@@ -133,6 +133,7 @@ bool AudioFileWriter::Open(const std::string& path, int rate, int channels, std:
     mFlacFrames = false;
     mLibraryWriteFailed = false;
     mLibraryWriteError = 0;
+    mLeft = {};
     if (!FormatOf(path, &mFormat, error)) {
         return false;
     }
@@ -141,9 +142,15 @@ bool AudioFileWriter::Open(const std::string& path, int rate, int channels, std:
         *error = PrintableText(OutputRefusal(path, mTarget)) + "; nothing was written";
         return false;
     }
-    mFd = CreateFileBeside(mTarget, &mTempPath);
+    {
+        // No ending's clean-up runs while the file is made, and none has run before it is there.
+        const EndingHold hold;
+        mFd = CreateFileBeside(mTarget, &mTempPath, &mLeft);
+    }
     if (mFd < 0) {
-        *error = "cannot write " + PrintableText(path) + ": " + SystemErrorText(errno);
+        const int reason = errno;
+        *error =
+            "cannot write " + PrintableText(path) + ": " + SystemErrorText(reason) + LeftBehindText(mLeft);
         return false;
     }
     if (mFormat == Format::kWav) {
@@ -158,8 +165,9 @@ bool AudioFileWriter::Open(const std::string& path, int rate, int channels, std:
     info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
     mFile = sf_open_virtual(LibraryFileAccess(), SFM_WRITE, &info, this);
     if (!mFile) {
-        *error = "cannot write " + PrintableText(path) + ": " + sf_strerror(nullptr);
+        const std::string reason = sf_strerror(nullptr);
         Abandon();
+        *error = "cannot write " + PrintableText(path) + ": " + reason + LeftBehindText(mLeft);
         return false;
     }
     mIntegerBlock.assign(std::size_t(kFlacBlockFrames) * std::size_t(channels), 0);
@@ -285,24 +293,28 @@ bool AudioFileWriter::Write(const float* interleaved, int frames, std::string* e
         }
         reason = mLibraryWriteFailed ? mLibraryWriteError : errno;
     }
-    *error =
-        "could not write all of " + PrintableText(mPath) + ": " + Reason(reason) + "; it was left as it was";
+    const std::string why = Reason(reason);
     mFailed = true;
+    Abandon();
+    *error = "could not write all of " + PrintableText(mPath) + ": " + why + "; it was left as it was" +
+             LeftBehindText(mLeft);
     return false;
 }
 
 bool AudioFileWriter::Finish(std::string* error)
 {
     if (mFd < 0 || mFailed) {
-        *error = "could not write all of " + PrintableText(mPath) + "; it was left as it was";
         Abandon();
+        *error = "could not write all of " + PrintableText(mPath) + "; it was left as it was" +
+                 LeftBehindText(mLeft);
         return false;
     }
     errno = 0;
     if (mFormat == Format::kWav && !Flush()) {
-        *error = "could not write all of " + PrintableText(mPath) + ": " + Reason(errno) +
-                 "; it was left as it was";
+        const std::string why = Reason(errno);
         Abandon();
+        *error = "could not write all of " + PrintableText(mPath) + ": " + why + "; it was left as it was" +
+                 LeftBehindText(mLeft);
         return false;
     }
     // The final header (or, for FLAC, the library's close) can fail on a full disk as well.
@@ -315,12 +327,12 @@ bool AudioFileWriter::Finish(std::string* error)
     }
     // Leaves the reason of the close in errno when the close failed, its own otherwise.
     const bool committed =
-        PutOutputInPlace(mPath, [&] { return CommitFileBeside(mFd, mTempPath, mTarget, closed); });
+        PutOutputInPlace(mPath, [&] { return CommitFileBeside(mFd, mTempPath, mTarget, closed, &mLeft); });
     const int reason = errno;
     mFd = -1;
     if (!committed) {
-        *error =
-            "could not complete " + PrintableText(mPath) + ": " + Reason(reason) + "; it was left as it was";
+        *error = "could not complete " + PrintableText(mPath) + ": " + Reason(reason) +
+                 "; it was left as it was" + LeftBehindText(mLeft);
     }
     return committed;
 }

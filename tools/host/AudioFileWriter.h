@@ -31,13 +31,15 @@ public:
     // format is refused or the temporary file cannot be made.
     bool Open(const std::string& path, int rate, int channels, std::string* error);
     // Appends interleaved frames; false with a message naming the reason (the system's, or the
-    // library's) when they cannot all be written. FLAC holds 24-bit integers: a sample is scaled by
-    // 2^23 and rounded to the nearest (a half up, NaN to 0), and one that then lies beyond
-    // -8388608..8388607 is written clipped to that range and counted, so +1.0 is and -1.0 is not. A
-    // float WAV keeps every sample as it is.
+    // library's) when they cannot all be written, and the unfinished file is removed then (the message
+    // names it where it could not be). FLAC holds 24-bit integers: a sample is scaled by 2^23 and
+    // rounded to the nearest (a half up, NaN to 0), and one that then lies beyond -8388608..8388607 is
+    // written clipped to that range and counted, so +1.0 is and -1.0 is not. A float WAV keeps every
+    // sample as it is.
     bool Write(const float* interleaved, int frames, std::string* error);
     // Completes the file and puts it in place of path. False with a message naming the reason when
-    // anything failed; path then stays as it was.
+    // anything failed; path then stays as it was, and the message names a temporary file that could
+    // not be removed.
     bool Finish(std::string* error);
 
     // The samples that clipping changed so far, and the largest magnitude among them before clipping
@@ -63,6 +65,7 @@ private:
 
     std::string mPath, mTempPath; // as given, and the file being written
     OutputTarget mTarget;         // where it goes, its folder held open
+    LeftBehind mLeft;             // a temporary file that a failure could not remove
     int mFd = -1;
     Format mFormat = Format::kWav;
     int mRate = 0, mChannels = 0;

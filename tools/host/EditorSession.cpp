@@ -329,8 +329,11 @@ bool EditorSession::Screenshot(const std::string& path, std::string* error)
         *error = "the picture for " + PrintableText(path) + " could not be encoded";
         return false;
     }
-    if (!PutOutputInPlace(path, [&] { return ReplaceFileContents(path, encoded); })) {
-        *error = "cannot write " + PrintableText(path) + ": " + SystemErrorText(errno);
+    LeftBehind left;
+    if (!PutOutputInPlace(path, [&] { return ReplaceFileContents(path, encoded, &left); })) {
+        const int reason = errno;
+        *error =
+            "cannot write " + PrintableText(path) + ": " + SystemErrorText(reason) + LeftBehindText(left);
         return false;
     }
     return true;

@@ -479,9 +479,13 @@ int SaveStateFile(HostInstance& instance, const std::string& path)
         return Fail(kExitFailure, error);
     }
     // Replaced whole, so that a failed write leaves an earlier state file as it was.
-    if (!PutOutputInPlace(
-            path, [&] { return ReplaceFileContents(path, std::string(chunk.begin(), chunk.end())); })) {
-        return Fail(kExitFailure, "cannot write " + PrintableText(path) + ": " + SystemErrorText(errno));
+    LeftBehind left;
+    if (!PutOutputInPlace(path, [&] {
+            return ReplaceFileContents(path, std::string(chunk.begin(), chunk.end()), &left);
+        })) {
+        const int reason = errno;
+        return Fail(kExitFailure, "cannot write " + PrintableText(path) + ": " + SystemErrorText(reason) +
+                                      LeftBehindText(left));
     }
     return 0;
 }

@@ -16,6 +16,7 @@
 
 #include "core/PrintableText.h"
 #include "core/ReplaceFile.h"
+#include "tools/host/SystemErrorText.h"
 
 namespace {
 
@@ -80,6 +81,11 @@ constexpr int kMaxWritten = 8;
 std::atomic<std::uint64_t> gWrittenKeys[kMaxWritten];
 std::atomic<int> gWrittenCount{0};
 
+// The handler reads and writes these: an atomic that a lock stood behind could deadlock it.
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free &&
+              std::atomic<std::uint32_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
+              std::atomic<bool>::is_always_lock_free && std::atomic<void (*)()>::is_always_lock_free);
+
 // The interrupted work's text, changed only while the ending is held (HoldEnding), so that no handler
 // reads it half written.
 constexpr std::size_t kWorkBytes = 32768;
@@ -99,8 +105,21 @@ struct ShownWork {
     } output[kMaxOutputs];
 };
 ShownWork gWork;
-// The line as it is written, room for the work's text and what goes around it.
-char gLine[kWorkBytes + 128];
+
+// Text built without allocation in a fixed buffer, cut where it would overflow.
+struct FixedText {
+    char* bytes;
+    std::size_t capacity;
+    std::size_t length = 0;
+};
+// The line as it is written: room for the work's text, the files the clean-up left and what goes
+// around them.
+constexpr std::size_t kLeftBytes = 16384;
+char gLineBytes[kWorkBytes + kLeftBytes + 128];
+// What the clean-up could not remove, as the line's last clauses: written by the one thread that
+// ends the process, before the line.
+char gLeftBytes[kLeftBytes];
+FixedText gLeft{gLeftBytes, sizeof gLeftBytes};
 
 std::uint64_t KeyOf(const std::string& path)
 {
@@ -119,19 +138,19 @@ Piece Keep(ShownWork* work, const std::string& text)
     return piece;
 }
 
-void Append(const char* text, std::size_t count, std::size_t* length)
+void Append(FixedText* text, const char* bytes, std::size_t count)
 {
-    for (std::size_t i = 0; i < count && text[i] && *length < sizeof gLine; ++i) {
-        gLine[(*length)++] = text[i];
+    for (std::size_t i = 0; i < count && bytes[i] && text->length < text->capacity; ++i) {
+        text->bytes[text->length++] = bytes[i];
     }
 }
 
-void Append(const char* text, std::size_t* length)
+void Append(FixedText* text, const char* bytes)
 {
-    Append(text, sizeof gLine, length);
+    Append(text, bytes, text->capacity);
 }
 
-void AppendNumber(int number, std::size_t* length)
+void AppendNumber(FixedText* text, int number)
 {
     char digits[12];
     int n = 0;
@@ -140,31 +159,31 @@ void AppendNumber(int number, std::size_t* length)
         number /= 10;
     } while (number > 0);
     while (n > 0) {
-        Append(&digits[--n], 1, length);
+        Append(text, &digits[--n], 1);
     }
 }
 
 // As the shell's kill -l names them: the lower half of the real-time signals counted from SIGRTMIN,
 // the upper half back from SIGRTMAX.
-void AppendName(int signal, std::size_t* length)
+void AppendName(FixedText* text, int signal)
 {
     for (const EndingSignal& ending : kEndingSignals) {
         if (ending.number == signal) {
-            Append(ending.name, length);
+            Append(text, ending.name);
             return;
         }
     }
     if (signal < SIGRTMIN || signal > SIGRTMAX) {
-        Append("signal ", length);
-        AppendNumber(signal, length);
+        Append(text, "signal ");
+        AppendNumber(text, signal);
         return;
     }
     const bool lower = signal - SIGRTMIN <= (SIGRTMAX - SIGRTMIN) / 2;
     const int offset = lower ? signal - SIGRTMIN : SIGRTMAX - signal;
-    Append(lower ? "SIGRTMIN" : "SIGRTMAX", length);
+    Append(text, lower ? "SIGRTMIN" : "SIGRTMAX");
     if (offset > 0) {
-        Append(lower ? "+" : "-", length);
-        AppendNumber(offset, length);
+        Append(text, lower ? "+" : "-");
+        AppendNumber(text, offset);
     }
 }
 
@@ -180,18 +199,38 @@ bool IsWritten(std::uint64_t key)
 }
 
 // What is being done, then the outputs complete, then the others.
-void AppendWork(std::size_t* length)
+void AppendWork(FixedText* text)
 {
     const ShownWork& work = gWork;
-    Append(work.text + work.doing.at, work.doing.length, length);
+    Append(text, work.text + work.doing.at, work.doing.length);
     for (const bool complete : {true, false}) {
         for (std::size_t i = 0; i < work.outputs; ++i) {
             const auto& output = work.output[i];
             if ((output.complete || IsWritten(output.key)) == complete) {
                 const Piece& piece = complete ? output.written : output.pending;
-                Append(work.text + piece.at, piece.length, length);
+                Append(text, work.text + piece.at, piece.length);
             }
         }
+    }
+}
+
+// Called by the clean-up for each temporary file it could not remove: the line names it and why, as
+// LeftBehindText does, without allocating (the system's words for the reason are its C locale's).
+void NoteLeftFile(const char* path, int error)
+{
+    Append(&gLeft, kLeftFileBefore);
+    PutPrintableText(
+        path,
+        [](void* text, const char* bytes, std::size_t count) {
+            Append(static_cast<FixedText*>(text), bytes, count);
+        },
+        &gLeft);
+    Append(&gLeft, kLeftFileAfter);
+    if (const char* reason = strerrordesc_np(error)) {
+        Append(&gLeft, reason);
+    } else {
+        Append(&gLeft, "Unknown error ");
+        AppendNumber(&gLeft, error);
     }
 }
 
@@ -207,16 +246,17 @@ void WriteLine(int signal)
     if (signal == SIGPIPE) {
         return;
     }
-    std::size_t length = 0;
+    FixedText line{gLineBytes, sizeof gLineBytes};
     if (gProgressShowing.load()) {
-        Append("\n", &length);
+        Append(&line, "\n");
     }
-    Append("ostrel-host: interrupted by ", &length);
-    AppendName(signal, &length);
-    AppendWork(&length);
-    Append("\n", &length);
-    for (std::size_t done = 0; done < length;) {
-        const ssize_t n = write(STDERR_FILENO, gLine + done, length - done);
+    Append(&line, "ostrel-host: interrupted by ");
+    AppendName(&line, signal);
+    AppendWork(&line);
+    Append(&line, gLeft.bytes, gLeft.length);
+    Append(&line, "\n");
+    for (std::size_t done = 0; done < line.length;) {
+        const ssize_t n = write(STDERR_FILENO, line.bytes + done, line.length - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -259,7 +299,7 @@ void WriteLine(int signal)
     if (void (*call)() = gEndingCall.load()) {
         call();
     }
-    RemoveUnfinishedFiles();
+    RemoveUnfinishedFiles(&NoteLeftFile);
     WriteLine(signal);
     DieBy(signal);
 }
@@ -466,10 +506,17 @@ InterruptedWorkText InterruptedWork(const std::string& doing,
     return work;
 }
 
-OutputCommit::OutputCommit(const std::string& path) : mKey(KeyOf(path))
+EndingHold::EndingHold()
 {
     HoldEnding(&mSaved);
 }
+
+EndingHold::~EndingHold()
+{
+    ReleaseEnding(mSaved);
+}
+
+OutputCommit::OutputCommit(const std::string& path) : mKey(KeyOf(path)) {}
 
 void OutputCommit::Written()
 {
@@ -478,11 +525,6 @@ void OutputCommit::Written()
         gWrittenKeys[count].store(mKey);
         gWrittenCount.store(count + 1);
     }
-}
-
-OutputCommit::~OutputCommit()
-{
-    ReleaseEnding(mSaved);
 }
 
 void SetProgressShowing(bool showing)

@@ -1,11 +1,12 @@
 // How ostrel-host ends on a signal whose default would end it (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
 // SIGALRM, SIGUSR1, ... and the real-time signals; not the faults such as SIGSEGV): the temporary
-// files of unfinished outputs are removed, one line says what was interrupted, and the process dies
-// by the signal, so that a shell sees that it was interrupted (and a loop of renders stops); while the
-// editor's loop runs, the loop is told instead, so that the run ends as a close ends it, and a
-// watchdog ends the process if it cannot (a display that never answers). The first signal's clean-up
-// is never cut short: any other ending signal, on any thread, waits for it. SIGPIPE ends the process
-// the same way without the line, as a pipeline expects of a writer whose reader went away.
+// files of unfinished outputs are removed, one line says what was interrupted (and names a temporary
+// file that could not be removed), and the process dies by the signal, so that a shell sees that it
+// was interrupted (and a loop of renders stops); while the editor's loop runs, the loop is told
+// instead, so that the run ends as a close ends it, and a watchdog ends the process if it cannot (a
+// display that never answers). The first signal's clean-up is never cut short: any other ending
+// signal, on any thread, waits for it. SIGPIPE ends the process the same way without the line, as a
+// pipeline expects of a writer whose reader went away.
 #pragma once
 
 #include <signal.h>
@@ -52,24 +53,35 @@ void SetInterruptedWork(const InterruptedWorkText& work);
 InterruptedWorkText InterruptedWork(const std::string& doing,
                                     std::initializer_list<const std::string*> pending,
                                     std::initializer_list<const std::string*> written = {});
-// Holds the ending signals off, on every thread, while a finished output is put in place and marked
-// written, so that the line of a signal says that it was written exactly when the file is there. One
-// at a time, never nested, on the thread that writes; a signal that came meanwhile ends the process
-// when the hold ends (another one waits with it), and one that is ending the process already when it
-// begins keeps this thread from going on.
+// Holds the ending signals off, on every thread, while it lives: a signal that comes meanwhile ends
+// the process when the hold ends (another one waits with it), and one that is ending the process
+// already when the hold begins keeps this thread from going on. One at a time, never nested, on the
+// thread that writes: around the making of an output's temporary file, so that no ending's clean-up
+// runs before it and the file is made after it, and around putting an output in place.
+class EndingHold {
+public:
+    EndingHold();
+    ~EndingHold();
+    EndingHold(const EndingHold&) = delete;
+    EndingHold& operator=(const EndingHold&) = delete;
+
+private:
+    sigset_t mSaved;
+};
+// An EndingHold while a finished output is put in place and marked written, so that the line of a
+// signal says that it was written exactly when the file is there.
 class OutputCommit {
 public:
     // path as given by the user, as InterruptedWork was given it.
     explicit OutputCommit(const std::string& path);
-    ~OutputCommit();
     OutputCommit(const OutputCommit&) = delete;
     OutputCommit& operator=(const OutputCommit&) = delete;
     // The output is in place: from now on the line says that it was written.
     void Written();
 
 private:
+    EndingHold mHold;
     std::uint64_t mKey;
-    sigset_t mSaved;
 };
 // Puts an output in place by put() (true when it did, errno set when it did not) inside an
 // OutputCommit, which it marks written when put() succeeded. Answers what put() answered, with errno

@@ -3,6 +3,17 @@
 
 #include <string>
 
+#include "core/ReplaceFile.h"
+
 // The system's words for an errno value ("Permission denied", "No space left on device") in the C
 // locale's English, as every other word of the tool's messages is, whatever the user's locale.
 std::string SystemErrorText(int error);
+
+// The words around a temporary file that a failed write or a signal's clean-up could not remove, as
+// the last clause of the message that reports it: the file's path comes between them, its reason
+// after.
+constexpr const char* kLeftFileBefore = "; the temporary file ";
+constexpr const char* kLeftFileAfter = " could not be removed: ";
+// That clause for what a failed write left ("; the temporary file out.wav.tmp4242_0 could not be
+// removed: Permission denied"); "" when it left nothing.
+std::string LeftBehindText(const LeftBehind& left);

@@ -1,0 +1,289 @@
+// Preloaded into ostrel-host by its tests (LD_PRELOAD) to stop it at an exact call on one of its
+// outputs: it sends an ending signal from a thread of its own there, or makes the output's folder
+// read-only. Every wait is for something a call of the process does, never for a time.
+//
+// OSTREL_SHIM_FILE names the output (its last part, such as out.wav), OSTREL_SHIM_CASE what is done:
+//   signal-in-commit      at the rename that puts the output in place, SIGTERM to the shim's thread,
+//                         whose handler must return (the ending held off) before the rename goes on;
+//   ending-before-commit  at the WAV header's final write, SIGTERM to the shim's thread, whose
+//                         clean-up then waits at the removal of the output's temporary file until
+//                         the main thread parks for the end, or has put the output in place;
+//   ending-before-making  at the first look at the output's name, SIGTERM to the shim's thread,
+//                         whose ending then waits, its clean-up done, until the main thread parks
+//                         for the end, or has made a temporary file for the output;
+//   read-only-at-commit   at the rename that puts the output in place, its folder made read-only.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <linux/futex.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+enum class Case { kNone, kSignalInCommit, kEndingBeforeCommit, kEndingBeforeMaking, kReadOnlyAtCommit };
+
+struct CaseName {
+    const char* name;
+    Case value;
+};
+constexpr CaseName kCases[] = {
+    {"signal-in-commit", Case::kSignalInCommit},
+    {"ending-before-commit", Case::kEndingBeforeCommit},
+    {"ending-before-making", Case::kEndingBeforeMaking},
+    {"read-only-at-commit", Case::kReadOnlyAtCommit},
+};
+
+// What the process's calls have done so far, one bit each.
+enum Event : unsigned {
+    kStarted = 1,  // the shim's thread runs
+    kHandled = 2,  // a handler on the shim's thread returned
+    kSweeping = 4, // the shim's thread is about to remove the output's temporary file
+    kRaising = 8,  // the shim's thread is about to die by its signal
+    kParked = 16,  // a thread waits for the process to end
+    kRenamed = 32, // the output is in place
+    kMade = 64,    // a temporary file for the output was made
+    kTriggered = 128,
+};
+
+// Read once at load, before any handler may run: nothing later allocates or looks at the
+// environment.
+Case gCase = Case::kNone;
+char gFile[256];
+std::size_t gFileLength = 0;
+
+std::atomic<unsigned> gEvents{0};
+std::atomic<pid_t> gShimThread{0};
+
+using RenameAt = int (*)(int, const char*, int, const char*);
+using UnlinkAt = int (*)(int, const char*, int);
+using PWrite = ssize_t (*)(int, const void*, size_t, off_t);
+using SigSuspend = int (*)(const sigset_t*);
+using Raise = int (*)(int);
+using FStatAt = int (*)(int, const char*, struct stat*, int);
+using OpenAt = int (*)(int, const char*, int, ...);
+RenameAt gRenameAt;
+UnlinkAt gUnlinkAt;
+PWrite gPWrite;
+SigSuspend gSigSuspend;
+Raise gRaise;
+FStatAt gFStatAt;
+OpenAt gOpenAt;
+
+template <typename F> void Find(F* real, const char* name)
+{
+    *real = reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+__attribute__((constructor)) void Load()
+{
+    Find(&gRenameAt, "renameat");
+    Find(&gUnlinkAt, "unlinkat");
+    Find(&gPWrite, "pwrite");
+    Find(&gSigSuspend, "sigsuspend");
+    Find(&gRaise, "raise");
+    Find(&gFStatAt, "fstatat");
+    Find(&gOpenAt, "openat");
+    const char* file = std::getenv("OSTREL_SHIM_FILE");
+    const char* name = std::getenv("OSTREL_SHIM_CASE");
+    if (!file || !name || std::strlen(file) >= sizeof gFile) {
+        return;
+    }
+    std::strcpy(gFile, file);
+    gFileLength = std::strlen(file);
+    for (const CaseName& c : kCases) {
+        if (std::strcmp(c.name, name) == 0) {
+            gCase = c.value;
+        }
+    }
+}
+
+void Note(unsigned event)
+{
+    gEvents.fetch_or(event);
+    syscall(SYS_futex, &gEvents, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+}
+
+// Waits until one of the events has happened.
+void Await(unsigned events)
+{
+    for (unsigned seen = gEvents.load(); (seen & events) == 0; seen = gEvents.load()) {
+        syscall(SYS_futex, &gEvents, FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+    }
+}
+
+// Whether this call is the first to ask: each case acts once.
+bool FirstTrigger()
+{
+    return (gEvents.fetch_or(kTriggered) & kTriggered) == 0;
+}
+
+const char* LastPart(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+bool NamesOutput(const char* path)
+{
+    return gCase != Case::kNone && path && std::strcmp(LastPart(path), gFile) == 0;
+}
+
+// Whether the name is one of the output's temporary files (out.wav.tmp4242_0).
+bool NamesTemporary(const char* path)
+{
+    const char* name = path ? LastPart(path) : "";
+    return gCase != Case::kNone && std::strncmp(name, gFile, gFileLength) == 0 &&
+           std::strncmp(name + gFileLength, ".tmp", 4) == 0;
+}
+
+bool DescriptorNamesTemporary(int fd)
+{
+    char link[64];
+    char target[PATH_MAX];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, target, sizeof target - 1);
+    if (n <= 0) {
+        return false;
+    }
+    target[n] = '\0';
+    return NamesTemporary(target);
+}
+
+bool OnShimThread()
+{
+    return gettid() == gShimThread.load();
+}
+
+// The shim's thread takes every signal and notes each handler that returned. Its signals are blocked
+// but while it waits, so that one sent before it waits is taken there too (through the real
+// sigsuspend: it is not the main thread parking).
+void* ReceiveSignals(void*)
+{
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    pthread_sigmask(SIG_SETMASK, &all, nullptr);
+    gShimThread.store(gettid());
+    Note(kStarted);
+    for (;;) {
+        gSigSuspend(&none);
+        Note(kHandled);
+    }
+    return nullptr;
+}
+
+// Starts the shim's thread and sends it SIGTERM.
+void SignalShimThread()
+{
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, &ReceiveSignals, nullptr) != 0) {
+        std::abort();
+    }
+    Await(kStarted);
+    syscall(SYS_tgkill, getpid(), gShimThread.load(), SIGTERM);
+}
+
+// The first look at the output's name: the ending begins, and this thread goes on once its clean-up
+// is done.
+void LookedAt(const char* name)
+{
+    if (gCase == Case::kEndingBeforeMaking && NamesOutput(name) && !OnShimThread() && FirstTrigger()) {
+        SignalShimThread();
+        Await(kRaising);
+    }
+}
+
+// The WAV header's final write: the ending begins, and this thread goes on once its clean-up is
+// about to remove the output's temporary file.
+void WroteAt(int fd, off_t at)
+{
+    if (gCase == Case::kEndingBeforeCommit && at == 0 && DescriptorNamesTemporary(fd) && FirstTrigger()) {
+        SignalShimThread();
+        Await(kSweeping);
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+int renameat(int fromFolder, const char* from, int toFolder, const char* to)
+{
+    if (NamesOutput(to)) {
+        if (gCase == Case::kSignalInCommit && FirstTrigger()) {
+            SignalShimThread();
+            Await(kHandled);
+        } else if (gCase == Case::kReadOnlyAtCommit) {
+            fchmodat(toFolder, ".", 0555, 0);
+        }
+    }
+    const int result = gRenameAt(fromFolder, from, toFolder, to);
+    if (result == 0 && NamesOutput(to)) {
+        Note(kRenamed);
+    }
+    return result;
+}
+
+int unlinkat(int folder, const char* name, int flags)
+{
+    if (gCase == Case::kEndingBeforeCommit && OnShimThread() && NamesTemporary(name)) {
+        Note(kSweeping);
+        Await(kParked | kRenamed);
+    }
+    return gUnlinkAt(folder, name, flags);
+}
+
+ssize_t pwrite(int fd, const void* bytes, size_t count, off_t at)
+{
+    WroteAt(fd, at);
+    return gPWrite(fd, bytes, count, at);
+}
+
+int sigsuspend(const sigset_t* mask)
+{
+    Note(kParked);
+    return gSigSuspend(mask);
+}
+
+int raise(int signal)
+{
+    if (gCase == Case::kEndingBeforeMaking && OnShimThread()) {
+        Note(kRaising);
+        Await(kParked | kMade);
+    }
+    return gRaise(signal);
+}
+
+int fstatat(int folder, const char* name, struct stat* st, int flags)
+{
+    LookedAt(name);
+    return gFStatAt(folder, name, st, flags);
+}
+
+int openat(int folder, const char* name, int flags, ...)
+{
+    mode_t mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list more;
+        va_start(more, flags);
+        mode = mode_t(va_arg(more, int));
+        va_end(more);
+    }
+    const int fd = gOpenAt(folder, name, flags, mode);
+    if (fd >= 0 && (flags & O_CREAT) && NamesTemporary(name)) {
+        Note(kMade);
+    }
+    return fd;
+}
+
+} // extern "C"
