@@ -59,6 +59,9 @@ static_assert(std::atomic<unsigned>::is_always_lock_free && std::atomic<pid_t>::
 static_assert(sizeof(std::atomic<unsigned>) == sizeof(std::uint32_t));
 
 UnfinishedFile gUnfinished[kUnfinishedSlots];
+// Set once the process's end has begun (EndUnfinishedFiles): no file is made from then on.
+std::atomic<bool> gEnded{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 // Calls f with errno as it was before, whatever f does to it.
 template <typename F> void KeepingErrno(F f)
@@ -88,7 +91,9 @@ void SetWord(UnfinishedFile& slot, unsigned word)
 // The word of a slot that no file of this process is being made in any more: waits while one is.
 unsigned SettledWord(UnfinishedFile& slot, pid_t self)
 {
-    unsigned word = slot.word.load(std::memory_order_acquire);
+    // Sequentially consistent, as is the store of gEnded before it and the claim of a slot before the
+    // maker reads gEnded: either the maker sees the end and makes nothing, or this sees it making.
+    unsigned word = slot.word.load();
     while ((word & kStateMask) == kMaking && slot.owner.load(std::memory_order_relaxed) == self) {
         syscall(SYS_futex, &slot.word, FUTEX_WAIT_PRIVATE, word, nullptr, nullptr, 0);
         word = slot.word.load(std::memory_order_acquire);
@@ -163,6 +168,11 @@ int MakeRecordedFile(int folder, const std::string& name, const std::string& pat
     pthread_sigmask(SIG_BLOCK, &all, &saved);
     unsigned word = 0;
     UnfinishedFile* slot = ClaimSlot(&word);
+    if (slot && gEnded.load()) {
+        SetWord(*slot, NextFree(word));
+        slot = nullptr;
+        errno = ECANCELED;
+    }
     const int fd = slot ? MakeInSlot(*slot, word, folder, name, path, mode) : -1;
     KeepingErrno([&] { pthread_sigmask(SIG_SETMASK, &saved, nullptr); });
     return fd;
@@ -819,4 +829,10 @@ void RemoveUnfinishedFiles(void (*left)(const char* path, int error))
         slot.folder = -1;
         slot.word.store(NextFree(word), std::memory_order_release);
     }
+}
+
+void EndUnfinishedFiles(void (*left)(const char* path, int error))
+{
+    gEnded.store(true);
+    RemoveUnfinishedFiles(left);
 }

@@ -139,3 +139,7 @@ bool CommitFileBeside(int fd, const std::string& tempPath, const OutputTarget& t
 // CreateFileBeside gave it (cut at PATH_MAX bytes) and the errno value of the failure. Safe in a
 // signal handler, on any thread, if left is: it uses only atomics, futex, unlinkat and close.
 void RemoveUnfinishedFiles(void (*left)(const char* path, int error) = nullptr);
+// The same for the end of the process: from the moment it begins, no other temporary file is made
+// (CreateFileBeside fails with ECANCELED, on any thread), so that none is made after the clean-up and
+// left behind when the process dies. Safe in a signal handler as RemoveUnfinishedFiles is.
+void EndUnfinishedFiles(void (*left)(const char* path, int error) = nullptr);

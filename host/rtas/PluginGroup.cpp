@@ -37,7 +37,7 @@ void EndBundleWorkAtOnce()
 {
     // The choosers the editor waits for, and the preset files it was writing.
     KillAwaitedChildren();
-    RemoveUnfinishedFiles();
+    EndUnfinishedFiles();
 }
 
 PluginGroup::PluginGroup()

@@ -1072,6 +1072,29 @@ TEST(ReplaceFile, AFileBeingMadeWhenTheCleanUpRunsIsRemovedWithIt)
     }
 }
 
+// Once the process's end has begun, no temporary file is made any more: a save that a thread begins
+// after the clean-up would otherwise be left behind when the process dies.
+TEST(ReplaceFile, NoFileIsMadeOnceTheProcesssEndHasBegun)
+{
+    ostrel::test::TempDir dir("replace");
+    const std::string answer = RunInChild(
+        [&]() -> std::string {
+            std::string temp;
+            if (CreateFileBeside(ResolveOutputPath(dir.File("a.vlp")), &temp) < 0)
+                return "no file could be made before the end";
+            EndUnfinishedFiles();
+            if (CreateFileBeside(ResolveOutputPath(dir.File("b.vlp")), &temp) >= 0)
+                return "a file was made after the end began";
+            if (errno != ECANCELED)
+                return std::string("the refusal said ") + std::strerror(errno);
+            return ReplaceFileContents(dir.File("c.vlp"), "late") ? "a file was written after the end began"
+                                                                  : "";
+        },
+        30000);
+    EXPECT_EQ(answer, "");
+    EXPECT_EQ(EntryCount(dir.Path()), 0) << "the unfinished file was removed, and none was made after";
+}
+
 namespace {
 
 bool WriteProcFile(const char* path, const char* text)

@@ -299,7 +299,7 @@ void WriteLine(int signal)
     if (void (*call)() = gEndingCall.load()) {
         call();
     }
-    RemoveUnfinishedFiles(&NoteLeftFile);
+    EndUnfinishedFiles(&NoteLeftFile);
     WriteLine(signal);
     DieBy(signal);
 }
