@@ -119,6 +119,12 @@ void AudioFileWriter::Abandon()
     }
 }
 
+std::string AudioFileWriter::Discard()
+{
+    Abandon();
+    return LeftBehindText(mLeft);
+}
+
 bool AudioFileWriter::Open(const std::string& path, int rate, int channels, std::string* error)
 {
     Abandon();

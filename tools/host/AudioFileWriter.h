@@ -47,6 +47,10 @@ public:
     std::int64_t ClippedSamples() const { return mClipped; }
     double ClippedPeak() const { return mClippedPeak; }
 
+    // Gives up the file begun: its temporary file is removed and path stays as it was. Answers what
+    // a message adds about it: "" once removed, else which temporary file could not be and why.
+    std::string Discard();
+
 private:
     void Abandon();
     bool WriteWav(const float* samples, std::size_t count);

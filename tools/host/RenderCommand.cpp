@@ -397,7 +397,7 @@ int RenderJob::Stream()
         FillBlock(n, got, want);
         const auto start = std::chrono::steady_clock::now();
         if (!mInstance.Render(mBuffers->in, mBuffers->out, n)) {
-            return Stop(kExitFailure, "the plug-in refused to render");
+            return Stop(kExitFailure, "the plug-in refused to render" + mWriter.Discard());
         }
         mRenderSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!WriteAligned(n, &error)) {
