@@ -838,6 +838,7 @@ struct HeldCase {
     const char* shimCase; // what the shim does, and where (tests/tools/shim/HostCallShim.cpp)
     bool screenshot;      // the editor's screenshot, else the render's output over an earlier one
     bool written;         // the output is in place once the process has ended, and the line says so
+    bool left = false;    // the commit failed and could not remove its temporary file: the line names it
 };
 
 void PrintTo(const HeldCase& c, std::ostream* out)
@@ -877,8 +878,15 @@ TEST_P(OstrelHostEndingHold, TheOutputIsInPlaceExactlyWhenTheLineSaysSoAndNoTemp
     EXPECT_EQ(DescribeStatus(run.WaitForEnd()), KilledBy(SIGTERM)) << ReadWholeFile(run.errors);
     // The editor's run may say something of its own before the line.
     const std::string doing = c.screenshot ? " while writing the screenshot " : " while rendering ";
-    const std::string line = InterruptedLine(
-        SIGTERM, doing + output + "; " + output + (c.written ? " was written" : " was left as it was"));
+    std::string temporary;
+    for (const std::string& name : run.Left()) {
+        temporary = name.find(".tmp") != std::string::npos ? run.dir.File(name) : temporary;
+    }
+    const std::string leftClause =
+        c.left ? "; the temporary file " + temporary + " could not be removed: Permission denied" : "";
+    const std::string line =
+        InterruptedLine(SIGTERM, doing + output + "; " + output +
+                                     (c.written ? " was written" : " was left as it was") + leftClause);
     const std::string said = ReadWholeFile(run.errors);
     EXPECT_TRUE(EndsWith(said, line)) << said;
     // Enough to tell the earlier output from a new one, short enough to show.
@@ -888,8 +896,9 @@ TEST_P(OstrelHostEndingHold, TheOutputIsInPlaceExactlyWhenTheLineSaysSoAndNoTemp
     } else {
         EXPECT_EQ(start.substr(0, 4), c.screenshot ? "\x89PNG" : "RIFF");
     }
-    for (const std::string& name : run.Left()) {
-        EXPECT_TRUE(name.find(".tmp") == std::string::npos) << name << " was left";
+    EXPECT_EQ(temporary.empty(), !c.left) << temporary;
+    if (!temporary.empty()) {
+        std::filesystem::remove(temporary);
     }
 }
 
@@ -898,7 +907,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HeldCase{"SignalDuringTheOutputsCommit", "signal-in-commit", false, true},
                       HeldCase{"SignalDuringTheScreenshotsCommit", "signal-in-commit", true, true},
                       HeldCase{"EndingUnderWayWhenTheCommitBegins", "ending-before-commit", false, false},
-                      HeldCase{"EndingUnderWayWhenTheOutputIsBegun", "ending-before-making", false, false}),
+                      HeldCase{"EndingUnderWayWhenTheOutputIsBegun", "ending-before-making", false, false},
+                      HeldCase{"SignalDuringAFailedCommit", "signal-in-failed-commit", false, false, true}),
     [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
 
 // A temporary file that the clean-up cannot remove, its folder made read-only meanwhile, is named in

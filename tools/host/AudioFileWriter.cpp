@@ -332,8 +332,8 @@ bool AudioFileWriter::Finish(std::string* error)
         closed = CloseFlac();
     }
     // Leaves the reason of the close in errno when the close failed, its own otherwise.
-    const bool committed =
-        PutOutputInPlace(mPath, [&] { return CommitFileBeside(mFd, mTempPath, mTarget, closed, &mLeft); });
+    const bool committed = PutOutputInPlace(
+        mPath, [&] { return CommitFileBeside(mFd, mTempPath, mTarget, closed, &mLeft); }, &mLeft);
     const int reason = errno;
     mFd = -1;
     if (!committed) {

@@ -330,7 +330,8 @@ bool EditorSession::Screenshot(const std::string& path, std::string* error)
         return false;
     }
     LeftBehind left;
-    if (!PutOutputInPlace(path, [&] { return ReplaceFileContents(path, encoded, &left); })) {
+    if (!PutOutputInPlace(
+            path, [&] { return ReplaceFileContents(path, encoded, &left); }, &left)) {
         const int reason = errno;
         *error =
             "cannot write " + PrintableText(path) + ": " + SystemErrorText(reason) + LeftBehindText(left);

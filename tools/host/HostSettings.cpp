@@ -480,9 +480,9 @@ int SaveStateFile(HostInstance& instance, const std::string& path)
     }
     // Replaced whole, so that a failed write leaves an earlier state file as it was.
     LeftBehind left;
-    if (!PutOutputInPlace(path, [&] {
-            return ReplaceFileContents(path, std::string(chunk.begin(), chunk.end()), &left);
-        })) {
+    if (!PutOutputInPlace(
+            path, [&] { return ReplaceFileContents(path, std::string(chunk.begin(), chunk.end()), &left); },
+            &left)) {
         const int reason = errno;
         return Fail(kExitFailure, "cannot write " + PrintableText(path) + ": " + SystemErrorText(reason) +
                                       LeftBehindText(left));

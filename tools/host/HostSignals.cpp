@@ -527,6 +527,14 @@ void OutputCommit::Written()
     }
 }
 
+void OutputCommit::Left(const LeftBehind& left)
+{
+    // Changed inside the hold, so that no handler reads the line's text half written.
+    if (left.error != 0) {
+        NoteLeftFile(left.path.c_str(), left.error);
+    }
+}
+
 void SetProgressShowing(bool showing)
 {
     gProgressShowing.store(showing);

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ReplaceFile.h"
+
 // Installs the handlers of the ending signals, ignores SIGXFSZ (a write past a file size limit then fails
 // with EFBIG, which the writers report, instead of killing the process silently) and gives SIGCHLD its
 // default disposition, which a parent that ignores SIGCHLD would otherwise pass on (the system would then
@@ -78,15 +80,21 @@ public:
     OutputCommit& operator=(const OutputCommit&) = delete;
     // The output is in place: from now on the line says that it was written.
     void Written();
+    // The output could not be put in place, nor its temporary file removed: the line names that file
+    // (nothing for left.error 0), also when a signal that came meanwhile ends the process as the hold
+    // ends.
+    void Left(const LeftBehind& left);
 
 private:
     EndingHold mHold;
     std::uint64_t mKey;
 };
 // Puts an output in place by put() (true when it did, errno set when it did not) inside an
-// OutputCommit, which it marks written when put() succeeded. Answers what put() answered, with errno
-// as put() left it.
-template <typename Put> bool PutOutputInPlace(const std::string& path, Put put)
+// OutputCommit, which it marks written when put() succeeded, and which is told of a temporary file
+// put() could not remove when it failed (*left, where put() says so). Answers what put() answered,
+// with errno as put() left it.
+template <typename Put>
+bool PutOutputInPlace(const std::string& path, Put put, const LeftBehind* left = nullptr)
 {
     bool done = false;
     int reason = 0;
@@ -96,6 +104,8 @@ template <typename Put> bool PutOutputInPlace(const std::string& path, Put put)
         reason = errno;
         if (done) {
             commit.Written();
+        } else if (left) {
+            commit.Left(*left);
         }
     }
     errno = reason;

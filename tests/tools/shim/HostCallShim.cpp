@@ -11,7 +11,12 @@
 //   ending-before-making  at the first look at the output's name, SIGTERM to the shim's thread,
 //                         whose ending then waits, its clean-up done, until the main thread parks
 //                         for the end, or has made a temporary file for the output;
-//   read-only-at-commit   at the rename that puts the output in place, its folder made read-only.
+//   read-only-at-commit   at the rename that puts the output in place, its folder made read-only;
+//   signal-in-failed-commit
+//                         at the rename that puts the output in place, SIGTERM to the shim's thread,
+//                         whose handler must return before the rename goes on, which then fails as
+//                         in a folder made read-only (EACCES), as does the removal of the output's
+//                         temporary file on any other thread.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/futex.h>
@@ -22,6 +27,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -30,7 +36,14 @@
 
 namespace {
 
-enum class Case { kNone, kSignalInCommit, kEndingBeforeCommit, kEndingBeforeMaking, kReadOnlyAtCommit };
+enum class Case {
+    kNone,
+    kSignalInCommit,
+    kEndingBeforeCommit,
+    kEndingBeforeMaking,
+    kReadOnlyAtCommit,
+    kSignalInFailedCommit
+};
 
 struct CaseName {
     const char* name;
@@ -41,6 +54,7 @@ constexpr CaseName kCases[] = {
     {"ending-before-commit", Case::kEndingBeforeCommit},
     {"ending-before-making", Case::kEndingBeforeMaking},
     {"read-only-at-commit", Case::kReadOnlyAtCommit},
+    {"signal-in-failed-commit", Case::kSignalInFailedCommit},
 };
 
 // What the process's calls have done so far, one bit each.
@@ -220,11 +234,16 @@ extern "C" {
 int renameat(int fromFolder, const char* from, int toFolder, const char* to)
 {
     if (NamesOutput(to)) {
-        if (gCase == Case::kSignalInCommit && FirstTrigger()) {
+        const bool signalled = gCase == Case::kSignalInCommit || gCase == Case::kSignalInFailedCommit;
+        if (signalled && FirstTrigger()) {
             SignalShimThread();
             Await(kHandled);
         } else if (gCase == Case::kReadOnlyAtCommit) {
             fchmodat(toFolder, ".", 0555, 0);
+        }
+        if (gCase == Case::kSignalInFailedCommit) {
+            errno = EACCES;
+            return -1;
         }
     }
     const int result = gRenameAt(fromFolder, from, toFolder, to);
@@ -239,6 +258,10 @@ int unlinkat(int folder, const char* name, int flags)
     if (gCase == Case::kEndingBeforeCommit && OnShimThread() && NamesTemporary(name)) {
         Note(kSweeping);
         Await(kParked | kRenamed);
+    }
+    if (gCase == Case::kSignalInFailedCommit && !OnShimThread() && NamesTemporary(name)) {
+        errno = EACCES;
+        return -1;
     }
     return gUnlinkAt(folder, name, flags);
 }
