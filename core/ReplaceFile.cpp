@@ -599,17 +599,36 @@ std::optional<OutputTarget> Step(PathWalk& walk, const std::string& path)
 
 } // namespace
 
-OutputTarget ResolveOutputPath(const std::string& path)
+namespace {
+
+// Follows path from the folder the walk begins in (its own descriptor, or none when it could not be
+// opened).
+OutputTarget Walk(const std::string& path, UniqueDescriptor start)
 {
     if (path.empty())
         return Unreachable(path, ENOENT);
-    PathWalk walk{path, 0, OpenFolder(AT_FDCWD, path.front() == '/' ? "/" : ".")};
+    PathWalk walk{path, 0, std::move(start)};
     if (!walk.folder.IsOpen())
         return Unreachable(path, errno);
     while (true) {
         if (std::optional<OutputTarget> target = Step(walk, path))
             return Settled(walk, std::move(*target));
     }
+}
+
+} // namespace
+
+OutputTarget ResolveOutputPath(const std::string& path)
+{
+    const bool absolute = !path.empty() && path.front() == '/';
+    return Walk(path, path.empty() ? UniqueDescriptor() : OpenFolder(AT_FDCWD, absolute ? "/" : "."));
+}
+
+OutputTarget ResolveOutputPathIn(int folder, const std::string& path)
+{
+    const bool absolute = !path.empty() && path.front() == '/';
+    return Walk(path,
+                absolute ? OpenFolder(AT_FDCWD, "/") : UniqueDescriptor(fcntl(folder, F_DUPFD_CLOEXEC, 0)));
 }
 
 bool MayWriteOutput(OutputKind kind)
@@ -801,7 +820,11 @@ bool CommitFileBeside(int fd, const std::string& tempPath, const OutputTarget& t
 
 bool ReplaceFileContents(const std::string& path, const std::string& text, LeftBehind* left)
 {
-    const OutputTarget target = ResolveOutputPath(path);
+    return ReplaceFileContents(ResolveOutputPath(path), text, left);
+}
+
+bool ReplaceFileContents(const OutputTarget& target, const std::string& text, LeftBehind* left)
+{
     if (!MayWriteOutput(target.kind)) {
         errno = target.error;
         return false;

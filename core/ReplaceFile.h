@@ -72,6 +72,10 @@ std::string FolderOf(const std::string& path);
 // otherwise the answer is what the link opens (kFifo for a pipe, kSocket, kNameless for a deleted
 // file), at the path of the link.
 OutputTarget ResolveOutputPath(const std::string& path);
+// The same for a path that begins in a folder the caller holds open (a descriptor it keeps), as one
+// resolution handed on: the file is written in that folder, or in one reached from it, whatever has
+// become of the folder's own path since.
+OutputTarget ResolveOutputPathIn(int folder, const std::string& path);
 // Whether a file may be written at a target of that kind (kNew or kRegular).
 bool MayWriteOutput(OutputKind kind);
 // "a directory", "a character device", ..., "read-only" for the refused kinds; "" for the others.
@@ -104,6 +108,9 @@ struct LeftBehind {
 // OutputTarget::error when it is refused, EACCES, EPERM, EFBIG, ENOSPC, ... from the step that
 // failed); where the temporary file cannot be removed, *left (when given) names it.
 bool ReplaceFileContents(const std::string& path, const std::string& text, LeftBehind* left = nullptr);
+// The same at a target ResolveOutputPath answered already, so that the file written is the one that
+// was checked.
+bool ReplaceFileContents(const OutputTarget& target, const std::string& text, LeftBehind* left = nullptr);
 
 // The two halves of the same, for writers that stream. Both take the target that ResolveOutputPath
 // answered and work in its open folder, whatever becomes of the folder's path meanwhile.

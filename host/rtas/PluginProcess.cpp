@@ -208,7 +208,7 @@ std::string PluginProcess::SavedDefaultFile()
     return mPlugIn ? mPlugIn->SavedDefaultInEffect() : std::string();
 }
 
-int PluginProcess::DumpEditor(const char* path)
+int PluginProcess::DumpEditor(const char* path, int folder, const char* name)
 {
     IGraphics* gui = GetPlugInGraphics();
     if (!gui || !path) {
@@ -247,7 +247,9 @@ int PluginProcess::DumpEditor(const char* path)
         json += i + 1 < gui->NControls() ? "},\n" : "}\n";
     }
     json += "]\n";
-    return ReplaceFileContents(path, json) ? kStatusOK : kStatusFailed;
+    const OutputTarget target =
+        folder >= 0 && name ? ResolveOutputPathIn(folder, name) : ResolveOutputPath(path);
+    return ReplaceFileContents(target, json) ? kStatusOK : kStatusFailed;
 }
 
 IGraphics* PluginProcess::GetPlugInGraphics() const

@@ -95,7 +95,7 @@ public:
     CView* CreateHostView() override;
     // A port opens the editor in the port's window, an empty port closes it.
     void AttachViewPort(void* port) override;
-    int DumpEditor(const char* path) override;
+    int DumpEditor(const char* path, int folder, const char* name) override;
     // The plug-in's saved default in effect (PluginBase::SavedDefaultInEffect); "" without a plug-in.
     std::string SavedDefaultFile() override;
     PluginCustomUI* CustomUI() const { return mCustomUI; }

@@ -383,7 +383,9 @@ int EditorDump(HostRecord<OstrelEditorDump> request)
     if (!path) {
         return kStatusBadArgument;
     }
-    return ProcessOfRecord(request).DumpEditor(path);
+    const char* name = request.Holds(&OstrelEditorDump::name) ? request.In(&OstrelEditorDump::name) : nullptr;
+    const int folder = name ? request.In(&OstrelEditorDump::folder) : -1;
+    return ProcessOfRecord(request).DumpEditor(path, folder, name);
 }
 
 int Idle(HostRecord<OstrelProcessRef> ref)

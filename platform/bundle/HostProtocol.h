@@ -234,6 +234,11 @@ typedef struct OstrelEditorDump {
     uint32_t size;
     void* process;
     const char* path;
+    /* Protocol 8: where the host resolved path, so that the file written is the one it checked: a
+       folder it holds open and the name in it; a null name, a folder of -1 or a shorter record for
+       path alone. */
+    int32_t folder;
+    const char* name;
 } OstrelEditorDump;
 
 typedef int32_t (*OstrelDispatcherProc)(int32_t selector, void* record);

@@ -88,8 +88,13 @@ public:
     // The library's port handling: the port is kept and the host view's children are marked shown
     // (a port) or hidden (null). Overrides run it first.
     virtual void AttachViewPort(void* port);
-    // The editor's controls as JSON into the file; kStatusFailed without an editor or a writable file.
-    virtual int DumpEditor(const char* /*path*/) { return kStatusFailed; }
+    // The editor's controls as JSON into the file: at path, or where the host resolved it, name in the
+    // open folder (folder -1 or no name: path alone). kStatusFailed without an editor or a writable
+    // file.
+    virtual int DumpEditor(const char* /*path*/, int /*folder*/, const char* /*name*/)
+    {
+        return kStatusFailed;
+    }
     // The file of the user's saved default that the plug-in's parameters started from, while it is
     // still in effect; "" for none (the base has none).
     virtual std::string SavedDefaultFile() { return {}; }

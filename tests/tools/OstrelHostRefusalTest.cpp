@@ -29,6 +29,7 @@
 #include "support/Unprivileged.h"
 #include "support/XvfbServer.h"
 #include "tests/core/FileSizeLimit.h"
+#include "tests/tools/CallShim.h"
 #include "tests/tools/HostRun.h"
 
 namespace {
@@ -692,6 +693,53 @@ TEST(OstrelHostRefusal, ADashIsNoFileNameAndAFileNamedSoIsReachedAsDotSlashDash)
     EXPECT_EQ(BytesDigest(ReadWholeFile(dir.File("-"))), before.at("-"));
     EXPECT_TRUE(std::filesystem::exists(dir.File("o.wav")));
     EXPECT_TRUE(std::filesystem::exists(dir.File("--bypass")));
+}
+
+// A file written goes where the check of the run's files found it. Here a folder of the outputs'
+// path is replaced, once the check is done and as the input is opened, by a link to the input's own
+// folder: a write that followed the path again would replace the input (the output has its name) and
+// put the run's other outputs beside it. Every writer of the host is a row: the render's output and
+// state, and the editor's screenshot and dump, which the plug-in writes.
+TEST(OstrelHostRefusal, AFileIsWrittenWhereTheCheckFoundItWhateverBecomesOfItsFolders)
+{
+    auto& server = ostrel::test::SharedXvfb();
+    ASSERT_TRUE(server.Running()) << "Xvfb: " << server.Error();
+    const ostrel::test::ScopedEnv display("DISPLAY", server.Display().c_str());
+    const struct {
+        const char* command; // the files: %I the input, %D the folder replaced, %S a script
+        std::vector<std::string> written;
+    } cases[] = {
+        {"render %I %D/in.wav --state-out %D/s.state", {"in.wav", "s.state"}},
+        {"editor --input %I --script %S --screenshot %D/in.wav.png --dump %D/in.wav.json",
+         {"in.wav.json", "in.wav.png"}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir("once");
+        const std::string own = dir.File("own"), folder = dir.File("d"), in = own + "/in.wav";
+        ASSERT_EQ(mkdir(own.c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        WriteWav(in, 48000, 2, std::vector<float>(2 * 480, 0.25f));
+        std::ofstream(dir.File("script.txt")) << "ticks 1\n";
+        const std::string before = ReadWholeFile(in);
+        std::string command = c.command;
+        for (const auto& [mark, path] :
+             {std::pair{"%I", in}, {"%D", folder}, {"%S", dir.File("script.txt")}}) {
+            for (std::size_t at; (at = command.find(mark)) != std::string::npos;) {
+                command.replace(at, 2, path);
+            }
+        }
+        HostRun run;
+        {
+            const ostrel::test::ScopedEnv replaced("OSTREL_SHIM_FOLDER", folder.c_str());
+            const ostrel::test::ScopedEnv linkTo("OSTREL_SHIM_LINK_TO", own.c_str());
+            const ostrel::test::CallShim shim("swap-folder-at-open", "in.wav");
+            run = ostrel::test::RunHost(OSTREL_TEST_BUNDLE, command);
+        }
+        EXPECT_EQ(run.exitCode, 0) << command << "\n" << run.out;
+        EXPECT_TRUE(ReadWholeFile(in) == before) << command << ": the input was replaced";
+        EXPECT_EQ(FolderEntries(own), std::vector<std::string>{"in.wav"}) << command;
+        EXPECT_EQ(FolderEntries(folder + ".checked"), c.written) << command;
+    }
 }
 
 // The one pair of a file read and written that is allowed is a state updated in place; one file read

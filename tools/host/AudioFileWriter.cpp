@@ -125,7 +125,8 @@ std::string AudioFileWriter::Discard()
     return LeftBehindText(mLeft);
 }
 
-bool AudioFileWriter::Open(const std::string& path, int rate, int channels, std::string* error)
+bool AudioFileWriter::Open(const std::string& path, OutputTarget target, int rate, int channels,
+                           std::string* error)
 {
     Abandon();
     mPath = path;
@@ -143,7 +144,7 @@ bool AudioFileWriter::Open(const std::string& path, int rate, int channels, std:
     if (!FormatOf(path, &mFormat, error)) {
         return false;
     }
-    mTarget = ResolveOutputPath(path);
+    mTarget = std::move(target);
     if (!MayWriteOutput(mTarget.kind)) {
         *error = PrintableText(OutputRefusal(path, mTarget)) + "; nothing was written";
         return false;

@@ -27,9 +27,10 @@ public:
     AudioFileWriter(const AudioFileWriter&) = delete;
     AudioFileWriter& operator=(const AudioFileWriter&) = delete;
 
-    // Starts the file in the format of its name (FormatOf). False with a message when the path or its
-    // format is refused or the temporary file cannot be made.
-    bool Open(const std::string& path, int rate, int channels, std::string* error);
+    // Starts the file in the format of its name (FormatOf), at the target resolved for the path.
+    // False with a message when the path or its format is refused or the temporary file cannot be
+    // made.
+    bool Open(const std::string& path, OutputTarget target, int rate, int channels, std::string* error);
     // Appends interleaved frames; false with a message naming the reason (the system's, or the
     // library's) when they cannot all be written, and the unfinished file is removed then (the message
     // names it where it could not be). FLAC holds 24-bit integers: a sample is scaled by 2^23 and

@@ -23,9 +23,10 @@ constexpr int kQuietTurnMs = 20;
 
 // True, with the message, when a screenshot or dump may not be written at the path (a device, FIFO,
 // socket or directory): nothing is opened there, so a FIFO without a reader cannot stop the run.
-bool RefusedOutput(const std::string& path, std::string* error)
+// Why no file may be written at the target resolved for the path (*error); false when one may.
+bool RefusedOutput(const std::string& path, const OutputTarget& target, std::string* error)
 {
-    *error = OutputRefusalMessage(path);
+    *error = OutputRefusalMessage(path, target);
     return !error->empty();
 }
 
@@ -294,9 +295,15 @@ bool EditorSession::ControlValue(const std::string& name, double* plain, std::st
     return control && mInstance.Get(control->index, &value, plain, text);
 }
 
+OutputTarget EditorSession::TargetOf(const std::string& path)
+{
+    return mOptions.checked ? mOptions.checked->Take(path) : ResolveOutputPath(path);
+}
+
 bool EditorSession::Screenshot(const std::string& path, std::string* error)
 {
-    if (RefusedOutput(path, error)) {
+    const OutputTarget target = TargetOf(path);
+    if (RefusedOutput(path, target, error)) {
         return false;
     }
     int x = 0, y = 0, w = 0, h = 0;
@@ -331,7 +338,7 @@ bool EditorSession::Screenshot(const std::string& path, std::string* error)
     }
     LeftBehind left;
     if (!PutOutputInPlace(
-            path, [&] { return ReplaceFileContents(path, encoded, &left); }, &left)) {
+            path, [&] { return ReplaceFileContents(target, encoded, &left); }, &left)) {
         const int reason = errno;
         *error =
             "cannot write " + PrintableText(path) + ": " + SystemErrorText(reason) + LeftBehindText(left);
@@ -342,12 +349,16 @@ bool EditorSession::Screenshot(const std::string& path, std::string* error)
 
 bool EditorSession::Dump(const std::string& path, std::string* error)
 {
-    if (RefusedOutput(path, error)) {
+    const OutputTarget target = TargetOf(path);
+    if (RefusedOutput(path, target, error)) {
         return false;
     }
     OstrelEditorDump request{};
     request.process = mInstance.Process();
     request.path = path.c_str();
+    // Where the path was resolved, so that the plug-in writes the file that was checked.
+    request.folder = target.folder.Get();
+    request.name = target.name.c_str();
     // The plug-in writes the file itself, whole or not at all; the line of a signal follows it.
     const bool written = PutOutputInPlace(path, [&] {
         errno = 0;

@@ -18,6 +18,7 @@
 #include "tools/host/AudioFile.h"
 #include "tools/host/HostBundle.h"
 #include "tools/host/HostInstance.h"
+#include "tools/host/HostSettings.h"
 
 class EditorScript;
 
@@ -27,6 +28,9 @@ struct EditorOptions {
     std::string script;         // run, then exit
     std::string screenshot;
     std::string dump;
+    // The outputs' targets as the check of the run's files resolved them (screenshot and dump), for
+    // the writes to take; null, or a path it does not hold, resolves the path when it is written.
+    CheckedOutputs* checked = nullptr;
 };
 
 class EditorSession {
@@ -66,6 +70,9 @@ public:
     void OnMessage(const void* bytes, int length);
 
 private:
+    // Where a screenshot or dump at the path goes: the target the check of the run resolved, or the
+    // path resolved now.
+    OutputTarget TargetOf(const std::string& path);
     bool OpenEditor(std::string* error);
     void Resize();
     void Attach(bool attach);

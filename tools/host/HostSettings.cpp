@@ -355,7 +355,8 @@ std::string UnreachableMessage(const std::string& path, const OutputTarget& targ
            "; nothing was written";
 }
 
-// The same as OutputRefusalMessage, for a target that ResolveOutputPath answered for the path.
+} // namespace
+
 std::string OutputRefusalMessage(const std::string& path, const OutputTarget& target)
 {
     if (MayWriteOutput(target.kind)) {
@@ -368,7 +369,6 @@ std::string OutputRefusalMessage(const std::string& path, const OutputTarget& ta
     const char* what = named ? "" : ", not a file";
     return PrintableText(OutputRefusal(path, target)) + what + "; nothing was written";
 }
-} // namespace
 
 std::string OutputRefusalMessage(const std::string& path)
 {
@@ -433,7 +433,7 @@ std::string SameFileMessage(const RunFile& written, const RunFile& other)
 }
 } // namespace
 
-int CheckFilesOfRun(const HostOptions& options)
+int CheckFilesOfRun(const HostOptions& options, CheckedOutputs* checked)
 {
     const std::vector<RunFile> files = FilesOfRun(options);
     // Each file written is resolved once, here, and judged by that answer alone.
@@ -468,10 +468,32 @@ int CheckFilesOfRun(const HostOptions& options)
             return Fail(kExitBadInput, refusal);
         }
     }
+    for (std::size_t i = 0; i < files.size() && checked; ++i) {
+        if (files[i].use == FileUse::kWritten) {
+            checked->Add(*files[i].path, std::move(targets[i]));
+        }
+    }
     return 0;
 }
 
-int SaveStateFile(HostInstance& instance, const std::string& path)
+void CheckedOutputs::Add(const std::string& path, OutputTarget target)
+{
+    mTargets.emplace_back(path, std::move(target));
+}
+
+OutputTarget CheckedOutputs::Take(const std::string& path)
+{
+    for (auto checked = mTargets.begin(); checked != mTargets.end(); ++checked) {
+        if (checked->first == path) {
+            OutputTarget target = std::move(checked->second);
+            mTargets.erase(checked);
+            return target;
+        }
+    }
+    return ResolveOutputPath(path);
+}
+
+int SaveStateFile(HostInstance& instance, const std::string& path, const OutputTarget& target)
 {
     std::vector<unsigned char> chunk;
     std::string error;
@@ -481,7 +503,7 @@ int SaveStateFile(HostInstance& instance, const std::string& path)
     // Replaced whole, so that a failed write leaves an earlier state file as it was.
     LeftBehind left;
     if (!PutOutputInPlace(
-            path, [&] { return ReplaceFileContents(path, std::string(chunk.begin(), chunk.end()), &left); },
+            path, [&] { return ReplaceFileContents(target, std::string(chunk.begin(), chunk.end()), &left); },
             &left)) {
         const int reason = errno;
         return Fail(kExitFailure, "cannot write " + PrintableText(path) + ": " + SystemErrorText(reason) +

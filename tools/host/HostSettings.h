@@ -3,7 +3,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "core/ReplaceFile.h"
 #include "tools/host/HostBundle.h"
 #include "tools/host/HostInstance.h"
 #include "tools/host/HostOptions.h"
@@ -43,6 +46,23 @@ int PrepareInstance(const HostBundle& bundle, const HostOptions& options, int ch
 // reason: a folder missing or no folder, a name too long, a folder that may not be searched), or ""
 // when one may.
 std::string OutputRefusalMessage(const std::string& path);
+// The same for a target that ResolveOutputPath answered for the path.
+std::string OutputRefusalMessage(const std::string& path, const OutputTarget& target);
+
+// The targets of the files a run writes, as the check of the run's files resolved them, each taken by
+// its writer: what is written is what the check compared and judged, in the folders it found, whatever
+// becomes of the paths' folders in between.
+class CheckedOutputs {
+public:
+    void Add(const std::string& path, OutputTarget target);
+    // The target checked for the path, once; for a path the check did not see (a script's screenshot),
+    // the path resolved now.
+    OutputTarget Take(const std::string& path);
+
+private:
+    std::vector<std::pair<std::string, OutputTarget>> mTargets;
+};
+
 // Checks the files a run names (FilesOfRun) before any is read or written. Refused, each with exit
 // code 2: a path "" or "-" (FileNameRefusal); then, with a message naming both words and the
 // file, a file the run writes that is also one it reads (the bundle's library among them), or another
@@ -51,10 +71,12 @@ std::string OutputRefusalMessage(const std::string& path);
 // read is found by its text, as it is opened; a file written where the writer's own walk of its path
 // (ResolveOutputPath) reaches, so that every path a write could take is compared, however long. The
 // one pair allowed is a state read and a state written, an update in place. Then each file written
-// must be one that may be written (OutputRefusalMessage). 0 when all may go ahead.
-int CheckFilesOfRun(const HostOptions& options);
+// must be one that may be written (OutputRefusalMessage). 0 when all may go ahead; the targets of the
+// files written then go to *checked (when given), for their writers.
+int CheckFilesOfRun(const HostOptions& options, CheckedOutputs* checked = nullptr);
 
 // Restores a state file that the host tool wrote; 0, or the exit code after the message.
 int LoadStateFile(HostInstance& instance, const std::string& path);
-// Writes the instance's state as a state file; 0, or the exit code after the message.
-int SaveStateFile(HostInstance& instance, const std::string& path);
+// Writes the instance's state as a state file at the target resolved for path; 0, or the exit code
+// after the message.
+int SaveStateFile(HostInstance& instance, const std::string& path, const OutputTarget& target);

@@ -144,7 +144,8 @@ int Editor(const HostBundle& bundle, const HostOptions& options)
     if (!options.files.empty()) {
         return Fail(kExitBadInput, "editor takes no files (see ostrel-host --help)");
     }
-    if (const int code = CheckFilesOfRun(options)) {
+    CheckedOutputs checked;
+    if (const int code = CheckFilesOfRun(options, &checked)) {
         return code;
     }
     // The instance runs at the input's rate, as a host runs it at its session's.
@@ -168,6 +169,7 @@ int Editor(const HostBundle& bundle, const HostOptions& options)
     editor.script = options.script;
     editor.screenshot = options.screenshot;
     editor.dump = options.dump;
+    editor.checked = &checked;
     EditorSession session(bundle, instance, editor);
     return session.Run();
 }
@@ -192,7 +194,8 @@ int State(const HostBundle& bundle, const HostOptions& options)
     if ((options.subcommand != "save" && options.subcommand != "load") || options.files.size() != 1) {
         return Fail(kExitBadInput, "state needs save F or load F (see ostrel-host --help)");
     }
-    if (const int code = CheckFilesOfRun(options)) {
+    CheckedOutputs checked;
+    if (const int code = CheckFilesOfRun(options, &checked)) {
         return code;
     }
     HostInstance instance(bundle);
@@ -209,13 +212,15 @@ int State(const HostBundle& bundle, const HostOptions& options)
                              setting.first.c_str());
             }
         }
-        return SaveStateFile(instance, options.files[0]);
+        return SaveStateFile(instance, options.files[0], checked.Take(options.files[0]));
     }
     if (const int code = LoadStateFile(instance, options.files[0])) {
         return code;
     }
     ListChangedParameters(instance);
-    return options.saveAgain.empty() ? 0 : SaveStateFile(instance, options.saveAgain);
+    return options.saveAgain.empty()
+               ? 0
+               : SaveStateFile(instance, options.saveAgain, checked.Take(options.saveAgain));
 }
 
 // Refuses words after a command that takes none; 0 when there are none.

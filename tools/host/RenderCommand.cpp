@@ -116,7 +116,10 @@ struct RenderBuffers {
 // One render, stage by stage. Each stage answers 0, or the exit code once the message is printed.
 class RenderJob {
 public:
-    RenderJob(const HostBundle& bundle, const HostOptions& options) : mOptions(options), mInstance(bundle) {}
+    RenderJob(const HostBundle& bundle, const HostOptions& options, CheckedOutputs& checked)
+        : mOptions(options), mChecked(checked), mInstance(bundle)
+    {
+    }
 
     // The input (or the built-in signal) and the side-chain: rate, channels and length. The run's
     // files have been checked as a whole before (CheckFilesOfRun), and the output's name.
@@ -154,6 +157,7 @@ private:
     void WarnOfOutput() const;
 
     const HostOptions& mOptions;
+    CheckedOutputs& mChecked; // the outputs' targets, as the check of the run's files resolved them
     HostInstance mInstance;
     AudioFile mInput, mSideChain;
     std::optional<BuiltInSignal> mBuiltIn;
@@ -384,7 +388,8 @@ void RenderJob::WarnOfOutput() const
 int RenderJob::Stream()
 {
     std::string error;
-    if (!mWriter.Open(mOptions.files.back(), mRate, mChannels, &error)) {
+    const std::string& out = mOptions.files.back();
+    if (!mWriter.Open(out, mChecked.Take(out), mRate, mChannels, &error)) {
         return Fail(kExitFailure, error);
     }
     while (mWritten < mInputEnd) {
@@ -421,7 +426,7 @@ int RenderJob::SaveState()
     }
     SetInterruptedWork(InterruptedWork("saving the state " + PrintableText(mOptions.stateOut),
                                        {&mOptions.stateOut}, {&mOptions.files.back()}));
-    return SaveStateFile(mInstance, mOptions.stateOut);
+    return SaveStateFile(mInstance, mOptions.stateOut, mChecked.Take(mOptions.stateOut));
 }
 
 void RenderJob::Report() const
@@ -467,7 +472,8 @@ int RunRender(const HostBundle& bundle, const HostOptions& options)
                                    "test signal" +
                                        extra + "; nothing was written");
     }
-    if (const int code = CheckFilesOfRun(options)) {
+    CheckedOutputs checked;
+    if (const int code = CheckFilesOfRun(options, &checked)) {
         return code;
     }
     // Before the input is opened or the instance made, so that a name asking for a format that is
@@ -476,7 +482,7 @@ int RunRender(const HostBundle& bundle, const HostOptions& options)
     if (std::string error; !AudioFileWriter::FormatOf(options.files.back(), &format, &error)) {
         return Fail(kExitBadInput, error);
     }
-    RenderJob job(bundle, options);
+    RenderJob job(bundle, options, checked);
     int code = job.OpenSources();
     code = code ? code : job.PrepareInstance(bundle);
     code = code ? code : job.Prime();

@@ -16,7 +16,10 @@
 //                         at the rename that puts the output in place, SIGTERM to the shim's thread,
 //                         whose handler must return before the rename goes on, which then fails as
 //                         in a folder made read-only (EACCES), as does the removal of the output's
-//                         temporary file on any other thread.
+//                         temporary file on any other thread;
+//   swap-folder-at-open   at the first open of the file for reading (an input), the folder that
+//                         OSTREL_SHIM_FOLDER names renamed (a ".checked" added) and a symbolic link
+//                         to OSTREL_SHIM_LINK_TO put in its place.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/futex.h>
@@ -42,7 +45,8 @@ enum class Case {
     kEndingBeforeCommit,
     kEndingBeforeMaking,
     kReadOnlyAtCommit,
-    kSignalInFailedCommit
+    kSignalInFailedCommit,
+    kSwapFolderAtOpen
 };
 
 struct CaseName {
@@ -55,6 +59,7 @@ constexpr CaseName kCases[] = {
     {"ending-before-making", Case::kEndingBeforeMaking},
     {"read-only-at-commit", Case::kReadOnlyAtCommit},
     {"signal-in-failed-commit", Case::kSignalInFailedCommit},
+    {"swap-folder-at-open", Case::kSwapFolderAtOpen},
 };
 
 // What the process's calls have done so far, one bit each.
@@ -85,6 +90,7 @@ using SigSuspend = int (*)(const sigset_t*);
 using Raise = int (*)(int);
 using FStatAt = int (*)(int, const char*, struct stat*, int);
 using OpenAt = int (*)(int, const char*, int, ...);
+using Open = int (*)(const char*, int, ...);
 RenameAt gRenameAt;
 UnlinkAt gUnlinkAt;
 PWrite gPWrite;
@@ -92,6 +98,11 @@ SigSuspend gSigSuspend;
 Raise gRaise;
 FStatAt gFStatAt;
 OpenAt gOpenAt;
+Open gOpen;
+Open gOpen64;
+// swap-folder-at-open: the folder replaced, and where the link in its place leads.
+char gFolder[PATH_MAX];
+char gLinkTo[PATH_MAX];
 
 template <typename F> void Find(F* real, const char* name)
 {
@@ -107,6 +118,15 @@ __attribute__((constructor)) void Load()
     Find(&gRaise, "raise");
     Find(&gFStatAt, "fstatat");
     Find(&gOpenAt, "openat");
+    Find(&gOpen, "open");
+    Find(&gOpen64, "open64");
+    const char* folder = std::getenv("OSTREL_SHIM_FOLDER");
+    const char* linkTo = std::getenv("OSTREL_SHIM_LINK_TO");
+    if (folder && linkTo && std::strlen(folder) + 16 < sizeof gFolder &&
+        std::strlen(linkTo) < sizeof gLinkTo) {
+        std::strcpy(gFolder, folder);
+        std::strcpy(gLinkTo, linkTo);
+    }
     const char* file = std::getenv("OSTREL_SHIM_FILE");
     const char* name = std::getenv("OSTREL_SHIM_CASE");
     if (!file || !name || std::strlen(file) >= sizeof gFile) {
@@ -227,9 +247,47 @@ void WroteAt(int fd, off_t at)
     }
 }
 
+// The first open of the named file for reading: its folder replaced by a link elsewhere.
+void Opening(const char* path, int flags)
+{
+    if (gCase == Case::kSwapFolderAtOpen && (flags & O_ACCMODE) == O_RDONLY && NamesOutput(path) &&
+        gFolder[0] && FirstTrigger()) {
+        char checked[sizeof gFolder + 16];
+        std::snprintf(checked, sizeof checked, "%s.checked", gFolder);
+        if (rename(gFolder, checked) != 0 || symlink(gLinkTo, gFolder) != 0) {
+            std::abort();
+        }
+    }
+}
+
+// The mode an open's variadic part holds where it makes a file.
+#define OSTREL_SHIM_MODE(flags, mode)                                                                        \
+    if ((flags) & (O_CREAT | O_TMPFILE)) {                                                                   \
+        va_list more;                                                                                        \
+        va_start(more, flags);                                                                               \
+        mode = mode_t(va_arg(more, int));                                                                    \
+        va_end(more);                                                                                        \
+    }
+
 } // namespace
 
 extern "C" {
+
+int open(const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+    OSTREL_SHIM_MODE(flags, mode)
+    Opening(path, flags);
+    return gOpen(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+    OSTREL_SHIM_MODE(flags, mode)
+    Opening(path, flags);
+    return gOpen64(path, flags, mode);
+}
 
 int renameat(int fromFolder, const char* from, int toFolder, const char* to)
 {
@@ -296,12 +354,7 @@ int fstatat(int folder, const char* name, struct stat* st, int flags)
 int openat(int folder, const char* name, int flags, ...)
 {
     mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list more;
-        va_start(more, flags);
-        mode = mode_t(va_arg(more, int));
-        va_end(more);
-    }
+    OSTREL_SHIM_MODE(flags, mode)
     const int fd = gOpenAt(folder, name, flags, mode);
     if (fd >= 0 && (flags & O_CREAT) && NamesTemporary(name)) {
         Note(kMade);
