@@ -601,13 +601,13 @@ std::optional<OutputTarget> Step(PathWalk& walk, const std::string& path)
 
 namespace {
 
-// Follows path from the folder the walk begins in (its own descriptor, or none when it could not be
-// opened).
-OutputTarget Walk(const std::string& path, UniqueDescriptor start)
+// Follows path from the folder at (AT_FDCWD: the working folder), or from the root for an absolute
+// path.
+OutputTarget Walk(int at, const std::string& path)
 {
     if (path.empty())
         return Unreachable(path, ENOENT);
-    PathWalk walk{path, 0, std::move(start)};
+    PathWalk walk{path, 0, OpenFolder(at, path.front() == '/' ? "/" : ".")};
     if (!walk.folder.IsOpen())
         return Unreachable(path, errno);
     while (true) {
@@ -620,15 +620,12 @@ OutputTarget Walk(const std::string& path, UniqueDescriptor start)
 
 OutputTarget ResolveOutputPath(const std::string& path)
 {
-    const bool absolute = !path.empty() && path.front() == '/';
-    return Walk(path, path.empty() ? UniqueDescriptor() : OpenFolder(AT_FDCWD, absolute ? "/" : "."));
+    return Walk(AT_FDCWD, path);
 }
 
 OutputTarget ResolveOutputPathIn(int folder, const std::string& path)
 {
-    const bool absolute = !path.empty() && path.front() == '/';
-    return Walk(path,
-                absolute ? OpenFolder(AT_FDCWD, "/") : UniqueDescriptor(fcntl(folder, F_DUPFD_CLOEXEC, 0)));
+    return Walk(folder, path);
 }
 
 bool MayWriteOutput(OutputKind kind)

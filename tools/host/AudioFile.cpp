@@ -530,17 +530,13 @@ bool MpegCountsItsFrames(const MpegFrame& frame, int fd)
 }
 
 // Whether the file gives its length: not a stream's (the library's largest count), and in MPEG audio
-// only by a frame count.
-bool LengthGiven(const SF_INFO& info, int fd)
+// only by a frame count (mpegCounted: its first frame gives one).
+bool LengthGiven(const SF_INFO& info, bool mpegCounted)
 {
     if (info.frames == SF_COUNT_MAX) {
         return false;
     }
-    if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG) {
-        return true;
-    }
-    const std::optional<MpegFrame> frame = FirstMpegFrame(fd);
-    return frame && MpegCountsItsFrames(*frame, fd);
+    return (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG || mpegCounted;
 }
 
 // Where the samples end in the view of the file.
@@ -725,15 +721,16 @@ bool AudioFile::Open(const std::string& path, std::string* error)
     ShowPieces(data, source.get());
     PatchSizeBeyondEnd(data, source.get());
     SF_INFO info{};
+    const std::optional<MpegFrame> firstMpegFrame = FirstMpegFrame(source->fd);
+    const bool mpegCounted = firstMpegFrame && MpegCountsItsFrames(*firstMpegFrame, source->fd);
     SNDFILE* file = nullptr;
     {
-        const std::optional<MpegFrame> first = FirstMpegFrame(source->fd);
-        const MpegFramesCounted counted(!first || !MpegCountsItsFrames(*first, source->fd));
+        const MpegFramesCounted counted(!mpegCounted);
         file = sf_open_virtual(&kSourceIo, SFM_READ, &info, source.get());
     }
     if (!file) {
         // The library says of MPEG audio it cannot decode that the file is missing or no regular file.
-        *error = shown + (FirstMpegFrame(source->fd)
+        *error = shown + (firstMpegFrame
                               ? " is damaged or cut short: it holds no MPEG audio frame that can be decoded"
                               : " is damaged or not an audio file: " + std::string(sf_strerror(nullptr)));
         return false;
@@ -750,7 +747,7 @@ bool AudioFile::Open(const std::string& path, std::string* error)
                                              std::int64_t(std::min<std::uint64_t>(*data->held, kMaxFrames)));
         }
         mDeclaredFrames =
-            LengthGiven(info, mSource->fd) ? ::DeclaredFrames(data, info, mFrames, *mSource) : 0;
+            LengthGiven(info, mpegCounted) ? ::DeclaredFrames(data, info, mFrames, *mSource) : 0;
         return true;
     }
     sf_close(file);

@@ -21,9 +21,9 @@ namespace {
 constexpr int kRenderBlock = 512;
 constexpr int kQuietTurnMs = 20;
 
-// True, with the message, when a screenshot or dump may not be written at the path (a device, FIFO,
-// socket or directory): nothing is opened there, so a FIFO without a reader cannot stop the run.
-// Why no file may be written at the target resolved for the path (*error); false when one may.
+// True, with the message, when a screenshot or dump may not be written at the target resolved for the
+// path (a device, FIFO, socket or directory): nothing is opened there, so a FIFO without a reader
+// cannot stop the run.
 bool RefusedOutput(const std::string& path, const OutputTarget& target, std::string* error)
 {
     *error = OutputRefusalMessage(path, target);
