@@ -1,16 +1,19 @@
-// System fonts: fontconfig finds the face file, FreeType sizes and renders it.
+// System fonts: the font layer finds the face file, FreeType sizes and renders it.
 #include "platform/raster/RasterSystemFont.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
+
+#include "platform/raster/RasterFontFamily.h"
 
 namespace {
 
@@ -19,9 +22,8 @@ constexpr int kDefaultHeight = 12;
 // Strike-out line above the baseline, in ems, for faces without their own figure.
 constexpr double kStrikeOutEm = 0.3;
 
-// One FreeType library for the process. Opening and closing faces changes the library and fontconfig
-// is not safe to set up twice at once, so both happen under this lock; each face is then used by
-// one thread at a time.
+// One FreeType library for the process. Opening and closing faces changes the library, so both happen
+// under this lock, as does the search for a face's file; each face is then used by one thread at a time.
 std::mutex& FontLock()
 {
     static std::mutex lock;
@@ -37,36 +39,35 @@ FT_Library Library()
     return library;
 }
 
-// The file and face index fontconfig picks for the family, weight and slant; false when none.
-bool FindFontFile(const std::string& family, int weight, bool italic, std::string* file, int* index)
+// A family drawn with a named font warns once per process where that font is missing, naming it and
+// what the texts are drawn with instead: they would otherwise change their look without a word.
+void WarnMissingOnce(const RasterFontFamily& named, int weight, bool italic, const char* instead)
 {
-    FcPattern* pattern = FcPatternCreate();
-    if (!pattern) {
-        return false;
+    static std::set<const RasterFontFamily*> warned;
+    if (!warned.insert(&named).second) {
+        return;
     }
-    FcPatternAddString(pattern, FC_FAMILY,
-                       reinterpret_cast<const FcChar8*>(family.empty() ? "sans-serif" : family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    bool found = false;
-    if (FcConfigSubstitute(nullptr, pattern, FcMatchPattern)) {
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-        FcChar8* path = nullptr;
-        if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
-            *file = reinterpret_cast<const char*>(path);
-            if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) {
-                *index = 0;
-            }
-            found = true;
-        }
-        if (match) {
-            FcPatternDestroy(match);
-        }
+    const std::string missing = RasterMissingFontText(named, weight, italic);
+    if (*instead) {
+        std::fprintf(stderr, "Ostrel: %s: the editor's texts are drawn with the nearest installed font, %s\n",
+                     missing.c_str(), instead);
+    } else {
+        std::fprintf(stderr, "Ostrel: %s: the editor's texts are not drawn\n", missing.c_str());
     }
-    FcPatternDestroy(pattern);
+}
+
+// The face's file: a family drawn with a named font gets that font, else (with a warning) fontconfig's
+// nearest face, as any other family does. False when there is none. Called under the font lock.
+bool FindFontFile(const std::string& family, int weight, bool italic, RasterFontFile* file)
+{
+    const RasterFontFamily* named = RasterFindFontFamily(family.c_str());
+    if (named && RasterFindNamedFont(*named, weight, italic, file)) {
+        return true;
+    }
+    const bool found = RasterFindNearestFont(family, weight, italic, file);
+    if (named) {
+        WarnMissingOnce(*named, weight, italic, found ? file->family.c_str() : "");
+    }
     return found;
 }
 
@@ -76,14 +77,6 @@ int RoundPixels(double v)
 }
 
 } // namespace
-
-// fontconfig loses a few hundred bytes for good while it parses its configuration files; a
-// program that uses the font layer under LeakSanitizer would otherwise fail at exit for it. Weak,
-// so that a program with its own list keeps it.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
 
 struct RasterSystemFontFace {
     FT_Face face = nullptr;
@@ -212,12 +205,13 @@ RasterSystemFont* RasterCreateSystemFont(int height, int /*width*/, int escapeme
     state->strikeOut = strikeOut;
     {
         std::lock_guard<std::mutex> hold(FontLock());
-        int index = 0;
-        if (!Library() || !FindFontFile(family, weight, italic, &state->path, &index) ||
-            FT_New_Face(Library(), state->path.c_str(), index, &state->face) != 0) {
+        RasterFontFile file;
+        if (!Library() || !FindFontFile(family, weight, italic, &file) ||
+            FT_New_Face(Library(), file.path.c_str(), file.index, &state->face) != 0) {
             state->face = nullptr;
             return nullptr;
         }
+        state->path = file.path;
     }
     FT_Face ft = state->face;
     if (!FT_IS_SCALABLE(ft) || ft->units_per_EM == 0 || ft->ascender - ft->descender <= 0) {

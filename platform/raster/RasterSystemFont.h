@@ -48,7 +48,7 @@ public:
     int UnderlineOffset() const;
     int StrikeOutOffset() const;
     int LineThickness() const;
-    // The file fontconfig chose, for messages and tests.
+    // The face's file, for messages and tests.
     const char* FilePath() const;
 
     // The face's glyph for a code point; 0 (the face's "missing" glyph) when it has none.
@@ -76,8 +76,11 @@ private:
 // - weight: 0 or 1..1000 (400 normal, 700 bold); italic; underline and strike-out draw a line.
 // - quality: kRasterFontQualityDefault or kRasterFontQualityAntialiased give greyscale edges,
 //   kRasterFontQualityNonAntialiased gives one-bit glyphs; other codes count as the default.
-// - face: the family name ("Verdana" finds the system's nearest match, DejaVu Sans here); null or
-//   empty asks for the default sans-serif face. At most kRasterFontFaceMax bytes are read.
+// - face: the family name. A family of kRasterFontFamilies is drawn with its named font ("Verdana"
+//   with DejaVu Sans); where that font is missing, the first such font of the process writes one
+//   warning naming it and its package on standard error, and fontconfig's nearest face is drawn.
+//   Any other name gets fontconfig's nearest face; null or empty asks for the default sans-serif
+//   face. At most kRasterFontFaceMax bytes are read.
 // Answers null when no font file can be found or opened, an argument is out of range, or on no
 // memory. The caller owns the font.
 RasterSystemFont* RasterCreateSystemFont(int height, int width, int escapement, int orientation, int weight,

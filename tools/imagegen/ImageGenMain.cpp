@@ -117,8 +117,16 @@ int main(int argc, char** argv)
         return outDir.empty() ? Usage() : 1;
     }
 
-    if (!BoldFace().Ok() || !RegularFace().Ok()) {
-        std::fprintf(stderr, "ostrel-imagegen: the label font is missing (fonts-dejavu-core)\n");
+    // The images are drawn with the editor's named font or not at all: a substitute would change them.
+    bool faces = true;
+    for (const TextFace* face : {&RegularFace(), &BoldFace()}) {
+        if (!face->Ok()) {
+            std::fprintf(stderr, "ostrel-imagegen: %s; the editor's images are drawn with it alone\n",
+                         face->Error().c_str());
+            faces = false;
+        }
+    }
+    if (!faces) {
         return 1;
     }
 

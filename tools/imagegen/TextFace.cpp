@@ -1,42 +1,18 @@
-// Label text: fontconfig picks the face file, FreeType renders greyscale glyphs with light hinting.
+// Label text: the font layer names the face file, FreeType renders greyscale glyphs with light hinting.
 #include "tools/imagegen/TextFace.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
-#include <cstdio>
+
+#include "platform/raster/RasterFontFamily.h"
+#include "platform/raster/RasterSystemFont.h"
 
 namespace {
 
-// The font file fontconfig matches for the family and weight; empty when none.
-std::string MatchFile(const char* family, bool bold)
-{
-    std::string path;
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (config == nullptr) {
-        return path;
-    }
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
-    if (pattern != nullptr) {
-        FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-        FcConfigSubstitute(config, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        FcPattern* match = FcFontMatch(config, pattern, &result);
-        FcChar8* file = nullptr;
-        if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-            path = reinterpret_cast<const char*>(file);
-        }
-        if (match != nullptr) {
-            FcPatternDestroy(match);
-        }
-        FcPatternDestroy(pattern);
-    }
-    FcConfigDestroy(config);
-    return path;
-}
+// The family the editor's own texts ask for; the images draw it with the same named font.
+constexpr const char* kEditorFamily = "Verdana";
 
 // The next code point of a UTF-8 text; a byte that starts no valid sequence stands for itself.
 unsigned NextCodePoint(const unsigned char*& p)
@@ -58,15 +34,19 @@ unsigned NextCodePoint(const unsigned char*& p)
 
 } // namespace
 
-TextFace::TextFace(bool bold, const char* family)
+TextFace::TextFace(bool bold)
 {
-    const std::string file = MatchFile(family, bold);
-    if (file.empty() || FT_Init_FreeType(&mLibrary) != 0) {
-        std::fprintf(stderr, "ostrel-imagegen: no font for %s\n", family);
+    const RasterFontFamily* family = RasterFindFontFamily(kEditorFamily);
+    const int weight = bold ? kRasterFontWeightBold : kRasterFontWeightNormal;
+    RasterFontFile file;
+    if (!family || !RasterFindNamedFont(*family, weight, false, &file)) {
+        mError = family ? RasterMissingFontText(*family, weight, false)
+                        : std::string("no font is named for the family ") + kEditorFamily;
         return;
     }
-    if (FT_New_Face(mLibrary, file.c_str(), 0, &mFace) != 0) {
-        std::fprintf(stderr, "ostrel-imagegen: cannot open %s\n", file.c_str());
+    if (FT_Init_FreeType(&mLibrary) != 0 ||
+        FT_New_Face(mLibrary, file.path.c_str(), file.index, &mFace) != 0) {
+        mError = "cannot open the font file " + file.path;
         mFace = nullptr;
     }
 }

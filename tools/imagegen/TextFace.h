@@ -1,5 +1,6 @@
-// The label typeface of the images: the system face fontconfig finds for the editor's font, rendered with
-// FreeType into coverage masks, so the artwork's text is the same on every run.
+// The label typeface of the images: the named font the font layer draws the editor's family with, and no
+// substitute, rendered with FreeType into coverage masks, so the artwork's text is the same on every run
+// and every machine.
 #pragma once
 
 #include <cstdint>
@@ -16,14 +17,15 @@ struct TextMask {
 
 class TextFace {
 public:
-    // "Verdana" is what the editor's own texts ask for; fontconfig finds the nearest system face.
-    explicit TextFace(bool bold, const char* family = "Verdana");
+    explicit TextFace(bool bold);
     ~TextFace();
     TextFace(const TextFace&) = delete;
     TextFace& operator=(const TextFace&) = delete;
 
-    // False when no face could be found or opened; every text then renders empty.
+    // False when the font is missing or could not be opened; every text then renders empty, and
+    // Error() says why, naming the font and its package.
     bool Ok() const { return mFace != nullptr; }
+    const std::string& Error() const { return mError; }
     // The text (UTF-8) with an em of pixels; empty for an empty text or without a face.
     TextMask Render(int pixels, const char* text) const;
     // The width Render would give, in pixels.
@@ -37,6 +39,7 @@ private:
 
     struct FT_LibraryRec_* mLibrary = nullptr;
     struct FT_FaceRec_* mFace = nullptr;
+    std::string mError;
 };
 
 // The faces every image draws its texts with, made on first use in each thread.

@@ -1,11 +1,16 @@
 // System fonts and cached fonts: the face found, heights, measuring, placement, clipping, colour.
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
 #include <gtest/gtest.h>
+#include FT_FREETYPE_H
 
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "platform/raster/RasterCachedFont.h"
+#include "tests/platform/raster/FontConfigWithout.h"
 #include "tests/platform/raster/RasterTestImages.h"
 
 using namespace raster_test;
@@ -55,19 +60,113 @@ RasterRect Ink(const RasterBitmap& bm)
     return ink;
 }
 
+// A face as FreeType reads it from its file: the names and style flags the font itself carries.
+struct FaceOfFile {
+    std::string family;
+    std::string style;
+    bool bold = false;
+    bool italic = false;
+};
+
+FaceOfFile ReadFace(const char* path)
+{
+    FaceOfFile read;
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, path, 0, &face) == 0) {
+        read.family = face->family_name ? face->family_name : "";
+        read.style = face->style_name ? face->style_name : "";
+        read.bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+        read.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+        FT_Done_Face(face);
+    }
+    if (library) {
+        FT_Done_FreeType(library);
+    }
+    return read;
+}
+
+// For a child process: fontconfig is set up from the configuration file, then the editor's family is
+// made in its regular and bold styles, twice over. Exits 0 when each was made, or each was not, as
+// expected; 2 when the configuration could not be loaded, 3 otherwise.
+[[noreturn]] void MakeEachStyleTwiceUnder(const std::string& configFile, bool fonts)
+{
+    FcConfig* config = FcConfigCreate();
+    if (!config ||
+        !FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(configFile.c_str()), FcTrue) ||
+        !FcConfigBuildFonts(config) || !FcConfigSetCurrent(config)) {
+        std::_Exit(2);
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (int weight : {kRasterFontWeightNormal, kRasterFontWeightBold}) {
+            if ((SystemFont(12, kRasterFontQualityAntialiased, weight) != nullptr) != fonts) {
+                std::_Exit(3);
+            }
+        }
+    }
+    std::_Exit(0);
+}
+
 } // namespace
 
-TEST(RasterSystemFont, VerdanaFindsTheSystemSansFace)
+// The editor's family is drawn with DejaVu Sans's own faces, as FreeType reads them from the file found:
+// a regular face emboldened or slanted by fontconfig would change every text.
+TEST(RasterSystemFont, VerdanaIsDrawnWithDejaVuSansInTheStyleAsked)
 {
-    auto regular = SystemFont(12);
-    ASSERT_NE(regular, nullptr);
-    EXPECT_NE(std::string(regular->FilePath()).find("DejaVuSans"), std::string::npos) << regular->FilePath();
-    auto bold = SystemFont(12, kRasterFontQualityAntialiased, kRasterFontWeightBold);
-    ASSERT_NE(bold, nullptr);
-    EXPECT_NE(std::string(bold->FilePath()).find("Bold"), std::string::npos) << bold->FilePath();
-    auto italic = SystemFont(12, kRasterFontQualityAntialiased, kRasterFontWeightNormal, true);
-    ASSERT_NE(italic, nullptr);
-    EXPECT_NE(std::string(italic->FilePath()), regular->FilePath());
+    struct Case {
+        const char* face;
+        int weight;
+        bool italic;
+        bool bold; // the face drawn is bold
+    };
+    const Case cases[] = {
+        {"Verdana", kRasterFontWeightNormal, false, false},
+        {"Verdana", kRasterFontWeightBold, false, true},
+        {"Verdana", kRasterFontWeightNormal, true, false},
+        {"Verdana", kRasterFontWeightBold, true, true},
+        {"Verdana", 1, false, false},
+        {"Verdana", 599, false, false},
+        {"Verdana", 600, false, true},
+        {"Verdana", 1000, false, true},
+        {"verdana", kRasterFontWeightNormal, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.weight) + (c.italic ? " italic" : ""));
+        auto font = SystemFont(12, kRasterFontQualityAntialiased, c.weight, c.italic, c.face);
+        ASSERT_NE(font, nullptr);
+        const FaceOfFile face = ReadFace(font->FilePath());
+        EXPECT_EQ(face.family, "DejaVu Sans") << font->FilePath();
+        EXPECT_EQ(face.bold, c.bold) << font->FilePath();
+        EXPECT_EQ(face.italic, c.italic) << font->FilePath();
+        EXPECT_EQ(face.style.find("Condensed"), std::string::npos) << font->FilePath();
+    }
+}
+
+// Where DejaVu Sans (or its bold) is missing, the editor's family still gets a font, fontconfig's nearest,
+// and the process says once which font is missing and where to get it; nothing is said while it is there.
+TEST(RasterSystemFont, AMissingNamedFontIsToldOncePerProcess)
+{
+    const std::string notice =
+        "^Ostrel: the font DejaVu Sans is not installed \\(Debian package fonts-dejavu-core\\): ";
+    struct Case {
+        const char* rejected;
+        bool fonts; // a font is made for each style
+        std::string told;
+    };
+    const Case cases[] = {
+        {ostrel::test::kRejectNothing, true, "^$"},
+        {ostrel::test::kRejectDejaVuSans, true,
+         notice + "the editor's texts are drawn with the nearest installed font, [^\n]+\n$"},
+        {ostrel::test::kRejectDejaVuSansBold, true,
+         "^Ostrel: the font DejaVu Sans \\(bold\\) is not installed \\(Debian package fonts-dejavu-core\\): "
+         "the editor's texts are drawn with the nearest installed font, DejaVu Sans\n$"},
+        {ostrel::test::kRejectEveryFont, false, notice + "the editor's texts are not drawn\n$"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rejected);
+        const ostrel::test::FontConfigWithout config(c.rejected);
+        EXPECT_EXIT(MakeEachStyleTwiceUnder(config.File(), c.fonts), testing::ExitedWithCode(0), c.told);
+    }
 }
 
 TEST(RasterSystemFont, PositiveHeightsAreTheLineHeight)

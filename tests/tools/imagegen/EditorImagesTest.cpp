@@ -1,6 +1,7 @@
 // The editor's generated images: present in the built bundle, decodable, of the table's sizes, in bands
 // of one frame that decode on their own, every frame distinct from the next, the same bytes from another
 // run of the generator, and the list of what it made.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <spawn.h>
@@ -15,8 +16,11 @@
 #include "editor/EditorImageTable.h"
 #include "platform/raster/RasterBitmap.h"
 #include "platform/raster/RasterPngBands.h"
+#include "support/FolderEntries.h"
 #include "support/ReadWholeFile.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "tests/platform/raster/FontConfigWithout.h"
 
 extern char** environ;
 
@@ -61,13 +65,21 @@ bool FirstOfFile(const EditorImageTable::Entry& entry)
     return EditorImageTable::FindFile(entry.file) == &entry;
 }
 
-// Runs the generator into a folder; its exit code, or -1 when it could not run.
-int RunGenerator(const std::string& folder)
+// Runs the generator into a folder, its standard error into the file when one is given; its exit code,
+// or -1 when it could not run.
+int RunGenerator(const std::string& folder, const std::string& errorsPath = "")
 {
     std::vector<char*> argv = {const_cast<char*>(OSTREL_IMAGEGEN), const_cast<char*>(folder.c_str()),
                                nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errorsPath.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
     pid_t pid = 0;
-    if (posix_spawn(&pid, OSTREL_IMAGEGEN, nullptr, nullptr, argv.data(), environ) != 0) {
+    const int spawned = posix_spawn(&pid, OSTREL_IMAGEGEN, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
         return -1;
     }
     int status = 0;
@@ -75,6 +87,19 @@ int RunGenerator(const std::string& folder)
         return -1;
     }
     return WEXITSTATUS(status);
+}
+
+// The generator's own lines of what it wrote on standard error; a sanitizer's report at exit is left out.
+std::string GeneratorLines(const std::string& errors)
+{
+    std::string lines;
+    std::istringstream text(errors);
+    for (std::string line; std::getline(text, line);) {
+        if (line.rfind("ostrel-imagegen: ", 0) == 0) {
+            lines += line + "\n";
+        }
+    }
+    return lines;
 }
 
 TEST(EditorImages, EveryFileInTheBundleDecodesAtItsTableSize)
@@ -198,6 +223,35 @@ TEST(EditorImages, AnotherRunWritesTheSameBytesAndListsWhatItMade)
         listed.push_back(name);
     }
     EXPECT_EQ(listed, expected);
+}
+
+// Without the editor's font in a style it draws, the generator makes nothing (a substitute would change
+// the images) and names each missing style's font and its package.
+TEST(EditorImages, GeneratorRefusesToDrawWithoutTheEditorsFont)
+{
+    const std::string dejaVu = "the font DejaVu Sans is not installed (Debian package fonts-dejavu-core)";
+    const std::string bold =
+        "the font DejaVu Sans (bold) is not installed (Debian package fonts-dejavu-core)";
+    struct Case {
+        const char* rejected;
+        std::string told;
+    };
+    const Case cases[] = {
+        {ostrel::test::kRejectDejaVuSans,
+         "ostrel-imagegen: " + dejaVu + "; the editor's images are drawn with it alone\n" +
+             "ostrel-imagegen: " + bold + "; the editor's images are drawn with it alone\n"},
+        {ostrel::test::kRejectDejaVuSansBold,
+         "ostrel-imagegen: " + bold + "; the editor's images are drawn with it alone\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rejected);
+        const ostrel::test::FontConfigWithout config(c.rejected);
+        const ostrel::test::ScopedEnv fonts("FONTCONFIG_FILE", config.File().c_str());
+        const ostrel::test::TempDir folder("imagegen");
+        EXPECT_EQ(RunGenerator(folder.File("img"), folder.File("errors")), 1);
+        EXPECT_EQ(GeneratorLines(ostrel::test::ReadWholeFile(folder.File("errors"))), c.told);
+        EXPECT_TRUE(ostrel::test::FolderEntries(folder.File("img")).empty());
+    }
 }
 
 TEST(EditorImages, GeneratorFailsClearlyWhereItCannotWrite)
