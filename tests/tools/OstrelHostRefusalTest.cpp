@@ -39,9 +39,22 @@ using ostrel::test::ReadWholeFile;
 using ostrel::test::TempDir;
 using ostrel::test::WriteWav;
 
+// Runs ostrel-host over the tests' bundle, or over the one the arguments give with a --bundle of their
+// own: a second --bundle would be refused as given twice.
 HostRun Host(const std::string& arguments)
 {
+    if (arguments.find("--bundle ") != std::string::npos) {
+        return ostrel::test::RunHostProgram(arguments);
+    }
     return ostrel::test::RunHost(OSTREL_TEST_BUNDLE, arguments);
+}
+
+// Puts a short stereo input (in.wav) and a state of the tests' bundle (s.vstate) into the folder;
+// false when the state could not be saved.
+bool PutInputAndState(const TempDir& dir)
+{
+    WriteWav(dir.File("in.wav"), 48000, 2, std::vector<float>(2 * 480, 0.25f));
+    return Host("state save " + dir.File("s.vstate")).exitCode == 0;
 }
 
 // This process works in another folder for a scope, so that the programs it starts do as well.
@@ -523,8 +536,7 @@ TEST(OstrelHostRefusal, ACommandRefusesAnOptionItDoesNotTake)
     const ostrel::test::ScopedEnv noDisplay("DISPLAY", nullptr);
     TempDir dir("untaken");
     const std::string d = dir.Path();
-    WriteWav(dir.File("in.wav"), 48000, 2, std::vector<float>(2 * 480, 0.25f));
-    ASSERT_EQ(Host("state save " + dir.File("s.vstate")).exitCode, 0);
+    ASSERT_TRUE(PutInputAndState(dir));
     const char* const settings = "render, editor and state save";
     const struct {
         const char* option; // with its value
@@ -578,6 +590,57 @@ TEST(OstrelHostRefusal, ACommandRefusesAnOptionItDoesNotTake)
         }
     }
     EXPECT_EQ(FolderContents(d), before);
+}
+
+// An option that holds one value is refused when it is given twice, naming it and both values, before
+// anything is read or written: the later value would quietly win ("--state-out a --state-out b" would
+// write b alone). --set is the one that repeats, each one more setting.
+TEST(OstrelHostRefusal, ASingleValuedOptionGivenTwiceIsRefused)
+{
+    const ostrel::test::ScopedEnv noDisplay("DISPLAY", nullptr);
+    TempDir dir("twice");
+    const std::string d = dir.Path();
+    ASSERT_TRUE(PutInputAndState(dir));
+    std::ofstream(dir.File("script.txt")) << "ticks 1\n";
+    const std::string render = "render %D/in.wav %D/o.wav";
+    const struct {
+        const char* command;
+        const char* option;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {"info", "--bundle", OSTREL_TEST_BUNDLE, "%D/other.so"},
+        {render.c_str(), "--state-in", "%D/s.vstate", "%D/s.vstate"},
+        {"state save %D/n.vstate", "--preset", "a", "b"},
+        {"state save %D/n.vstate", "--preset-file", "%D/a.vlp", "%D/b.vlp"},
+        {render.c_str(), "--type", "stereo", "stereo"},
+        {render.c_str(), "--sidechain", "%D/in.wav", "%D/in.wav"},
+        {render.c_str(), "--block", "64", "128"},
+        {"render --test-signal %D/o.wav", "--rate", "44100", "48000"},
+        {render.c_str(), "--state-out", "%D/a.vstate", "%D/b.vstate"},
+        {"state load %D/s.vstate", "--save", "%D/a.vstate", "%D/b.vstate"},
+        {"editor", "--scale", "100", "150"},
+        {"editor", "--input", "%D/in.wav", "%D/in.wav"},
+        {"editor", "--script", "%D/script.txt", "%D/script.txt"},
+        {"editor", "--screenshot", "%D/a.png", "%D/b.png"},
+        {"editor", "--dump", "%D/a.json", "%D/b.json"},
+    };
+    const auto before = FolderContents(d);
+    for (const auto& c : cases) {
+        const std::string arguments = InFolder(
+            std::string(c.command) + " " + c.option + " " + c.first + " " + c.option + " " + c.second, d);
+        const HostRun run = Host(arguments);
+        EXPECT_EQ(run.exitCode, 2) << arguments << "\n" << run.out;
+        EXPECT_EQ(run.out,
+                  InFolder("ostrel-host: " + std::string(c.option) + " is given twice (\"" + c.first +
+                               "\" and \"" + c.second + "\"): it takes one value; nothing was written\n",
+                           d))
+            << arguments;
+        EXPECT_EQ(FolderContents(d), before) << arguments;
+    }
+    const HostRun settings = Host("state save " + dir.File("n.vstate") + " --set Mode=b --set Stages=3");
+    ASSERT_EQ(settings.exitCode, 0) << settings.out;
+    EXPECT_EQ(Host("state load " + dir.File("n.vstate")).out, "Mode = b\nStages = 3\n");
 }
 
 // An empty value is refused naming its option, whatever the option, and so is an empty IN, OUT or F,
@@ -640,8 +703,7 @@ TEST(OstrelHostRefusal, ADashIsNoFileNameAndAFileNamedSoIsReachedAsDotSlashDash)
     TempDir dir("dash");
     const std::string d = dir.Path();
     WriteWav(dir.File("-"), 48000, 2, std::vector<float>(2 * 480, 0.25f));
-    WriteWav(dir.File("in.wav"), 48000, 2, std::vector<float>(2 * 480, 0.25f));
-    ASSERT_EQ(Host("state save " + dir.File("s.vstate")).exitCode, 0);
+    ASSERT_TRUE(PutInputAndState(dir));
     const ScopedFolder folder(d);
     const struct {
         const char* arguments; // %F stands for the file

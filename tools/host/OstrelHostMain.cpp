@@ -311,6 +311,10 @@ int RunCommand(int argc, char** argv)
     if (const std::string untaken = UntakenOptionMessage(options); !untaken.empty()) {
         return Fail(kExitBadInput, untaken);
     }
+    // A second value would quietly replace the first: which one was meant is the user's to say.
+    if (const std::string repeated = RepeatedOptionMessage(options); !repeated.empty()) {
+        return Fail(kExitBadInput, repeated + "; nothing was written");
+    }
     if (!options.ReadValues(&error)) {
         return Fail(kExitBadInput, error + "\n" + kUsage);
     }
