@@ -244,7 +244,8 @@ TEST(OstrelHostRefusal, AFailedWriteNamesTheSystemsReason)
 }
 
 // A missing output folder is bad input like any other: exit code 2 before anything is written, with
-// the system's words for it, for every writer on the command line.
+// the system's words for it, for every writer on the command line. So is a last name longer than the
+// folder takes, which no write could ever make.
 TEST(OstrelHostRefusal, AMissingOutputFolderIsBadInputAndNothingIsWritten)
 {
     const ostrel::test::ScopedEnv noDisplay("DISPLAY", nullptr);
@@ -262,6 +263,7 @@ TEST(OstrelHostRefusal, AMissingOutputFolderIsBadInputAndNothingIsWritten)
         {dir.File("file/x.wav"), "Not a directory"},
         // A name longer than a folder entry may be: the path cannot be followed, whatever the reason.
         {dir.File(std::string(NAME_MAX + 1, 'n') + "/x.wav"), "File name too long"},
+        {dir.File(std::string(NAME_MAX + 1 - 4, 'n') + ".wav"), "File name too long"},
     };
     for (const auto& t : targets) {
         for (const std::string& arguments :
