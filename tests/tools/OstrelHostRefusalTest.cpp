@@ -179,7 +179,8 @@ TEST(OstrelHostRefusal, ABundleOfAnotherProtocolIsRefusedBeforeAnythingIsWritten
 }
 
 // A write that fails names the system's reason, whichever writer it is: a file size limit, a folder
-// the user may not write. Each earlier file stays as it was and nothing is left beside it. (Another
+// the user may not write, and says that nothing was written, where no file was there before. Nothing is
+// left beside it. (Another
 // user's file in a sticky folder, whose rename the folder forbids, is refused before any write:
 // OstrelHostForeignOutput.)
 TEST(OstrelHostRefusal, AFailedWriteNamesTheSystemsReason)
@@ -200,14 +201,15 @@ TEST(OstrelHostRefusal, AFailedWriteNamesTheSystemsReason)
         const char* reason;
     } cases[] = {
         {"render %D/long.wav %T", Cause::kSizeLimit, "could not write all of ",
-         ": File too large; it was left as it was"},
+         ": File too large; nothing was written"},
         {"render %D/short.wav %D/out.wav --state-out %T", Cause::kSizeLimit, "cannot write ",
-         ": File too large"},
-        {"state save %T", Cause::kSizeLimit, "cannot write ", ": File too large"},
-        {"render %D/long.wav %T", Cause::kClosedFolder, "cannot write ", ": Permission denied"},
+         ": File too large; nothing was written"},
+        {"state save %T", Cause::kSizeLimit, "cannot write ", ": File too large; nothing was written"},
+        {"render %D/long.wav %T", Cause::kClosedFolder, "cannot write ",
+         ": Permission denied; nothing was written"},
         {"render %D/short.wav %D/out.wav --state-out %T", Cause::kClosedFolder, "cannot write ",
-         ": Permission denied"},
-        {"state save %T", Cause::kClosedFolder, "cannot write ", ": Permission denied"},
+         ": Permission denied; nothing was written"},
+        {"state save %T", Cause::kClosedFolder, "cannot write ", ": Permission denied; nothing was written"},
     };
     for (const auto& c : cases) {
         const std::string folder = c.cause == Cause::kSizeLimit ? dir.File("limited") : closed;
@@ -886,7 +888,8 @@ TEST(OstrelHostRefusal, AWavCutShortRendersWhatItHoldsWithOneWarning)
 }
 
 // The editor's refusals and writes say what is wrong as the other commands do: a script line quoting
-// a control byte escapes it, and a screenshot or dump that cannot be written names the reason.
+// a control byte escapes it, and a screenshot or dump that cannot be written names the reason and
+// what became of the file there.
 TEST(OstrelHostRefusal, TheEditorSaysWhatIsWrongAsTheOtherCommandsDo)
 {
     auto& server = ostrel::test::SharedXvfb();
@@ -908,14 +911,21 @@ TEST(OstrelHostRefusal, TheEditorSaysWhatIsWrongAsTheOtherCommandsDo)
 
     const struct {
         std::string lines, options, message;
+        bool earlier = false; // a file is there before: it is left as it was
     } writes[] = {
         {"ticks 1\n", " --screenshot " + target,
-         "ostrel-host: cannot write " + target + ": File too large\n"},
+         "ostrel-host: cannot write " + target + ": File too large; nothing was written\n"},
         {"ticks 1\n", " --dump " + target,
-         "ostrel-host: cannot write the dump " + target + ": File too large\n"},
-        {"ticks 1\nscreenshot " + target + "\n", "", "line 2: cannot write " + target + ": File too large\n"},
+         "ostrel-host: cannot write the dump " + target + ": File too large; nothing was written\n"},
+        {"ticks 1\n", " --dump " + target,
+         "ostrel-host: cannot write the dump " + target + ": File too large; it was left as it was\n", true},
+        {"ticks 1\nscreenshot " + target + "\n", "",
+         "line 2: cannot write " + target + ": File too large; nothing was written\n"},
     };
     for (const auto& w : writes) {
+        if (w.earlier) {
+            std::ofstream(target) << "earlier";
+        }
         HostRun failed;
         {
             FileSizeLimit limit(300); // less than any picture or dump of the editor
@@ -925,6 +935,10 @@ TEST(OstrelHostRefusal, TheEditorSaysWhatIsWrongAsTheOtherCommandsDo)
         EXPECT_NE(failed.exitCode, 0) << w.lines << w.options << "\n" << failed.out;
         EXPECT_NE(failed.out.find(w.message), std::string::npos) << w.lines << w.options << "\n"
                                                                  << failed.out;
-        EXPECT_FALSE(std::filesystem::exists(target)) << w.lines << w.options;
+        EXPECT_EQ(std::filesystem::exists(target), w.earlier) << w.lines << w.options;
+        if (w.earlier) {
+            EXPECT_EQ(ReadWholeFile(target), "earlier") << w.lines << w.options;
+            std::filesystem::remove(target);
+        }
     }
 }

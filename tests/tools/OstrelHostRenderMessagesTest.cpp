@@ -8,12 +8,15 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/FolderEntries.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
+#include "support/XvfbServer.h"
 #include "tests/core/FileSizeLimit.h"
 #include "tests/tools/CallShim.h"
 #include "tests/tools/HostRun.h"
@@ -99,7 +102,7 @@ TEST(OstrelHostRenderMessages, AnErrorDuringARenderStartsALineOfItsOwn)
     }
     EXPECT_EQ(run.exitCode, 1) << run.out;
     const std::string error =
-        "ostrel-host: could not write all of " + out + ": File too large; it was left as it was\n";
+        "ostrel-host: could not write all of " + out + ": File too large; nothing was written\n";
     ASSERT_GE(run.out.size(), error.size() + 1) << run.out;
     EXPECT_EQ(run.out.substr(run.out.size() - error.size() - 2), "%\n" + error) << run.out;
 }
@@ -170,24 +173,31 @@ TEST(OstrelHostRenderMessages, TheLargestBlockKeepsTheMemoryBounded)
 }
 
 // A write that fails where its output would be put in place, its folder made read-only meanwhile,
-// cannot remove its temporary file either: the message names the file that was left.
+// cannot remove its temporary file either: the message names the file that was left, also for the
+// editor's dump, which the plug-in writes.
 TEST(OstrelHostRenderMessages, ATemporaryFileAFailedWriteCouldNotRemoveIsNamed)
 {
+    auto& server = ostrel::test::SharedXvfb();
+    ASSERT_TRUE(server.Running()) << "Xvfb: " << server.Error();
+    const ostrel::test::ScopedEnv display("DISPLAY", server.Display().c_str());
     TempDir dir("left");
     if (geteuid() == 0) {
         // The folder is nobody's, who may make it read-only, and whom a read-only folder stops.
         ASSERT_EQ(chown(dir.Path().c_str(), ostrel::test::kNobody, ostrel::test::kNoGroup), 0);
     }
-    const std::string out = dir.File("out.wav"), state = dir.File("s.state");
+    const std::string out = dir.File("out.wav"), state = dir.File("s.state"), dump = dir.File("dump.json");
+    std::ofstream(dir.File("script.txt")) << "ticks 1\n";
     const struct {
         const char* file;
         std::string arguments;
         std::string message; // before the clause that names the file left
     } cases[] = {
         {"out.wav", "render --test-signal " + out,
-         "could not complete " + out + ": Permission denied; it was left as it was"},
+         "could not complete " + out + ": Permission denied; nothing was written"},
         {"s.state", "render --test-signal " + out + " --state-out " + state,
-         "cannot write " + state + ": Permission denied"},
+         "cannot write " + state + ": Permission denied; nothing was written"},
+        {"dump.json", "editor --script " + dir.File("script.txt") + " --dump " + dump,
+         "cannot write the dump " + dump + ": Permission denied; nothing was written"},
     };
     for (const auto& c : cases) {
         const std::string answer = ostrel::test::RunUnprivileged([&] {
@@ -201,8 +211,11 @@ TEST(OstrelHostRenderMessages, ATemporaryFileAFailedWriteCouldNotRemoveIsNamed)
             left = name.rfind(std::string(c.file) + ".tmp", 0) == 0 ? name : left;
         }
         ASSERT_NE(left, "") << answer;
-        EXPECT_EQ(answer, "1\nostrel-host: " + c.message + "; the temporary file " + dir.File(left) +
-                              " could not be removed: Permission denied\n");
+        // The editor's run may say something of its own before the message.
+        const std::string message = "ostrel-host: " + c.message + "; the temporary file " + dir.File(left) +
+                                    " could not be removed: Permission denied\n";
+        EXPECT_EQ(answer.substr(0, 2), "1\n") << answer;
+        EXPECT_TRUE(answer.ends_with("\n" + message)) << answer;
         std::filesystem::remove(dir.File(left));
     }
 }

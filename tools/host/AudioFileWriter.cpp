@@ -155,9 +155,7 @@ bool AudioFileWriter::Open(const std::string& path, OutputTarget target, int rat
         mFd = CreateFileBeside(mTarget, &mTempPath, &mLeft);
     }
     if (mFd < 0) {
-        const int reason = errno;
-        *error =
-            "cannot write " + PrintableText(path) + ": " + SystemErrorText(reason) + LeftBehindText(mLeft);
+        *error = Failure("cannot write ", SystemErrorText(errno));
         return false;
     }
     if (mFormat == Format::kWav) {
@@ -174,7 +172,7 @@ bool AudioFileWriter::Open(const std::string& path, OutputTarget target, int rat
     if (!mFile) {
         const std::string reason = sf_strerror(nullptr);
         Abandon();
-        *error = "cannot write " + PrintableText(path) + ": " + reason + LeftBehindText(mLeft);
+        *error = Failure("cannot write ", reason);
         return false;
     }
     mIntegerBlock.assign(std::size_t(kFlacBlockFrames) * std::size_t(channels), 0);
@@ -226,6 +224,11 @@ bool AudioFileWriter::CloseFlac()
         errno = mLibraryWriteError;
     }
     return closed && !mLibraryWriteFailed;
+}
+
+std::string AudioFileWriter::Failure(const char* what, const std::string& why) const
+{
+    return what + PrintableText(mPath) + (why.empty() ? "" : ": " + why) + FailedWriteEnd(mTarget, mLeft);
 }
 
 std::string AudioFileWriter::Reason(int error) const
@@ -303,8 +306,7 @@ bool AudioFileWriter::Write(const float* interleaved, int frames, std::string* e
     const std::string why = Reason(reason);
     mFailed = true;
     Abandon();
-    *error = "could not write all of " + PrintableText(mPath) + ": " + why + "; it was left as it was" +
-             LeftBehindText(mLeft);
+    *error = Failure("could not write all of ", why);
     return false;
 }
 
@@ -312,16 +314,14 @@ bool AudioFileWriter::Finish(std::string* error)
 {
     if (mFd < 0 || mFailed) {
         Abandon();
-        *error = "could not write all of " + PrintableText(mPath) + "; it was left as it was" +
-                 LeftBehindText(mLeft);
+        *error = Failure("could not write all of ", "");
         return false;
     }
     errno = 0;
     if (mFormat == Format::kWav && !Flush()) {
         const std::string why = Reason(errno);
         Abandon();
-        *error = "could not write all of " + PrintableText(mPath) + ": " + why + "; it was left as it was" +
-                 LeftBehindText(mLeft);
+        *error = Failure("could not write all of ", why);
         return false;
     }
     // The final header (or, for FLAC, the library's close) can fail on a full disk as well.
@@ -338,8 +338,7 @@ bool AudioFileWriter::Finish(std::string* error)
     const int reason = errno;
     mFd = -1;
     if (!committed) {
-        *error = "could not complete " + PrintableText(mPath) + ": " + Reason(reason) +
-                 "; it was left as it was" + LeftBehindText(mLeft);
+        *error = Failure("could not complete ", Reason(reason));
     }
     return committed;
 }

@@ -60,6 +60,9 @@ private:
     bool Flush();
     // Why a write failed, from its errno value (0 when the library gave none).
     std::string Reason(int error) const;
+    // The message of a failure: what failed ("could not write all of "), the path, why (when not ""),
+    // and what became of the file there and of the temporary file (FailedWriteEnd).
+    std::string Failure(const char* what, const std::string& why) const;
     // The library's file operations, on the temporary file. A write of the library's that fails is
     // recorded (mLibraryWriteFailed), as the library does not report those it makes as the file is
     // closed (the encoder's last frames and the header).

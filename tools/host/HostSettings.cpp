@@ -493,6 +493,14 @@ OutputTarget CheckedOutputs::Take(const std::string& path)
     return ResolveOutputPath(path);
 }
 
+std::string FailedWriteEnd(const OutputTarget& target, const LeftBehind& left)
+{
+    struct stat there {};
+    const bool kept = target.folder.IsOpen() &&
+                      fstatat(target.folder.Get(), target.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+    return (kept ? "; it was left as it was" : "; nothing was written") + LeftBehindText(left);
+}
+
 int SaveStateFile(HostInstance& instance, const std::string& path, const OutputTarget& target)
 {
     std::vector<unsigned char> chunk;
@@ -507,7 +515,7 @@ int SaveStateFile(HostInstance& instance, const std::string& path, const OutputT
             &left)) {
         const int reason = errno;
         return Fail(kExitFailure, "cannot write " + PrintableText(path) + ": " + SystemErrorText(reason) +
-                                      LeftBehindText(left));
+                                      FailedWriteEnd(target, left));
     }
     return 0;
 }

@@ -75,6 +75,11 @@ private:
 // files written then go to *checked (when given), for their writers.
 int CheckFilesOfRun(const HostOptions& options, CheckedOutputs* checked = nullptr);
 
+// The end of the message of a write that failed at the target: what became of the file there ("; it
+// was left as it was" where one is there now, "; nothing was written" where none is), then the
+// temporary file that the write could not remove, when it left one (LeftBehindText).
+std::string FailedWriteEnd(const OutputTarget& target, const LeftBehind& left);
+
 // Restores a state file that the host tool wrote; 0, or the exit code after the message.
 int LoadStateFile(HostInstance& instance, const std::string& path);
 // Writes the instance's state as a state file at the target resolved for path; 0, or the exit code
