@@ -3,9 +3,12 @@
 // or writes, an option the command does not take, "-" as a file, a WAV cut short, and input quoted with
 // its control bytes escaped.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -645,6 +648,81 @@ TEST(OstrelHostRefusal, ASingleValuedOptionGivenTwiceIsRefused)
     const HostRun settings = Host("state save " + dir.File("n.vstate") + " --set Mode=b --set Stages=3");
     ASSERT_EQ(settings.exitCode, 0) << settings.out;
     EXPECT_EQ(Host("state load " + dir.File("n.vstate")).out, "Mode = b\nStages = 3\n");
+}
+
+namespace {
+// Runs ostrel-host over the tests' bundle with the words, one standard stream (0, 1 or 2) closed and
+// the others open: input from /dev/null, output and error into files of the folder given. Its exit
+// code, and what it wrote on standard error (nothing when that was the stream closed).
+HostRun RunWithStreamClosed(int closed, std::vector<std::string> words, const std::string& folder)
+{
+    words.insert(words.begin(), {OSTREL_HOST_PROGRAM, "--bundle", OSTREL_TEST_BUNDLE});
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    const std::string files[] = {"/dev/null", folder + "/output", folder + "/errors"};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd = 0; fd < 3; ++fd) {
+        if (fd == closed) {
+            posix_spawn_file_actions_addclose(&actions, fd);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, fd, files[fd].c_str(),
+                                             fd == 0 ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        }
+    }
+    HostRun run;
+    pid_t pid = 0;
+    int status = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+        waitpid(pid, &status, 0) == pid) {
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = closed == 2 ? "" : ReadWholeFile(folder + "/errors");
+    return run;
+}
+} // namespace
+
+// A standard stream that ostrel-host was started without names no file, whatever path leads to it
+// (/dev/stdout, /dev/fd/1, /proc/self/fd/1, a link to one of them): the run is refused before anything
+// is read or written, saying that the stream is closed, where the path would otherwise lead to
+// whatever the run opened first under its number, a folder it holds among them.
+TEST(OstrelHostRefusal, AClosedStandardStreamIsNoFile)
+{
+    const ostrel::test::ScopedEnv noDisplay("DISPLAY", nullptr);
+    TempDir dir("closed"), logs("logs");
+    const std::string d = dir.Path();
+    WriteWav(dir.File("in.wav"), 48000, 2, std::vector<float>(2 * 480, 0.25f));
+    ASSERT_EQ(symlink("/dev/stdout", dir.File("out-link").c_str()), 0);
+    const struct {
+        int closed;
+        std::vector<std::string> words;
+        std::string message; // "" where standard error is the stream closed
+    } cases[] = {
+        {1, {"state", "save", "/dev/stdout"}, "cannot write /dev/stdout: standard output is closed"},
+        {1,
+         {"render", d + "/in.wav", d + "/o.wav", "--state-out", "/dev/stdout"},
+         "cannot write /dev/stdout: standard output is closed"},
+        {1,
+         {"render", d + "/in.wav", "/proc/self/fd/1"},
+         "cannot write /proc/self/fd/1: standard output is closed"},
+        {1, {"state", "save", d + "/out-link"}, "cannot write " + d + "/out-link: standard output is closed"},
+        {1, {"editor", "--dump", "/dev/fd/1"}, "cannot write /dev/fd/1: standard output is closed"},
+        {0, {"render", "/dev/stdin", d + "/o.wav"}, "cannot read /dev/stdin: standard input is closed"},
+        {2, {"state", "save", "/dev/stderr"}, ""},
+    };
+    const auto before = FolderContents(d);
+    for (const auto& c : cases) {
+        const HostRun run = RunWithStreamClosed(c.closed, c.words, logs.Path());
+        const std::string shown = c.words[0] + " ... " + c.words.back();
+        EXPECT_EQ(run.exitCode, 2) << shown << "\n" << run.out;
+        EXPECT_EQ(run.out, c.message.empty() ? "" : "ostrel-host: " + c.message + "; nothing was written\n")
+            << shown;
+        EXPECT_EQ(FolderContents(d), before) << shown;
+    }
 }
 
 // An empty value is refused naming its option, whatever the option, and so is an empty IN, OUT or F,

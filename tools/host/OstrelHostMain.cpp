@@ -9,6 +9,7 @@
 #include "core/PrintableText.h"
 #include "platform/rtas/FourCharCode.h"
 #include "tools/host/AudioFile.h"
+#include "tools/host/ClosedStandardStreams.h"
 #include "tools/host/EditorScript.h"
 #include "tools/host/EditorSession.h"
 #include "tools/host/HostSettings.h"
@@ -350,6 +351,8 @@ int RunCommand(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Before anything is opened: no file of the run takes the number of a standard stream.
+    ClosedStandardStreams::Hold();
     // Before anything is written: a signal removes what is unfinished.
     InstallHostSignals();
     SetEndingCall(&HostBundle::EndAtOnce);
