@@ -343,6 +343,12 @@ int PrepareInstance(const HostBundle& bundle, const HostOptions& options, int ch
     return ApplySetValues(*instance, options) ? 0 : kExitBadInput;
 }
 
+std::string SavedDefaultLine(const HostInstance& instance)
+{
+    const std::string saved = instance.SavedDefault();
+    return saved.empty() ? std::string() : "starts from: the saved default " + PrintableText(saved) + "\n";
+}
+
 namespace {
 // Why the path names no file of the run: it leads to a standard stream that the process was started
 // without ("cannot write /dev/stdout: standard output is closed; nothing was written"), which only a

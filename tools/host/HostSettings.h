@@ -39,6 +39,11 @@ int TypeFor(const HostBundle& bundle, int channels, std::string* name);
 int PrepareInstance(const HostBundle& bundle, const HostOptions& options, int channels, int rate,
                     HostInstance* instance, std::string* applied);
 
+// The line that names the user's saved default while the instance's values start from it ("starts
+// from: the saved default /home/me/.local/share/Ostrel/RTAS/default.vlp", and its line end), for every
+// command whose outcome depends on the values it starts from; "" while none is in effect.
+std::string SavedDefaultLine(const HostInstance& instance);
+
 // Why no file may be written at the path ("d is a directory, not a file; nothing was written", "f
 // is read-only; nothing was written", another user's file, a link planted in a shared sticky folder
 // or a file of /proc's with no name as OutputRefusal says; "cannot write /dev/stdout: standard output

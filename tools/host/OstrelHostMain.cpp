@@ -164,6 +164,8 @@ int Editor(const HostBundle& bundle, const HostOptions& options)
     if (options.scale && !ApplyScale(instance, options.scale)) {
         return kExitBadInput;
     }
+    std::fputs(SavedDefaultLine(instance).c_str(), stdout);
+    std::fflush(stdout);
     EditorOptions editor;
     editor.ownWindow = options.ownWindow;
     editor.input = options.input.empty() ? nullptr : &input;
@@ -213,11 +215,15 @@ int State(const HostBundle& bundle, const HostOptions& options)
                              setting.first.c_str());
             }
         }
-        return SaveStateFile(instance, options.files[0], checked.Take(options.files[0]));
+        const int code = SaveStateFile(instance, options.files[0], checked.Take(options.files[0]));
+        std::fputs(code == 0 ? SavedDefaultLine(instance).c_str() : "", stdout);
+        return code;
     }
     if (const int code = LoadStateFile(instance, options.files[0])) {
         return code;
     }
+    // A state that does not set every parameter leaves the others as the saved default set them.
+    std::fputs(SavedDefaultLine(instance).c_str(), stdout);
     ListChangedParameters(instance);
     return options.saveAgain.empty()
                ? 0
