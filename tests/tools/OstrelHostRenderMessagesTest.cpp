@@ -2,6 +2,7 @@
 // a terminal only) and an error that interrupts it, a side-chain no module listens to, and the
 // largest block, whose memory stays bounded.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/FolderEntries.h"
@@ -105,6 +107,54 @@ TEST(OstrelHostRenderMessages, AnErrorDuringARenderStartsALineOfItsOwn)
         "ostrel-host: could not write all of " + out + ": File too large; nothing was written\n";
     ASSERT_GE(run.out.size(), error.size() + 1) << run.out;
     EXPECT_EQ(run.out.substr(run.out.size() - error.size() - 2), "%\n" + error) << run.out;
+}
+
+// The summary names what was written, which need not be what was read: a render writes the format its
+// output's name asks for, 32-bit float WAV or 24-bit FLAC, at the input's channels and rate. What
+// libsndfile reads from the file agrees.
+TEST(OstrelHostRenderMessages, TheSummaryNamesWhatWasWritten)
+{
+    TempDir dir("summary");
+    const std::string stereo16 = dir.File("stereo16.wav"), mono16 = dir.File("mono16.wav");
+    for (const auto& [path, channels, rate] :
+         {std::tuple{stereo16, 2, 44100}, std::tuple{mono16, 1, 48000}}) {
+        SF_INFO info{};
+        info.samplerate = rate;
+        info.channels = channels;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+        const std::vector<short> samples(std::size_t(channels) * 480, 8192);
+        sf_writef_short(file, samples.data(), 480);
+        sf_close(file);
+    }
+    const struct {
+        std::string arguments; // the output last
+        std::string written;
+        int format, channels, rate; // as libsndfile reads the output
+    } cases[] = {
+        {"render " + stereo16 + " " + dir.File("a.wav"), "WAV, 32-bit float, 2 channels, 44100 Hz",
+         SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 44100},
+        {"render " + mono16 + " " + dir.File("b.flac"), "FLAC, 24-bit integer, 1 channel, 48000 Hz",
+         SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 1, 48000},
+        {"render --test-signal --type mono --rate 8000 " + dir.File("c.WAV"),
+         "WAV, 32-bit float, 1 channel, 8000 Hz", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 8000},
+    };
+    for (const auto& c : cases) {
+        const HostRun run = Host(OSTREL_TEST_BUNDLE, c.arguments);
+        ASSERT_EQ(run.exitCode, 0) << c.arguments << "\n" << run.out;
+        const std::string out = c.arguments.substr(c.arguments.rfind(' ') + 1);
+        EXPECT_NE(run.out.find("\nwritten:     " + out + ": " + c.written + "\n"), std::string::npos)
+            << c.arguments << "\n"
+            << run.out;
+        SF_INFO info{};
+        SNDFILE* file = sf_open(out.c_str(), SFM_READ, &info);
+        ASSERT_NE(file, nullptr) << out;
+        sf_close(file);
+        EXPECT_EQ(info.format, c.format) << out;
+        EXPECT_EQ(info.channels, c.channels) << out;
+        EXPECT_EQ(info.samplerate, c.rate) << out;
+    }
 }
 
 // A side-chain reaches only the modules whose SC Mode In/Ext is external; with none, the tool says

@@ -19,15 +19,16 @@
 
 namespace {
 
-// The formats a render writes, by the ending of the output's name.
+// The formats a render writes, by the ending of the output's name, and the samples each holds.
 struct WrittenFormat {
     const char* ending;
     const char* name;
     AudioFileWriter::Format format;
+    const char* samples;
 };
 constexpr WrittenFormat kWrittenFormats[] = {
-    {".wav", "WAV", AudioFileWriter::Format::kWav},
-    {".flac", "FLAC", AudioFileWriter::Format::kFlac},
+    {".wav", "WAV", AudioFileWriter::Format::kWav, "32-bit float"},
+    {".flac", "FLAC", AudioFileWriter::Format::kFlac, "24-bit integer"},
 };
 
 bool EndsIgnoringCase(const std::string& text, const std::string& ending)
@@ -100,6 +101,22 @@ bool AudioFileWriter::FormatOf(const std::string& path, Format* format, std::str
     *error = "cannot write " + PrintableText(path) + ": render writes files whose names end in " +
              WrittenEndings() + "; nothing was written";
     return false;
+}
+
+std::string AudioFileWriter::Description() const
+{
+    std::string container, samples;
+    for (const WrittenFormat& written : kWrittenFormats) {
+        if (written.format == mFormat) {
+            container = written.name;
+            samples = written.samples;
+        }
+    }
+    if (mFormat == Format::kWav && FloatWavIsRf64(mDataBytes)) {
+        container = "RF64";
+    }
+    return container + ", " + samples + ", " + CountOf(mChannels, "channel") + ", " + std::to_string(mRate) +
+           " Hz";
 }
 
 AudioFileWriter::~AudioFileWriter()

@@ -43,6 +43,10 @@ public:
     // not be removed.
     bool Finish(std::string* error);
 
+    // What the file holds: its container, sample format, channels and rate ("WAV, 32-bit float, 2
+    // channels, 48000 Hz"; "RF64" for a WAV that outgrew WAV's sizes, "FLAC, 24-bit integer").
+    std::string Description() const;
+
     // The samples that clipping changed so far, and the largest magnitude among them before clipping
     // (0 when none was).
     std::int64_t ClippedSamples() const { return mClipped; }

@@ -445,7 +445,8 @@ void RenderJob::Report() const
     std::printf("duration:    %s s at %d Hz\n", LocaleFreeNumber(seconds, 3).c_str(), mRate);
     std::printf("real time:   %sx\n",
                 mRenderSeconds > 0 ? LocaleFreeNumber(seconds / mRenderSeconds, 1).c_str() : "inf");
-    std::printf("written:     %s\n", PrintableText(mOptions.files.back()).c_str());
+    std::printf("written:     %s: %s\n", PrintableText(mOptions.files.back()).c_str(),
+                mWriter.Description().c_str());
 }
 
 } // namespace
