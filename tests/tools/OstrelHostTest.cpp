@@ -357,12 +357,22 @@ TEST(OstrelHost, ANumberOptionWithADecimalCommaIsToldNumbersTakeAPoint)
     }
 }
 
+// The editor without a display says why it has none: DISPLAY not set, or set but empty.
 TEST(OstrelHost, TheEditorWithoutADisplaySaysSoLikeEveryOtherRefusal)
 {
-    const ostrel::test::ScopedEnv noDisplay("DISPLAY", nullptr);
-    const HostRun run = Host("editor");
-    EXPECT_EQ(run.exitCode, 1) << run.out;
-    EXPECT_EQ(run.out, "ostrel-host: no X display (DISPLAY=)\n");
+    const struct {
+        const char* display; // nullptr: unset
+        const char* message;
+    } cases[] = {
+        {nullptr, "ostrel-host: no X display: DISPLAY is not set\n"},
+        {"", "ostrel-host: no X display: DISPLAY is empty\n"},
+    };
+    for (const auto& c : cases) {
+        const ostrel::test::ScopedEnv display("DISPLAY", c.display);
+        const HostRun run = Host("editor");
+        EXPECT_EQ(run.exitCode, 1) << run.out;
+        EXPECT_EQ(run.out, c.message);
+    }
 }
 
 // A script that cannot be read is bad input like any other file given, refused before a window opens.

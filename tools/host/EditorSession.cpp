@@ -178,7 +178,9 @@ bool EditorSession::OpenEditor(std::string* error)
     mDisplayName = display ? display : "";
     mConnection = X11Connection::Open(mDisplayName.c_str());
     if (!mConnection) {
-        *error = "no X display (DISPLAY=" + PrintableText(mDisplayName) + ")";
+        *error = !display               ? "no X display: DISPLAY is not set"
+                 : mDisplayName.empty() ? "no X display: DISPLAY is empty"
+                                        : "no X display (DISPLAY=" + PrintableText(mDisplayName) + ")";
         return false;
     }
     mInput = std::make_unique<XTestInput>(*mConnection);
