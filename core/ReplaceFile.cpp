@@ -570,8 +570,9 @@ std::optional<OutputTarget> Step(PathWalk& walk, const std::string& path)
     struct stat st {};
     if (fstatat(walk.folder.Get(), part.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         // Nothing there, or nothing this process may look at: the write itself will tell. A name
-        // that must be a folder is none.
-        if (part.last && !part.folderOnly)
+        // that must be a folder is none, and a name longer than the folder's file system takes can
+        // never be made there.
+        if (part.last && !part.folderOnly && errno != ENAMETOOLONG)
             return Reached(walk, part, Answer(OutputKind::kNew, walk.text, 0));
         return Unreachable(walk.text, part.last && errno == ENOENT ? EISDIR : errno);
     }

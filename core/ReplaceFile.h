@@ -52,8 +52,8 @@ struct OutputTarget {
     // The folder that holds path's last part, opened (O_PATH) as the path was resolved, and that
     // part's name in it: the file is made, renamed and removed there, so that a folder of the path
     // renamed or replaced later cannot send the write elsewhere. Not open when the folder could not
-    // be reached (kNew; error then says why: ENOENT, ENOTDIR, EACCES, ...) or the path was refused
-    // before it.
+    // be reached or the last part is longer than its file system takes (kNew; error then says why:
+    // ENOENT, ENOTDIR, EACCES, ENAMETOOLONG, ...) or the path was refused before it.
     UniqueDescriptor folder;
     std::string name;
 };

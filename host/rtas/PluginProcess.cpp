@@ -208,7 +208,8 @@ std::string PluginProcess::SavedDefaultFile()
     return mPlugIn ? mPlugIn->SavedDefaultInEffect() : std::string();
 }
 
-int PluginProcess::DumpEditor(const char* path, int folder, const char* name)
+int PluginProcess::DumpEditor(const char* path, int folder, const char* name, std::string* leftBehind,
+                              int* leftBehindError)
 {
     IGraphics* gui = GetPlugInGraphics();
     if (!gui || !path) {
@@ -249,7 +250,15 @@ int PluginProcess::DumpEditor(const char* path, int folder, const char* name)
     json += "]\n";
     const OutputTarget target =
         folder >= 0 && name ? ResolveOutputPathIn(folder, name) : ResolveOutputPath(path);
-    return ReplaceFileContents(target, json) ? kStatusOK : kStatusFailed;
+    LeftBehind left;
+    if (ReplaceFileContents(target, json, &left)) {
+        return kStatusOK;
+    }
+    if (left.error != 0) {
+        *leftBehind = left.path;
+        *leftBehindError = left.error;
+    }
+    return kStatusFailed;
 }
 
 IGraphics* PluginProcess::GetPlugInGraphics() const

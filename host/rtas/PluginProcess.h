@@ -95,7 +95,8 @@ public:
     CView* CreateHostView() override;
     // A port opens the editor in the port's window, an empty port closes it.
     void AttachViewPort(void* port) override;
-    int DumpEditor(const char* path, int folder, const char* name) override;
+    int DumpEditor(const char* path, int folder, const char* name, std::string* leftBehind,
+                   int* leftBehindError) override;
     // The plug-in's saved default in effect (PluginBase::SavedDefaultInEffect); "" without a plug-in.
     std::string SavedDefaultFile() override;
     PluginCustomUI* CustomUI() const { return mCustomUI; }

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -385,7 +386,15 @@ int EditorDump(HostRecord<OstrelEditorDump> request)
     }
     const char* name = request.Holds(&OstrelEditorDump::name) ? request.In(&OstrelEditorDump::name) : nullptr;
     const int folder = name ? request.In(&OstrelEditorDump::folder) : -1;
-    return ProcessOfRecord(request).DumpEditor(path, folder, name);
+    std::string leftBehind;
+    int leftBehindError = 0;
+    const int status = ProcessOfRecord(request).DumpEditor(path, folder, name, &leftBehind, &leftBehindError);
+    // The write's reason stays in errno for the host, whatever the answer's copying does to it.
+    const int reason = errno;
+    request.Out(&OstrelEditorDump::leftBehind, leftBehind);
+    request.Out(&OstrelEditorDump::leftBehindError, leftBehindError);
+    errno = reason;
+    return status;
 }
 
 int Idle(HostRecord<OstrelProcessRef> ref)

@@ -10,7 +10,7 @@ extern "C" {
 #endif
 
 /* A host refuses a bundle whose _PI_GetRoutineDescriptor reports another version. */
-#define OSTREL_HOST_PROTOCOL_VERSION 8
+#define OSTREL_HOST_PROTOCOL_VERSION 9
 #define OSTREL_HOST_TEXT 128
 /* Room for a path the system can open, its terminating null included. */
 #define OSTREL_HOST_PATH 4096
@@ -239,6 +239,10 @@ typedef struct OstrelEditorDump {
        path alone. */
     int32_t folder;
     const char* name;
+    /* Protocol 9, out: a temporary file that a failed write made and could not remove (its folder
+       made read-only meanwhile), and why, as an errno value; "" and 0 when none was left. */
+    char leftBehind[OSTREL_HOST_PATH];
+    int32_t leftBehindError;
 } OstrelEditorDump;
 
 typedef int32_t (*OstrelDispatcherProc)(int32_t selector, void* record);

@@ -90,8 +90,10 @@ public:
     virtual void AttachViewPort(void* port);
     // The editor's controls as JSON into the file: at path, or where the host resolved it, name in the
     // open folder (folder -1 or no name: path alone). kStatusFailed without an editor or a writable
-    // file.
-    virtual int DumpEditor(const char* /*path*/, int /*folder*/, const char* /*name*/)
+    // file; a temporary file the failed write could not remove is then named in *leftBehind, with
+    // the errno value of the failure in *leftBehindError (both unchanged when none was left).
+    virtual int DumpEditor(const char* /*path*/, int /*folder*/, const char* /*name*/,
+                           std::string* /*leftBehind*/, int* /*leftBehindError*/)
     {
         return kStatusFailed;
     }

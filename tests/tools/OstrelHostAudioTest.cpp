@@ -893,7 +893,7 @@ TEST(OstrelHostAudio, ARenderLongerThanAWavHoldsIsNotRefused)
         }
         EXPECT_EQ(run.exitCode, 1) << name << "\n" << run.out;
         EXPECT_EQ(run.out,
-                  "ostrel-host: could not write all of " + out + ": File too large; it was left as it was\n")
+                  "ostrel-host: could not write all of " + out + ": File too large; nothing was written\n")
             << name;
         EXPECT_FALSE(std::filesystem::exists(out)) << name;
     }

@@ -3,9 +3,12 @@
 // or writes, an option the command does not take, "-" as a file, a WAV cut short, and input quoted with
 // its control bytes escaped.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,9 +42,22 @@ using ostrel::test::ReadWholeFile;
 using ostrel::test::TempDir;
 using ostrel::test::WriteWav;
 
+// Runs ostrel-host over the tests' bundle, or over the one the arguments give with a --bundle of their
+// own: a second --bundle would be refused as given twice.
 HostRun Host(const std::string& arguments)
 {
+    if (arguments.find("--bundle ") != std::string::npos) {
+        return ostrel::test::RunHostProgram(arguments);
+    }
     return ostrel::test::RunHost(OSTREL_TEST_BUNDLE, arguments);
+}
+
+// Puts a short stereo input (in.wav) and a state of the tests' bundle (s.vstate) into the folder;
+// false when the state could not be saved.
+bool PutInputAndState(const TempDir& dir)
+{
+    WriteWav(dir.File("in.wav"), 48000, 2, std::vector<float>(2 * 480, 0.25f));
+    return Host("state save " + dir.File("s.vstate")).exitCode == 0;
 }
 
 // This process works in another folder for a scope, so that the programs it starts do as well.
@@ -166,7 +182,8 @@ TEST(OstrelHostRefusal, ABundleOfAnotherProtocolIsRefusedBeforeAnythingIsWritten
 }
 
 // A write that fails names the system's reason, whichever writer it is: a file size limit, a folder
-// the user may not write. Each earlier file stays as it was and nothing is left beside it. (Another
+// the user may not write, and says that nothing was written, where no file was there before. Nothing is
+// left beside it. (Another
 // user's file in a sticky folder, whose rename the folder forbids, is refused before any write:
 // OstrelHostForeignOutput.)
 TEST(OstrelHostRefusal, AFailedWriteNamesTheSystemsReason)
@@ -187,14 +204,15 @@ TEST(OstrelHostRefusal, AFailedWriteNamesTheSystemsReason)
         const char* reason;
     } cases[] = {
         {"render %D/long.wav %T", Cause::kSizeLimit, "could not write all of ",
-         ": File too large; it was left as it was"},
+         ": File too large; nothing was written"},
         {"render %D/short.wav %D/out.wav --state-out %T", Cause::kSizeLimit, "cannot write ",
-         ": File too large"},
-        {"state save %T", Cause::kSizeLimit, "cannot write ", ": File too large"},
-        {"render %D/long.wav %T", Cause::kClosedFolder, "cannot write ", ": Permission denied"},
+         ": File too large; nothing was written"},
+        {"state save %T", Cause::kSizeLimit, "cannot write ", ": File too large; nothing was written"},
+        {"render %D/long.wav %T", Cause::kClosedFolder, "cannot write ",
+         ": Permission denied; nothing was written"},
         {"render %D/short.wav %D/out.wav --state-out %T", Cause::kClosedFolder, "cannot write ",
-         ": Permission denied"},
-        {"state save %T", Cause::kClosedFolder, "cannot write ", ": Permission denied"},
+         ": Permission denied; nothing was written"},
+        {"state save %T", Cause::kClosedFolder, "cannot write ", ": Permission denied; nothing was written"},
     };
     for (const auto& c : cases) {
         const std::string folder = c.cause == Cause::kSizeLimit ? dir.File("limited") : closed;
@@ -231,7 +249,8 @@ TEST(OstrelHostRefusal, AFailedWriteNamesTheSystemsReason)
 }
 
 // A missing output folder is bad input like any other: exit code 2 before anything is written, with
-// the system's words for it, for every writer on the command line.
+// the system's words for it, for every writer on the command line. So is a last name longer than the
+// folder takes, which no write could ever make.
 TEST(OstrelHostRefusal, AMissingOutputFolderIsBadInputAndNothingIsWritten)
 {
     const ostrel::test::ScopedEnv noDisplay("DISPLAY", nullptr);
@@ -249,6 +268,7 @@ TEST(OstrelHostRefusal, AMissingOutputFolderIsBadInputAndNothingIsWritten)
         {dir.File("file/x.wav"), "Not a directory"},
         // A name longer than a folder entry may be: the path cannot be followed, whatever the reason.
         {dir.File(std::string(NAME_MAX + 1, 'n') + "/x.wav"), "File name too long"},
+        {dir.File(std::string(NAME_MAX + 1 - 4, 'n') + ".wav"), "File name too long"},
     };
     for (const auto& t : targets) {
         for (const std::string& arguments :
@@ -523,8 +543,7 @@ TEST(OstrelHostRefusal, ACommandRefusesAnOptionItDoesNotTake)
     const ostrel::test::ScopedEnv noDisplay("DISPLAY", nullptr);
     TempDir dir("untaken");
     const std::string d = dir.Path();
-    WriteWav(dir.File("in.wav"), 48000, 2, std::vector<float>(2 * 480, 0.25f));
-    ASSERT_EQ(Host("state save " + dir.File("s.vstate")).exitCode, 0);
+    ASSERT_TRUE(PutInputAndState(dir));
     const char* const settings = "render, editor and state save";
     const struct {
         const char* option; // with its value
@@ -578,6 +597,132 @@ TEST(OstrelHostRefusal, ACommandRefusesAnOptionItDoesNotTake)
         }
     }
     EXPECT_EQ(FolderContents(d), before);
+}
+
+// An option that holds one value is refused when it is given twice, naming it and both values, before
+// anything is read or written: the later value would quietly win ("--state-out a --state-out b" would
+// write b alone). --set is the one that repeats, each one more setting.
+TEST(OstrelHostRefusal, ASingleValuedOptionGivenTwiceIsRefused)
+{
+    const ostrel::test::ScopedEnv noDisplay("DISPLAY", nullptr);
+    TempDir dir("twice");
+    const std::string d = dir.Path();
+    ASSERT_TRUE(PutInputAndState(dir));
+    std::ofstream(dir.File("script.txt")) << "ticks 1\n";
+    const std::string render = "render %D/in.wav %D/o.wav";
+    const struct {
+        const char* command;
+        const char* option;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {"info", "--bundle", OSTREL_TEST_BUNDLE, "%D/other.so"},
+        {render.c_str(), "--state-in", "%D/s.vstate", "%D/s.vstate"},
+        {"state save %D/n.vstate", "--preset", "a", "b"},
+        {"state save %D/n.vstate", "--preset-file", "%D/a.vlp", "%D/b.vlp"},
+        {render.c_str(), "--type", "stereo", "stereo"},
+        {render.c_str(), "--sidechain", "%D/in.wav", "%D/in.wav"},
+        {render.c_str(), "--block", "64", "128"},
+        {"render --test-signal %D/o.wav", "--rate", "44100", "48000"},
+        {render.c_str(), "--state-out", "%D/a.vstate", "%D/b.vstate"},
+        {"state load %D/s.vstate", "--save", "%D/a.vstate", "%D/b.vstate"},
+        {"editor", "--scale", "100", "150"},
+        {"editor", "--input", "%D/in.wav", "%D/in.wav"},
+        {"editor", "--script", "%D/script.txt", "%D/script.txt"},
+        {"editor", "--screenshot", "%D/a.png", "%D/b.png"},
+        {"editor", "--dump", "%D/a.json", "%D/b.json"},
+    };
+    const auto before = FolderContents(d);
+    for (const auto& c : cases) {
+        const std::string arguments = InFolder(
+            std::string(c.command) + " " + c.option + " " + c.first + " " + c.option + " " + c.second, d);
+        const HostRun run = Host(arguments);
+        EXPECT_EQ(run.exitCode, 2) << arguments << "\n" << run.out;
+        EXPECT_EQ(run.out,
+                  InFolder("ostrel-host: " + std::string(c.option) + " is given twice (\"" + c.first +
+                               "\" and \"" + c.second + "\"): it takes one value; nothing was written\n",
+                           d))
+            << arguments;
+        EXPECT_EQ(FolderContents(d), before) << arguments;
+    }
+    const HostRun settings = Host("state save " + dir.File("n.vstate") + " --set Mode=b --set Stages=3");
+    ASSERT_EQ(settings.exitCode, 0) << settings.out;
+    EXPECT_EQ(Host("state load " + dir.File("n.vstate")).out, "Mode = b\nStages = 3\n");
+}
+
+namespace {
+// Runs ostrel-host over the tests' bundle with the words, one standard stream (0, 1 or 2) closed and
+// the others open: input from /dev/null, output and error into files of the folder given. Its exit
+// code, and what it wrote on standard error (nothing when that was the stream closed).
+HostRun RunWithStreamClosed(int closed, std::vector<std::string> words, const std::string& folder)
+{
+    words.insert(words.begin(), {OSTREL_HOST_PROGRAM, "--bundle", OSTREL_TEST_BUNDLE});
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    const std::string files[] = {"/dev/null", folder + "/output", folder + "/errors"};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd = 0; fd < 3; ++fd) {
+        if (fd == closed) {
+            posix_spawn_file_actions_addclose(&actions, fd);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, fd, files[fd].c_str(),
+                                             fd == 0 ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        }
+    }
+    HostRun run;
+    pid_t pid = 0;
+    int status = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+        waitpid(pid, &status, 0) == pid) {
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = closed == 2 ? "" : ReadWholeFile(folder + "/errors");
+    return run;
+}
+} // namespace
+
+// A standard stream that ostrel-host was started without names no file, whatever path leads to it
+// (/dev/stdout, /dev/fd/1, /proc/self/fd/1, a link to one of them): the run is refused before anything
+// is read or written, saying that the stream is closed, where the path would otherwise lead to
+// whatever the run opened first under its number, a folder it holds among them.
+TEST(OstrelHostRefusal, AClosedStandardStreamIsNoFile)
+{
+    const ostrel::test::ScopedEnv noDisplay("DISPLAY", nullptr);
+    TempDir dir("closed"), logs("logs");
+    const std::string d = dir.Path();
+    WriteWav(dir.File("in.wav"), 48000, 2, std::vector<float>(2 * 480, 0.25f));
+    ASSERT_EQ(symlink("/dev/stdout", dir.File("out-link").c_str()), 0);
+    const struct {
+        int closed;
+        std::vector<std::string> words;
+        std::string message; // "" where standard error is the stream closed
+    } cases[] = {
+        {1, {"state", "save", "/dev/stdout"}, "cannot write /dev/stdout: standard output is closed"},
+        {1,
+         {"render", d + "/in.wav", d + "/o.wav", "--state-out", "/dev/stdout"},
+         "cannot write /dev/stdout: standard output is closed"},
+        {1,
+         {"render", d + "/in.wav", "/proc/self/fd/1"},
+         "cannot write /proc/self/fd/1: standard output is closed"},
+        {1, {"state", "save", d + "/out-link"}, "cannot write " + d + "/out-link: standard output is closed"},
+        {1, {"editor", "--dump", "/dev/fd/1"}, "cannot write /dev/fd/1: standard output is closed"},
+        {0, {"render", "/dev/stdin", d + "/o.wav"}, "cannot read /dev/stdin: standard input is closed"},
+        {2, {"state", "save", "/dev/stderr"}, ""},
+    };
+    const auto before = FolderContents(d);
+    for (const auto& c : cases) {
+        const HostRun run = RunWithStreamClosed(c.closed, c.words, logs.Path());
+        const std::string shown = c.words[0] + " ... " + c.words.back();
+        EXPECT_EQ(run.exitCode, 2) << shown << "\n" << run.out;
+        EXPECT_EQ(run.out, c.message.empty() ? "" : "ostrel-host: " + c.message + "; nothing was written\n")
+            << shown;
+        EXPECT_EQ(FolderContents(d), before) << shown;
+    }
 }
 
 // An empty value is refused naming its option, whatever the option, and so is an empty IN, OUT or F,
@@ -640,8 +785,7 @@ TEST(OstrelHostRefusal, ADashIsNoFileNameAndAFileNamedSoIsReachedAsDotSlashDash)
     TempDir dir("dash");
     const std::string d = dir.Path();
     WriteWav(dir.File("-"), 48000, 2, std::vector<float>(2 * 480, 0.25f));
-    WriteWav(dir.File("in.wav"), 48000, 2, std::vector<float>(2 * 480, 0.25f));
-    ASSERT_EQ(Host("state save " + dir.File("s.vstate")).exitCode, 0);
+    ASSERT_TRUE(PutInputAndState(dir));
     const ScopedFolder folder(d);
     const struct {
         const char* arguments; // %F stands for the file
@@ -822,7 +966,8 @@ TEST(OstrelHostRefusal, AWavCutShortRendersWhatItHoldsWithOneWarning)
 }
 
 // The editor's refusals and writes say what is wrong as the other commands do: a script line quoting
-// a control byte escapes it, and a screenshot or dump that cannot be written names the reason.
+// a control byte escapes it, and a screenshot or dump that cannot be written names the reason and
+// what became of the file there.
 TEST(OstrelHostRefusal, TheEditorSaysWhatIsWrongAsTheOtherCommandsDo)
 {
     auto& server = ostrel::test::SharedXvfb();
@@ -844,14 +989,21 @@ TEST(OstrelHostRefusal, TheEditorSaysWhatIsWrongAsTheOtherCommandsDo)
 
     const struct {
         std::string lines, options, message;
+        bool earlier = false; // a file is there before: it is left as it was
     } writes[] = {
         {"ticks 1\n", " --screenshot " + target,
-         "ostrel-host: cannot write " + target + ": File too large\n"},
+         "ostrel-host: cannot write " + target + ": File too large; nothing was written\n"},
         {"ticks 1\n", " --dump " + target,
-         "ostrel-host: cannot write the dump " + target + ": File too large\n"},
-        {"ticks 1\nscreenshot " + target + "\n", "", "line 2: cannot write " + target + ": File too large\n"},
+         "ostrel-host: cannot write the dump " + target + ": File too large; nothing was written\n"},
+        {"ticks 1\n", " --dump " + target,
+         "ostrel-host: cannot write the dump " + target + ": File too large; it was left as it was\n", true},
+        {"ticks 1\nscreenshot " + target + "\n", "",
+         "line 2: cannot write " + target + ": File too large; nothing was written\n"},
     };
     for (const auto& w : writes) {
+        if (w.earlier) {
+            std::ofstream(target) << "earlier";
+        }
         HostRun failed;
         {
             FileSizeLimit limit(300); // less than any picture or dump of the editor
@@ -861,6 +1013,10 @@ TEST(OstrelHostRefusal, TheEditorSaysWhatIsWrongAsTheOtherCommandsDo)
         EXPECT_NE(failed.exitCode, 0) << w.lines << w.options << "\n" << failed.out;
         EXPECT_NE(failed.out.find(w.message), std::string::npos) << w.lines << w.options << "\n"
                                                                  << failed.out;
-        EXPECT_FALSE(std::filesystem::exists(target)) << w.lines << w.options;
+        EXPECT_EQ(std::filesystem::exists(target), w.earlier) << w.lines << w.options;
+        if (w.earlier) {
+            EXPECT_EQ(ReadWholeFile(target), "earlier") << w.lines << w.options;
+            std::filesystem::remove(target);
+        }
     }
 }

@@ -2,18 +2,23 @@
 // a terminal only) and an error that interrupts it, a side-chain no module listens to, and the
 // largest block, whose memory stays bounded.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/FolderEntries.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
+#include "support/XvfbServer.h"
 #include "tests/core/FileSizeLimit.h"
 #include "tests/tools/CallShim.h"
 #include "tests/tools/HostRun.h"
@@ -99,9 +104,57 @@ TEST(OstrelHostRenderMessages, AnErrorDuringARenderStartsALineOfItsOwn)
     }
     EXPECT_EQ(run.exitCode, 1) << run.out;
     const std::string error =
-        "ostrel-host: could not write all of " + out + ": File too large; it was left as it was\n";
+        "ostrel-host: could not write all of " + out + ": File too large; nothing was written\n";
     ASSERT_GE(run.out.size(), error.size() + 1) << run.out;
     EXPECT_EQ(run.out.substr(run.out.size() - error.size() - 2), "%\n" + error) << run.out;
+}
+
+// The summary names what was written, which need not be what was read: a render writes the format its
+// output's name asks for, 32-bit float WAV or 24-bit FLAC, at the input's channels and rate. What
+// libsndfile reads from the file agrees.
+TEST(OstrelHostRenderMessages, TheSummaryNamesWhatWasWritten)
+{
+    TempDir dir("summary");
+    const std::string stereo16 = dir.File("stereo16.wav"), mono16 = dir.File("mono16.wav");
+    for (const auto& [path, channels, rate] :
+         {std::tuple{stereo16, 2, 44100}, std::tuple{mono16, 1, 48000}}) {
+        SF_INFO info{};
+        info.samplerate = rate;
+        info.channels = channels;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+        const std::vector<short> samples(std::size_t(channels) * 480, 8192);
+        sf_writef_short(file, samples.data(), 480);
+        sf_close(file);
+    }
+    const struct {
+        std::string arguments; // the output last
+        std::string written;
+        int format, channels, rate; // as libsndfile reads the output
+    } cases[] = {
+        {"render " + stereo16 + " " + dir.File("a.wav"), "WAV, 32-bit float, 2 channels, 44100 Hz",
+         SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 44100},
+        {"render " + mono16 + " " + dir.File("b.flac"), "FLAC, 24-bit integer, 1 channel, 48000 Hz",
+         SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 1, 48000},
+        {"render --test-signal --type mono --rate 8000 " + dir.File("c.WAV"),
+         "WAV, 32-bit float, 1 channel, 8000 Hz", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 8000},
+    };
+    for (const auto& c : cases) {
+        const HostRun run = Host(OSTREL_TEST_BUNDLE, c.arguments);
+        ASSERT_EQ(run.exitCode, 0) << c.arguments << "\n" << run.out;
+        const std::string out = c.arguments.substr(c.arguments.rfind(' ') + 1);
+        EXPECT_NE(run.out.find("\nwritten:     " + out + ": " + c.written + "\n"), std::string::npos)
+            << c.arguments << "\n"
+            << run.out;
+        SF_INFO info{};
+        SNDFILE* file = sf_open(out.c_str(), SFM_READ, &info);
+        ASSERT_NE(file, nullptr) << out;
+        sf_close(file);
+        EXPECT_EQ(info.format, c.format) << out;
+        EXPECT_EQ(info.channels, c.channels) << out;
+        EXPECT_EQ(info.samplerate, c.rate) << out;
+    }
 }
 
 // A side-chain reaches only the modules whose SC Mode In/Ext is external; with none, the tool says
@@ -170,24 +223,31 @@ TEST(OstrelHostRenderMessages, TheLargestBlockKeepsTheMemoryBounded)
 }
 
 // A write that fails where its output would be put in place, its folder made read-only meanwhile,
-// cannot remove its temporary file either: the message names the file that was left.
+// cannot remove its temporary file either: the message names the file that was left, also for the
+// editor's dump, which the plug-in writes.
 TEST(OstrelHostRenderMessages, ATemporaryFileAFailedWriteCouldNotRemoveIsNamed)
 {
+    auto& server = ostrel::test::SharedXvfb();
+    ASSERT_TRUE(server.Running()) << "Xvfb: " << server.Error();
+    const ostrel::test::ScopedEnv display("DISPLAY", server.Display().c_str());
     TempDir dir("left");
     if (geteuid() == 0) {
         // The folder is nobody's, who may make it read-only, and whom a read-only folder stops.
         ASSERT_EQ(chown(dir.Path().c_str(), ostrel::test::kNobody, ostrel::test::kNoGroup), 0);
     }
-    const std::string out = dir.File("out.wav"), state = dir.File("s.state");
+    const std::string out = dir.File("out.wav"), state = dir.File("s.state"), dump = dir.File("dump.json");
+    std::ofstream(dir.File("script.txt")) << "ticks 1\n";
     const struct {
         const char* file;
         std::string arguments;
         std::string message; // before the clause that names the file left
     } cases[] = {
         {"out.wav", "render --test-signal " + out,
-         "could not complete " + out + ": Permission denied; it was left as it was"},
+         "could not complete " + out + ": Permission denied; nothing was written"},
         {"s.state", "render --test-signal " + out + " --state-out " + state,
-         "cannot write " + state + ": Permission denied"},
+         "cannot write " + state + ": Permission denied; nothing was written"},
+        {"dump.json", "editor --script " + dir.File("script.txt") + " --dump " + dump,
+         "cannot write the dump " + dump + ": Permission denied; nothing was written"},
     };
     for (const auto& c : cases) {
         const std::string answer = ostrel::test::RunUnprivileged([&] {
@@ -201,8 +261,11 @@ TEST(OstrelHostRenderMessages, ATemporaryFileAFailedWriteCouldNotRemoveIsNamed)
             left = name.rfind(std::string(c.file) + ".tmp", 0) == 0 ? name : left;
         }
         ASSERT_NE(left, "") << answer;
-        EXPECT_EQ(answer, "1\nostrel-host: " + c.message + "; the temporary file " + dir.File(left) +
-                              " could not be removed: Permission denied\n");
+        // The editor's run may say something of its own before the message.
+        const std::string message = "ostrel-host: " + c.message + "; the temporary file " + dir.File(left) +
+                                    " could not be removed: Permission denied\n";
+        EXPECT_EQ(answer.substr(0, 2), "1\n") << answer;
+        EXPECT_TRUE(answer.ends_with("\n" + message)) << answer;
         std::filesystem::remove(dir.File(left));
     }
 }

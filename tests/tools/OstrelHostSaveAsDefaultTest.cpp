@@ -216,11 +216,12 @@ INSTANTIATE_TEST_SUITE_P(Accounts, OstrelHostSaveAsDefaultNewAccount, ::testing:
                              return std::string(info.param.name);
                          });
 
-// A render names the saved default it started from whenever one is in effect: a factory preset and a
-// preset file leave the parameters they do not name as the saved default set them. A state sets every
-// parameter, so a render from one is the same as on an account without a saved default, and neither
-// names one.
-TEST_F(OstrelHostSaveAsDefault, ARenderNamesTheSavedDefaultWheneverOneIsInEffect)
+// Every command whose outcome depends on the values it starts from names the saved default whenever
+// one is in effect: a render, a state save and the editor. A factory preset and a preset file leave the
+// parameters they do not name as the saved default set them. A state sets every parameter, so a render
+// from one is the same as on an account without a saved default, and neither names one; a state loaded
+// does the same. Info does not depend on the values.
+TEST_F(OstrelHostSaveAsDefault, EveryCommandNamesTheSavedDefaultWheneverOneIsInEffect)
 {
     const std::string data = World("data"), fresh = World("fresh");
     const std::string saved = data + "/Ostrel/RTAS/default.vlp";
@@ -228,24 +229,37 @@ TEST_F(OstrelHostSaveAsDefault, ARenderNamesTheSavedDefaultWheneverOneIsInEffect
     ASSERT_EQ(RunEditor(kSetAndSave, data.c_str(), &errors), 0) << errors;
     fs::copy_file(saved, dir.File("mine.vlp"));
     ASSERT_EQ(Run({"state", "save", dir.File("plain.chunk")}, fresh.c_str(), &output, &errors), 0) << errors;
+    std::ofstream(dir.File("ticks.txt")) << "ticks 2\n";
+    const std::vector<std::string> render = {"render", "--test-signal", "--rate", "8000"};
+    auto with = [](std::vector<std::string> words, const std::vector<std::string>& more) {
+        words.insert(words.end(), more.begin(), more.end());
+        return words;
+    };
     const struct {
         const char* name;
-        std::vector<std::string> settings;
+        std::vector<std::string> words;
         const std::string& dataHome;
         bool named;
     } rows[] = {
-        {"plain", {}, data, true},
-        {"preset", {"--preset", "Snare Drum"}, data, true},
-        {"preset file", {"--preset-file", dir.File("mine.vlp")}, data, true},
-        {"state", {"--state-in", dir.File("plain.chunk")}, data, false},
-        {"fresh account", {}, fresh, false},
+        {"plain", with(render, {dir.File("plain.wav")}), data, true},
+        {"preset", with(render, {dir.File("preset.wav"), "--preset", "Snare Drum"}), data, true},
+        {"preset file", with(render, {dir.File("preset file.wav"), "--preset-file", dir.File("mine.vlp")}),
+         data, true},
+        {"state", with(render, {dir.File("state.wav"), "--state-in", dir.File("plain.chunk")}), data, false},
+        {"fresh account", with(render, {dir.File("fresh account.wav")}), fresh, false},
+        {"state save", {"state", "save", dir.File("saved.chunk")}, data, true},
+        {"state save from a state",
+         {"state", "save", dir.File("again.chunk"), "--state-in", dir.File("plain.chunk")},
+         data,
+         false},
+        {"state load", {"state", "load", dir.File("plain.chunk")}, data, false},
+        {"editor", {"editor", "--script", dir.File("ticks.txt")}, data, true},
+        {"info", {"info"}, data, false},
     };
     const std::string line = "\nstarts from: the saved default " + saved + "\n";
     for (const auto& row : rows) {
-        std::vector<std::string> words = {"render", "--test-signal", dir.File(std::string(row.name) + ".wav"),
-                                          "--rate", "8000"};
-        words.insert(words.end(), row.settings.begin(), row.settings.end());
-        ASSERT_EQ(Run(words, row.dataHome.c_str(), &output, &errors), 0) << row.name << "\n" << errors;
+        ASSERT_EQ(Run(row.words, row.dataHome.c_str(), &output, &errors), 0) << row.name << "\n" << errors;
+        output.insert(0, "\n");
         EXPECT_EQ(output.find(line) != std::string::npos, row.named) << row.name << "\n" << output;
         EXPECT_EQ(output.find("starts from:") != std::string::npos, row.named) << row.name << "\n" << output;
     }

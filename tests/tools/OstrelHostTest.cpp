@@ -357,12 +357,22 @@ TEST(OstrelHost, ANumberOptionWithADecimalCommaIsToldNumbersTakeAPoint)
     }
 }
 
+// The editor without a display says why it has none: DISPLAY not set, or set but empty.
 TEST(OstrelHost, TheEditorWithoutADisplaySaysSoLikeEveryOtherRefusal)
 {
-    const ostrel::test::ScopedEnv noDisplay("DISPLAY", nullptr);
-    const HostRun run = Host("editor");
-    EXPECT_EQ(run.exitCode, 1) << run.out;
-    EXPECT_EQ(run.out, "ostrel-host: no X display (DISPLAY=)\n");
+    const struct {
+        const char* display; // nullptr: unset
+        const char* message;
+    } cases[] = {
+        {nullptr, "ostrel-host: no X display: DISPLAY is not set\n"},
+        {"", "ostrel-host: no X display: DISPLAY is empty\n"},
+    };
+    for (const auto& c : cases) {
+        const ostrel::test::ScopedEnv display("DISPLAY", c.display);
+        const HostRun run = Host("editor");
+        EXPECT_EQ(run.exitCode, 1) << run.out;
+        EXPECT_EQ(run.out, c.message);
+    }
 }
 
 // A script that cannot be read is bad input like any other file given, refused before a window opens.
@@ -463,7 +473,7 @@ TEST(OstrelHost, AFailedStateWriteKeepsTheEarlierFile)
         run = Host("state save " + path + " --set Mode=c");
     }
     EXPECT_EQ(run.exitCode, 1) << run.out;
-    EXPECT_NE(run.out.find("cannot write " + path), std::string::npos) << run.out;
+    EXPECT_EQ(run.out, "ostrel-host: cannot write " + path + ": File too large; it was left as it was\n");
     EXPECT_EQ(ReadWholeFile(path), before);
 }
 
@@ -573,38 +583,43 @@ TEST(OstrelHost, OutputsThatAreNotFilesAreRefusedAndLinksAreFollowed)
     EXPECT_EQ(Host("state load " + elsewhere.File("real.vstate")).out, "Mode = b\n");
 }
 
+// A render that fills the disk keeps an earlier output as it was and says so; where there was none, it
+// says that nothing was written, and leaves nothing.
 TEST(OstrelHost, ARenderOntoAFullDiskKeepsTheEarlierFile)
 {
     ostrel::test::TempDir dir("host");
     WriteWav(dir.File("short.wav"), 48000, 2, std::vector<float>(2 * 1000, 0.25f));
     WriteWav(dir.File("long.wav"), 48000, 2, Noise(2 * 48000));
-    const std::string disk = dir.File("disk");
-    ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
-    const std::string out = disk + "/out.wav";
-    HostRun full;
-    std::string before;
-    {
+    for (const bool earlier : {true, false}) {
+        const std::string disk = dir.File(earlier ? "disk" : "empty disk");
+        ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
+        const std::string out = disk + "/out.wav";
         SmallDisk small(disk, 64 * 1024); // the earlier file fits, the new one does not
         ASSERT_TRUE(small.Ready());
-        ASSERT_EQ(Host("render " + dir.File("short.wav") + " " + out).exitCode, 0);
-        before = ReadWholeFile(out);
-        full = Host("render " + dir.File("long.wav") + " " + out);
+        std::string before;
+        if (earlier) {
+            ASSERT_EQ(Host("render " + dir.File("short.wav") + " '" + out + "'").exitCode, 0);
+            before = ReadWholeFile(out);
+            EXPECT_GT(before.size(), 8000u);
+        }
+        const HostRun full = Host("render " + dir.File("long.wav") + " '" + out + "'");
         EXPECT_EQ(full.exitCode, 1) << small.Kind() << "\n" << full.out;
         // The disk is named because it is full, and only then.
         const std::string reason = small.Mounted() ? "No space left on device" : "File too large";
-        EXPECT_NE(
-            full.out.find("could not write all of " + out + ": " + reason + "; it was left as it was\n"),
-            std::string::npos)
-            << small.Kind() << "\n"
-            << full.out;
-        EXPECT_EQ(ReadWholeFile(out), before) << small.Kind();
-        int files = 0;
+        const std::string outcome = earlier ? "it was left as it was" : "nothing was written";
+        EXPECT_EQ(full.out,
+                  "ostrel-host: could not write all of " + out + ": " + reason + "; " + outcome + "\n")
+            << small.Kind();
+        std::vector<std::string> files;
         for (const auto& entry : std::filesystem::directory_iterator(disk)) {
-            files += entry.is_regular_file() ? 1 : 0;
+            files.push_back(entry.path().filename());
         }
-        EXPECT_EQ(files, 1) << small.Kind() << ": no temporary file is left behind";
+        EXPECT_EQ(files, earlier ? std::vector<std::string>{"out.wav"} : std::vector<std::string>{})
+            << small.Kind() << ": no temporary file is left behind";
+        if (earlier) {
+            EXPECT_EQ(ReadWholeFile(out), before) << small.Kind();
+        }
     }
-    EXPECT_GT(before.size(), 8000u);
 }
 
 TEST(OstrelHost, MemoryStaysFlatWhateverTheFileLength)

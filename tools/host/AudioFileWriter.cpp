@@ -19,15 +19,16 @@
 
 namespace {
 
-// The formats a render writes, by the ending of the output's name.
+// The formats a render writes, by the ending of the output's name, and the samples each holds.
 struct WrittenFormat {
     const char* ending;
     const char* name;
     AudioFileWriter::Format format;
+    const char* samples;
 };
 constexpr WrittenFormat kWrittenFormats[] = {
-    {".wav", "WAV", AudioFileWriter::Format::kWav},
-    {".flac", "FLAC", AudioFileWriter::Format::kFlac},
+    {".wav", "WAV", AudioFileWriter::Format::kWav, "32-bit float"},
+    {".flac", "FLAC", AudioFileWriter::Format::kFlac, "24-bit integer"},
 };
 
 bool EndsIgnoringCase(const std::string& text, const std::string& ending)
@@ -102,6 +103,22 @@ bool AudioFileWriter::FormatOf(const std::string& path, Format* format, std::str
     return false;
 }
 
+std::string AudioFileWriter::Description() const
+{
+    std::string container, samples;
+    for (const WrittenFormat& written : kWrittenFormats) {
+        if (written.format == mFormat) {
+            container = written.name;
+            samples = written.samples;
+        }
+    }
+    if (mFormat == Format::kWav && FloatWavIsRf64(mDataBytes)) {
+        container = "RF64";
+    }
+    return container + ", " + samples + ", " + CountOf(mChannels, "channel") + ", " + std::to_string(mRate) +
+           " Hz";
+}
+
 AudioFileWriter::~AudioFileWriter()
 {
     Abandon();
@@ -155,9 +172,7 @@ bool AudioFileWriter::Open(const std::string& path, OutputTarget target, int rat
         mFd = CreateFileBeside(mTarget, &mTempPath, &mLeft);
     }
     if (mFd < 0) {
-        const int reason = errno;
-        *error =
-            "cannot write " + PrintableText(path) + ": " + SystemErrorText(reason) + LeftBehindText(mLeft);
+        *error = Failure("cannot write ", SystemErrorText(errno));
         return false;
     }
     if (mFormat == Format::kWav) {
@@ -174,7 +189,7 @@ bool AudioFileWriter::Open(const std::string& path, OutputTarget target, int rat
     if (!mFile) {
         const std::string reason = sf_strerror(nullptr);
         Abandon();
-        *error = "cannot write " + PrintableText(path) + ": " + reason + LeftBehindText(mLeft);
+        *error = Failure("cannot write ", reason);
         return false;
     }
     mIntegerBlock.assign(std::size_t(kFlacBlockFrames) * std::size_t(channels), 0);
@@ -226,6 +241,11 @@ bool AudioFileWriter::CloseFlac()
         errno = mLibraryWriteError;
     }
     return closed && !mLibraryWriteFailed;
+}
+
+std::string AudioFileWriter::Failure(const char* what, const std::string& why) const
+{
+    return what + PrintableText(mPath) + (why.empty() ? "" : ": " + why) + FailedWriteEnd(mTarget, mLeft);
 }
 
 std::string AudioFileWriter::Reason(int error) const
@@ -303,8 +323,7 @@ bool AudioFileWriter::Write(const float* interleaved, int frames, std::string* e
     const std::string why = Reason(reason);
     mFailed = true;
     Abandon();
-    *error = "could not write all of " + PrintableText(mPath) + ": " + why + "; it was left as it was" +
-             LeftBehindText(mLeft);
+    *error = Failure("could not write all of ", why);
     return false;
 }
 
@@ -312,16 +331,14 @@ bool AudioFileWriter::Finish(std::string* error)
 {
     if (mFd < 0 || mFailed) {
         Abandon();
-        *error = "could not write all of " + PrintableText(mPath) + "; it was left as it was" +
-                 LeftBehindText(mLeft);
+        *error = Failure("could not write all of ", "");
         return false;
     }
     errno = 0;
     if (mFormat == Format::kWav && !Flush()) {
         const std::string why = Reason(errno);
         Abandon();
-        *error = "could not write all of " + PrintableText(mPath) + ": " + why + "; it was left as it was" +
-                 LeftBehindText(mLeft);
+        *error = Failure("could not write all of ", why);
         return false;
     }
     // The final header (or, for FLAC, the library's close) can fail on a full disk as well.
@@ -338,8 +355,7 @@ bool AudioFileWriter::Finish(std::string* error)
     const int reason = errno;
     mFd = -1;
     if (!committed) {
-        *error = "could not complete " + PrintableText(mPath) + ": " + Reason(reason) +
-                 "; it was left as it was" + LeftBehindText(mLeft);
+        *error = Failure("could not complete ", Reason(reason));
     }
     return committed;
 }

@@ -43,6 +43,10 @@ public:
     // not be removed.
     bool Finish(std::string* error);
 
+    // What the file holds: its container, sample format, channels and rate ("WAV, 32-bit float, 2
+    // channels, 48000 Hz"; "RF64" for a WAV that outgrew WAV's sizes, "FLAC, 24-bit integer").
+    std::string Description() const;
+
     // The samples that clipping changed so far, and the largest magnitude among them before clipping
     // (0 when none was).
     std::int64_t ClippedSamples() const { return mClipped; }
@@ -60,6 +64,9 @@ private:
     bool Flush();
     // Why a write failed, from its errno value (0 when the library gave none).
     std::string Reason(int error) const;
+    // The message of a failure: what failed ("could not write all of "), the path, why (when not ""),
+    // and what became of the file there and of the temporary file (FailedWriteEnd).
+    std::string Failure(const char* what, const std::string& why) const;
     // The library's file operations, on the temporary file. A write of the library's that fails is
     // recorded (mLibraryWriteFailed), as the library does not report those it makes as the file is
     // closed (the encoder's last frames and the header).

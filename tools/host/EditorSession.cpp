@@ -30,6 +30,16 @@ bool RefusedOutput(const std::string& path, const OutputTarget& target, std::str
     return !error->empty();
 }
 
+// A temporary file that the plug-in named in the folder it was handed, as the user reaches it: by
+// the path that led to that folder (the target's, as for every other output).
+std::string BesideTarget(const OutputTarget& target, const std::string& named)
+{
+    const std::size_t slash = target.path.rfind('/');
+    const std::size_t own = named.rfind('/');
+    return (slash == std::string::npos ? std::string() : target.path.substr(0, slash + 1)) +
+           (own == std::string::npos ? named : named.substr(own + 1));
+}
+
 // Trampolines from the port's C services into the session's loop and chooser.
 EditorSession& SessionOf(void* context)
 {
@@ -168,7 +178,9 @@ bool EditorSession::OpenEditor(std::string* error)
     mDisplayName = display ? display : "";
     mConnection = X11Connection::Open(mDisplayName.c_str());
     if (!mConnection) {
-        *error = "no X display (DISPLAY=" + PrintableText(mDisplayName) + ")";
+        *error = !display               ? "no X display: DISPLAY is not set"
+                 : mDisplayName.empty() ? "no X display: DISPLAY is empty"
+                                        : "no X display (DISPLAY=" + PrintableText(mDisplayName) + ")";
         return false;
     }
     mInput = std::make_unique<XTestInput>(*mConnection);
@@ -340,8 +352,8 @@ bool EditorSession::Screenshot(const std::string& path, std::string* error)
     if (!PutOutputInPlace(
             path, [&] { return ReplaceFileContents(target, encoded, &left); }, &left)) {
         const int reason = errno;
-        *error =
-            "cannot write " + PrintableText(path) + ": " + SystemErrorText(reason) + LeftBehindText(left);
+        *error = "cannot write " + PrintableText(path) + ": " + SystemErrorText(reason) +
+                 FailedWriteEnd(target, left);
         return false;
     }
     return true;
@@ -359,16 +371,25 @@ bool EditorSession::Dump(const std::string& path, std::string* error)
     // Where the path was resolved, so that the plug-in writes the file that was checked.
     request.folder = target.folder.Get();
     request.name = target.name.c_str();
-    // The plug-in writes the file itself, whole or not at all; the line of a signal follows it.
-    const bool written = PutOutputInPlace(path, [&] {
-        errno = 0;
-        return mBundle.Call(kOstrelEditorDump, &request) == 0;
-    });
+    // The plug-in writes the file itself, whole or not at all; the line of a signal follows it, and
+    // names a temporary file the plug-in could not remove.
+    LeftBehind left;
+    const bool written = PutOutputInPlace(
+        path,
+        [&] {
+            errno = 0;
+            const bool done = mBundle.Call(kOstrelEditorDump, &request) == 0;
+            if (request.leftBehindError != 0) {
+                left = {BesideTarget(target, request.leftBehind), request.leftBehindError};
+            }
+            return done;
+        },
+        &left);
     if (!written) {
         // The plug-in's write leaves its reason in errno, on this thread.
         const int reason = errno;
-        *error =
-            "cannot write the dump " + PrintableText(path) + (reason ? ": " + SystemErrorText(reason) : "");
+        *error = "cannot write the dump " + PrintableText(path) +
+                 (reason ? ": " + SystemErrorText(reason) : "") + FailedWriteEnd(target, left);
         return false;
     }
     return true;

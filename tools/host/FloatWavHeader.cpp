@@ -21,6 +21,11 @@ void PutLittleEndian(unsigned char* at, std::uint64_t value, int bytes)
     }
 }
 
+bool FloatWavIsRf64(std::uint64_t dataBytes)
+{
+    return kFloatWavHeaderBytes - 8 + dataBytes > kLargestRiffSize;
+}
+
 std::array<unsigned char, kFloatWavHeaderBytes> FloatWavHeader(std::uint64_t dataBytes, int channels,
                                                                int rate)
 {
@@ -29,7 +34,7 @@ std::array<unsigned char, kFloatWavHeaderBytes> FloatWavHeader(std::uint64_t dat
     const std::uint64_t frameBytes = std::uint64_t(kFloatWavSampleBytes) * std::uint64_t(channels);
     const std::uint64_t riffSize = kFloatWavHeaderBytes - 8 + dataBytes;
     const std::uint64_t frames = dataBytes / frameBytes;
-    const bool rf64 = riffSize > kLargestRiffSize;
+    const bool rf64 = FloatWavIsRf64(dataBytes);
     std::memcpy(h, rf64 ? "RF64" : "RIFF", 4);
     PutLittleEndian(h + 4, rf64 ? kSizeInDs64 : riffSize, 4);
     std::memcpy(h + 8, "WAVE", 4);

@@ -9,6 +9,9 @@
 constexpr std::size_t kFloatWavHeaderBytes = 94;
 constexpr int kFloatWavSampleBytes = 4;
 
+// Whether a file whose data chunk holds dataBytes bytes outgrows WAV's 32-bit sizes, and so is RF64.
+bool FloatWavIsRf64(std::uint64_t dataBytes);
+
 // The header of a file whose data chunk holds dataBytes bytes of interleaved little-endian float
 // samples: RIFF with a JUNK chunk that holds the place of RF64's ds64 chunk, which takes that place
 // when the RIFF size would pass 32 bits; then the format (IEEE float, whose fmt chunk carries the size

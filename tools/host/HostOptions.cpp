@@ -1,6 +1,7 @@
 // Command-line parsing, independent of the C locale.
 #include "tools/host/HostOptions.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -123,9 +124,10 @@ bool ReadRate(const std::string& text, HostOptions* options, std::string* error)
 }
 
 // An option of the command line, the commands that take it, and where it goes: a switch sets a
-// flag, a text is kept as written (a later one wins), any other value is read by its reader, which
-// answers false with the message for a value the option does not take. A text that names a file (file)
-// is one of the run's files (kFileWords).
+// flag, a text is kept as written, any other value is read by its reader, which answers false with the
+// message for a value the option does not take. A text that names a file (file) is one of the run's
+// files (kFileWords). An option with a value holds one, and is refused when given twice, unless it
+// repeats (each value is one more of a list).
 struct OptionRow {
     const char* name;
     unsigned commands;
@@ -133,6 +135,7 @@ struct OptionRow {
     std::string HostOptions::*text = nullptr;
     bool file = false;
     bool (*read)(const std::string& value, HostOptions* options, std::string* error) = nullptr;
+    bool repeats = false;
 };
 constexpr OptionRow kOptionRows[] = {
     {"--json", kControls, &HostOptions::json},
@@ -143,7 +146,7 @@ constexpr OptionRow kOptionRows[] = {
     {"--state-in", kSettingsCommands, nullptr, &HostOptions::stateIn, true},
     {"--preset", kSettingsCommands, nullptr, &HostOptions::preset},
     {"--preset-file", kSettingsCommands, nullptr, &HostOptions::presetFile, true},
-    {"--set", kSettingsCommands, nullptr, nullptr, false, ReadSetting},
+    {"--set", kSettingsCommands, nullptr, nullptr, false, ReadSetting, true},
     {"--type", kRender, nullptr, nullptr, false, ReadType},
     {"--sidechain", kRender, nullptr, &HostOptions::sideChain, true},
     {"--block", kRender, nullptr, nullptr, false, ReadBlock},
@@ -257,6 +260,24 @@ std::string UntakenOptionMessage(const HostOptions& options)
         if (row && !(row->commands & command)) {
             return std::string(kCommandNames[std::countr_zero(command)]) + " does not take " + name +
                    "; it goes with " + CommandList(row->commands) + " (see ostrel-host --help)";
+        }
+    }
+    return {};
+}
+
+std::string RepeatedOptionMessage(const HostOptions& options)
+{
+    const auto& given = options.given;
+    for (auto later = given.begin(); later != given.end(); ++later) {
+        const OptionRow* row = FindOption(later->first);
+        if (!row || row->flag || row->repeats) {
+            continue;
+        }
+        const auto first =
+            std::find_if(given.begin(), later, [&](const auto& g) { return g.first == later->first; });
+        if (first != later) {
+            return later->first + " is given twice (\"" + PrintableText(first->second) + "\" and \"" +
+                   PrintableText(later->second) + "\"): it takes one value";
         }
     }
     return {};

@@ -74,6 +74,10 @@ std::vector<RunFile> FilesOfRun(const HostOptions& options);
 // with editor (see ostrel-host --help)"); "" when it takes every one, or when the command is none
 // that ostrel-host has (refused as such).
 std::string UntakenOptionMessage(const HostOptions& options);
+// Why a single-valued option was given twice, naming it and both values ("--state-out is given twice
+// ("a" and "b"): it takes one value"), for the first option given a second time; "" when none was.
+// Only --set repeats; a switch given twice is on as once.
+std::string RepeatedOptionMessage(const HostOptions& options);
 // The refusal of "-" as the file of that word (IN, --state-out): ostrel-host reads and writes files,
 // never standard input or output, and a file of that name is given as ./-.
 std::string StandardStreamMessage(const std::string& word);

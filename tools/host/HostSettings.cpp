@@ -16,6 +16,7 @@
 #include "core/ReplaceFile.h"
 #include "platform/rtas/FourCharCode.h"
 #include "platform/rtas/HostStateChunk.h"
+#include "tools/host/ClosedStandardStreams.h"
 #include "tools/host/HostSignals.h"
 #include "tools/host/SystemErrorText.h"
 
@@ -342,7 +343,26 @@ int PrepareInstance(const HostBundle& bundle, const HostOptions& options, int ch
     return ApplySetValues(*instance, options) ? 0 : kExitBadInput;
 }
 
+std::string SavedDefaultLine(const HostInstance& instance)
+{
+    const std::string saved = instance.SavedDefault();
+    return saved.empty() ? std::string() : "starts from: the saved default " + PrintableText(saved) + "\n";
+}
+
 namespace {
+// Why the path names no file of the run: it leads to a standard stream that the process was started
+// without ("cannot write /dev/stdout: standard output is closed; nothing was written"), which only a
+// stand-in holds; "" for any other path.
+std::string ClosedStreamRefusal(const std::string& path, FileUse use)
+{
+    const std::string stream = ClosedStandardStreams::At(path);
+    if (stream.empty()) {
+        return {};
+    }
+    return std::string(use == FileUse::kWritten ? "cannot write " : "cannot read ") + PrintableText(path) +
+           ": " + stream + " is closed; nothing was written";
+}
+
 // Why no file can be made at the target because its path could not be followed to a folder (one is
 // missing or no folder, a name is too long, a folder may not be searched): "cannot write nodir/out.wav:
 // No such file or directory"; "" otherwise.
@@ -359,6 +379,9 @@ std::string UnreachableMessage(const std::string& path, const OutputTarget& targ
 
 std::string OutputRefusalMessage(const std::string& path, const OutputTarget& target)
 {
+    if (std::string closed = ClosedStreamRefusal(path, FileUse::kWritten); !closed.empty()) {
+        return closed;
+    }
     if (MayWriteOutput(target.kind)) {
         return UnreachableMessage(path, target);
     }
@@ -444,6 +467,9 @@ int CheckFilesOfRun(const HostOptions& options, CheckedOutputs* checked)
         if (const std::string refusal = FileNameRefusal(file.word, *file.path); !refusal.empty()) {
             return Fail(kExitBadInput, refusal + "; nothing was written");
         }
+        if (const std::string closed = ClosedStreamRefusal(*file.path, file.use); !closed.empty()) {
+            return Fail(kExitBadInput, closed);
+        }
         const bool written = file.use == FileUse::kWritten;
         if (written) {
             targets[i] = ResolveOutputPath(*file.path);
@@ -493,6 +519,14 @@ OutputTarget CheckedOutputs::Take(const std::string& path)
     return ResolveOutputPath(path);
 }
 
+std::string FailedWriteEnd(const OutputTarget& target, const LeftBehind& left)
+{
+    struct stat there {};
+    const bool kept = target.folder.IsOpen() &&
+                      fstatat(target.folder.Get(), target.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+    return (kept ? "; it was left as it was" : "; nothing was written") + LeftBehindText(left);
+}
+
 int SaveStateFile(HostInstance& instance, const std::string& path, const OutputTarget& target)
 {
     std::vector<unsigned char> chunk;
@@ -507,7 +541,7 @@ int SaveStateFile(HostInstance& instance, const std::string& path, const OutputT
             &left)) {
         const int reason = errno;
         return Fail(kExitFailure, "cannot write " + PrintableText(path) + ": " + SystemErrorText(reason) +
-                                      LeftBehindText(left));
+                                      FailedWriteEnd(target, left));
     }
     return 0;
 }

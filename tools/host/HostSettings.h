@@ -39,12 +39,18 @@ int TypeFor(const HostBundle& bundle, int channels, std::string* name);
 int PrepareInstance(const HostBundle& bundle, const HostOptions& options, int channels, int rate,
                     HostInstance* instance, std::string* applied);
 
+// The line that names the user's saved default while the instance's values start from it ("starts
+// from: the saved default /home/me/.local/share/Ostrel/RTAS/default.vlp", and its line end), for every
+// command whose outcome depends on the values it starts from; "" while none is in effect.
+std::string SavedDefaultLine(const HostInstance& instance);
+
 // Why no file may be written at the path ("d is a directory, not a file; nothing was written", "f
 // is read-only; nothing was written", another user's file, a link planted in a shared sticky folder
-// or a file of /proc's with no name as OutputRefusal says, "cannot write nodir/f: No such file or
-// directory; nothing was written" for a path that cannot be followed to its folder, whatever the
-// reason: a folder missing or no folder, a name too long, a folder that may not be searched), or ""
-// when one may.
+// or a file of /proc's with no name as OutputRefusal says; "cannot write /dev/stdout: standard output
+// is closed; nothing was written" for a standard stream the process was started without; "cannot
+// write nodir/f: No such file or directory; nothing was written" for a path that cannot be followed
+// to its folder, whatever the reason: a folder missing or no folder, a name too long, a folder that
+// may not be searched), or "" when one may.
 std::string OutputRefusalMessage(const std::string& path);
 // The same for a target that ResolveOutputPath answered for the path.
 std::string OutputRefusalMessage(const std::string& path, const OutputTarget& target);
@@ -64,16 +70,22 @@ private:
 };
 
 // Checks the files a run names (FilesOfRun) before any is read or written. Refused, each with exit
-// code 2: a path "" or "-" (FileNameRefusal); then, with a message naming both words and the
-// file, a file the run writes that is also one it reads (the bundle's library among them), or another
-// it writes; two paths name the same file when they lead to the same device and inode (through links
-// or a second hard name), or, for files yet to be made, to the same name in the same folder. A file
-// read is found by its text, as it is opened; a file written where the writer's own walk of its path
-// (ResolveOutputPath) reaches, so that every path a write could take is compared, however long. The
-// one pair allowed is a state read and a state written, an update in place. Then each file written
-// must be one that may be written (OutputRefusalMessage). 0 when all may go ahead; the targets of the
-// files written then go to *checked (when given), for their writers.
+// code 2: a path "" or "-" (FileNameRefusal), or one that leads to a standard stream the process was
+// started without ("cannot read /dev/stdin: standard input is closed"); then, with a message naming
+// both words and the file, a file the run writes that is also one it reads (the bundle's library
+// among them), or another it writes; two paths name the same file when they lead to the same device
+// and inode (through links or a second hard name), or, for files yet to be made, to the same name in
+// the same folder. A file read is found by its text, as it is opened; a file written where the
+// writer's own walk of its path (ResolveOutputPath) reaches, so that every path a write could take is
+// compared, however long. The one pair allowed is a state read and a state written, an update in
+// place. Then each file written must be one that may be written (OutputRefusalMessage). 0 when all may
+// go ahead; the targets of the files written then go to *checked (when given), for their writers.
 int CheckFilesOfRun(const HostOptions& options, CheckedOutputs* checked = nullptr);
+
+// The end of the message of a write that failed at the target: what became of the file there ("; it
+// was left as it was" where one is there now, "; nothing was written" where none is), then the
+// temporary file that the write could not remove, when it left one (LeftBehindText).
+std::string FailedWriteEnd(const OutputTarget& target, const LeftBehind& left);
 
 // Restores a state file that the host tool wrote; 0, or the exit code after the message.
 int LoadStateFile(HostInstance& instance, const std::string& path);

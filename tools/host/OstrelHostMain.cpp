@@ -9,6 +9,7 @@
 #include "core/PrintableText.h"
 #include "platform/rtas/FourCharCode.h"
 #include "tools/host/AudioFile.h"
+#include "tools/host/ClosedStandardStreams.h"
 #include "tools/host/EditorScript.h"
 #include "tools/host/EditorSession.h"
 #include "tools/host/HostSettings.h"
@@ -163,6 +164,8 @@ int Editor(const HostBundle& bundle, const HostOptions& options)
     if (options.scale && !ApplyScale(instance, options.scale)) {
         return kExitBadInput;
     }
+    std::fputs(SavedDefaultLine(instance).c_str(), stdout);
+    std::fflush(stdout);
     EditorOptions editor;
     editor.ownWindow = options.ownWindow;
     editor.input = options.input.empty() ? nullptr : &input;
@@ -212,11 +215,15 @@ int State(const HostBundle& bundle, const HostOptions& options)
                              setting.first.c_str());
             }
         }
-        return SaveStateFile(instance, options.files[0], checked.Take(options.files[0]));
+        const int code = SaveStateFile(instance, options.files[0], checked.Take(options.files[0]));
+        std::fputs(code == 0 ? SavedDefaultLine(instance).c_str() : "", stdout);
+        return code;
     }
     if (const int code = LoadStateFile(instance, options.files[0])) {
         return code;
     }
+    // A state that does not set every parameter leaves the others as the saved default set them.
+    std::fputs(SavedDefaultLine(instance).c_str(), stdout);
     ListChangedParameters(instance);
     return options.saveAgain.empty()
                ? 0
@@ -311,6 +318,10 @@ int RunCommand(int argc, char** argv)
     if (const std::string untaken = UntakenOptionMessage(options); !untaken.empty()) {
         return Fail(kExitBadInput, untaken);
     }
+    // A second value would quietly replace the first: which one was meant is the user's to say.
+    if (const std::string repeated = RepeatedOptionMessage(options); !repeated.empty()) {
+        return Fail(kExitBadInput, repeated + "; nothing was written");
+    }
     if (!options.ReadValues(&error)) {
         return Fail(kExitBadInput, error + "\n" + kUsage);
     }
@@ -346,6 +357,8 @@ int RunCommand(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Before anything is opened: no file of the run takes the number of a standard stream.
+    ClosedStandardStreams::Hold();
     // Before anything is written: a signal removes what is unfinished.
     InstallHostSignals();
     SetEndingCall(&HostBundle::EndAtOnce);

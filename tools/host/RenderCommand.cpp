@@ -164,7 +164,7 @@ private:
     std::optional<RenderBuffers> mBuffers;
     AudioFileWriter mWriter;
     std::string mPreset, mTypeName;
-    std::string mSavedDefault; // the saved default the settings started from, "" for none
+    std::string mStartsFrom; // the line naming the saved default the settings started from, "" for none
     int mRate = 0, mChannels = 0, mLatency = 0;
     std::uint64_t mDeclared = 0; // the frames the input's header says it holds: any number
     std::int64_t mInputEnd = 0;  // the frames it holds: the library's count, then the frames read
@@ -230,7 +230,7 @@ int RenderJob::PrepareInstance(const HostBundle& bundle)
         return code;
     }
     TypeFor(bundle, mChannels, &mTypeName);
-    mSavedDefault = mInstance.SavedDefault();
+    mStartsFrom = SavedDefaultLine(mInstance);
     if (mOptions.bypass) {
         mInstance.SetPlain(kMasterBypassControl, 1.0);
     }
@@ -434,9 +434,7 @@ void RenderJob::Report() const
     const double seconds = double(mInputEnd) / mRate;
     std::printf("type:        %s (%d channel%s)%s\n", mTypeName.c_str(), mChannels, mChannels > 1 ? "s" : "",
                 mBypassed ? ", bypassed" : "");
-    if (!mSavedDefault.empty()) {
-        std::printf("starts from: the saved default %s\n", PrintableText(mSavedDefault).c_str());
-    }
+    std::fputs(mStartsFrom.c_str(), stdout);
     if (!mPreset.empty()) {
         std::printf("preset:      %s\n", mPreset.c_str());
     }
@@ -447,7 +445,8 @@ void RenderJob::Report() const
     std::printf("duration:    %s s at %d Hz\n", LocaleFreeNumber(seconds, 3).c_str(), mRate);
     std::printf("real time:   %sx\n",
                 mRenderSeconds > 0 ? LocaleFreeNumber(seconds / mRenderSeconds, 1).c_str() : "inf");
-    std::printf("written:     %s\n", PrintableText(mOptions.files.back()).c_str());
+    std::printf("written:     %s: %s\n", PrintableText(mOptions.files.back()).c_str(),
+                mWriter.Description().c_str());
 }
 
 } // namespace
