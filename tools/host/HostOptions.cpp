@@ -331,6 +331,10 @@ bool HostOptions::Parse(int argc, char** argv, std::string* error)
             help = true;
             return true;
         }
+        if (arg == "--version") {
+            version = true;
+            return true;
+        }
         const OptionRow* row = FindOption(arg);
         if (!row && arg.size() > 1 && arg[0] == '-') {
             // A file name that starts with a dash is given as ./-NAME.
