@@ -70,7 +70,8 @@ struct RunFile {
 // options not given left out (a command's own file is one even when it is ""). Render's IN and OUT are
 // its two files (OUT alone with --test-signal), and the state command's F is the file it saves or
 // loads: the caller has checked the count of files first. --script counts as a file the editor reads,
-// and the bundle's library (library, under the word that named it) as one that every command reads.
+// and the bundle's library (library, under the word that named it) and the program itself (program, as
+// "ostrel-host itself") as files that every command reads.
 std::vector<RunFile> FilesOfRun(const HostOptions& options);
 
 // Why the run's command does not take an option it was given ("render does not take --scale; it goes
