@@ -16,6 +16,14 @@ namespace fs = std::filesystem;
 using ostrel::test::HostRun;
 using ostrel::test::RunProgram;
 
+// The sanitizers' own runtime reads /proc (the program's name, its threads for the leak check), so a
+// program built with them cannot run without it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // Where a bundle holds its library: Contents/<arch>/Ostrel.so, as in the tests' bundle.
 fs::path LibraryInBundle()
 {
@@ -83,14 +91,20 @@ TEST(OstrelHostDefaultBundle, IsFoundFromWhereTheProgramsFileLies)
         {"a link by a relative name", "./ostrel-host", (root / "links").string(), installed},
         {"an installed tree without its bundle", (root / "b/usr/bin/ostrel-host").string(), "", ""},
     };
-    const HostRun probe = RunProgram(WithoutProc({"true"}));
+    // Why the runs without /proc are left out here; "" when they are not.
+    const HostRun probe = kSanitized ? HostRun() : RunProgram(WithoutProc({"true"}));
+    const std::string leftOut =
+        kSanitized ? "the program is built with the sanitizers, whose runtime needs /proc"
+        : probe.exitCode != 0
+            ? "/proc cannot be hidden here (unshare, then mount in a namespace of its own): " + probe.out
+            : "";
     for (const auto& c : cases) {
         const std::string expected =
             c.library.empty() ? noBundle
                               : RunProgram({OSTREL_HOST_PROGRAM, "--bundle", c.library, "info"}).out;
         for (const bool hidden : {false, true}) {
             const std::vector<std::string> words = {c.program, "info"};
-            if (hidden && probe.exitCode != 0) {
+            if (hidden && !leftOut.empty()) {
                 continue;
             }
             const HostRun run = RunProgram(hidden ? WithoutProc(words) : words, c.folder);
@@ -99,9 +113,7 @@ TEST(OstrelHostDefaultBundle, IsFoundFromWhereTheProgramsFileLies)
             EXPECT_EQ(run.out, expected) << c.what << how;
         }
     }
-    if (probe.exitCode != 0) {
-        GTEST_SKIP() << "/proc cannot be hidden here (unshare, then mount in a namespace of its own), so the "
-                        "runs without it were left out: "
-                     << probe.out;
+    if (!leftOut.empty()) {
+        GTEST_SKIP() << "the runs without /proc were left out: " << leftOut;
     }
 }
