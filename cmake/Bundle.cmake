@@ -29,7 +29,14 @@ function(ostrel_add_bundle target folder)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}/Contents/Resources)
 endfunction()
 
-# The shipped bundle, around the plug-in class's factory.
+# The shipped bundle, around the plug-in class's factory, installed whole as one folder under the library
+# folder: its library and its resources (the images, the manual and the change log pages).
 set(OSTREL_BUNDLE_DIR ${PROJECT_BINARY_DIR}/Ostrel.bundle)
+set(OSTREL_INSTALL_BUNDLE_DIR ${CMAKE_INSTALL_LIBDIR}/ostrel/Ostrel.bundle)
+# The installed bundle as seen from the installed programs' folder (../lib/ostrel/Ostrel.bundle).
+file(RELATIVE_PATH OSTREL_BUNDLE_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}
+  ${CMAKE_INSTALL_PREFIX}/${OSTREL_INSTALL_BUNDLE_DIR})
 ostrel_add_bundle(ostrel_bundle ${OSTREL_BUNDLE_DIR})
 target_link_libraries(ostrel_bundle PRIVATE ostrel_plugin)
+install(TARGETS ostrel_bundle LIBRARY DESTINATION ${OSTREL_INSTALL_BUNDLE_DIR}/Contents/${OSTREL_BUNDLE_ARCH})
+install(DIRECTORY ${OSTREL_BUNDLE_DIR}/Contents/Resources DESTINATION ${OSTREL_INSTALL_BUNDLE_DIR}/Contents)

@@ -21,8 +21,9 @@ constexpr const char* kChannelIO = "2-1 3-2";
 constexpr int kPresetSlots = 1;
 constexpr const char* kEffectName = "Ostrel";
 constexpr const char* kMakerName = "Velmorande";
-// 1.4.13 as major, minor and patch in bits 16-23, 8-15 and 0-7.
-constexpr int kVendorVersion = (1 << 16) | (4 << 8) | 13;
+// The product's version as major, minor and patch in bits 16-23, 8-15 and 0-7.
+constexpr int kVendorVersion =
+    (OSTREL_VERSION_MAJOR << 16) | (OSTREL_VERSION_MINOR << 8) | OSTREL_VERSION_PATCH;
 constexpr int kSideChainInput = 1;
 constexpr int kEditorFPS = 60;
 

@@ -10,7 +10,8 @@ public:
     static constexpr const char* kMakerName = "Velmorande";
     static constexpr FourCC kMakerCode = MakeFourCC("VMRD");
     static constexpr const char* kProductName = "Ostrel";
-    static constexpr int kProductVersion = 1;
+    // The major number of the product's version.
+    static constexpr int kProductVersion = OSTREL_VERSION_MAJOR;
     static constexpr int kGroupFeature = 14;
     static constexpr const char* kCategory = "EQ";
     // Also the process type's code and the state chunk's id.

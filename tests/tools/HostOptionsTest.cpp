@@ -58,7 +58,9 @@ TEST(HostOptions, EachCommandNamesTheFilesOfItsOptionsAndItsOwnWords)
     every.saveAgain = "sa";
     every.library = "lib";
     every.libraryWord = "OSTREL_BUNDLE";
-    const char* const library = "OSTREL_BUNDLE=lib read\n";
+    every.program = "prog";
+    // What every command reads: the bundle's library and the program itself.
+    const char* const library = "OSTREL_BUNDLE=lib read\nostrel-host itself=prog read\n";
     const struct {
         const char* command;
         const char* subcommand;
@@ -102,6 +104,7 @@ TEST(HostOptions, EachCommandNamesTheFilesOfItsOptionsAndItsOwnWords)
         HostOptions options = c.options ? every : HostOptions();
         options.library = every.library;
         options.libraryWord = every.libraryWord;
+        options.program = every.program;
         options.command = c.command;
         options.subcommand = c.subcommand;
         options.files = c.files;

@@ -15,6 +15,7 @@
 #include "support/TempDir.h"
 #include "support/XvfbServer.h"
 #include "tests/tools/HostRun.h"
+#include "tests/tools/ProgramRun.h"
 
 namespace {
 
@@ -236,6 +237,39 @@ TEST_F(OstrelHostEditor, ScreenshotsAndDumpsGoOnlyWhereAFileBelongs)
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadWholeFile(real).substr(1, 3), "PNG");
+}
+
+// A script's screenshot or dump is never written over a file the run reads, whatever name leads
+// there: the program itself, the bundle's library, the script. The line fails as the check of the
+// run's files words it, and every file stays as it was.
+TEST_F(OstrelHostEditor, AScriptsScreenshotOrDumpNeverWritesAFileTheRunReads)
+{
+    using ostrel::test::ReadWholeFile;
+    // Copies, run in the folder, so that a write onto them harms no other test.
+    const std::string d = std::filesystem::canonical(dir.Path());
+    std::filesystem::copy_file(OSTREL_HOST_PROGRAM, d + "/ostrel-host");
+    std::filesystem::copy_file(OSTREL_TEST_BUNDLE, d + "/lib.so");
+    ASSERT_EQ(symlink("lib.so", (d + "/lib-link.so").c_str()), 0);
+    const std::string script = d + "/script.txt";
+    const struct {
+        std::string line, message;
+    } cases[] = {
+        {"screenshot /proc/self/exe",
+         "screenshot (/proc/self/exe) and ostrel-host itself (" + d + "/ostrel-host) name the same file"},
+        {"dump lib-link.so", "dump (lib-link.so) and --bundle (" + d + "/lib.so) name the same file"},
+        {"screenshot " + script, "screenshot and --script name the same file (" + script + ")"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(script) << "ticks 1\n" << c.line << "\n";
+        const std::string before = ReadWholeFile(d + "/ostrel-host") + ReadWholeFile(d + "/lib.so");
+        const auto run = ostrel::test::RunProgram(
+            {d + "/ostrel-host", "--bundle", d + "/lib.so", "editor", "--script", script}, d);
+        EXPECT_EQ(run.exitCode, 2) << c.line << "\n" << run.out;
+        EXPECT_NE(run.out.find("line 2: " + c.message + "; nothing was written\n"), std::string::npos)
+            << run.out;
+        EXPECT_TRUE(ReadWholeFile(d + "/ostrel-host") + ReadWholeFile(d + "/lib.so") == before) << c.line;
+        EXPECT_EQ(ReadWholeFile(script), "ticks 1\n" + c.line + "\n");
+    }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "core/PresetFileIdentity.h"
 #include "host/rtas/PluginGroup.h"
 #include "host/rtas/PluginProcessRTAS.h"
+#include "platform/bundle/HostProtocol.h"
 #include "platform/rtas/HostStateChunk.h"
 #include "plugin/FactoryPresetTable.h"
 #include "support/HostileDocuments.h"
@@ -36,20 +37,26 @@ HostRun Host(const std::string& arguments)
     return ostrel::test::RunHost(OSTREL_REAL_BUNDLE, arguments);
 }
 
-// The parameters of a state file that ostrel-host wrote: the host's header, the document's length,
-// then the document.
-std::map<std::string, double> StateFileValues(const std::string& path)
+// The document of a state file that ostrel-host wrote: the host's header, the document's length, then
+// the document.
+PresetDocument StateFileDocument(const std::string& path)
 {
     const std::string bytes = ReadWholeFile(path);
-    std::map<std::string, double> values;
     const std::size_t start = HostStateChunk::kHeaderSize + sizeof(std::int32_t);
-    EXPECT_GT(bytes.size(), start) << path;
-    if (bytes.size() <= start) {
-        return values;
-    }
     PresetDocument document;
-    EXPECT_TRUE(PresetDocument::Read(bytes.substr(start).c_str(), kPresetVendor, kPresetProduct, &document));
-    for (const auto& param : document.params) {
+    EXPECT_GT(bytes.size(), start) << path;
+    if (bytes.size() > start) {
+        EXPECT_TRUE(
+            PresetDocument::Read(bytes.substr(start).c_str(), kPresetVendor, kPresetProduct, &document));
+    }
+    return document;
+}
+
+// The parameters of a state file that ostrel-host wrote.
+std::map<std::string, double> StateFileValues(const std::string& path)
+{
+    std::map<std::string, double> values;
+    for (const auto& param : StateFileDocument(path).params) {
         values[param.name] = param.value;
     }
     return values;
@@ -97,6 +104,25 @@ double Recalled(const IParam& param, double stored)
     return std::fmin(std::fmax(value, param.Min()), param.Max());
 }
 } // namespace
+
+// ostrel-host's version is the one the plug-in built with it reports: in its state's document, and as
+// its group's version, the major number; the protocol is the one both speak.
+TEST_F(OstrelHostRealBundle, TheVersionPrintedIsTheOneThePlugInReports)
+{
+    TempDir dir("version");
+    ASSERT_EQ(Host("state save " + dir.File("s.vstate")).exitCode, 0);
+    const PresetDocument document = StateFileDocument(dir.File("s.vstate"));
+    ASSERT_NE(document.version, "");
+    const std::string major = document.version.substr(0, document.version.find('.'));
+    const std::string line = "ostrel-host " + document.version + " (host protocol " +
+                             std::to_string(OSTREL_HOST_PROTOCOL_VERSION) + ")\n";
+    for (const char* arguments : {"--version", "render --version", "info --bundle none --version"}) {
+        const HostRun run = ostrel::test::RunHostProgram(arguments, false);
+        EXPECT_EQ(run.exitCode, 0) << arguments;
+        EXPECT_EQ(run.out, line) << arguments;
+    }
+    EXPECT_NE(Host("info").out.find("group:    Ostrel " + major + "\n"), std::string::npos);
+}
 
 TEST_F(OstrelHostRealBundle, FactoryPresetsArriveWithTheirTableValues)
 {

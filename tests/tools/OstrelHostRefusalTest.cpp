@@ -34,6 +34,7 @@
 #include "tests/core/FileSizeLimit.h"
 #include "tests/tools/CallShim.h"
 #include "tests/tools/HostRun.h"
+#include "tests/tools/ProgramRun.h"
 
 namespace {
 using ostrel::test::FolderEntries;
@@ -432,13 +433,15 @@ std::string InFolder(std::string text, const std::string& folder)
 
 // A file that a run writes is never one it reads, nor another it writes: by the same name, another
 // path, a link, a second (hard) name, or for files yet to be made the same name in the same folder;
-// the bundle's library, by --bundle or OSTREL_BUNDLE, is a file every run reads. The run is refused before
-// anything is read or written, naming both words and the file, and every file stays as it was.
+// the bundle's library, by --bundle or OSTREL_BUNDLE, and the running program's own file are files
+// every run reads. The run is refused before anything is read or written, naming both words and the
+// file, and every file stays as it was.
 TEST(OstrelHostRefusal, AFileARunWritesIsNeverOneItReadsOrAnotherItWrites)
 {
     const ostrel::test::ScopedEnv noDisplay("DISPLAY", nullptr);
     TempDir dir("same");
-    const std::string d = dir.Path();
+    // As the program finds its own file: every link resolved.
+    const std::string d = std::filesystem::canonical(dir.Path());
     WriteWav(dir.File("v.wav"), 48000, 2, std::vector<float>(2 * 4800, 0.25f));
     WriteWav(dir.File("k.wav"), 48000, 1, std::vector<float>(4800, 0.5f));
     ASSERT_EQ(Host("render " + dir.File("v.wav") + " " + dir.File("o.wav") + " --state-out " +
@@ -455,10 +458,16 @@ TEST(OstrelHostRefusal, AFileARunWritesIsNeverOneItReadsOrAnotherItWrites)
     std::filesystem::copy_file(OSTREL_TEST_BUNDLE, dir.File("lib.so"));
     ASSERT_EQ(symlink("lib.so", dir.File("lib-link.so").c_str()), 0);
     ASSERT_EQ(link(dir.File("lib.so").c_str(), dir.File("lib-second.so").c_str()), 0);
+    // The program a run is: a copy, run in the folder, so that a write onto it harms no other test.
+    std::filesystem::copy_file(OSTREL_HOST_PROGRAM, dir.File("ostrel-host"));
+    ASSERT_EQ(symlink("ostrel-host", dir.File("host-link.wav").c_str()), 0);
+    ASSERT_EQ(link(dir.File("ostrel-host").c_str(), dir.File("host-second").c_str()), 0);
+    const bool kCopy = true;
     const struct {
         const char* arguments;
         const char* message;               // before "; nothing was written"
         const char* environment = nullptr; // OSTREL_BUNDLE, for a run without --bundle; nullptr: --bundle
+        bool copy = false;                 // run the copy of the program, in the folder; false: the build's
     } cases[] = {
         {"render %D/v.wav %D/o.wav --state-out %D/v.wav", "--state-out and IN name the same file (%D/v.wav)"},
         {"render %D/v.wav %D/o.wav --state-out %D/o.wav",
@@ -517,12 +526,34 @@ TEST(OstrelHostRefusal, AFileARunWritesIsNeverOneItReadsOrAnotherItWrites)
         {"render %D/v.wav %D/lib.so", "OUT and OSTREL_BUNDLE name the same file (%D/lib.so)", "%D/lib.so"},
         {"state save %D/lib-second.so",
          "F (%D/lib-second.so) and OSTREL_BUNDLE (%D/lib.so) name the same file", "%D/lib.so"},
+        {"render %D/v.wav %D/o.wav --state-out /proc/self/exe",
+         "--state-out (/proc/self/exe) and ostrel-host itself (%D/ostrel-host) name the same file", nullptr,
+         kCopy},
+        {"render %D/v.wav host-link.wav",
+         "OUT (host-link.wav) and ostrel-host itself (%D/ostrel-host) name the same file", nullptr, kCopy},
+        {"state save ostrel-host",
+         "F (ostrel-host) and ostrel-host itself (%D/ostrel-host) name the same file", nullptr, kCopy},
+        {"state load %D/s.vstate --save %D/host-second",
+         "--save (%D/host-second) and ostrel-host itself (%D/ostrel-host) name the same file", nullptr,
+         kCopy},
+        {"editor --screenshot /proc/self/exe",
+         "--screenshot (/proc/self/exe) and ostrel-host itself (%D/ostrel-host) name the same file", nullptr,
+         kCopy},
+        {"editor --dump ./ostrel-host",
+         "--dump (./ostrel-host) and ostrel-host itself (%D/ostrel-host) name the same file", nullptr, kCopy},
     };
     const auto before = FolderContents(d);
     for (const auto& c : cases) {
         const std::string arguments = InFolder(c.arguments, d);
         HostRun run;
-        if (c.environment) {
+        if (c.copy) {
+            std::vector<std::string> words = {dir.File("ostrel-host"), "--bundle", OSTREL_TEST_BUNDLE};
+            std::istringstream split(arguments);
+            for (std::string word; split >> word;) {
+                words.push_back(word);
+            }
+            run = ostrel::test::RunProgram(words, d);
+        } else if (c.environment) {
             const ostrel::test::ScopedEnv bundle("OSTREL_BUNDLE", InFolder(c.environment, d).c_str());
             run = ostrel::test::RunHostProgram(arguments);
         } else {

@@ -22,11 +22,15 @@ constexpr int kRenderBlock = 512;
 constexpr int kQuietTurnMs = 20;
 
 // True, with the message, when a screenshot or dump may not be written at the target resolved for the
-// path (a device, FIFO, socket or directory): nothing is opened there, so a FIFO without a reader
-// cannot stop the run.
-bool RefusedOutput(const std::string& path, const OutputTarget& target, std::string* error)
+// path (a device, FIFO, socket or directory; a file the run reads, its program or bundle among them):
+// nothing is opened there, so a FIFO without a reader cannot stop the run.
+bool RefusedOutput(const char* word, const std::string& path, const OutputTarget& target,
+                   const CheckedOutputs* checked, std::string* error)
 {
-    *error = OutputRefusalMessage(path, target);
+    *error = checked ? checked->ReadFileRefusal(word, path, target) : std::string();
+    if (error->empty()) {
+        *error = OutputRefusalMessage(path, target);
+    }
     return !error->empty();
 }
 
@@ -315,7 +319,7 @@ OutputTarget EditorSession::TargetOf(const std::string& path)
 bool EditorSession::Screenshot(const std::string& path, std::string* error)
 {
     const OutputTarget target = TargetOf(path);
-    if (RefusedOutput(path, target, error)) {
+    if (RefusedOutput("screenshot", path, target, mOptions.checked, error)) {
         return false;
     }
     int x = 0, y = 0, w = 0, h = 0;
@@ -362,7 +366,7 @@ bool EditorSession::Screenshot(const std::string& path, std::string* error)
 bool EditorSession::Dump(const std::string& path, std::string* error)
 {
     const OutputTarget target = TargetOf(path);
-    if (RefusedOutput(path, target, error)) {
+    if (RefusedOutput("dump", path, target, mOptions.checked, error)) {
         return false;
     }
     OstrelEditorDump request{};

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 
 #include "core/OutsideDocument.h"
 #include "core/PrintableText.h"
@@ -62,6 +63,31 @@ std::string HostBundle::LibraryPath(const std::string& given, const std::string&
     }
     close(fd);
     return library;
+}
+
+std::string HostBundle::DefaultBundle(const std::string& program, const std::string& fromProgram,
+                                      std::string* error)
+{
+    const char* const give = "give one with --bundle or OSTREL_BUNDLE";
+    if (program.empty()) {
+        *error =
+            std::string("cannot find ostrel-host's own file (there is no /proc/self/exe and the name it was "
+                        "started by leads to none), beside which it looks for its bundle: ") +
+            give;
+        return {};
+    }
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(program).parent_path();
+    const fs::path looked = (folder / fromProgram).lexically_normal();
+    std::error_code failed;
+    const fs::path found = fs::canonical(looked, failed);
+    if (failed || !fs::is_directory(found, failed)) {
+        *error = "no bundle at " + PrintableText(looked.string()) +
+                 ", where ostrel-host looks for the one built or installed with it (" + fromProgram +
+                 " from its own folder, " + PrintableText(folder.string()) + "): " + give;
+        return {};
+    }
+    return found.string();
 }
 
 HostBundle::LoadResult HostBundle::CheckProtocol(const std::string& libraryPath)

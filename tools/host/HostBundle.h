@@ -19,6 +19,12 @@ public:
     // missing, unreadable or anything but a regular file (a FIFO, which loading would wait on, or a
     // device, directly or through a link), or for a folder that holds no such library.
     static std::string LibraryPath(const std::string& given, const std::string& inside, std::string* error);
+    // The bundle folder a run loads when none is given: the one at the relative path fromProgram from
+    // the folder of the program's own file (ProgramLocation), where the build and the install put it,
+    // with every link resolved. "" with *error set, saying what was looked for, when the program's
+    // file is unknown ("") or nothing is there.
+    static std::string DefaultBundle(const std::string& program, const std::string& fromProgram,
+                                     std::string* error);
 
     enum class LoadResult {
         kLoaded,

@@ -170,11 +170,14 @@ constexpr const OptionRow* FindOption(std::string_view name)
     return nullptr;
 }
 
+// The word for the running program's file, which every command reads.
+constexpr const char kProgramWord[] = "ostrel-host itself";
+
 // A file word of the command line: what a command that takes it does with the file, and whether the
 // file holds a state. The commands that take an option are those of its row; a command's own file
 // names its commands here, and its place among the files.
 struct FileWord {
-    const char* word; // an option whose value is a file, or a command's own file: IN, OUT or F
+    const char* word; // an option whose value is a file, a command's own file (IN, OUT or F), or the program
     FileUse use;
     bool state;
     unsigned commands = 0;   // a command's own file: the commands that take it
@@ -190,6 +193,8 @@ constexpr FileWord kFileWords[] = {
     {"F", FileUse::kRead, true, kStateLoad},
     // The bundle's library, whether --bundle, OSTREL_BUNDLE or the default named it.
     {"--bundle", FileUse::kRead, false},
+    // The program's own file: a run never writes over the program it is.
+    {kProgramWord, FileUse::kRead, false},
     {"OUT", FileUse::kWritten, false, kRender},
     {"--state-out", FileUse::kWritten, true},
     {"--screenshot", FileUse::kWritten, false},
@@ -325,7 +330,11 @@ std::vector<RunFile> FilesOfRun(const HostOptions& options)
     std::vector<RunFile> files;
     for (const FileWord& row : kFileWords) {
         const OptionRow* option = FindOption(row.word);
-        if (option) {
+        if (row.word == std::string_view(kProgramWord)) {
+            if (!options.program.empty()) {
+                files.push_back({row.word, &options.program, row.use, row.state});
+            }
+        } else if (option) {
             // --bundle's file is the library the run loads, under the word that named it.
             const bool library = option->text == &HostOptions::bundle;
             const std::string& path = library ? options.library : options.*option->text;
@@ -350,6 +359,10 @@ bool HostOptions::Parse(int argc, char** argv, std::string* error)
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             help = true;
+            return true;
+        }
+        if (arg == "--version") {
+            version = true;
             return true;
         }
         const OptionRow* row = FindOption(arg);

@@ -23,7 +23,8 @@ struct HostOptions {
     int block = 512;
     int rate = 0; // 0: the input's, or 48000 for the built-in signal
     bool bypass = false;
-    bool help = false; // --help or -h: the usage, nothing else
+    bool help = false;    // --help or -h: the usage, nothing else
+    bool version = false; // --version: the version and the host protocol, nothing else
     std::string stateIn, stateOut, saveAgain;
     std::string bundle;
     // editor
@@ -36,13 +37,15 @@ struct HostOptions {
     // "the bundle", the default); set once the command line is read.
     std::string library;
     const char* libraryWord = "the bundle";
+    // The running program's own file, which every run reads; "" when it cannot be found.
+    std::string program;
 
     // Reads the words of argv: the command, its files, the switches, and each other option with the
     // word after it (given); false with a message for an unknown option (any word starting with "-"
     // that is not one), a missing value or no command. The values are read by ReadValues, once the
     // command is known to take every option given (UntakenOptionMessage), so that an option out of
-    // place is refused as such whatever its value. A request for help ends the reading with success,
-    // whatever else the line holds.
+    // place is refused as such whatever its value. A request for help or the version ends the reading
+    // with success, whatever else the line holds.
     bool Parse(int argc, char** argv, std::string* error);
     // Reads the value of each option given, in order; false with a message naming the option for an
     // empty value, whatever the option, or a value its reader refuses (a bad number, a --type that is
@@ -67,7 +70,8 @@ struct RunFile {
 // options not given left out (a command's own file is one even when it is ""). Render's IN and OUT are
 // its two files (OUT alone with --test-signal), and the state command's F is the file it saves or
 // loads: the caller has checked the count of files first. --script counts as a file the editor reads,
-// and the bundle's library (library, under the word that named it) as one that every command reads.
+// and the bundle's library (library, under the word that named it) and the program itself (program, as
+// "ostrel-host itself") as files that every command reads.
 std::vector<RunFile> FilesOfRun(const HostOptions& options);
 
 // Why the run's command does not take an option it was given ("render does not take --scale; it goes

@@ -399,15 +399,6 @@ std::string OutputRefusalMessage(const std::string& path)
 }
 
 namespace {
-// Where a path leads: the file's device and inode, or for a file yet to be made its folder's and its
-// name. Unknown for a file that cannot be read, or written, at all.
-struct FileIdentity {
-    bool known = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    std::string newName; // empty for a file that exists
-};
-
 // A file read is opened by its text, as the system follows it; a path it cannot stat (one too long
 // among them) cannot be opened either.
 FileIdentity IdentityOfRead(const std::string& path)
@@ -497,9 +488,28 @@ int CheckFilesOfRun(const HostOptions& options, CheckedOutputs* checked)
     for (std::size_t i = 0; i < files.size() && checked; ++i) {
         if (files[i].use == FileUse::kWritten) {
             checked->Add(*files[i].path, std::move(targets[i]));
+        } else {
+            checked->AddRead(files[i], identities[i]);
         }
     }
     return 0;
+}
+
+void CheckedOutputs::AddRead(const RunFile& file, const FileIdentity& identity)
+{
+    mRead.emplace_back(file, identity);
+}
+
+std::string CheckedOutputs::ReadFileRefusal(const char* word, const std::string& path,
+                                            const OutputTarget& target) const
+{
+    const FileIdentity written = IdentityOfWritten(target);
+    for (const auto& [file, identity] : mRead) {
+        if (SameFile(written, identity)) {
+            return SameFileMessage({word, &path, FileUse::kWritten, false}, file);
+        }
+    }
+    return {};
 }
 
 void CheckedOutputs::Add(const std::string& path, OutputTarget target)

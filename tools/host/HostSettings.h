@@ -2,6 +2,8 @@
 // settings in their one documented order, the state files, and the exit codes with their messages.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,18 +57,34 @@ std::string OutputRefusalMessage(const std::string& path);
 // The same for a target that ResolveOutputPath answered for the path.
 std::string OutputRefusalMessage(const std::string& path, const OutputTarget& target);
 
+// Where a path leads: the file's device and inode, or for a file yet to be made its folder's and its
+// name. Unknown for a file that cannot be read, or written, at all.
+struct FileIdentity {
+    bool known = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string newName; // empty for a file that exists
+};
+
 // The targets of the files a run writes, as the check of the run's files resolved them, each taken by
 // its writer: what is written is what the check compared and judged, in the folders it found, whatever
-// becomes of the paths' folders in between.
+// becomes of the paths' folders in between. It keeps the files the run reads too, for the writes the
+// check could not see.
 class CheckedOutputs {
 public:
     void Add(const std::string& path, OutputTarget target);
+    // A file the run reads, under its word, and where it leads.
+    void AddRead(const RunFile& file, const FileIdentity& identity);
     // The target checked for the path, once; for a path the check did not see (a script's screenshot),
     // the path resolved now.
     OutputTarget Take(const std::string& path);
+    // The refusal of a write that the check did not see (a script's screenshot or dump, under its word)
+    // whose target leads to a file the run reads, as the check words it; "" when it leads to none.
+    std::string ReadFileRefusal(const char* word, const std::string& path, const OutputTarget& target) const;
 
 private:
     std::vector<std::pair<std::string, OutputTarget>> mTargets;
+    std::vector<std::pair<RunFile, FileIdentity>> mRead;
 };
 
 // Checks the files a run names (FilesOfRun) before any is read or written. Refused, each with exit

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/PrintableText.h"
+#include "platform/bundle/ProgramLocation.h"
 #include "platform/rtas/FourCharCode.h"
 #include "tools/host/AudioFile.h"
 #include "tools/host/ClosedStandardStreams.h"
@@ -32,6 +33,7 @@ const char* kUsage =
     "       ostrel-host editor [--preset NAME] [--preset-file F] [--set NAME=VALUE]... [--state-in F]\n"
     "                   [--scale PERCENT] [--own-window] [--input IN.wav] [--script FILE]\n"
     "                   [--screenshot OUT.png] [--dump OUT.json]\n"
+    "       ostrel-host --version\n"
     "       (every command also takes --bundle PATH/Ostrel.so, or --bundle FOLDER.bundle)\n"
     "       The instance takes --state-in first, then the factory preset NAME, then the preset file P\n"
     "       (one the plug-in saved: the editor's Save Preset...), then each --set in the order given.\n";
@@ -241,13 +243,14 @@ int RefuseExtraWords(const HostOptions& options)
                                    PrintableText(options.files[0]) + "\" (see ostrel-host --help)");
 }
 
-// The bundle's library that the run loads, from --bundle, else OSTREL_BUNDLE, else the bundle built
-// with the tool, into options->library and the word that named it; 0, or exit code 2 once the message
-// says why the bundle given is none (an empty OSTREL_BUNDLE, "-", a missing file, not a regular file).
+// The bundle's library that the run loads, from --bundle, else OSTREL_BUNDLE, else the bundle built or
+// installed with the tool (beside options->program), into options->library and the word that named it;
+// 0, or exit code 2 once the message says why the bundle given is none (an empty OSTREL_BUNDLE, "-", a
+// missing file, not a regular file) or why there is no default one.
 int FindLibrary(HostOptions* options)
 {
     const char* fromEnvironment = std::getenv("OSTREL_BUNDLE");
-    std::string given = OSTREL_DEFAULT_BUNDLE;
+    std::string given, error;
     if (!options->bundle.empty()) {
         given = options->bundle;
         options->libraryWord = "--bundle";
@@ -260,11 +263,13 @@ int FindLibrary(HostOptions* options)
         }
         given = fromEnvironment;
         options->libraryWord = "OSTREL_BUNDLE";
+    } else if (given = HostBundle::DefaultBundle(options->program, OSTREL_BUNDLE_FROM_PROGRAM, &error);
+               given.empty()) {
+        return Fail(kExitBadInput, error);
     }
     if (given == "-") {
         return Fail(kExitBadInput, StandardStreamMessage(options->libraryWord) + "; nothing was written");
     }
-    std::string error;
     options->library = HostBundle::LibraryPath(given, OSTREL_BUNDLE_LIBRARY, &error);
     return options->library.empty() ? Fail(kExitBadInput, error) : 0;
 }
@@ -311,6 +316,10 @@ int RunCommand(int argc, char** argv)
             kUsage, EditorScript::Usage().c_str());
         return 0;
     }
+    if (options.version) {
+        std::printf("ostrel-host %s (host protocol %d)\n", OSTREL_VERSION, OSTREL_HOST_PROTOCOL_VERSION);
+        return 0;
+    }
     if (const int code = RefuseExtraWords(options)) {
         return code;
     }
@@ -329,6 +338,7 @@ int RunCommand(int argc, char** argv)
         return Fail(kExitBadInput, refusal + "; nothing was written");
     }
     PrepareInterruptedWork(options);
+    options.program = ProgramLocation::ProgramFile();
     if (const int code = FindLibrary(&options)) {
         return code;
     }

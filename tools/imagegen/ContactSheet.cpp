@@ -246,8 +246,8 @@ void DrawMockup(Canvas& canvas, const Images& images, int theme, int modulePanel
     }
     MeterTexts(canvas, static_cast<int>(x) + 290);
     MeterTexts(canvas, static_cast<int>(x) + 508);
-    canvas.Text(BoldFace(), 11, x + 831, y + 733, Canvas::Align::Right, "V1.4.13 Build: Dec 28 2020 RTASx32",
-                Colour{1, 1, 1, 0.5f});
+    canvas.Text(BoldFace(), 11, x + 831, y + 733, Canvas::Align::Right,
+                "V" OSTREL_VERSION " Build: Dec 28 2020 RTASx32", Colour{1, 1, 1, 0.5f});
 }
 
 constexpr float kCaptionSize = 10;
