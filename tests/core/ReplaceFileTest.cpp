@@ -261,6 +261,8 @@ TEST(ReplaceFile, ALinkOfProcsOwnIsTakenForWhatItOpens)
 
 // A replaced file keeps the permission bits of the file it replaces, whatever the file-creation
 // mask, also where a link leads to it (whose own mode is 0777); a new file gets 0666 under the mask.
+// A mode that does not let its owner write the file (0400) is replaced by root alone, and refused to
+// any other user, as the shell's ">" refuses it.
 TEST(ReplaceFile, AReplacedFileKeepsItsModeAndANewFileTakesTheMask)
 {
     ostrel::test::TempDir dir("replace");
@@ -281,10 +283,18 @@ TEST(ReplaceFile, AReplacedFileKeepsItsModeAndANewFileTakesTheMask)
             std::ofstream(real) << "old";
             ASSERT_EQ(chmod(real.c_str(), mode), 0);
             const ino_t oldFile = StatOf(real).st_ino;
-            ASSERT_TRUE(ReplaceFileContents(through, "replaced")) << std::oct << mode << " " << through;
-            EXPECT_NE(StatOf(real).st_ino, oldFile) << "a new file took the old one's place";
+            if (geteuid() != 0 && (mode & S_IWUSR) == 0) {
+                errno = 0;
+                EXPECT_FALSE(ReplaceFileContents(through, "replaced")) << std::oct << mode << " " << through;
+                EXPECT_EQ(errno, EACCES) << std::oct << mode << " " << through;
+                EXPECT_EQ(StatOf(real).st_ino, oldFile) << std::oct << mode << " " << through;
+                EXPECT_EQ(ReadWholeFile(real), "old") << std::oct << mode << " " << through;
+            } else {
+                ASSERT_TRUE(ReplaceFileContents(through, "replaced")) << std::oct << mode << " " << through;
+                EXPECT_NE(StatOf(real).st_ino, oldFile) << "a new file took the old one's place";
+                EXPECT_EQ(ReadWholeFile(real), "replaced");
+            }
             EXPECT_EQ(StatOf(real).st_mode & 07777, mode) << std::oct << mode << " " << through;
-            EXPECT_EQ(ReadWholeFile(real), "replaced");
             EXPECT_TRUE(std::filesystem::is_symlink(link));
             std::filesystem::remove(real);
         }
@@ -568,7 +578,7 @@ TEST(ReplaceFile, AFileMadeReadOnlyMeanwhileIsRefusedWhereItIsMadeAndPutInPlace)
     const std::string path = dir.File("mine.vlp");
     std::ofstream(path) << "kept";
     // The user's own file, which the user may make read-only.
-    ASSERT_EQ(chown(path.c_str(), ostrel::test::kNobody, ostrel::test::kNoGroup), 0);
+    ASSERT_TRUE(ostrel::test::GiveToUnprivileged(path)) << std::strerror(errno);
     ASSERT_EQ(chmod(path.c_str(), 0644), 0);
     const std::string mismatches = ostrel::test::RunUnprivileged([&] {
         Mismatches m;
@@ -691,13 +701,16 @@ TEST(ReplaceFile, AReplacedFileKeepsExactlyItsAcl)
         GTEST_SKIP() << "only root can hide /proc, and give a file to another user, for the last case";
 }
 
-// Every failure leaves its real reason in errno, the cleanup after it notwithstanding.
+// Every failure leaves its real reason in errno, the cleanup after it notwithstanding. Another user's
+// file needs root to set up; that case alone is left out for any other user.
 TEST(ReplaceFile, EveryFailureSaysWhyInErrno)
 {
     using namespace ostrel::test;
     TempDir dir("replace");
     ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+    // A folder no one but root may write, its owner included.
     std::filesystem::create_directory(dir.File("closed"));
+    ASSERT_EQ(chmod(dir.File("closed").c_str(), 0555), 0);
     std::filesystem::create_directory(dir.File("sticky"));
     ASSERT_EQ(chmod(dir.File("sticky").c_str(), 01777), 0);
     // Another user's file in a sticky folder: the user may write it but not rename over it.
@@ -711,6 +724,7 @@ TEST(ReplaceFile, EveryFailureSaysWhyInErrno)
         std::string path;
         int error;
         std::size_t sizeLimit = 0; // of the files the process writes; 0 for none
+        bool anotherUsers = false; // the file is another user's (root's, written by nobody)
     } cases[] = {
         {"", ENOENT},
         {dir.File("missing/a.vlp"), ENOENT},
@@ -719,12 +733,15 @@ TEST(ReplaceFile, EveryFailureSaysWhyInErrno)
         {dir.File("fifo"), EINVAL},
         {dir.File("loop"), ELOOP},
         {dir.File("protected.vlp"), EACCES},
-        {dir.File("sticky/theirs.vlp"), EPERM},
+        {dir.File("sticky/theirs.vlp"), EPERM, 0, true},
         {dir.File("big.vlp"), EFBIG, 64},
     };
+    const bool root = geteuid() == 0;
     const std::string mismatches = RunUnprivileged([&] {
         Mismatches m;
         for (const auto& c : cases) {
+            if (c.anotherUsers && !root)
+                continue;
             errno = 0;
             bool written = false;
             if (c.sizeLimit > 0) {
@@ -741,7 +758,10 @@ TEST(ReplaceFile, EveryFailureSaysWhyInErrno)
     EXPECT_EQ(mismatches, "");
     EXPECT_EQ(ReadWholeFile(dir.File("sticky/theirs.vlp")), "old");
     EXPECT_EQ(EntryCount(dir.File("sticky")), 1);
+    EXPECT_EQ(EntryCount(dir.File("closed")), 0);
     EXPECT_EQ(EntryCount(dir.Path()), 5) << "nothing is left beside the files";
+    if (!root)
+        GTEST_SKIP() << "only root can give a file to another user, for the sticky folder's case";
 }
 
 // A folder of the path renamed while the file is written, and another put in its place, sends

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -174,10 +176,9 @@ TEST(OstrelHostRenderMessages, TheLargestBlockKeepsTheMemoryBounded)
 TEST(OstrelHostRenderMessages, ATemporaryFileAFailedWriteCouldNotRemoveIsNamed)
 {
     TempDir dir("left");
-    if (geteuid() == 0) {
-        // The folder is nobody's, who may make it read-only, and whom a read-only folder stops.
-        ASSERT_EQ(chown(dir.Path().c_str(), ostrel::test::kNobody, ostrel::test::kNoGroup), 0);
-    }
+    // The folder is the unprivileged user's, who may make it read-only, and whom a read-only folder
+    // stops.
+    ASSERT_TRUE(ostrel::test::GiveToUnprivileged(dir.Path())) << std::strerror(errno);
     const std::string out = dir.File("out.wav"), state = dir.File("s.state");
     const struct {
         const char* file;

@@ -20,11 +20,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -916,10 +918,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OstrelHostSignals, TheLineNamesATemporaryFileTheCleanUpCouldNotRemove)
 {
     RenderProcess render;
-    if (geteuid() == 0) {
-        // The folder is nobody's, who may make it read-only, and whom a read-only folder stops.
-        ASSERT_EQ(chown(render.dir.Path().c_str(), ostrel::test::kNobody, ostrel::test::kNoGroup), 0);
-    }
+    // The folder is the unprivileged user's, who may make it read-only, and whom a read-only folder
+    // stops.
+    ASSERT_TRUE(ostrel::test::GiveToUnprivileged(render.dir.Path())) << std::strerror(errno);
     const std::string answer = ostrel::test::RunUnprivileged([&] {
         render.Start();
         const bool writing = render.pid > 0 && render.Writing();
