@@ -81,8 +81,7 @@ TEST(PresetDocument, CommaDecimalLocaleWritesAndReadsTheSameBytes)
     doc.params.push_back({"Small", -0.0000125});
     const std::string inC = doc.Print();
     CommaLocale locale;
-    if (!locale.Active())
-        GTEST_SKIP() << CommaLocale::kSkipMessage;
+    OSTREL_NEED_COMMA_LOCALE(locale);
     EXPECT_EQ(doc.Print(), inC);
     EXPECT_NE(inC.find("val=\"0.500000\""), std::string::npos);
     PresetDocument read;
