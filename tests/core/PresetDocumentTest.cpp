@@ -7,6 +7,7 @@
 
 #include "core/PresetDocument.h"
 #include "support/CommaLocale.h"
+#include "support/ShellQuoted.h"
 #include "support/TempDir.h"
 #include "tests/core/TestFiles.h"
 
@@ -51,7 +52,8 @@ TEST(PresetDocument, PrintedTextIsWellFormedForXmllint)
     ostrel::test::TempDir dir("xmllint");
     const std::string path = dir.File("doc.xml");
     std::ofstream(path, std::ios::binary) << GoldenDocument().Print();
-    EXPECT_EQ(std::system(("xmllint --noout '" + path + "' 2>/dev/null").c_str()), 0);
+    EXPECT_EQ(std::system(("xmllint --noout " + ostrel::test::ShellQuoted(path) + " 2>/dev/null").c_str()),
+              0);
 }
 
 TEST(PresetDocument, ZeroIsWrittenWithoutASign)

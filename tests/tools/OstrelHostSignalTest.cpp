@@ -39,6 +39,7 @@
 #include "support/FolderEntries.h"
 #include "support/ReadWholeFile.h"
 #include "support/ScopedEnv.h"
+#include "support/ShellQuoted.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
 #include "support/XvfbServer.h"
@@ -511,8 +512,9 @@ TEST(OstrelHostSignals, AFileSizeLimitFailsTheWriteInsteadOfKillingTheProcess)
     const std::string out = dir.File("out.wav");
     std::ofstream(out) << "the earlier output";
     // The test signal's output is a few hundred KiB; the limit is a few ten.
-    const std::string command = "ulimit -f 64 && exec '" + std::string(OSTREL_HOST_PROGRAM) + "' --bundle '" +
-                                OSTREL_REAL_BUNDLE + "' render --test-signal '" + out + "' 2>&1";
+    const std::string command = "ulimit -f 64 && exec " + ostrel::test::ShellQuoted(OSTREL_HOST_PROGRAM) +
+                                " --bundle " + ostrel::test::ShellQuoted(OSTREL_REAL_BUNDLE) +
+                                " render --test-signal " + ostrel::test::ShellQuoted(out) + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string said;
