@@ -43,6 +43,7 @@
 #include "core/ReplaceFile.h"
 #include "core/UniqueDescriptor.h"
 #include "support/FolderEntries.h"
+#include "support/ProcMounted.h"
 #include "support/ScopedUmask.h"
 #include "support/SpecialFiles.h"
 #include "support/TempDir.h"
@@ -214,6 +215,8 @@ TEST(ReplaceFile, ALinkIsFollowedItsTargetReplacedAndTheLinkKept)
 // (deleted)"; a live file's is replaced at its name; a folder's leads into that folder.
 TEST(ReplaceFile, ALinkOfProcsOwnIsTakenForWhatItOpens)
 {
+    if (!ostrel::test::ProcMounted())
+        GTEST_SKIP() << "/proc is not mounted here: its links are what this test writes through";
     ostrel::test::TempDir dir("replace");
     int pipeEnds[2], sockets[2];
     ASSERT_EQ(pipe(pipeEnds), 0);
@@ -1080,6 +1083,8 @@ std::string RunInChild(const std::function<std::string()>& body, int boundMs)
 // thread itself waits until the file is recorded, rather than deadlock or miss it.
 TEST(ReplaceFile, AFileBeingMadeWhenTheCleanUpRunsIsRemovedWithIt)
 {
+    if (!ostrel::test::ProcMounted())
+        GTEST_SKIP() << "/proc is not mounted here: the test reads there where each thread waits";
     for (const Sweeper sweeper : {Sweeper::kAnotherThread, Sweeper::kMakingThread}) {
         ostrel::test::TempDir dir("replace");
         const std::string answer =
@@ -1131,6 +1136,8 @@ TEST(ReplaceFile, AnAclThatCannotBeCarriedOverIsRefused)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "only root can map itself into a user namespace of its own here";
+    if (!ostrel::test::ProcMounted())
+        GTEST_SKIP() << "/proc is not mounted here: a user namespace's map is written there";
     ostrel::test::TempDir dir("replace");
     const std::string path = dir.File("a.vlp");
     std::ofstream(path) << "old";
