@@ -2,14 +2,11 @@
 // into the programs a test starts while one of these lives.
 #pragma once
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "support/ScopedEnv.h"
-#include "support/TempDir.h"
 
 namespace ostrel::test {
 
@@ -17,7 +14,7 @@ class CallShim {
 public:
     // What the shim does (a case its file names) at a call on the output whose last part is file.
     CallShim(const char* what, const char* file)
-        : mLibrary(Preloadable(mLinkFolder)), mPreload("LD_PRELOAD", mLibrary.c_str()),
+        : mSearch("LD_LIBRARY_PATH", SearchPath().c_str()), mPreload("LD_PRELOAD", LibraryName().c_str()),
           mWhat("OSTREL_SHIM_CASE", what), mFile("OSTREL_SHIM_FILE", file),
           mSanitizer("ASAN_OPTIONS", SanitizerOptions().c_str())
     {
@@ -26,18 +23,15 @@ public:
     CallShim& operator=(const CallShim&) = delete;
 
 private:
-    // The library's path as LD_PRELOAD takes it. That list is split at spaces and colons, with no
-    // quoting, so a library in a build folder whose path holds one is given through a link in a
-    // temporary folder, which any user may follow.
-    static std::string Preloadable(const TempDir& linkFolder)
+    // LD_PRELOAD is split at spaces as well as colons, with no quoting, so a library in a build folder
+    // whose path holds a space is preloaded by its name alone, found in its folder put first on the
+    // library path (which is split at colons only).
+    static std::string LibraryName() { return std::filesystem::path(OSTREL_CALL_SHIM).filename().string(); }
+    static std::string SearchPath()
     {
-        const std::string library = OSTREL_CALL_SHIM;
-        if (library.find_first_of(" :") == std::string::npos) {
-            return library;
-        }
-        const std::string link = linkFolder.File("call-shim.so");
-        chmod(linkFolder.Path().c_str(), 0755);
-        return symlink(library.c_str(), link.c_str()) == 0 ? link : library;
+        const char* given = std::getenv("LD_LIBRARY_PATH");
+        return std::filesystem::path(OSTREL_CALL_SHIM).parent_path().string() +
+               (given && *given ? ":" + std::string(given) : std::string());
     }
 
     // A sanitizer's runtime refuses to run after a preloaded library unless told to.
@@ -47,9 +41,7 @@ private:
         return (given && *given ? std::string(given) + ":" : std::string()) + "verify_asan_link_order=0";
     }
 
-    TempDir mLinkFolder{"call-shim"};
-    std::string mLibrary;
-    ScopedEnv mPreload, mWhat, mFile, mSanitizer;
+    ScopedEnv mSearch, mPreload, mWhat, mFile, mSanitizer;
 };
 
 } // namespace ostrel::test
