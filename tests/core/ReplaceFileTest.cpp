@@ -262,10 +262,27 @@ TEST(ReplaceFile, ALinkOfProcsOwnIsTakenForWhatItOpens)
         << "something else was made";
 }
 
+namespace {
+
+// The mode a file of that mode has once this process has written to it in place, as the shell's ">"
+// writes: the system takes the set-ID bits from a file that a process without the right to keep them
+// (any but root) writes. Tried on a file made at path, removed afterwards.
+mode_t ModeAfterAWrite(const std::string& path, mode_t mode)
+{
+    std::ofstream(path) << "old";
+    EXPECT_EQ(chmod(path.c_str(), mode), 0);
+    std::ofstream(path) << "new";
+    const mode_t after = StatOf(path).st_mode & 07777;
+    std::filesystem::remove(path);
+    return after;
+}
+
+} // namespace
+
 // A replaced file keeps the permission bits of the file it replaces, whatever the file-creation
-// mask, also where a link leads to it (whose own mode is 0777); a new file gets 0666 under the mask.
-// A mode that does not let its owner write the file (0400) is replaced by root alone, and refused to
-// any other user, as the shell's ">" refuses it.
+// mask, also where a link leads to it (whose own mode is 0777), as far as a write in place would keep
+// them; a new file gets 0666 under the mask. A mode that does not let its owner write the file (0400)
+// is replaced by root alone, and refused to any other user, as the shell's ">" refuses it.
 TEST(ReplaceFile, AReplacedFileKeepsItsModeAndANewFileTakesTheMask)
 {
     ostrel::test::TempDir dir("replace");
@@ -286,6 +303,7 @@ TEST(ReplaceFile, AReplacedFileKeepsItsModeAndANewFileTakesTheMask)
             std::ofstream(real) << "old";
             ASSERT_EQ(chmod(real.c_str(), mode), 0);
             const ino_t oldFile = StatOf(real).st_ino;
+            mode_t kept = mode;
             if (geteuid() != 0 && (mode & S_IWUSR) == 0) {
                 errno = 0;
                 EXPECT_FALSE(ReplaceFileContents(through, "replaced")) << std::oct << mode << " " << through;
@@ -296,8 +314,9 @@ TEST(ReplaceFile, AReplacedFileKeepsItsModeAndANewFileTakesTheMask)
                 ASSERT_TRUE(ReplaceFileContents(through, "replaced")) << std::oct << mode << " " << through;
                 EXPECT_NE(StatOf(real).st_ino, oldFile) << "a new file took the old one's place";
                 EXPECT_EQ(ReadWholeFile(real), "replaced");
+                kept = ModeAfterAWrite(dir.File("probe.vlp"), mode);
             }
-            EXPECT_EQ(StatOf(real).st_mode & 07777, mode) << std::oct << mode << " " << through;
+            EXPECT_EQ(StatOf(real).st_mode & 07777, kept) << std::oct << mode << " " << through;
             EXPECT_TRUE(std::filesystem::is_symlink(link));
             std::filesystem::remove(real);
         }
