@@ -307,8 +307,7 @@ TEST(PluginBaseState, CommaDecimalLocaleWritesAndReadsTheSameBytes)
     IStateChunk inC;
     ASSERT_TRUE(plug.WriteState(&inC));
     CommaLocale locale;
-    if (!locale.Active())
-        GTEST_SKIP() << CommaLocale::kSkipMessage;
+    OSTREL_NEED_COMMA_LOCALE(locale);
     IStateChunk inComma;
     ASSERT_TRUE(plug.WriteState(&inComma));
     EXPECT_EQ(RecordText(inComma), RecordText(inC));

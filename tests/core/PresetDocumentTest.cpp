@@ -7,6 +7,7 @@
 
 #include "core/PresetDocument.h"
 #include "support/CommaLocale.h"
+#include "support/ShellQuoted.h"
 #include "support/TempDir.h"
 #include "tests/core/TestFiles.h"
 
@@ -51,7 +52,8 @@ TEST(PresetDocument, PrintedTextIsWellFormedForXmllint)
     ostrel::test::TempDir dir("xmllint");
     const std::string path = dir.File("doc.xml");
     std::ofstream(path, std::ios::binary) << GoldenDocument().Print();
-    EXPECT_EQ(std::system(("xmllint --noout '" + path + "' 2>/dev/null").c_str()), 0);
+    EXPECT_EQ(std::system(("xmllint --noout " + ostrel::test::ShellQuoted(path) + " 2>/dev/null").c_str()),
+              0);
 }
 
 TEST(PresetDocument, ZeroIsWrittenWithoutASign)
@@ -81,8 +83,7 @@ TEST(PresetDocument, CommaDecimalLocaleWritesAndReadsTheSameBytes)
     doc.params.push_back({"Small", -0.0000125});
     const std::string inC = doc.Print();
     CommaLocale locale;
-    if (!locale.Active())
-        GTEST_SKIP() << CommaLocale::kSkipMessage;
+    OSTREL_NEED_COMMA_LOCALE(locale);
     EXPECT_EQ(doc.Print(), inC);
     EXPECT_NE(inC.find("val=\"0.500000\""), std::string::npos);
     PresetDocument read;

@@ -43,6 +43,7 @@
 #include "core/ReplaceFile.h"
 #include "core/UniqueDescriptor.h"
 #include "support/FolderEntries.h"
+#include "support/ProcMounted.h"
 #include "support/ScopedUmask.h"
 #include "support/SpecialFiles.h"
 #include "support/TempDir.h"
@@ -214,6 +215,8 @@ TEST(ReplaceFile, ALinkIsFollowedItsTargetReplacedAndTheLinkKept)
 // (deleted)"; a live file's is replaced at its name; a folder's leads into that folder.
 TEST(ReplaceFile, ALinkOfProcsOwnIsTakenForWhatItOpens)
 {
+    if (!ostrel::test::ProcMounted())
+        GTEST_SKIP() << "/proc is not mounted here: its links are what this test writes through";
     ostrel::test::TempDir dir("replace");
     int pipeEnds[2], sockets[2];
     ASSERT_EQ(pipe(pipeEnds), 0);
@@ -259,8 +262,27 @@ TEST(ReplaceFile, ALinkOfProcsOwnIsTakenForWhatItOpens)
         << "something else was made";
 }
 
+namespace {
+
+// The mode a file of that mode has once this process has written to it in place, as the shell's ">"
+// writes: the system takes the set-ID bits from a file that a process without the right to keep them
+// (any but root) writes. Tried on a file made at path, removed afterwards.
+mode_t ModeAfterAWrite(const std::string& path, mode_t mode)
+{
+    std::ofstream(path) << "old";
+    EXPECT_EQ(chmod(path.c_str(), mode), 0);
+    std::ofstream(path) << "new";
+    const mode_t after = StatOf(path).st_mode & 07777;
+    std::filesystem::remove(path);
+    return after;
+}
+
+} // namespace
+
 // A replaced file keeps the permission bits of the file it replaces, whatever the file-creation
-// mask, also where a link leads to it (whose own mode is 0777); a new file gets 0666 under the mask.
+// mask, also where a link leads to it (whose own mode is 0777), as far as a write in place would keep
+// them; a new file gets 0666 under the mask. A mode that does not let its owner write the file (0400)
+// is replaced by root alone, and refused to any other user, as the shell's ">" refuses it.
 TEST(ReplaceFile, AReplacedFileKeepsItsModeAndANewFileTakesTheMask)
 {
     ostrel::test::TempDir dir("replace");
@@ -281,10 +303,20 @@ TEST(ReplaceFile, AReplacedFileKeepsItsModeAndANewFileTakesTheMask)
             std::ofstream(real) << "old";
             ASSERT_EQ(chmod(real.c_str(), mode), 0);
             const ino_t oldFile = StatOf(real).st_ino;
-            ASSERT_TRUE(ReplaceFileContents(through, "replaced")) << std::oct << mode << " " << through;
-            EXPECT_NE(StatOf(real).st_ino, oldFile) << "a new file took the old one's place";
-            EXPECT_EQ(StatOf(real).st_mode & 07777, mode) << std::oct << mode << " " << through;
-            EXPECT_EQ(ReadWholeFile(real), "replaced");
+            mode_t kept = mode;
+            if (geteuid() != 0 && (mode & S_IWUSR) == 0) {
+                errno = 0;
+                EXPECT_FALSE(ReplaceFileContents(through, "replaced")) << std::oct << mode << " " << through;
+                EXPECT_EQ(errno, EACCES) << std::oct << mode << " " << through;
+                EXPECT_EQ(StatOf(real).st_ino, oldFile) << std::oct << mode << " " << through;
+                EXPECT_EQ(ReadWholeFile(real), "old") << std::oct << mode << " " << through;
+            } else {
+                ASSERT_TRUE(ReplaceFileContents(through, "replaced")) << std::oct << mode << " " << through;
+                EXPECT_NE(StatOf(real).st_ino, oldFile) << "a new file took the old one's place";
+                EXPECT_EQ(ReadWholeFile(real), "replaced");
+                kept = ModeAfterAWrite(dir.File("probe.vlp"), mode);
+            }
+            EXPECT_EQ(StatOf(real).st_mode & 07777, kept) << std::oct << mode << " " << through;
             EXPECT_TRUE(std::filesystem::is_symlink(link));
             std::filesystem::remove(real);
         }
@@ -568,7 +600,7 @@ TEST(ReplaceFile, AFileMadeReadOnlyMeanwhileIsRefusedWhereItIsMadeAndPutInPlace)
     const std::string path = dir.File("mine.vlp");
     std::ofstream(path) << "kept";
     // The user's own file, which the user may make read-only.
-    ASSERT_EQ(chown(path.c_str(), ostrel::test::kNobody, ostrel::test::kNoGroup), 0);
+    ASSERT_TRUE(ostrel::test::GiveToUnprivileged(path)) << std::strerror(errno);
     ASSERT_EQ(chmod(path.c_str(), 0644), 0);
     const std::string mismatches = ostrel::test::RunUnprivileged([&] {
         Mismatches m;
@@ -691,13 +723,16 @@ TEST(ReplaceFile, AReplacedFileKeepsExactlyItsAcl)
         GTEST_SKIP() << "only root can hide /proc, and give a file to another user, for the last case";
 }
 
-// Every failure leaves its real reason in errno, the cleanup after it notwithstanding.
+// Every failure leaves its real reason in errno, the cleanup after it notwithstanding. Another user's
+// file needs root to set up; that case alone is left out for any other user.
 TEST(ReplaceFile, EveryFailureSaysWhyInErrno)
 {
     using namespace ostrel::test;
     TempDir dir("replace");
     ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+    // A folder no one but root may write, its owner included.
     std::filesystem::create_directory(dir.File("closed"));
+    ASSERT_EQ(chmod(dir.File("closed").c_str(), 0555), 0);
     std::filesystem::create_directory(dir.File("sticky"));
     ASSERT_EQ(chmod(dir.File("sticky").c_str(), 01777), 0);
     // Another user's file in a sticky folder: the user may write it but not rename over it.
@@ -711,6 +746,7 @@ TEST(ReplaceFile, EveryFailureSaysWhyInErrno)
         std::string path;
         int error;
         std::size_t sizeLimit = 0; // of the files the process writes; 0 for none
+        bool anotherUsers = false; // the file is another user's (root's, written by nobody)
     } cases[] = {
         {"", ENOENT},
         {dir.File("missing/a.vlp"), ENOENT},
@@ -719,12 +755,15 @@ TEST(ReplaceFile, EveryFailureSaysWhyInErrno)
         {dir.File("fifo"), EINVAL},
         {dir.File("loop"), ELOOP},
         {dir.File("protected.vlp"), EACCES},
-        {dir.File("sticky/theirs.vlp"), EPERM},
+        {dir.File("sticky/theirs.vlp"), EPERM, 0, true},
         {dir.File("big.vlp"), EFBIG, 64},
     };
+    const bool root = geteuid() == 0;
     const std::string mismatches = RunUnprivileged([&] {
         Mismatches m;
         for (const auto& c : cases) {
+            if (c.anotherUsers && !root)
+                continue;
             errno = 0;
             bool written = false;
             if (c.sizeLimit > 0) {
@@ -741,7 +780,10 @@ TEST(ReplaceFile, EveryFailureSaysWhyInErrno)
     EXPECT_EQ(mismatches, "");
     EXPECT_EQ(ReadWholeFile(dir.File("sticky/theirs.vlp")), "old");
     EXPECT_EQ(EntryCount(dir.File("sticky")), 1);
+    EXPECT_EQ(EntryCount(dir.File("closed")), 0);
     EXPECT_EQ(EntryCount(dir.Path()), 5) << "nothing is left beside the files";
+    if (!root)
+        GTEST_SKIP() << "only root can give a file to another user, for the sticky folder's case";
 }
 
 // A folder of the path renamed while the file is written, and another put in its place, sends
@@ -1060,6 +1102,8 @@ std::string RunInChild(const std::function<std::string()>& body, int boundMs)
 // thread itself waits until the file is recorded, rather than deadlock or miss it.
 TEST(ReplaceFile, AFileBeingMadeWhenTheCleanUpRunsIsRemovedWithIt)
 {
+    if (!ostrel::test::ProcMounted())
+        GTEST_SKIP() << "/proc is not mounted here: the test reads there where each thread waits";
     for (const Sweeper sweeper : {Sweeper::kAnotherThread, Sweeper::kMakingThread}) {
         ostrel::test::TempDir dir("replace");
         const std::string answer =
@@ -1111,6 +1155,8 @@ TEST(ReplaceFile, AnAclThatCannotBeCarriedOverIsRefused)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "only root can map itself into a user namespace of its own here";
+    if (!ostrel::test::ProcMounted())
+        GTEST_SKIP() << "/proc is not mounted here: a user namespace's map is written there";
     ostrel::test::TempDir dir("replace");
     const std::string path = dir.File("a.vlp");
     std::ofstream(path) << "old";

@@ -2,6 +2,8 @@
 // plug-in's "Save as Default" tells the user through the editor's preset strip.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -331,7 +333,7 @@ TEST(OstrelSaveAsDefault, AMissingHomeIsNeverMadeAndTheSaveIsNamedInAnAlert)
 // give, and it and the file a link leads to are left as they were: one the user made read-only (as
 // the shell's ">" refuses it), another user's file that the replacement would take from them, a link
 // another user planted in a shared sticky folder. Run as nobody where root's rights would hide the
-// refusal.
+// refusal; the last two need root to set up, and any other user checks the read-only file alone.
 TEST(OstrelSaveAsDefault, ADefaultFileTheSaveMayNotReplaceIsNamedAndLeftAsItWas)
 {
     enum class Kind { kReadOnly, kAnotherUsers, kPlantedLink };
@@ -343,7 +345,12 @@ TEST(OstrelSaveAsDefault, ADefaultFileTheSaveMayNotReplaceIsNamedAndLeftAsItWas)
         {Kind::kAnotherUsers, "Operation not permitted"},
         {Kind::kPlantedLink, "Permission denied"},
     };
+    bool skipped = false;
     for (const auto& c : cases) {
+        if (c.kind != Kind::kReadOnly && geteuid() != 0) {
+            skipped = true;
+            continue;
+        }
         TempDir dir("account");
         const std::string data = dir.File("data");
         const std::string host = data + "/Ostrel/RTAS";
@@ -358,8 +365,11 @@ TEST(OstrelSaveAsDefault, ADefaultFileTheSaveMayNotReplaceIsNamedAndLeftAsItWas)
             ASSERT_EQ(lchown(file.c_str(), 4242, 4242), 0);
         } else {
             ASSERT_EQ(rename(kept.c_str(), file.c_str()), 0);
-            const uid_t owner = c.kind == Kind::kReadOnly ? ostrel::test::kNobody : 0;
-            ASSERT_EQ(chown(file.c_str(), owner, ostrel::test::kNoGroup), 0);
+            if (c.kind == Kind::kReadOnly) {
+                ASSERT_TRUE(ostrel::test::GiveToUnprivileged(file)) << std::strerror(errno);
+            } else {
+                ASSERT_EQ(chown(file.c_str(), 0, ostrel::test::kNoGroup), 0);
+            }
             ASSERT_EQ(chmod(file.c_str(), c.kind == Kind::kReadOnly ? 0444 : 0666), 0);
         }
         const std::string protectedFile = c.kind == Kind::kPlantedLink ? kept : file;
@@ -384,4 +394,6 @@ TEST(OstrelSaveAsDefault, ADefaultFileTheSaveMayNotReplaceIsNamedAndLeftAsItWas)
         EXPECT_EQ(ModeOf(protectedFile), mode) << c.reason;
         EXPECT_EQ(ostrel::test::FolderEntries(host), std::vector<std::string>{"default.vlp"}) << c.reason;
     }
+    if (skipped)
+        GTEST_SKIP() << "only root can give files and links to other users, for all but the read-only file";
 }

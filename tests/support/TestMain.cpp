@@ -7,38 +7,50 @@
 #include <filesystem>
 #include <string>
 
+#include "support/CommaLocale.h"
 #include "support/TempDir.h"
 
 namespace {
+enum class UserLocale { kSelected, kMissing, kUnusable };
+
 // With OSTREL_TEST_USER_LOCALE set, the tests run in the user's locale (from LC_ALL, LANG), as a
-// host application that sets it at start; false with a message when that locale is missing or
-// does not write numbers with a decimal comma, which such a run is meant to try.
-bool SelectUserLocale()
+// host application that sets it at start. kMissing with a line that names the locale where it is not
+// installed (kUnusable where CommaLocale::Required); kUnusable with a message when it does not write
+// numbers with a decimal comma, which such a run is meant to try.
+UserLocale SelectUserLocale()
 {
     if (!std::getenv("OSTREL_TEST_USER_LOCALE"))
-        return true;
+        return UserLocale::kSelected;
     const char* wanted = std::getenv("LC_ALL");
+    const std::string name = wanted ? wanted : "(LC_ALL unset)";
     if (!std::setlocale(LC_ALL, "")) {
-        std::fprintf(stderr,
-                     "the locale %s is not installed here: scripts/deps generates it (run it as root)\n",
-                     wanted ? wanted : "(LC_ALL unset)");
-        return false;
+        const bool required = CommaLocale::Required();
+        std::fprintf(required ? stderr : stdout, "%s%s\n",
+                     required ? "" : "skipped: ", CommaLocale::MissingMessage(name).c_str());
+        return required ? UserLocale::kUnusable : UserLocale::kMissing;
     }
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 0.5);
     if (std::string(probe) != "0,5") {
-        std::fprintf(stderr, "the locale %s writes 0.5 as %s, not with a decimal comma\n",
-                     wanted ? wanted : "(LC_ALL unset)", probe);
-        return false;
+        std::fprintf(stderr, "the locale %s writes 0.5 as %s, not with a decimal comma\n", name.c_str(),
+                     probe);
+        return UserLocale::kUnusable;
     }
-    return true;
+    return UserLocale::kSelected;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (!SelectUserLocale())
+    // A run in a locale that is missing runs no test: it is skipped as a whole, as its line says.
+    switch (SelectUserLocale()) {
+    case UserLocale::kSelected:
+        break;
+    case UserLocale::kMissing:
+        return 0;
+    case UserLocale::kUnusable:
         return 1;
+    }
     // Never touch the real home: the Application Support folder is $XDG_DATA_HOME.
     static ostrel::test::TempDir dataHome("xdg-data");
     setenv("XDG_DATA_HOME", dataHome.Path().c_str(), 1);

@@ -70,4 +70,9 @@ std::string RunUnprivileged(const std::function<std::string()>& body,
     return answer[0] == '+' ? answer.substr(1) : "the child could not become nobody";
 }
 
+bool GiveToUnprivileged(const std::string& path)
+{
+    return geteuid() != 0 || lchown(path.c_str(), kNobody, kNoGroup) == 0;
+}
+
 } // namespace ostrel::test

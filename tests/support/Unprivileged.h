@@ -21,4 +21,9 @@ constexpr gid_t kNoGroup = 65534;
 std::string RunUnprivileged(const std::function<std::string()>& body,
                             const std::function<std::string()>& setup = nullptr);
 
+// Makes path (not a link it leads to) the own file or folder of the user RunUnprivileged's body runs
+// as: gives it to nobody and nogroup where this process is root; otherwise it is this process's
+// user's already and stays as it is. False, with errno set, where it could not be given.
+bool GiveToUnprivileged(const std::string& path);
+
 } // namespace ostrel::test

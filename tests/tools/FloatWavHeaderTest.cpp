@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/ShellQuoted.h"
 #include "support/TempDir.h"
 
 using ostrel::test::TempDir;
@@ -58,7 +59,7 @@ void WriteFile(const std::string& path, const HeaderCase& c, float last)
 std::string Soxi(const std::string& path)
 {
     std::string out;
-    FILE* pipe = popen(("soxi '" + path + "' 2>&1").c_str(), "r");
+    FILE* pipe = popen(("soxi " + ostrel::test::ShellQuoted(path) + " 2>&1").c_str(), "r");
     if (!pipe) {
         return out;
     }

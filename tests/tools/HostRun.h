@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ShellQuoted.h"
+
 namespace ostrel::test {
 struct HostRun {
     int exitCode = -1;
@@ -27,14 +29,16 @@ struct HostRun {
 constexpr int kHostTimedOut = 124;
 
 // Runs ostrel-host with the arguments as the shell splits them, in this process's folder and
-// environment. A time limit above 0 stops a run that takes longer (exit code kHostTimedOut), so that
-// a hanging program fails its test instead of holding the suite.
+// environment; the program's own path is quoted, whatever folder the build is in, and a path among
+// the arguments is the caller's to quote (ShellQuoted) where it may hold a space. A time limit above
+// 0 stops a run that takes longer (exit code kHostTimedOut), so that a hanging program fails its test
+// instead of holding the suite.
 inline HostRun RunHostProgram(const std::string& arguments, bool withErrors = true, int timeLimitSeconds = 0)
 {
     const std::string limit =
         timeLimitSeconds > 0 ? "timeout -k 5 " + std::to_string(timeLimitSeconds) + " " : std::string();
     const std::string command =
-        limit + std::string(OSTREL_HOST_PROGRAM) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
+        limit + ShellQuoted(OSTREL_HOST_PROGRAM) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
     HostRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
@@ -54,7 +58,7 @@ inline HostRun RunHostProgram(const std::string& arguments, bool withErrors = tr
 inline HostRun RunHost(const std::string& bundle, const std::string& arguments, bool withErrors = true,
                        int timeLimitSeconds = 0)
 {
-    return RunHostProgram("--bundle '" + bundle + "' " + arguments, withErrors, timeLimitSeconds);
+    return RunHostProgram("--bundle " + ShellQuoted(bundle) + " " + arguments, withErrors, timeLimitSeconds);
 }
 
 // Starts ostrel-host over the bundle as a child of its own, with no input, its standard output dropped

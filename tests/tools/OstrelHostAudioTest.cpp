@@ -23,6 +23,7 @@
 
 #include "support/FolderEntries.h"
 #include "support/ReadWholeFile.h"
+#include "support/ShellQuoted.h"
 #include "support/TempDir.h"
 #include "tests/core/FileSizeLimit.h"
 #include "tests/tools/HostRun.h"
@@ -31,6 +32,7 @@ namespace {
 using ostrel::test::FolderEntries;
 using ostrel::test::HostRun;
 using ostrel::test::ReadWholeFile;
+using ostrel::test::ShellQuoted;
 using ostrel::test::TempDir;
 using ostrel::test::WriteWav;
 
@@ -700,7 +702,9 @@ TEST(OstrelHostAudio, FlacClipsSamplesBeyondFullScaleAndSaysSo)
     }
     ASSERT_GT(beyond, 100);
     const std::string converted = dir.File("sox.flac");
-    ASSERT_EQ(std::system(("sox -V1 '" + dir.File("o.wav") + "' -b 24 '" + converted + "'").c_str()), 0);
+    ASSERT_EQ(std::system(
+                  ("sox -V1 " + ShellQuoted(dir.File("o.wav")) + " -b 24 " + ShellQuoted(converted)).c_str()),
+              0);
     SF_INFO info{};
     const std::vector<int> expected = ReadIntegers(converted, &info);
     ASSERT_EQ(expected.size(), floats.size());

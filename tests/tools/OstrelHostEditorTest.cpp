@@ -153,7 +153,7 @@ TEST_F(OstrelHostEditor, TheInstanceRunsAtTheInputFilesRate)
 TEST_F(OstrelHostEditor, TheHostRunsInTheUsersLocaleAsAHostApplicationDoes)
 {
     CommaLocale comma; // only to learn whether the system has the locale
-    ASSERT_TRUE(comma.Active()) << CommaLocale::kSkipMessage;
+    OSTREL_NEED_COMMA_LOCALE(comma);
     ostrel::test::ScopedEnv german("LC_ALL", "de_DE.UTF-8");
     const std::string dump = dir.File("controls.json");
     const auto run = Editor("ticks 2\n", "--dump " + dump);

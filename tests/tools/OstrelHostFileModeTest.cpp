@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -146,14 +148,14 @@ std::vector<FileWriter> CommandLineWriters()
 class OstrelHostReadOnlyOutput : public OstrelHostFileMode {};
 
 // A file made read-only (chmod 444) in a folder the user may write is refused as the shell's ">"
-// refuses it: exit code 2, one line saying so, and the file as it was. Run as nobody, since root may
-// write any file whatever its mode.
+// refuses it: exit code 2, one line saying so, and the file as it was. Run as nobody where the test
+// runs as root, since root may write any file whatever its mode.
 TEST_P(OstrelHostReadOnlyOutput, IsRefusedAndLeftAsItWas)
 {
     const FileWriter& w = GetParam();
     const std::string target = Target(w);
     std::ofstream(target) << "protected";
-    ASSERT_EQ(chown(target.c_str(), ostrel::test::kNobody, ostrel::test::kNoGroup), 0);
+    ASSERT_TRUE(ostrel::test::GiveToUnprivileged(target)) << std::strerror(errno);
     ASSERT_EQ(chmod(target.c_str(), 0444), 0);
     for (const std::string& folder : {dir.Path(), dir.File("data")}) {
         ASSERT_EQ(chmod(folder.c_str(), 0777), 0);

@@ -16,6 +16,7 @@
 
 #include "support/ReadWholeFile.h"
 #include "support/ScopedEnv.h"
+#include "support/ShellQuoted.h"
 #include "support/TempDir.h"
 #include "support/XvfbServer.h"
 #include "tests/tools/HostRun.h"
@@ -388,7 +389,8 @@ TEST_F(OstrelHostRealEditor, TheInfoMenuOpensTheManualAndTheChangeLogInTheBundle
     // The desktop's opener, as the plug-in finds it on PATH, writes down what it was asked to open.
     const std::string bin = dir.File("bin"), opened = dir.File("opened.txt");
     fs::create_directories(bin);
-    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened + "'\n";
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " +
+                                            ostrel::test::ShellQuoted(opened) + "\n";
     fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
     ostrel::test::ScopedEnv path("PATH", (bin + ":" + std::getenv("PATH")).c_str());
 

@@ -193,9 +193,9 @@ TEST(OstrelHostRefusal, AFailedWriteNamesTheSystemsReason)
     ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
     WriteWav(dir.File("long.wav"), 48000, 1, std::vector<float>(4800, 0.25f));
     WriteWav(dir.File("short.wav"), 48000, 1, std::vector<float>(8, 0.25f));
-    // A folder only its owner may write.
+    // A folder no one but root may write, its owner included.
     const std::string closed = dir.File("closed");
-    ASSERT_EQ(mkdir(closed.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(closed.c_str(), 0555), 0);
 
     enum class Cause { kSizeLimit, kClosedFolder };
     const struct {

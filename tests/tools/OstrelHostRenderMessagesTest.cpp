@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -231,10 +233,9 @@ TEST(OstrelHostRenderMessages, ATemporaryFileAFailedWriteCouldNotRemoveIsNamed)
     ASSERT_TRUE(server.Running()) << "Xvfb: " << server.Error();
     const ostrel::test::ScopedEnv display("DISPLAY", server.Display().c_str());
     TempDir dir("left");
-    if (geteuid() == 0) {
-        // The folder is nobody's, who may make it read-only, and whom a read-only folder stops.
-        ASSERT_EQ(chown(dir.Path().c_str(), ostrel::test::kNobody, ostrel::test::kNoGroup), 0);
-    }
+    // The folder is the unprivileged user's, who may make it read-only, and whom a read-only folder
+    // stops.
+    ASSERT_TRUE(ostrel::test::GiveToUnprivileged(dir.Path())) << std::strerror(errno);
     const std::string out = dir.File("out.wav"), state = dir.File("s.state"), dump = dir.File("dump.json");
     std::ofstream(dir.File("script.txt")) << "ticks 1\n";
     const struct {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -337,9 +338,9 @@ class OstrelHostSaveAsDefaultRefused : public OstrelHostSaveAsDefault,
 
 TEST_P(OstrelHostSaveAsDefaultRefused, TheSaveGivesAnAlertAndTheFileStaysAsItWas)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "only root can give files and links to other users";
     const RefusedSave& r = GetParam();
+    if (r.why != Refused::kReadOnly && geteuid() != 0)
+        GTEST_SKIP() << "only root can give files and links to other users";
     const std::string data = World("data");
     ASSERT_TRUE(fs::create_directories(data + "/Ostrel/RTAS"));
     for (const std::string& folder :
@@ -357,7 +358,11 @@ TEST_P(OstrelHostSaveAsDefaultRefused, TheSaveGivesAnAlertAndTheFileStaysAsItWas
     } else {
         std::ofstream(target) << "protected";
         const bool readOnly = r.why == Refused::kReadOnly;
-        ASSERT_EQ(chown(target.c_str(), readOnly ? ostrel::test::kNobody : 0, ostrel::test::kNoGroup), 0);
+        if (readOnly) {
+            ASSERT_TRUE(ostrel::test::GiveToUnprivileged(target)) << std::strerror(errno);
+        } else {
+            ASSERT_EQ(chown(target.c_str(), 0, ostrel::test::kNoGroup), 0);
+        }
         ASSERT_EQ(chmod(target.c_str(), readOnly ? 0444 : 0664), 0);
         if (!readOnly) {
             ASSERT_EQ(chown(folder.c_str(), 0, ostrel::test::kNoGroup), 0);

@@ -20,11 +20,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -35,8 +37,10 @@
 
 #include "core/UniqueDescriptor.h"
 #include "support/FolderEntries.h"
+#include "support/ProcMounted.h"
 #include "support/ReadWholeFile.h"
 #include "support/ScopedEnv.h"
+#include "support/ShellQuoted.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
 #include "support/XvfbServer.h"
@@ -364,6 +368,8 @@ INSTANTIATE_TEST_SUITE_P(Gone, OstrelHostErrorStream,
 // exactly one line, which names it, and leaves nothing behind, whichever thread each one came to.
 TEST(OstrelHostSignals, AStormOfSignalsEndsTheRenderOnceByOneOfThem)
 {
+    if (!ostrel::test::ProcMounted())
+        GTEST_SKIP() << "/proc is not mounted here: the render's threads, each signalled, are found there";
     const std::vector<EndingSignalCase> storm = {
         {"SIGTERM", SIGTERM}, {"SIGALRM", SIGALRM}, {"SIGUSR1", SIGUSR1},  {"SIGHUP", SIGHUP},
         {"SIGUSR2", SIGUSR2}, {"SIGPROF", SIGPROF}, {"SIGRTMIN", SIGRTMIN}};
@@ -509,8 +515,9 @@ TEST(OstrelHostSignals, AFileSizeLimitFailsTheWriteInsteadOfKillingTheProcess)
     const std::string out = dir.File("out.wav");
     std::ofstream(out) << "the earlier output";
     // The test signal's output is a few hundred KiB; the limit is a few ten.
-    const std::string command = "ulimit -f 64 && exec '" + std::string(OSTREL_HOST_PROGRAM) + "' --bundle '" +
-                                OSTREL_REAL_BUNDLE + "' render --test-signal '" + out + "' 2>&1";
+    const std::string command = "ulimit -f 64 && exec " + ostrel::test::ShellQuoted(OSTREL_HOST_PROGRAM) +
+                                " --bundle " + ostrel::test::ShellQuoted(OSTREL_REAL_BUNDLE) +
+                                " render --test-signal " + ostrel::test::ShellQuoted(out) + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string said;
@@ -573,6 +580,8 @@ private:
 // the next signal ends the render by itself.
 TEST(OstrelHostSignals, AnIgnoredSigchldIsNotPassedOnAndAnIgnoredHangupStaysIgnored)
 {
+    if (!ostrel::test::ProcMounted())
+        GTEST_SKIP() << "/proc is not mounted here: the render's signal dispositions are read there";
     RenderProcess render;
     {
         const ScopedDisposition noChildren(SIGCHLD, SIG_IGN);
@@ -672,14 +681,12 @@ bool WaitsOnItsDisplay(pid_t pid)
     return poll && std::stoul(call[2], nullptr, 16) == 1;
 }
 
-// Whether the process's main thread has stopped (SIGSTOP).
+// Whether the child process has stopped (SIGSTOP), all its threads with it; the stop stays to be
+// reported.
 bool Stopped(pid_t pid)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    std::getline(in, stat);
-    const std::size_t end = stat.rfind(')');
-    return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'T';
+    siginfo_t info{};
+    return waitid(P_PID, id_t(pid), &info, WSTOPPED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
 // A process stopped (SIGSTOP) for a scope, and continued after it.
@@ -739,6 +746,8 @@ protected:
 // would, zenity with it.
 TEST_F(OstrelHostFrozenDisplay, ASignalEndsTheEditorWhileTheLoopWaitsForTheServer)
 {
+    if (!ostrel::test::ProcMounted())
+        GTEST_SKIP() << "/proc is not mounted here: the call the editor waits in is read there";
     ASSERT_NO_FATAL_FAILURE(StartWithInput());
     ASSERT_TRUE(WaitFor([&] { return Drawn(); })) << ReadWholeFile(errors);
     Freeze();
@@ -781,6 +790,8 @@ class OstrelHostWrittenSignal : public ::testing::TestWithParam<bool> {};
 
 TEST_P(OstrelHostWrittenSignal, TheLineSaysTheOutputsWereWritten)
 {
+    if (!ostrel::test::ProcMounted())
+        GTEST_SKIP() << "/proc is not mounted here: the call the render waits in is read there";
     const bool withState = GetParam();
     RenderProcess render;
     const std::string state = render.dir.File("s.state");
@@ -916,10 +927,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OstrelHostSignals, TheLineNamesATemporaryFileTheCleanUpCouldNotRemove)
 {
     RenderProcess render;
-    if (geteuid() == 0) {
-        // The folder is nobody's, who may make it read-only, and whom a read-only folder stops.
-        ASSERT_EQ(chown(render.dir.Path().c_str(), ostrel::test::kNobody, ostrel::test::kNoGroup), 0);
-    }
+    // The folder is the unprivileged user's, who may make it read-only, and whom a read-only folder
+    // stops.
+    ASSERT_TRUE(ostrel::test::GiveToUnprivileged(render.dir.Path())) << std::strerror(errno);
     const std::string answer = ostrel::test::RunUnprivileged([&] {
         render.Start();
         const bool writing = render.pid > 0 && render.Writing();

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -313,14 +315,14 @@ TEST_F(PresetBrowser, AFailedSaveAlertsAndKeepsTheEarlierFile)
 namespace {
 
 // The alert of a failed "Save Preset..." gives the reason of the write itself, not a guess from the
-// folder: a folder that can be written may still refuse the file. Run as nobody, since root may write
-// a file whatever its mode says; a read-only file stays as it was.
+// folder: a folder that can be written may still refuse the file. Run as nobody where the test runs as
+// root, since root may write a file whatever its mode says; a read-only file stays as it was.
 TEST_F(PresetBrowser, AFailedSaveGivesTheReasonOfTheWrite)
 {
     Touch(folder.File("notes.txt"));
     const std::string theirs = folder.File("theirs.vlp");
     Touch(theirs, "protected");
-    ASSERT_EQ(chown(theirs.c_str(), ostrel::test::kNobody, ostrel::test::kNoGroup), 0);
+    ASSERT_TRUE(ostrel::test::GiveToUnprivileged(theirs)) << std::strerror(errno);
     ASSERT_EQ(chmod(theirs.c_str(), 0444), 0);
     ASSERT_EQ(chmod(folder.Path().c_str(), 0777), 0);
     struct Case {

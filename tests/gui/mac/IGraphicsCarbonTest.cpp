@@ -28,6 +28,7 @@
 #include "platform/x11/PopupMenuWindow.h"
 #include "platform/x11/ScreenCapture.h"
 #include "platform/x11/X11Painter.h"
+#include "support/ProcMounted.h"
 #include "support/ReadWholeFile.h"
 #include "tests/core/RecordingPlugin.h"
 #include "tests/gui/framework/TestControl.h"
@@ -740,6 +741,8 @@ class IGraphicsCarbonLiftTest : public IGraphicsCarbonTest,
 TEST_P(IGraphicsCarbonLiftTest, TheHostsOwnWorkInAWaitSeesTheHostsOwnMask)
 {
     const LiftedWait::Kind kind = GetParam().kind;
+    if (kind == LiftedWait::kZenity && !ostrel::test::ProcMounted())
+        GTEST_SKIP() << "/proc is not mounted here: zenity's blocked signals are read there";
     // zenity leaves its blocked signals in a file and closes its output, then answers cancel once the
     // test lets it (or after a minute): the turns while it runs on are the reaping's.
     FakeZenity fake(

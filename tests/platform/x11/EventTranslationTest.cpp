@@ -96,8 +96,7 @@ TEST(EventTranslationTest, DeviceScaleComesFromTheDpiResourceThenGdkScale)
 TEST(EventTranslationTest, DeviceScaleReadsAFractionalDpiWhateverTheLocale)
 {
     CommaLocale comma;
-    if (!comma.Active())
-        GTEST_SKIP() << CommaLocale::kSkipMessage;
+    OSTREL_NEED_COMMA_LOCALE(comma);
     EXPECT_DOUBLE_EQ(DeviceScaleFrom("100.8", nullptr), 1.05);
     EXPECT_DOUBLE_EQ(DeviceScaleFrom(nullptr, "1.5"), 1.5);
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/ShellQuoted.h"
 #include "support/TempDir.h"
 #include "tools/docgen/MarkdownPage.h"
 
@@ -57,7 +58,7 @@ TEST(MarkdownPage, APageOfHostileTextIsWellFormed)
     ostrel::test::TempDir dir("docgen");
     const std::string path = dir.File("page.html");
     std::ofstream(path) << MarkdownPage::ToHtml(hostile);
-    const std::string command = "xmllint --noout '" + path + "' 2>&1";
+    const std::string command = "xmllint --noout " + ostrel::test::ShellQuoted(path) + " 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << "xmllint refuses the page";
 }
 

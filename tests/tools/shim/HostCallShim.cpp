@@ -100,6 +100,9 @@ FStatAt gFStatAt;
 OpenAt gOpenAt;
 Open gOpen;
 Open gOpen64;
+// The output's temporary file made last (ending-before-commit), or 0 for none yet.
+std::atomic<dev_t> gTemporaryDevice{0};
+std::atomic<ino_t> gTemporaryInode{0};
 // swap-folder-at-open: the folder replaced, and where the link in its place leads.
 char gFolder[PATH_MAX];
 char gLinkTo[PATH_MAX];
@@ -180,17 +183,14 @@ bool NamesTemporary(const char* path)
            std::strncmp(name + gFileLength, ".tmp", 4) == 0;
 }
 
+// Whether the descriptor is open on the output's temporary file that was made last: the same file,
+// known by its device and inode, which hold wherever /proc is missing and whatever descriptor number
+// is reused.
 bool DescriptorNamesTemporary(int fd)
 {
-    char link[64];
-    char target[PATH_MAX];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t n = readlink(link, target, sizeof target - 1);
-    if (n <= 0) {
-        return false;
-    }
-    target[n] = '\0';
-    return NamesTemporary(target);
+    struct stat st {};
+    return gFStatAt(fd, "", &st, AT_EMPTY_PATH) == 0 && st.st_ino == gTemporaryInode.load() &&
+           st.st_dev == gTemporaryDevice.load();
 }
 
 bool OnShimThread()
@@ -357,6 +357,11 @@ int openat(int folder, const char* name, int flags, ...)
     OSTREL_SHIM_MODE(flags, mode)
     const int fd = gOpenAt(folder, name, flags, mode);
     if (fd >= 0 && (flags & O_CREAT) && NamesTemporary(name)) {
+        struct stat st {};
+        if (gFStatAt(fd, "", &st, AT_EMPTY_PATH) == 0) {
+            gTemporaryDevice.store(st.st_dev);
+            gTemporaryInode.store(st.st_ino);
+        }
         Note(kMade);
     }
     return fd;
