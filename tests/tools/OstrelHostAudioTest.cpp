@@ -225,24 +225,54 @@ short Ramp(int i)
     return short(100 * (i % 64));
 }
 
+// A VOC block: its type, its body's size in 3 bytes, and the body.
+std::string VocBlock(int type, const std::string& body)
+{
+    return char(type) + Number(body.size(), 3) + body;
+}
+
+// A VOC file of the blocks: the header, the blocks, and the end.
+std::string VocOf(const std::string& blocks)
+{
+    return std::string("Creative Voice File\x1A", 20) + Number(26, 2) + Number(0x0114, 2) +
+           Number(0x111F, 2) + blocks + std::string(1, '\0');
+}
+
 // A VOC file of 16-bit mono samples, a ramp, in blocks of the given frames: the first of type 9, whose
 // size counts the 12 bytes of rate, bits, channels and coding before them, the others of type 2, which
 // carry them on; then the blocks after, and the end.
 std::string Voc(const std::vector<int>& blocks = {kFrames}, const std::string& after = "")
 {
-    std::string file =
-        std::string("Creative Voice File\x1A", 20) + Number(26, 2) + Number(0x0114, 2) + Number(0x111F, 2);
+    std::string file;
     int frame = 0;
     for (const int frames : blocks) {
         std::string samples;
         for (const int end = frame + frames; frame < end; ++frame) {
             samples += Number(std::uint16_t(Ramp(frame)), 2);
         }
-        file += frame == frames ? "\x09" + Number(12 + samples.size(), 3) + Number(48000, 4) + Number(16, 1) +
-                                      Number(1, 1) + Number(4, 2) + Number(0, 4) + samples
-                                : "\x02" + Number(samples.size(), 3) + samples;
+        file += frame == frames ? VocBlock(9, Number(48000, 4) + Number(16, 1) + Number(1, 1) + Number(4, 2) +
+                                                  Number(0, 4) + samples)
+                                : VocBlock(2, samples);
     }
-    return file + after + std::string(1, '\0');
+    return VocOf(file + after);
+}
+
+// VOC blocks of 8-bit samples of Bytes8, count of them from its byte first: of type 1, after the time
+// constant of the rate (131 for 8 kHz, 156 for 10 kHz: 256 - 10^6 / rate) and the coding of 8-bit PCM,
+// or of type 2, which carries the samples on. A block of type 8 before one of type 1 gives the
+// channels, two here, and a 16-bit constant in their place, of 8 kHz for two (65536 - 256 10^6 / 16000).
+std::string Voc8Bit(int first, int count, int timeConstant = 131)
+{
+    return VocBlock(1, Number(std::uint64_t(timeConstant), 1) + Number(0, 1) +
+                           Bytes8().substr(std::size_t(first), std::size_t(count)));
+}
+std::string Voc8BitMore(int first, int count)
+{
+    return VocBlock(2, Bytes8().substr(std::size_t(first), std::size_t(count)));
+}
+std::string VocStereo8k()
+{
+    return VocBlock(8, Number(65536 - 16000, 2) + Number(0, 1) + Number(1, 1));
 }
 
 // A NIST file of kFrames 16-bit mono samples: a 1024-byte text header that gives the frame count, as
@@ -498,6 +528,19 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
          kRefused,
          " is not read: its samples go on in a block of type 3 (silence, a repeat or another format), which "
          "ostrel-host does not render"},
+        // 8-bit samples in a block of type 1, carried on in one of type 2 or in one of type 1 of the same
+        // format (sox reads all 3000), or, for two channels, after a block of type 8. Cut in half, a single
+        // block holds 3033 / 2 - 32 frames and two 3037 / 2 - 32 - 4; samples of another rate are refused.
+        {"voc-8-bit-blocks.voc", VocOf(Voc8Bit(0, 1000) + Voc8BitMore(1000, 2000)), 3000, ""},
+        {"voc-8-bit-format-again.voc", VocOf(Voc8Bit(0, 1000) + Voc8Bit(1000, 2000)), 3000, ""},
+        {"voc-8-bit-stereo-blocks.voc", VocOf(VocStereo8k() + Voc8Bit(0, 2000) + Voc8BitMore(2000, 2800)),
+         2400, ""},
+        {"voc-8-bit-half.voc", Half(VocOf(Voc8Bit(0, 3000))), 1484, cutShort + "1484 of 3000" + cutShortEnd},
+        {"voc-8-bit-blocks-half.voc", Half(VocOf(Voc8Bit(0, 1000) + Voc8BitMore(1000, 2000))), 1482,
+         cutShort + "1482 of 3000" + cutShortEnd},
+        {"voc-8-bit-other-rate.voc", VocOf(Voc8Bit(0, 1000) + Voc8Bit(1000, 2000, 156)), kRefused,
+         " is not read: its samples go on in a block of type 1 (silence, a repeat or another format), which "
+         "ostrel-host does not render"},
         {"nist-half.nist", Half(Nist()), 2144, cutShort + "2144 of 4800" + cutShortEnd},
         // A count of more digits than 64 bits hold is no count.
         {"nist-count-of-20-digits.nist", Nist("99999999999999999999"), kFrames, ""},
@@ -598,6 +641,49 @@ TEST(OstrelHostAudio, AVocOfSeveralBlocksRendersItsSamplesAlone)
     ASSERT_EQ(samples.size(), std::size_t(kHeld));
     for (int i = 0; i < kHeld; ++i) {
         ASSERT_EQ(samples[std::size_t(i)], float(Ramp(i)) / 32768.0f) << "frame " << i;
+    }
+}
+
+// Runs sox with the arguments, without a shell; whether it ended with exit code 0.
+bool RunSox(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), "sox");
+    std::vector<char*> argv;
+    for (std::string& a : arguments) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int status = 0;
+    return posix_spawnp(&pid, "sox", nullptr, nullptr, argv.data(), environ) == 0 &&
+           waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// 8-bit VOC files whose samples go on in more blocks render, bypassed, the samples that sox reads from
+// the same file, in their places and channels.
+TEST(OstrelHostAudio, EightBitVocBlocksRenderTheSamplesSoxReads)
+{
+    TempDir dir("voc8");
+    const struct {
+        const char* name;
+        std::string file;
+        std::size_t samples;
+    } cases[] = {
+        {"more.voc", VocOf(Voc8Bit(0, 1000) + Voc8BitMore(1000, 2000)), 3000},
+        {"format-again.voc", VocOf(Voc8Bit(0, 1000) + Voc8Bit(1000, 2000)), 3000},
+        {"stereo.voc", VocOf(VocStereo8k() + Voc8Bit(0, 2000) + Voc8BitMore(2000, 2800)), 4800},
+    };
+    for (const auto& c : cases) {
+        const std::string in = dir.File(c.name), out = dir.File("out.wav"), sox = dir.File("sox.wav");
+        std::ofstream(in, std::ios::binary) << c.file;
+        ASSERT_TRUE(RunSox({"-V1", in, "-e", "floating-point", "-b", "32", sox})) << c.name;
+        const HostRun run = Host("render " + in + " " + out + " --bypass");
+        ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.out;
+        int channels = 0, soxChannels = 0;
+        const std::vector<float> expected = ostrel::test::ReadWav(sox, &soxChannels);
+        EXPECT_EQ(expected.size(), c.samples) << c.name;
+        EXPECT_EQ(ostrel::test::ReadWav(out, &channels), expected) << c.name;
+        EXPECT_EQ(channels, soxChannels) << c.name;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -19,22 +20,23 @@
 #include "core/PrintableText.h"
 #include "tools/host/MpegDecoderOpen.h"
 
-// The file as the library reads it: its bytes, or pieces of them one after the other, with one size of
-// the header replaced.
+// The file as the library reads it: its bytes, or pieces of them and of bytes the view makes one after
+// the other, with one size of the header replaced.
 struct AudioFile::Source {
-    // Bytes of the file that follow one another in the view.
+    // Bytes that follow one another in the view.
     struct Piece {
         sf_count_t at = 0; // in the view
-        off_t from = 0;    // in the file; kZeros for bytes of 0 that the view adds
+        off_t from = 0;    // in the file, or in made
         sf_count_t bytes = 0;
+        bool made = false;
     };
-    static constexpr off_t kZeros = -1;
 
     int fd = -1;
     sf_count_t length = 0; // of the view
     sf_count_t position = 0;
-    std::vector<Piece> pieces; // in order, the first at 0; none for the file as it is
-    off_t patchAt = -1;        // where the replaced size starts; -1 for none
+    std::vector<Piece> pieces;       // in order, the first at 0; none for the file as it is
+    std::vector<unsigned char> made; // the bytes the view adds, such as a header of its own
+    off_t patchAt = -1;              // where the replaced size starts; -1 for none
     int patchBytes = 0;
     unsigned char patch[8] = {};
 
@@ -86,16 +88,6 @@ struct Packets {
 // stream's), or that it runs to the end as the last chunk, so that a chunk after it is damage.
 enum AllOnesSays { kASize, kToTheEnd, kToTheEndAsTheLast };
 
-// Blocks after the data chunk that carry its samples on (VOC's), which the view joins to the data
-// chunk without their headers; blocks that carry no audio may stand between them. The library reads
-// the data up to the file's end, headers and all. A block of another kind, which the view cannot join
-// (VOC's silence, repeats, or samples of another format), has the file refused.
-struct Continued {
-    int id = -1;             // none when the data is one chunk
-    std::string_view passed; // the ids of blocks that carry no audio
-    int end = -1;            // the id of the block that ends the list, which has no size
-};
-
 // How a container declares the length of its audio. Most are a list of chunks, each an id and a size;
 // the samples are the body of one of them, after lead bytes that its size counts too. Others give the
 // size in a fixed header.
@@ -121,13 +113,13 @@ struct Container {
     int samplesAt;         // a fixed header's samples' offset, where no field gives it
     int leadPlusAt = -1;   // where in the lead a 4-byte count of more bytes before the samples stands
                            // (AIFF's SSND offset); -1 for none
-    Continued continued = {};
 };
 
-// One row per container whose header declares how much audio it holds. The others are read as the
-// library reads them: FLAC gives the library its count, and so does MPEG with a Xing, Info or VBRI
-// frame, and reading ends early in such a file cut short; the library refuses an HTK, Opus or 8-bit VOC
-// file cut short; IRCAM, PVF, PAF and Ogg headers give no length, nor does MPEG without such a frame.
+// One row per container whose header declares how much audio it holds; VOC's blocks the host reads
+// itself (VocData). The others are read as the library reads them: FLAC gives the library its count,
+// and so does MPEG with a Xing, Info or VBRI frame, and reading ends early in such a file cut short;
+// the library refuses an HTK or Opus file cut short; IRCAM, PVF, PAF and Ogg headers give no length,
+// nor does MPEG without such a frame.
 // One row a line, its columns as Container lists them.
 // clang-format off
 constexpr Container kContainers[] = {
@@ -142,10 +134,6 @@ constexpr Container kContainers[] = {
     {"FORM", "16SV", 8, true, 12, 4, 4, false, 2, "BODY", 0, kASize, {}, {}, 0, 0, {}, nullptr, 0},
     // The packet table's count of valid frames, which compressed audio has.
     {"caff", "", 0, true, 8, 4, 8, false, 1, "data", 4, kToTheEndAsTheLast, {}, {"pakt", 8, 8}, 0, 0, {}, nullptr, 0},
-    // Blocks of a one-byte type and a 3-byte size; a block of type 9 holds the samples after their
-    // rate, bits, channels and coding, blocks of type 2 carry them on, markers (4) and text (5) carry
-    // no audio, and a 0 ends the list.
-    {"Crea", "tive", 4, false, 26, 1, 3, false, 1, "\x09", 12, kASize, {}, {}, 0, 0, {}, nullptr, 0, -1, {2, "\x04\x05", 0}},
     {".snd", "", 0, true, 0, 0, 0, false, 0, "", 0, kToTheEnd, {}, {}, 8, 4, {}, nullptr, 0},
     {"dns.", "", 0, false, 0, 0, 0, false, 0, "", 0, kToTheEnd, {}, {}, 8, 4, {}, nullptr, 0},
     // Fixed headers that give only a frame count.
@@ -233,6 +221,7 @@ struct DataChunk {
     bool bigEndian = false;
     std::uint64_t lead = 0;
     std::vector<Source::Piece> pieces; // the view of the file, where it differs from the file
+    std::vector<unsigned char> made;   // the bytes the view adds
     sf_count_t samplesEnd = -1;        // where the samples end in that view; -1 at the file's end
     std::string refused;               // why the file is not read, after its name; "" for no refusal
 };
@@ -361,51 +350,9 @@ bool ChunkEndsTheFile(const Container& c, int fd, off_t from, off_t length)
     return false;
 }
 
-// Joins the blocks that carry the data chunk's samples on to its samples in the view, without their
-// headers, and counts their bytes in the data's; the view ends with the samples and the end's id, as a
-// file of one block does (the library reads a block that ends before the file up to the byte before the
-// file's end). Refuses a file whose audio goes on in a block the view cannot join.
-void JoinContinuedBlocks(const Container& c, int fd, off_t length, DataChunk* data)
-{
-    const std::uint64_t first = data->bytes.value_or(0);
-    if (data->start > length || first > std::uint64_t(length - data->start)) {
-        return; // cut short in the first block: the view is the file
-    }
-    sf_count_t viewed = data->start + off_t(first);
-    data->pieces = {{0, 0, viewed}};
-    std::uint64_t declared = first;
-    std::size_t blocks = 0;
-    for (off_t at = viewed; at < length; ++blocks) {
-        if (blocks == kMaxBlocks) {
-            data->refused = " is not read: it holds more than " + std::to_string(kMaxBlocks) + " blocks";
-            return;
-        }
-        const std::optional<std::uint64_t> id = ReadNumberAt(fd, at, c.idBytes, c.bigEndian);
-        const std::optional<std::uint64_t> size = ReadNumberAt(fd, at + c.idBytes, c.sizeBytes, c.bigEndian);
-        if (!id || int(*id) == c.continued.end || !size) {
-            break; // the end, or a header cut short
-        }
-        const off_t body = at + c.idBytes + c.sizeBytes;
-        const sf_count_t held = std::min<sf_count_t>(sf_count_t(*size), std::max<off_t>(length - body, 0));
-        if (int(*id) == c.continued.id) {
-            data->pieces.push_back({viewed, body, held});
-            viewed += held;
-            declared += *size;
-        } else if (c.continued.passed.find(char(*id)) == std::string_view::npos) {
-            data->refused = " is not read: its samples go on in a block of type " + std::to_string(*id) +
-                            " (silence, a repeat or another format), which ostrel-host does not render";
-            return;
-        }
-        at = body + held;
-    }
-    data->bytes = declared;
-    data->samplesEnd = viewed;
-    data->pieces.push_back({viewed, Source::kZeros, 1});
-}
-
 // The data chunk at, whose size field says size: where its samples start and how many bytes they are
-// (from the ds64 chunk where that gives the size), and the blocks that carry them on. A file whose
-// data's size is nowhere, or that says the data runs to the end where a chunk follows, is refused.
+// (from the ds64 chunk where that gives the size). A file whose data's size is nowhere, or that says the
+// data runs to the end where a chunk follows, is refused.
 DataChunk DataAt(const Container& c, int fd, off_t length, off_t at, std::uint64_t size,
                  std::optional<off_t> largeSizeAt, DataChunk data)
 {
@@ -422,9 +369,6 @@ DataChunk DataAt(const Container& c, int fd, off_t length, off_t at, std::uint64
     }
     TakeSize(c, fd, largeSizeAt && allOnes ? *largeSizeAt : at + c.idBytes,
              largeSizeAt && allOnes ? c.largeSize.bytes : c.sizeBytes, lead, &data);
-    if (c.continued.id >= 0 && data.refused.empty()) {
-        JoinContinuedBlocks(c, fd, length, &data);
-    }
     return data;
 }
 
@@ -463,13 +407,186 @@ std::optional<DataChunk> ChunkedData(const Container& c, int fd, off_t length)
     return std::nullopt;
 }
 
-// What the header of the file at fd declares about its audio; none when it is no container of
-// kContainers or declares nothing. Reads with pread, so the file's position stays as it is.
+// VOC: after a header whose bytes 20 and 21 say where they start, blocks of a one-byte type and a 3-byte
+// size, up to one of type 0. Samples come in blocks of type 9, after 12 bytes of their format, or of
+// type 1, after two bytes of the rate's time constant and the coding of 8-bit mono samples, which a block
+// of type 8 just before it (4 bytes) replaces with a 16-bit constant, the coding and the channels.
+// Blocks of type 2 carry the samples on; markers (4) and text (5) carry no audio.
+constexpr std::string_view kVocMagic = "Creative Voice File\x1A";
+enum VocType {
+    kVocEnd = 0,
+    kVocSamples = 1,
+    kVocMore = 2,
+    kVocMarker = 4,
+    kVocText = 5,
+    kVocExtended = 8,
+    kVocFormatted = 9
+};
+// A format as a block of type 9 gives it: the rate (4 bytes), bits, channels and coding (2 bytes), then 4
+// reserved bytes, which two blocks of one format need not share.
+using VocFormat = std::array<unsigned char, 12>;
+constexpr std::size_t kVocFormatCompared = 8;
+constexpr int kVocBlockHeader = 4;
+// The view's own block of type 9 before the samples, its format, and the 0 that ends the list.
+constexpr std::size_t kVocMadeBlock = kVocBlockHeader + sizeof(VocFormat);
+
+struct VocBlock {
+    int type = kVocEnd;
+    off_t body = 0;
+    std::uint64_t size = 0; // as declared
+    std::uint64_t held = 0; // of those in the file
+};
+
+// The block at; none where the file ends in its header.
+std::optional<VocBlock> VocBlockAt(int fd, off_t at, off_t length)
+{
+    const std::optional<std::uint64_t> type = ReadNumberAt(fd, at, 1, false);
+    const std::optional<std::uint64_t> size = ReadNumberAt(fd, at + 1, 3, false);
+    if (!type || !size) {
+        return std::nullopt;
+    }
+    const off_t body = at + kVocBlockHeader;
+    return VocBlock{int(*type), body, *size, std::min<std::uint64_t>(*size, std::uint64_t(length - body))};
+}
+
+// The format of a block of type 1 whose lead bytes are lead, after the block of type 8 extended (if
+// any); none for channels of no such count. The rates are those the library gives a file of one block.
+std::optional<VocFormat> VocType1Format(const unsigned char* lead,
+                                        const std::optional<std::uint32_t>& extended)
+{
+    std::uint64_t rate = 1000000 / std::uint64_t(256 - lead[0]);
+    unsigned channels = 1, coding = lead[1];
+    if (extended) {
+        channels = ((*extended >> 24) & 0xFF) + 1;
+        coding = (*extended >> 16) & 0xFF;
+        rate = 256000000 / ((65536 - (*extended & 0xFFFF)) * std::uint64_t(channels));
+    }
+    if (channels > 2) {
+        return std::nullopt;
+    }
+    VocFormat format{};
+    for (int k = 0; k < 4; ++k) {
+        format[std::size_t(k)] = static_cast<unsigned char>(rate >> (8 * k));
+    }
+    format[4] = 8;
+    format[5] = static_cast<unsigned char>(channels);
+    format[6] = static_cast<unsigned char>(coding);
+    return format;
+}
+
+// The format of the samples of a block of type 1 or 9; none where the file ends in its lead bytes.
+std::optional<VocFormat> VocBlockFormat(int fd, const VocBlock& block,
+                                        const std::optional<std::uint32_t>& extended)
+{
+    VocFormat lead{};
+    const std::size_t bytes = block.type == kVocFormatted ? lead.size() : 2;
+    if (block.held < bytes || pread(fd, lead.data(), bytes, block.body) != ssize_t(bytes)) {
+        return std::nullopt;
+    }
+    return block.type == kVocFormatted ? std::optional<VocFormat>(lead)
+                                       : VocType1Format(lead.data(), extended);
+}
+
+std::string VocRefusal(int type)
+{
+    return " is not read: its samples go on in a block of type " + std::to_string(type) +
+           " (silence, a repeat or another format), which ostrel-host does not render";
+}
+
+// The block of type 9 that the view shows before samples of format of which held bytes are in the file,
+// and the end after them. A size too large for the block's 3 bytes is shown as the largest, which the
+// library reads on past all the same.
+std::vector<unsigned char> VocMadeBlock(const VocFormat& format, std::uint64_t held)
+{
+    const std::uint64_t size = std::min<std::uint64_t>(sizeof(VocFormat) + held, 0xFFFFFF);
+    std::vector<unsigned char> made(kVocMadeBlock + 1, kVocEnd);
+    made[0] = kVocFormatted;
+    for (int k = 0; k < 3; ++k) {
+        made[std::size_t(1 + k)] = static_cast<unsigned char>(size >> (8 * k));
+    }
+    std::copy(format.begin(), format.end(), made.begin() + kVocBlockHeader);
+    return made;
+}
+
+// The samples of a VOC file as the view shows them to the library: the file's header, then one block of
+// type 9 of the first samples' format, made by the view, that holds the samples of every block that
+// carries them on or repeats their format, without the blocks' headers, and the end (the library reads
+// such a block up to the byte before the file's end). None where the library is left the file as it is:
+// where no samples come before a block of another kind, or those of type 1 are no 8-bit PCM. Refuses a
+// file whose samples go on in a block the view cannot join: silence, a repeat, or another format.
+std::optional<DataChunk> VocData(int fd, off_t length)
+{
+    const std::optional<std::uint64_t> first = ReadNumberAt(fd, 20, 2, false);
+    if (!first || *first < kVocMagic.size() || off_t(*first) > length) {
+        return std::nullopt;
+    }
+    DataChunk data;
+    data.start = off_t(*first) + off_t(kVocMadeBlock);
+    data.pieces = {{0, 0, off_t(*first)}, {off_t(*first), 0, sf_count_t(kVocMadeBlock), true}};
+    std::optional<VocFormat> format;
+    std::optional<std::uint32_t> extended; // a block of type 8's, for the block of type 1 after it
+    std::uint64_t declared = 0;
+    off_t at = off_t(*first);
+    for (std::size_t blocks = 0; at < length; ++blocks) {
+        const std::optional<VocBlock> block = VocBlockAt(fd, at, length);
+        if (!block || block->type == kVocEnd) {
+            break; // the end, or a header cut short
+        }
+        at = block->body + off_t(block->held);
+        const std::optional<std::uint32_t> before = std::exchange(extended, std::nullopt);
+        std::uint64_t lead = 0;
+        if (blocks == kMaxBlocks) {
+            data.refused = " is not read: it holds more than " + std::to_string(kMaxBlocks) + " blocks";
+            return data;
+        } else if (block->type == kVocExtended) {
+            extended = block->size >= 4 ? ReadNumberAt(fd, block->body, 4, false) : std::nullopt;
+            continue;
+        } else if (block->type == kVocMarker || block->type == kVocText) {
+            continue;
+        } else if (block->type == kVocSamples || block->type == kVocFormatted) {
+            lead = block->type == kVocFormatted ? sizeof(VocFormat) : 2;
+            const std::optional<VocFormat> blockFormat = VocBlockFormat(fd, *block, before);
+            if (!format && (!blockFormat || (block->type == kVocSamples && (*blockFormat)[6] != 0))) {
+                return std::nullopt; // no 8-bit PCM, or its format cut short
+            } else if (!blockFormat) {
+                declared += block->size - std::min(block->size, lead);
+                break; // cut short in the block's format
+            } else if (format && !std::equal(format->begin(), format->begin() + kVocFormatCompared,
+                                             blockFormat->begin())) {
+                data.refused = VocRefusal(block->type);
+                return data;
+            }
+            format = blockFormat;
+        } else if (!format) {
+            return std::nullopt;
+        } else if (block->type != kVocMore) {
+            data.refused = VocRefusal(block->type);
+            return data;
+        }
+        declared += block->size - lead;
+        data.pieces.push_back({data.pieces.back().at + data.pieces.back().bytes, block->body + off_t(lead),
+                               sf_count_t(block->held - lead)});
+    }
+    if (!format) {
+        return std::nullopt;
+    }
+    data.samplesEnd = data.pieces.back().at + data.pieces.back().bytes;
+    data.bytes = declared;
+    data.made = VocMadeBlock(*format, std::uint64_t(data.samplesEnd - data.start));
+    data.pieces.push_back({data.samplesEnd, off_t(kVocMadeBlock), 1, true});
+    return data;
+}
+
+// What the header of the file at fd declares about its audio; none when it is no VOC file or container
+// of kContainers or declares nothing. Reads with pread, so the file's position stays as it is.
 std::optional<DataChunk> FindDataChunk(int fd, off_t length)
 {
     char bytes[128];
     const ssize_t got = pread(fd, bytes, sizeof bytes, 0);
     const std::string_view head(bytes, std::size_t(std::max<ssize_t>(got, 0)));
+    if (head.starts_with(kVocMagic)) {
+        return VocData(fd, length);
+    }
     for (const Container& c : kContainers) {
         if (!head.starts_with(c.magic) ||
             (!c.form.empty() &&
@@ -550,6 +667,7 @@ void ShowPieces(const std::optional<DataChunk>& data, Source* source)
 {
     if (data && !data->pieces.empty()) {
         source->pieces = data->pieces;
+        source->made = data->made;
         source->length = source->pieces.back().at + source->pieces.back().bytes;
     }
 }
@@ -624,16 +742,17 @@ sf_count_t SourceSeek(sf_count_t offset, int whence, void* user)
     return position;
 }
 
-// Where the view's byte at stands in the file, and how many bytes follow it there in one piece.
-std::pair<off_t, sf_count_t> FileSpan(const Source& source, sf_count_t at)
+// The piece of the view that holds its byte at, and how many of its bytes follow from there; a piece of
+// no bytes past the view's last.
+std::pair<Source::Piece, sf_count_t> PieceAt(const Source& source, sf_count_t at)
 {
     if (source.pieces.empty()) {
-        return {off_t(at), std::numeric_limits<sf_count_t>::max()};
+        return {{at, off_t(at), std::numeric_limits<sf_count_t>::max()}, 0};
     }
     const auto after = std::upper_bound(source.pieces.begin(), source.pieces.end(), at,
                                         [](sf_count_t byte, const Source::Piece& p) { return byte < p.at; });
     const Source::Piece& piece = *std::prev(after); // the first piece starts at 0
-    return {piece.from + off_t(at - piece.at), std::max<sf_count_t>(piece.at + piece.bytes - at, 0)};
+    return {piece, std::min<sf_count_t>(at - piece.at, piece.bytes)};
 }
 
 sf_count_t SourceRead(void* into, sf_count_t count, void* user)
@@ -642,15 +761,17 @@ sf_count_t SourceRead(void* into, sf_count_t count, void* user)
     auto* bytes = static_cast<unsigned char*>(into);
     sf_count_t got = 0;
     while (got < count) {
-        const auto [from, run] = FileSpan(source, source.position + got);
-        if (run == 0) {
+        const auto [piece, skipped] = PieceAt(source, source.position + got);
+        const sf_count_t run = piece.bytes - skipped;
+        if (run <= 0) {
             break;
         }
         const std::size_t want = std::size_t(std::min(count - got, run));
-        const ssize_t n = from == Source::kZeros ? ssize_t(want) : pread(source.fd, bytes + got, want, from);
-        if (from == Source::kZeros) {
-            std::memset(bytes + got, 0, want);
+        const off_t from = piece.from + off_t(skipped);
+        if (piece.made) {
+            std::memcpy(bytes + got, source.made.data() + from, want);
         }
+        const ssize_t n = piece.made ? ssize_t(want) : pread(source.fd, bytes + got, want, from);
         if (n < 0 && errno == EINTR) {
             continue;
         }
