@@ -433,6 +433,7 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
     const std::string floats = Float32(), bytes = Bytes8();
     const std::string riffBody = floatFmt + Chunk("data", floats);
     const int xi = SF_FORMAT_XI | SF_FORMAT_DPCM_16, mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    const std::string cafAfterData = "free" + Number(4, 8, true) + std::string(4, '\0');
     const struct {
         const char* name;
         std::string file;
@@ -501,6 +502,16 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         {"caf-to-the-end-then-a-chunk.caf",
          Caf(0xFFFFFFFFFFFFFFFF, "", "free" + Number(20, 8, true) + std::string(20, '\0')), kRefused,
          " is damaged: its data's size says it runs to the end, but a chunk follows it"},
+        {"caf-to-the-end-then-a-chunk-to-the-end.caf",
+         Caf(0xFFFFFFFFFFFFFFFF, "", "free" + Number(~0ull, 8, true)), kRefused,
+         " is damaged: its data's size says it runs to the end, but a chunk follows it"},
+        // A data size past the end is a file cut short, whatever follows; the chunks after the samples,
+        // one or a run of them to the end, are no audio. 1000 bytes more declare 250 frames more.
+        {"caf-beyond-then-a-chunk.caf", Caf(4 + 4 * kFrames + 1000, "", cafAfterData), kFrames,
+         cutShort + "4800 of 5050" + cutShortEnd},
+        {"caf-beyond-then-chunks.caf",
+         Caf(4 + 4 * kFrames + 1000, "", cafAfterData + "info" + Number(~0ull, 8, true) + "text"), kFrames,
+         cutShort + "4800 of 5050" + cutShortEnd},
         // A chunk before the data whose size no sum may take; the library finds no data.
         {"caf-chunk-2^63-1.caf", Caf({}, "free" + Number(0x7FFFFFFFFFFFFFFF, 8, true) + std::string(8, '\0')),
          kRefused, " is damaged or not an audio file: Supported file format but file is malformed."},

@@ -325,34 +325,52 @@ std::optional<DataChunk> FixedHeaderData(const Container& c, int fd, off_t lengt
     return data;
 }
 
-// Whether a chunk after from ends where the file does, as a chunk after data that says it runs to the
-// end would: among the file's last kTailBytes, a printable id whose size reaches the file's end
-// exactly. Samples hardly ever look so.
-bool ChunkEndsTheFile(const Container& c, int fd, off_t from, off_t length)
+// Where the chunks after the data start, in a file whose data says it runs to the end or past it: among
+// the file's last kTailBytes after from, the first of a run of chunks that ends where the file does, each
+// of a printable id and a size that reaches the next, the last's the file's end exactly or all ones (to
+// the end). Samples hardly ever look so. None where no such run is found.
+std::optional<off_t> ChunksToTheEnd(const Container& c, int fd, off_t from, off_t length)
 {
-    const int header = c.idBytes + c.sizeBytes;
+    const std::size_t header = std::size_t(c.idBytes + c.sizeBytes);
     const off_t first = std::max(from, length - kTailBytes);
-    if (length - first < header) {
-        return false;
+    if (length - first < off_t(header)) {
+        return std::nullopt;
     }
     std::vector<unsigned char> tail(std::size_t(length - first));
     if (pread(fd, tail.data(), tail.size(), first) != ssize_t(tail.size())) {
-        return false;
+        return std::nullopt;
     }
     const auto printable = [](unsigned char byte) { return byte >= 0x20 && byte < 0x7F; };
-    for (std::size_t at = 0; at + std::size_t(header) <= tail.size(); ++at) {
+    // Whether a run of chunks from at reaches the end, worked out from the end back; the end reaches
+    // itself, so that the last chunk may end in its padding.
+    std::vector<bool> reaches(tail.size() + 1, false);
+    reaches.back() = true;
+    std::optional<off_t> firstReaching;
+    for (std::size_t at = tail.size() - header + 1; at-- > 0;) {
+        if (!std::all_of(&tail[at], &tail[at] + c.idBytes, printable)) {
+            continue;
+        }
         const std::uint64_t size = ReadNumber(&tail[at + std::size_t(c.idBytes)], c.sizeBytes, c.bigEndian);
-        const std::uint64_t rest = tail.size() - at - (c.sizeCountsHeader ? 0 : std::size_t(header));
-        if (size == rest && std::all_of(&tail[at], &tail[at] + c.idBytes, printable)) {
-            return true;
+        const std::uint64_t rest = tail.size() - at - (c.sizeCountsHeader ? 0 : header);
+        if (size == rest || AllOnes(size, c.sizeBytes)) {
+            reaches[at] = true;
+        } else if (size < rest) {
+            const std::size_t next = std::size_t(size) + (tail.size() - rest);
+            const std::size_t aligned =
+                next + std::size_t((c.align - (first + off_t(next)) % c.align) % c.align);
+            reaches[at] = aligned <= tail.size() && reaches[aligned];
+        }
+        if (reaches[at]) {
+            firstReaching = first + off_t(at);
         }
     }
-    return false;
+    return firstReaching;
 }
 
 // The data chunk at, whose size field says size: where its samples start and how many bytes they are
 // (from the ds64 chunk where that gives the size). A file whose data's size is nowhere, or that says the
-// data runs to the end where a chunk follows, is refused.
+// data runs to the end where a chunk follows, is refused. Where data must be the last chunk to run to
+// the end, a size past the end is a file cut short, whose samples end where chunks after them start.
 DataChunk DataAt(const Container& c, int fd, off_t length, off_t at, std::uint64_t size,
                  std::optional<off_t> largeSizeAt, DataChunk data)
 {
@@ -364,8 +382,13 @@ DataChunk DataAt(const Container& c, int fd, off_t length, off_t at, std::uint64
     const bool allOnes = AllOnes(size, c.sizeBytes);
     if (c.largeSize.chunk && allOnes && !largeSizeAt) {
         data.refused = " is damaged: its data's size is in no ds64 chunk before the data";
-    } else if (c.allOnes == kToTheEndAsTheLast && allOnes && ChunkEndsTheFile(c, fd, data.start, length)) {
+    } else if (c.allOnes == kToTheEndAsTheLast && allOnes && ChunksToTheEnd(c, fd, data.start, length)) {
         data.refused = " is damaged: its data's size says it runs to the end, but a chunk follows it";
+    } else if (c.allOnes == kToTheEndAsTheLast && !allOnes && size > std::uint64_t(length - body)) {
+        if (const std::optional<off_t> chunks = ChunksToTheEnd(c, fd, data.start, length)) {
+            data.samplesEnd = *chunks;
+            data.pieces = {{0, 0, *chunks}};
+        }
     }
     TakeSize(c, fd, largeSizeAt && allOnes ? *largeSizeAt : at + c.idBytes,
              largeSizeAt && allOnes ? c.largeSize.bytes : c.sizeBytes, lead, &data);
