@@ -2,6 +2,7 @@
 // format by its name, FLAC clipped to full scale, renders longer than a WAV holds, and outputs that
 // hold nothing but the audio and the format (the same bytes for the same render).
 #include <gtest/gtest.h>
+#include <mpg123.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -376,6 +377,32 @@ std::string WithoutFirstFrame(const std::string& mp3)
     return mp3.substr(std::size_t(144000 * kKbps[bits >> 4] / kRates[(bits >> 2) & 3] + ((bits >> 1) & 1)));
 }
 
+// An ID3v2 tag of the version (2 to 4) and flags, whose size, in 4 bytes of 7 bits, says size; padded
+// with zeros to that size.
+std::string Id3(std::uint64_t size, int version = 3, int flags = 0)
+{
+    std::string syncSafe;
+    for (int k = 3; k >= 0; --k) {
+        syncSafe += char((size >> (7 * k)) & 0x7F);
+    }
+    return "ID3" + Number(std::uint64_t(version), 1) + Number(0, 1) + Number(std::uint64_t(flags), 1) +
+           syncSafe + std::string(size, '\0');
+}
+
+// An MPEG-1 layer III stream whose first frame, a Xing frame, is made a VBRI frame of the version that
+// counts frames after it (the stream's others: 0 says there is no count), its tag 32 bytes after the
+// header, in a frame otherwise empty.
+std::string WithVbriFrame(const std::string& mp3, std::uint64_t frames, int version = 1)
+{
+    const std::string rest = WithoutFirstFrame(mp3);
+    const std::string vbri = "VBRI" + Number(std::uint64_t(version), 2, true) + Number(0, 2, true) +
+                             Number(75, 2, true) + Number(mp3.size(), 4, true) + Number(frames, 4, true) +
+                             Number(0, 2, true) + Number(1, 2, true) + Number(2, 2, true) +
+                             Number(1, 2, true);
+    std::string first = mp3.substr(0, 4) + std::string(mp3.size() - rest.size() - 4, '\0');
+    return first.replace(36, vbri.size(), vbri) + rest;
+}
+
 int FramesOf(const std::string& path)
 {
     SF_INFO info{};
@@ -433,6 +460,8 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
     const std::string floats = Float32(), bytes = Bytes8();
     const std::string riffBody = floatFmt + Chunk("data", floats);
     const int xi = SF_FORMAT_XI | SF_FORMAT_DPCM_16, mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    const std::string mp3At48k = LibraryWritten(dir.File("w"), mp3),
+                      vbrAt44k = Written(dir.File("w"), mp3, 44100);
     const std::string cafAfterData = "free" + Number(4, 8, true) + std::string(4, '\0');
     const struct {
         const char* name;
@@ -601,6 +630,40 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         {"mp3-without-count.mp3", WithoutFirstFrame(Written(dir.File("w"), mp3, 44100, true)), 6912, ""},
         // At a variable bitrate the first frame's bytes say nothing of the rest: the frames are counted.
         {"mp3-vbr-without-count.mp3", WithoutFirstFrame(Written(dir.File("w"), mp3, 44100)), 6912, ""},
+        // An Info frame counts the frames as a Xing frame does; a Xing frame without its count leaves them
+        // to be counted, and its encoder's delay is then not known (the Xing tag stands at 21, its flags' low
+        // byte at 28).
+        {"mp3-info.mp3", Written(dir.File("w"), mp3, 44100, true), kFrames, ""},
+        {"mp3-xing-without-count.mp3", std::string(vbrAt44k).replace(28, 1, 1, '\x0E'), 6912, ""},
+        // A VBRI frame holds no audio, and its count is the stream's, as a Xing frame's is: those 6 frames,
+        // 3 where it says 3, and more, with the warning, where the file holds fewer; without a count, or
+        // in a version not known, the frames are counted. Its first 1536 bytes hold 3 whole frames after it.
+        {"mp3-vbri.mp3", WithVbriFrame(vbrAt44k, 6), 6912, ""},
+        {"mp3-vbri-3.mp3", WithVbriFrame(vbrAt44k, 3), 3456, ""},
+        {"mp3-vbri-60.mp3", WithVbriFrame(vbrAt44k, 60), 6912, cutShort + "6912 of 69120" + cutShortEnd},
+        {"mp3-vbri-cut.mp3", WithVbriFrame(vbrAt44k, 6).substr(0, 1536), 3456,
+         cutShort + "3456 of 6912" + cutShortEnd},
+        {"mp3-vbri-without-count.mp3", WithVbriFrame(vbrAt44k, 0), 6912, ""},
+        {"mp3-vbri-version-2.mp3", WithVbriFrame(vbrAt44k, 6, 2), 6912, ""},
+        // ID3v2 tags before the first frame: of 0 or 1 byte, with a footer (version 4), one after the other,
+        // with bytes after them that their size leaves out, and with the footer's flag where it means
+        // nothing (version 3); an ID3v1 tag after an APE tag at the end. Cut short, the stream still
+        // says so, and a tag cut short holds no frame.
+        {"mp3-id3-0.mp3", Id3(0) + mp3At48k, kFrames, ""},
+        {"mp3-id3-1.mp3", Id3(1) + mp3At48k, kFrames, ""},
+        {"mp3-id3v2.4-footer.mp3", Id3(20, 4, 0x10) + "3DI" + Id3(20, 4, 0x10).substr(3, 7) + mp3At48k,
+         kFrames, ""},
+        {"mp3-id3-twice.mp3", Id3(20) + Id3(0, 4) + mp3At48k, kFrames, ""},
+        {"mp3-id3-then-bytes.mp3", Id3(20) + std::string(7, '\0') + "junk" + mp3At48k, kFrames, ""},
+        {"mp3-id3v2.3-footer-flag.mp3", Id3(20, 3, 0x10) + mp3At48k, kFrames, ""},
+        {"mp3-ape-id3v1-at-the-end.mp3",
+         mp3At48k + "APETAGEX" + Number(2000, 4) + Number(32, 4) + Number(0, 4) + Number(0, 4) +
+             Number(0, 8) + "TAG" + std::string(125, ' '),
+         kFrames, ""},
+        {"mp3-id3-cut.mp3", (Id3(0) + mp3At48k).substr(0, 10 + 1536), 2351,
+         cutShort + "2351 of 4800" + cutShortEnd},
+        {"mp3-id3-cut-in-the-tag.mp3", Id3(100).substr(0, 60), kRefused,
+         " is damaged or cut short: it holds no MPEG audio frame that can be decoded"},
     };
     for (const auto& c : cases) {
         const std::string in = dir.File(c.name), out = dir.File("out.wav");
@@ -695,6 +758,65 @@ TEST(OstrelHostAudio, EightBitVocBlocksRenderTheSamplesSoxReads)
         EXPECT_EQ(expected.size(), c.samples) << c.name;
         EXPECT_EQ(ostrel::test::ReadWav(out, &channels), expected) << c.name;
         EXPECT_EQ(channels, soxChannels) << c.name;
+    }
+}
+
+// Every sample of an MPEG file as the decoder itself reads it from its path, as 32-bit floats; none
+// where it cannot.
+std::vector<float> DecodedByMpg123(const std::string& path)
+{
+    std::vector<float> samples;
+    mpg123_handle* decoder = mpg123_new(nullptr, nullptr);
+    if (!decoder) {
+        return samples;
+    }
+    mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    mpg123_format_none(decoder);
+    for (const long rate : {44100L, 48000L}) {
+        mpg123_format(decoder, rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    }
+    if (mpg123_open(decoder, path.c_str()) == MPG123_OK) {
+        float block[4096];
+        std::size_t bytes = 0;
+        for (int status = MPG123_OK; status == MPG123_OK || status == MPG123_NEW_FORMAT;) {
+            status = mpg123_read(decoder, reinterpret_cast<unsigned char*>(block), sizeof block, &bytes);
+            samples.insert(samples.end(), block, block + bytes / sizeof(float));
+        }
+        mpg123_close(decoder);
+    }
+    mpg123_delete(decoder);
+    return samples;
+}
+
+// An MPEG stream behind ID3v2 tags and the bytes after them, or behind a VBRI frame, renders, bypassed,
+// the samples of its frames of audio, every one in its place, as the decoder itself reads them: from
+// the same file behind tags, and from a file of the stream alone behind a VBRI frame, which it would
+// decode as audio.
+TEST(OstrelHostAudio, AnMpegStreamRendersItsAudioFramesAlone)
+{
+    TempDir dir("mpeg");
+    const int mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    const std::string xing = Written(dir.File("w"), mp3), vbr = Written(dir.File("w"), mp3, 44100);
+    const std::string tagged =
+        Id3(20, 4, 0x10) + "3DI" + Id3(20, 4, 0x10).substr(3, 7) + Id3(1) + "bytes" + xing;
+    const struct {
+        const char* name;
+        std::string file, decoded; // what the decoder decodes
+        std::size_t samples;
+    } cases[] = {
+        {"tags.mp3", tagged, tagged, kFrames},
+        {"vbri.mp3", WithVbriFrame(vbr, 6), WithoutFirstFrame(vbr), 6912},
+    };
+    for (const auto& c : cases) {
+        const std::string in = dir.File(c.name), out = dir.File("out.wav"), decoded = dir.File("decoded.mp3");
+        std::ofstream(in, std::ios::binary) << c.file;
+        std::ofstream(decoded, std::ios::binary) << c.decoded;
+        const HostRun run = Host("render " + in + " " + out + " --bypass");
+        ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.out;
+        const std::vector<float> expected = DecodedByMpg123(decoded);
+        EXPECT_EQ(expected.size(), c.samples) << c.name;
+        int channels = 0;
+        EXPECT_EQ(ostrel::test::ReadWav(out, &channels), expected) << c.name;
     }
 }
 

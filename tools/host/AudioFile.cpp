@@ -117,9 +117,9 @@ struct Container {
 
 // One row per container whose header declares how much audio it holds; VOC's blocks the host reads
 // itself (VocData). The others are read as the library reads them: FLAC gives the library its count,
-// and so does MPEG with a Xing, Info or VBRI frame, and reading ends early in such a file cut short;
-// the library refuses an HTK or Opus file cut short; IRCAM, PVF, PAF and Ogg headers give no length,
-// nor does MPEG without such a frame.
+// and so does MPEG with a Xing or Info frame, and reading ends early in such a file cut short; the
+// library refuses an HTK or Opus file cut short; IRCAM, PVF, PAF and Ogg headers give no length, nor
+// does MPEG without such a frame or a VBRI frame, whose count the host reads (MpegStartOf).
 // One row a line, its columns as Container lists them.
 // clang-format off
 constexpr Container kContainers[] = {
@@ -621,62 +621,157 @@ std::optional<DataChunk> FindDataChunk(int fd, off_t length)
     return std::nullopt;
 }
 
-// Where the file's first MPEG audio frame stands, after any ID3v2 tags, and its header.
-struct MpegFrame {
-    off_t at = 0;
-    std::uint32_t header = 0;
+// Where an MPEG file's audio starts, and how its frames are counted.
+struct MpegStart {
+    off_t tagsEnd = 0;                    // of the ID3v2 tags that open the file; 0 for none
+    bool framed = false;                  // a frame header follows them: the file is MPEG audio
+    off_t audio = 0;                      // its first frame of audio, after a VBRI frame, which holds none
+    bool decoderCounts = false;           // a Xing or Info frame counts the frames, as the decoder reads
+    std::optional<std::uint64_t> counted; // the frames a VBRI frame counts, which the decoder does not read
 };
 
-// The MPEG audio frame that opens the file; none where its first bytes after its tags are no frame
-// header (a sync, and no reserved version, layer, bitrate or rate).
-std::optional<MpegFrame> FirstMpegFrame(int fd)
+// The bytes after the ID3v2 tags looked through for the first frame, where other bytes come first.
+constexpr off_t kMpegGapBytes = 64 * 1024;
+constexpr int kId3Header = 10;
+
+// Where the ID3v2 tags that open the file end; 0 where none does. A tag's header holds its version
+// (2, 3 or 4) and revision, flags, and its size in 4 bytes of 7 bits, which a header of 10 bytes
+// precedes and, in version 4 alone, a footer of 10 bytes follows. Bytes that break those rules are no
+// tag.
+off_t Id3TagsEnd(int fd)
 {
     off_t at = 0;
-    unsigned char tag[10];
-    // A tag's size is 4 bytes of 7 bits; a footer adds 10 bytes.
+    unsigned char tag[kId3Header];
     for (int tags = 0; tags < kMaxChunks && pread(fd, tag, sizeof tag, at) == ssize_t(sizeof tag) &&
-                       std::memcmp(tag, "ID3", 3) == 0;
+                       std::memcmp(tag, "ID3", 3) == 0 && tag[3] != 0xFF && tag[4] != 0xFF &&
+                       std::all_of(tag + 6, tag + 10, [](unsigned char byte) { return byte < 0x80; });
          ++tags) {
-        at += off_t(sizeof tag) + off_t(ReadNumber(tag + 6, 4, true, 7)) + (tag[5] & 0x10 ? 10 : 0);
+        const bool footer = tag[3] == 4 && (tag[5] & 0x10);
+        at += kId3Header + off_t(ReadNumber(tag + 6, 4, true, 7)) + (footer ? kId3Header : 0);
     }
-    const std::optional<std::uint64_t> header = ReadNumberAt(fd, at, 4, true);
-    if (!header || (*header >> 21) != 0x7FF || ((*header >> 19) & 3) == 1 || ((*header >> 17) & 3) == 0 ||
-        ((*header >> 12) & 0xF) == 0xF || ((*header >> 10) & 3) == 3) {
-        return std::nullopt;
-    }
-    return MpegFrame{at, std::uint32_t(*header)};
+    return at;
 }
 
-// Whether the first frame of layer III audio is a Xing or Info frame with the stream's frame count, or
-// a VBRI frame: those count the frames, where the library otherwise estimates them from the bytes. The
-// Xing tag follows the side information (17 or 32 bytes in MPEG-1, 9 or 17 in MPEG-2 and 2.5, for one
-// channel or two) and a CRC where there is one; the VBRI tag stands 32 bytes after the header.
-bool MpegCountsItsFrames(const MpegFrame& frame, int fd)
+// Whether the bytes are an MPEG audio frame's header: a sync, and no reserved version, layer, bitrate or
+// rate.
+bool IsMpegHeader(std::uint32_t h)
 {
-    const std::uint32_t h = frame.header;
-    if (((h >> 17) & 3) != 1) {
+    return (h >> 21) == 0x7FF && ((h >> 19) & 3) != 1 && ((h >> 17) & 3) != 0 && ((h >> 12) & 0xF) != 0xF &&
+           ((h >> 10) & 3) != 3;
+}
+
+// The bytes and the samples of a layer III frame, from its header: its bitrate (by the index, in MPEG-1
+// and in MPEG-2 and 2.5) over its rate (MPEG-1's by index, halved in MPEG-2 and quartered in 2.5), and
+// its padding byte; none for free format, whose header gives no bitrate.
+struct Layer3Frame {
+    off_t bytes = 0;
+    int samples = 0;
+};
+std::optional<Layer3Frame> Layer3FrameOf(std::uint32_t h)
+{
+    constexpr int kKbps[2][15] = {{0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
+                                  {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};
+    constexpr int kMpeg1Rates[3] = {44100, 48000, 32000};
+    const int version = (h >> 19) & 3; // 3 for MPEG-1, 2 for MPEG-2, 0 for MPEG-2.5
+    const int kbps = kKbps[version == 3 ? 0 : 1][(h >> 12) & 0xF];
+    const int rate = kMpeg1Rates[(h >> 10) & 3] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
+    if (kbps == 0) {
+        return std::nullopt;
+    }
+    const int samples = version == 3 ? 1152 : 576;
+    return Layer3Frame{off_t(samples / 8 * 1000 * kbps / rate + int((h >> 9) & 1)), samples};
+}
+
+// Whether a layer III frame header stands at at in the file and a frame of the same version, layer and
+// rate follows it where its size says, or the file ends there.
+bool Layer3FramesAt(int fd, off_t at, off_t length)
+{
+    const std::optional<std::uint64_t> header = ReadNumberAt(fd, at, 4, true);
+    if (!header || !IsMpegHeader(std::uint32_t(*header)) || ((*header >> 17) & 3) != 1) {
         return false;
     }
+    const std::optional<Layer3Frame> frame = Layer3FrameOf(std::uint32_t(*header));
+    if (!frame || at + frame->bytes > length) {
+        return false;
+    }
+    constexpr std::uint64_t kSameStream = 0xFFFE0C00; // the sync, version, layer and rate
+    const std::optional<std::uint64_t> next = ReadNumberAt(fd, at + frame->bytes, 4, true);
+    return at + frame->bytes == length ||
+           (next && IsMpegHeader(std::uint32_t(*next)) && (*next & kSameStream) == (*header & kSameStream));
+}
+
+// The first frame header at or after at: at itself, or, after a tag, the first of two layer III frames
+// within kMpegGapBytes, since decoders look past bytes that a tag's size leaves out; none where no such
+// header is found there.
+std::optional<off_t> FirstMpegHeader(int fd, off_t at, off_t length, bool tagged)
+{
+    if (const std::optional<std::uint64_t> header = ReadNumberAt(fd, at, 4, true);
+        header && IsMpegHeader(std::uint32_t(*header))) {
+        return at;
+    }
+    std::vector<unsigned char> bytes(std::size_t(tagged ? kMpegGapBytes : 0));
+    const ssize_t got = pread(fd, bytes.data(), bytes.size(), at);
+    for (ssize_t k = 0; k < got; ++k) {
+        if (bytes[std::size_t(k)] == 0xFF && Layer3FramesAt(fd, at + off_t(k), length)) {
+            return at + off_t(k);
+        }
+    }
+    return std::nullopt;
+}
+
+// What the first frame of layer III audio at says of the stream's length. A Xing or Info frame counts
+// the frames where its first flag says so; its tag follows the side information (17 or 32 bytes in
+// MPEG-1, 9 or 17 in MPEG-2 and 2.5, for one channel or two) and a CRC where there is one. A VBRI frame,
+// whose tag stands 32 bytes after the header, counts the frames after it 14 bytes after its tag in
+// version 1, the one known, or gives 0 for no count; it holds no audio, but the decoder reads it as
+// audio, so the view starts after it.
+void ReadLengthFrame(int fd, std::uint32_t h, MpegStart* start)
+{
+    const std::optional<Layer3Frame> frame = Layer3FrameOf(h);
+    if (((h >> 17) & 3) != 1 || !frame) {
+        return;
+    }
     const bool mpeg1 = ((h >> 19) & 3) == 3, mono = ((h >> 6) & 3) == 3, crc = ((h >> 16) & 1) == 0;
-    const off_t xing = frame.at + 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17)) + (crc ? 2 : 0);
+    const off_t xing = start->audio + 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17)) + (crc ? 2 : 0);
+    const off_t vbri = start->audio + 4 + 32;
     char tag[4];
     if (pread(fd, tag, sizeof tag, xing) == ssize_t(sizeof tag) &&
         (std::memcmp(tag, "Xing", 4) == 0 || std::memcmp(tag, "Info", 4) == 0)) {
         const std::optional<std::uint64_t> flags = ReadNumberAt(fd, xing + 4, 4, true);
-        return flags && (*flags & 1);
+        start->decoderCounts = flags && (*flags & 1);
+    } else if (pread(fd, tag, sizeof tag, vbri) == ssize_t(sizeof tag) && std::memcmp(tag, "VBRI", 4) == 0) {
+        const bool known = ReadNumberAt(fd, vbri + 4, 2, true) == 1u;
+        const std::uint64_t frames = known ? ReadNumberAt(fd, vbri + 14, 4, true).value_or(0) : 0;
+        if (frames > 0) {
+            start->counted = frames * std::uint64_t(frame->samples);
+        }
+        start->audio += frame->bytes;
     }
-    return pread(fd, tag, sizeof tag, frame.at + 4 + 32) == ssize_t(sizeof tag) &&
-           std::memcmp(tag, "VBRI", 4) == 0;
+}
+
+// Where the MPEG audio that the file holds starts, after its ID3v2 tags, and how its frames are counted.
+MpegStart MpegStartOf(int fd, off_t length)
+{
+    MpegStart start;
+    start.tagsEnd = Id3TagsEnd(fd);
+    const std::optional<off_t> at = FirstMpegHeader(fd, start.tagsEnd, length, start.tagsEnd > 0);
+    if (!at) {
+        return start;
+    }
+    start.framed = true;
+    start.audio = *at;
+    ReadLengthFrame(fd, std::uint32_t(ReadNumberAt(fd, *at, 4, true).value_or(0)), &start);
+    return start;
 }
 
 // Whether the file gives its length: not a stream's (the library's largest count), and in MPEG audio
-// only by a frame count (mpegCounted: its first frame gives one).
-bool LengthGiven(const SF_INFO& info, bool mpegCounted)
+// only by a frame count.
+bool LengthGiven(const SF_INFO& info, const MpegStart& mpeg)
 {
     if (info.frames == SF_COUNT_MAX) {
         return false;
     }
-    return (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG || mpegCounted;
+    return (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG || mpeg.decoderCounts || mpeg.counted;
 }
 
 // Where the samples end in the view of the file.
@@ -685,14 +780,19 @@ sf_count_t SamplesEnd(const DataChunk& data, const Source& source)
     return data.samplesEnd >= 0 ? data.samplesEnd : source.length;
 }
 
-// Shows the library the view of the file that the header's data asks for: its pieces joined.
-void ShowPieces(const std::optional<DataChunk>& data, Source* source)
+// Shows the library the view of the file that the header's data asks for, its pieces joined, or the
+// MPEG audio alone, without the tags and frames before it that hold none.
+void ShowPieces(const std::optional<DataChunk>& data, const MpegStart& mpeg, Source* source)
 {
     if (data && !data->pieces.empty()) {
         source->pieces = data->pieces;
         source->made = data->made;
-        source->length = source->pieces.back().at + source->pieces.back().bytes;
+    } else if (mpeg.audio > 0) {
+        source->pieces = {{0, mpeg.audio, std::max<sf_count_t>(source->length - mpeg.audio, 0)}};
+    } else {
+        return;
     }
+    source->length = source->pieces.back().at + source->pieces.back().bytes;
 }
 
 // Shows the library a data size beyond the file's end, or one that says the data runs to it, as the
@@ -862,19 +962,18 @@ bool AudioFile::Open(const std::string& path, std::string* error)
         *error = shown + data->refused;
         return false;
     }
-    ShowPieces(data, source.get());
+    const MpegStart mpeg = data ? MpegStart{} : MpegStartOf(source->fd, source->length);
+    ShowPieces(data, mpeg, source.get());
     PatchSizeBeyondEnd(data, source.get());
     SF_INFO info{};
-    const std::optional<MpegFrame> firstMpegFrame = FirstMpegFrame(source->fd);
-    const bool mpegCounted = firstMpegFrame && MpegCountsItsFrames(*firstMpegFrame, source->fd);
     SNDFILE* file = nullptr;
     {
-        const MpegFramesCounted counted(!mpegCounted);
+        const MpegFramesCounted counted(!mpeg.decoderCounts);
         file = sf_open_virtual(&kSourceIo, SFM_READ, &info, source.get());
     }
     if (!file) {
         // The library says of MPEG audio it cannot decode that the file is missing or no regular file.
-        *error = shown + (firstMpegFrame
+        *error = shown + (mpeg.framed || mpeg.tagsEnd > 0
                               ? " is damaged or cut short: it holds no MPEG audio frame that can be decoded"
                               : " is damaged or not an audio file: " + std::string(sf_strerror(nullptr)));
         return false;
@@ -886,12 +985,16 @@ bool AudioFile::Open(const std::string& path, std::string* error)
         mFile = file;
         mInfo = info;
         mFrames = std::min<std::int64_t>(info.frames, kMaxFrames);
-        if (data && data->held) {
-            mFrames = std::min<std::int64_t>(mFrames,
-                                             std::int64_t(std::min<std::uint64_t>(*data->held, kMaxFrames)));
+        // A count that the library does not read limits reading as its own would.
+        for (const std::optional<std::uint64_t>& held : {data ? data->held : std::nullopt, mpeg.counted}) {
+            if (held) {
+                mFrames =
+                    std::min<std::int64_t>(mFrames, std::int64_t(std::min<std::uint64_t>(*held, kMaxFrames)));
+            }
         }
-        mDeclaredFrames =
-            LengthGiven(info, mpegCounted) ? ::DeclaredFrames(data, info, mFrames, *mSource) : 0;
+        mDeclaredFrames = !LengthGiven(info, mpeg) ? 0
+                          : mpeg.counted           ? *mpeg.counted
+                                                   : ::DeclaredFrames(data, info, mFrames, *mSource);
         return true;
     }
     sf_close(file);
