@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <limits>
 #include <locale>
 #include <optional>
 #include <sstream>
@@ -1027,6 +1028,41 @@ TEST(OstrelHostAudio, FlacCountsTheSamplesThatClippingChanged)
     ASSERT_EQ(decoded.size(), input.size());
     for (std::size_t i = 0; i < input.size(); ++i) {
         EXPECT_EQ(decoded[i], samples[i].decoded * 256) << "sample " << i << " of " << input[i];
+    }
+}
+
+// Bypassed, a float input comes out as it went in, save its NaN, infinite and denormal samples, which
+// become 0: the smallest normal float and numbers beyond full scale pass as they are.
+TEST(OstrelHostAudio, NonFiniteAndDenormalInputSamplesBecomeZero)
+{
+    TempDir dir("nonfinite");
+    using Limits = std::numeric_limits<float>;
+    const struct {
+        float in, out;
+    } samples[] = {
+        {Limits::quiet_NaN(), 0.0f},
+        {Limits::infinity(), 0.0f},
+        {-Limits::infinity(), 0.0f},
+        {Limits::denorm_min(), 0.0f},
+        {-Limits::min() / 2, 0.0f},
+        {Limits::min(), Limits::min()},
+        {-Limits::min(), -Limits::min()},
+        {-0.5f, -0.5f},
+        {2.0f, 2.0f},
+    };
+    std::vector<float> input;
+    for (const auto& s : samples) {
+        input.push_back(s.in);
+    }
+    const std::string in = dir.File("in.wav"), out = dir.File("out.wav");
+    WriteWav(in, 48000, 1, input);
+    const HostRun run = Host("render " + in + " " + out + " --bypass");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    int channels = 0;
+    const std::vector<float> output = ostrel::test::ReadWav(out, &channels);
+    ASSERT_EQ(output.size(), input.size());
+    for (std::size_t i = 0; i < output.size(); ++i) {
+        EXPECT_EQ(output[i], samples[i].out) << "sample " << i << " of " << input[i];
     }
 }
 
