@@ -473,9 +473,8 @@ std::optional<VocBlock> VocBlockAt(int fd, off_t at, off_t length)
 }
 
 // The format of a block of type 1 whose lead bytes are lead, after the block of type 8 extended (if
-// any); none for channels of no such count. The rates are those the library gives a file of one block.
-std::optional<VocFormat> VocType1Format(const unsigned char* lead,
-                                        const std::optional<std::uint32_t>& extended)
+// any). The rates are those the library gives a file of one block.
+VocFormat VocType1Format(const unsigned char* lead, const std::optional<std::uint32_t>& extended)
 {
     std::uint64_t rate = 1000000 / std::uint64_t(256 - lead[0]);
     unsigned channels = 1, coding = lead[1];
@@ -483,9 +482,6 @@ std::optional<VocFormat> VocType1Format(const unsigned char* lead,
         channels = ((*extended >> 24) & 0xFF) + 1;
         coding = (*extended >> 16) & 0xFF;
         rate = 256000000 / ((65536 - (*extended & 0xFFFF)) * std::uint64_t(channels));
-    }
-    if (channels > 2) {
-        return std::nullopt;
     }
     VocFormat format{};
     for (int k = 0; k < 4; ++k) {
@@ -535,8 +531,9 @@ std::vector<unsigned char> VocMadeBlock(const VocFormat& format, std::uint64_t h
 // type 9 of the first samples' format, made by the view, that holds the samples of every block that
 // carries them on or repeats their format, without the blocks' headers, and the end (the library reads
 // such a block up to the byte before the file's end). None where the library is left the file as it is:
-// where no samples come before a block of another kind, or those of type 1 are no 8-bit PCM. Refuses a
-// file whose samples go on in a block the view cannot join: silence, a repeat, or another format.
+// where no samples come before a block of another kind, or those of type 1 are no 8-bit PCM of one or
+// two channels. Refuses a file whose samples go on in a block the view cannot join: silence, a repeat,
+// or another format.
 std::optional<DataChunk> VocData(int fd, off_t length)
 {
     const std::optional<std::uint64_t> first = ReadNumberAt(fd, 20, 2, false);
@@ -569,8 +566,9 @@ std::optional<DataChunk> VocData(int fd, off_t length)
         } else if (block->type == kVocSamples || block->type == kVocFormatted) {
             lead = block->type == kVocFormatted ? sizeof(VocFormat) : 2;
             const std::optional<VocFormat> blockFormat = VocBlockFormat(fd, *block, before);
-            if (!format && (!blockFormat || (block->type == kVocSamples && (*blockFormat)[6] != 0))) {
-                return std::nullopt; // no 8-bit PCM, or its format cut short
+            if (!format && (!blockFormat || (block->type == kVocSamples &&
+                                             ((*blockFormat)[5] > 2 || (*blockFormat)[6] != 0)))) {
+                return std::nullopt; // no 8-bit PCM of one or two channels, or its format cut short
             } else if (!blockFormat) {
                 declared += block->size - std::min(block->size, lead);
                 break; // cut short in the block's format
