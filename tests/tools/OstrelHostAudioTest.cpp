@@ -464,6 +464,8 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
     const std::string mp3At48k = LibraryWritten(dir.File("w"), mp3),
                       vbrAt44k = Written(dir.File("w"), mp3, 44100);
     const std::string cafAfterData = "free" + Number(4, 8, true) + std::string(4, '\0');
+    // Chunks after the data: a LIST of odd size, its pad byte after it, and a note of 4 bytes.
+    const std::string list = Chunk("LIST", "INFOISFT" + Number(3, 4) + "abc"), note = "note" + Number(0, 4);
     const struct {
         const char* name;
         std::string file;
@@ -477,6 +479,13 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         {"data-unknown.wav", Riff(floatFmt + Chunk("data", floats, 0xFFFFFFFF)), kFrames, ""},
         {"data-beyond.wav", Riff(floatFmt + Chunk("data", floats, 0xFFFFFFF0)), kFrames,
          cutShort + "4800 of 536870910" + cutShortEnd},
+        // A chunk's header is never audio: where the data's size runs past the end, or is a streamed
+        // file's, the samples end where a run of chunks to the end starts. 8000 bytes more declare 1000
+        // stereo float frames more.
+        {"data-beyond-then-a-list.wav", Riff(floatFmt + Chunk("data", floats, floats.size() + 8000) + list),
+         kFrames, cutShort + "4800 of 5800" + cutShortEnd},
+        {"data-unknown-then-chunks.wav", Riff(floatFmt + Chunk("data", floats, 0xFFFFFFFF) + list + note),
+         kFrames, ""},
         {"data-empty.wav", Riff(floatFmt + Chunk("data", "")), 0, noAudio},
         {"data-zero-then-bytes.wav", Riff(floatFmt + Chunk("data", floats, 0)), 0, noAudio},
         {"ds64-2^63-1.wav", Rf64(0x7FFFFFFFFFFFFFFF, byteFmt, bytes), kFrames,
@@ -485,6 +494,8 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
          cutShort + "4800 of 18446744073709551615" + cutShortEnd},
         {"ds64-0.wav", Rf64(0, floatFmt, floats), 0, noAudio},
         {"ds64-true.wav", Rf64(floats.size(), floatFmt, floats), kFrames, ""},
+        {"ds64-beyond-then-a-list.wav", Rf64(bytes.size() + 1000, byteFmt, bytes) + list, kFrames,
+         cutShort + "4800 of 5800" + cutShortEnd},
         // The ds64 chunk that gives the size must come before the data; read to the end, the data would
         // take the ds64 chunk's bytes in.
         {"ds64-after-data.wav",
@@ -502,6 +513,11 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         {"rifx-beyond.wav",
          Riff(Fmt(1, 2, 16, true) + Chunk("data", Pcm16BigEndian(), 0xFFFFFFF0, true), {}, "RIFX", true),
          kFrames, cutShort + "4800 of 1073741820" + cutShortEnd},
+        {"rifx-beyond-then-a-list.wav",
+         Riff(Fmt(1, 2, 16, true) + Chunk("data", Pcm16BigEndian(), 4 * kFrames + 1000, true) +
+                  Chunk("LIST", "INFO", {}, true),
+              {}, "RIFX", true),
+         kFrames, cutShort + "4800 of 5050" + cutShortEnd},
         // Odd sizes: a chunk of 3 bytes and its pad byte before the data, and odd data.
         {"odd-chunks.wav", Riff(byteFmt + Chunk("note", "abc") + Chunk("data", bytes.substr(1))), kFrames - 1,
          ""},
@@ -517,6 +533,8 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
          cutShort + "4800 of 4294967295" + cutShortEnd},
         {"aiff-ssnd-beyond.aiff", Aiff(false, {}, 0x7FFFFFF0), kFrames,
          cutShort + "4800 of 536870906" + cutShortEnd},
+        {"aiff-ssnd-beyond-then-a-chunk.aiff", Aiff(false, {}, 8 + 4 * kFrames + 1000) + note, kFrames,
+         cutShort + "4800 of 5050" + cutShortEnd},
         {"aifc-half.aifc", Half(Aiff(true)), 2391, cutShort + "2391 of 4800" + cutShortEnd},
         // The SSND chunk's offset puts 64 bytes more before the samples, which its size counts.
         {"aiff-ssnd-offset.aiff", Aiff(false, {}, {}, 64), kFrames, ""},
@@ -526,6 +544,8 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         {"w64-half.w64", Half(W64()), 2348, cutShort + "2348 of 4800" + cutShortEnd},
         {"w64-2^63-1.w64", W64(0x7FFFFFFFFFFFFFFF), kFrames,
          cutShort + "4800 of 9223372036854775783" + cutShortEnd},
+        {"w64-beyond-then-a-list.w64", W64(24 + kFrames + 1000) + W64Chunk("list", "INFO"), kFrames,
+         cutShort + "4800 of 5800" + cutShortEnd},
         {"caf-half.caf", Half(Caf()), 2391, cutShort + "2391 of 4800" + cutShortEnd},
         // A size of all ones says the data runs to the file's end.
         {"caf-to-the-end.caf", Caf(0xFFFFFFFFFFFFFFFF), kFrames, ""},
@@ -553,6 +573,8 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
          cutShort + "2388 of 4800" + cutShortEnd},
         {"8svx-body-beyond.svx", Svx(false, 0x7FFFFFF0), kFrames,
          cutShort + "4800 of 2147483632" + cutShortEnd},
+        {"8svx-body-beyond-then-a-chunk.svx", Svx(false, kFrames + 1000) + note, kFrames,
+         cutShort + "4800 of 5800" + cutShortEnd},
         {"16sv-half.svx", Half(Svx(true)), 4788, cutShort + "4788 of 9600" + cutShortEnd},
         {"avr-half.avr", Half(Avr()), 4768, cutShort + "4768 of 9600" + cutShortEnd},
         {"wve-half.wve", Half(Wve()), 2384, cutShort + "2384 of 4800" + cutShortEnd},

@@ -327,8 +327,9 @@ std::optional<DataChunk> FixedHeaderData(const Container& c, int fd, off_t lengt
 
 // Where the chunks after the data start, in a file whose data says it runs to the end or past it: among
 // the file's last kTailBytes after from, the first of a run of chunks that ends where the file does, each
-// of a printable id and a size that reaches the next, the last's the file's end exactly or all ones (to
-// the end). Samples hardly ever look so. None where no such run is found.
+// of an id whose compared bytes are printable (a W64 id's others are a GUID's) and a size that reaches
+// the next, the last's the file's end exactly or all ones (to the end). Samples hardly ever look so.
+// None where no such run is found.
 std::optional<off_t> ChunksToTheEnd(const Container& c, int fd, off_t from, off_t length)
 {
     const std::size_t header = std::size_t(c.idBytes + c.sizeBytes);
@@ -347,7 +348,7 @@ std::optional<off_t> ChunksToTheEnd(const Container& c, int fd, off_t from, off_
     reaches.back() = true;
     std::optional<off_t> firstReaching;
     for (std::size_t at = tail.size() - header + 1; at-- > 0;) {
-        if (!std::all_of(&tail[at], &tail[at] + c.idBytes, printable)) {
+        if (!std::all_of(&tail[at], &tail[at] + std::min(c.idBytes, 4), printable)) {
             continue;
         }
         const std::uint64_t size = ReadNumber(&tail[at + std::size_t(c.idBytes)], c.sizeBytes, c.bigEndian);
@@ -367,10 +368,24 @@ std::optional<off_t> ChunksToTheEnd(const Container& c, int fd, off_t from, off_
     return firstReaching;
 }
 
+// Ends the samples of data whose size runs to the file's end or past it where a run of chunks to the end
+// starts: a chunk's header is never audio. The size is then the file's cut short, or a stream's that
+// was not known.
+void EndBeforeChunksAfter(const Container& c, int fd, off_t length, DataChunk* data)
+{
+    if (data->start > length || (data->bytes && *data->bytes <= std::uint64_t(length - data->start))) {
+        return;
+    }
+    if (const std::optional<off_t> chunks = ChunksToTheEnd(c, fd, data->start, length)) {
+        data->samplesEnd = *chunks;
+        data->pieces = {{0, 0, *chunks}};
+    }
+}
+
 // The data chunk at, whose size field says size: where its samples start and how many bytes they are
-// (from the ds64 chunk where that gives the size). A file whose data's size is nowhere, or that says the
-// data runs to the end where a chunk follows, is refused. Where data must be the last chunk to run to
-// the end, a size past the end is a file cut short, whose samples end where chunks after them start.
+// (from the ds64 chunk where that gives the size), which end before any chunks after them where the size
+// runs to the end or past it. A file whose data's size is nowhere, or whose data says it runs to the end
+// as the last chunk where a chunk follows, is refused.
 DataChunk DataAt(const Container& c, int fd, off_t length, off_t at, std::uint64_t size,
                  std::optional<off_t> largeSizeAt, DataChunk data)
 {
@@ -384,14 +399,10 @@ DataChunk DataAt(const Container& c, int fd, off_t length, off_t at, std::uint64
         data.refused = " is damaged: its data's size is in no ds64 chunk before the data";
     } else if (c.allOnes == kToTheEndAsTheLast && allOnes && ChunksToTheEnd(c, fd, data.start, length)) {
         data.refused = " is damaged: its data's size says it runs to the end, but a chunk follows it";
-    } else if (c.allOnes == kToTheEndAsTheLast && !allOnes && size > std::uint64_t(length - body)) {
-        if (const std::optional<off_t> chunks = ChunksToTheEnd(c, fd, data.start, length)) {
-            data.samplesEnd = *chunks;
-            data.pieces = {{0, 0, *chunks}};
-        }
     }
     TakeSize(c, fd, largeSizeAt && allOnes ? *largeSizeAt : at + c.idBytes,
              largeSizeAt && allOnes ? c.largeSize.bytes : c.sizeBytes, lead, &data);
+    EndBeforeChunksAfter(c, fd, length, &data);
     return data;
 }
 

@@ -27,8 +27,9 @@ public:
     // kMinRate..kMaxRate); the reader then stays closed. A header that declares more data than the
     // file holds is no refusal where the library reads the file at all: the file is read as one cut
     // short, up to its end. Only samples are read: a VOC file's blocks of samples are read as one,
-    // without the headers between them, and an MPEG file's frames of audio, without the tags before
-    // them or a VBRI frame.
+    // without the headers between them, an MPEG file's frames of audio, without the tags before them or
+    // a VBRI frame, and a list of chunks' data without the chunks after it, where its size runs to the
+    // end or past it.
     bool Open(const std::string& path, std::string* error);
     int Channels() const { return mInfo.channels; }
     int SampleRate() const { return mInfo.samplerate; }
