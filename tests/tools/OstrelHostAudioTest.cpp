@@ -496,6 +496,12 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         {"ds64-true.wav", Rf64(floats.size(), floatFmt, floats), kFrames, ""},
         {"ds64-beyond-then-a-list.wav", Rf64(bytes.size() + 1000, byteFmt, bytes) + list, kFrames,
          cutShort + "4800 of 5800" + cutShortEnd},
+        // The ds64 chunk's size stands for a data size of all ones alone; a data chunk that gives its own
+        // holds that many bytes, as sox reads it, whatever the ds64 chunk says.
+        {"rf64-data-size-ds64-0.wav", Riff(Ds64(0) + byteFmt + Chunk("data", bytes), 0xFFFFFFFF, "RF64"),
+         kFrames, ""},
+        {"rf64-data-size-under-ds64s.wav",
+         Riff(Ds64(bytes.size()) + byteFmt + Chunk("data", bytes, 100), 0xFFFFFFFF, "RF64"), 100, ""},
         // The ds64 chunk that gives the size must come before the data; read to the end, the data would
         // take the ds64 chunk's bytes in.
         {"ds64-after-data.wav",

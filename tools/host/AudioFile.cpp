@@ -218,6 +218,7 @@ struct DataChunk {
     off_t start = 0;                     // of the samples
     off_t sizeAt = -1;                   // the size the library reads, to show it another
     int sizeBytes = 0;
+    bool sizeElsewhere = false; // the size meant is another (an RF64 data chunk's own, not its ds64's)
     bool bigEndian = false;
     std::uint64_t lead = 0;
     std::vector<Source::Piece> pieces; // the view of the file, where it differs from the file
@@ -402,6 +403,13 @@ DataChunk DataAt(const Container& c, int fd, off_t length, off_t at, std::uint64
     }
     TakeSize(c, fd, largeSizeAt && allOnes ? *largeSizeAt : at + c.idBytes,
              largeSizeAt && allOnes ? c.largeSize.bytes : c.sizeBytes, lead, &data);
+    if (largeSizeAt && !allOnes) {
+        // The ds64 chunk's size counts only for a data size of all ones, but the library reads it
+        // whatever the data's own says.
+        data.sizeAt = *largeSizeAt;
+        data.sizeBytes = c.largeSize.bytes;
+        data.sizeElsewhere = true;
+    }
     EndBeforeChunksAfter(c, fd, length, &data);
     return data;
 }
@@ -805,19 +813,20 @@ void ShowPieces(const std::optional<DataChunk>& data, const MpegStart& mpeg, Sou
 }
 
 // Shows the library a data size beyond the file's end, or one that says the data runs to it, as the
-// bytes the file holds. The library refuses some such sizes (an RF64 size of 2^64 - 1, a CAF file's
-// of all ones) and reads no audio for others (an AU size of 2^31); whatever its value, such a size
-// means a file cut short, which is read up to its end.
-void PatchSizeBeyondEnd(const std::optional<DataChunk>& data, Source* source)
+// bytes the file holds, and the size the header means where the library reads another. The library
+// refuses some sizes beyond the end (an RF64 size of 2^64 - 1, a CAF file's of all ones) and reads no
+// audio for others (an AU size of 2^31); whatever its value, such a size means a file cut short, which
+// is read up to its end.
+void PatchSize(const std::optional<DataChunk>& data, Source* source)
 {
     if (!data || data->sizeAt < 0 || data->start > SamplesEnd(*data, *source)) {
         return;
     }
     const std::uint64_t held = std::uint64_t(SamplesEnd(*data, *source) - data->start);
-    if (data->bytes && *data->bytes <= held) {
+    if (data->bytes && *data->bytes <= held && !data->sizeElsewhere) {
         return;
     }
-    const std::uint64_t shown = held + std::uint64_t(data->lead);
+    const std::uint64_t shown = std::min(data->bytes.value_or(held), held) + std::uint64_t(data->lead);
     if (data->sizeBytes < 8 && shown >> (8 * data->sizeBytes)) {
         return;
     }
@@ -973,7 +982,7 @@ bool AudioFile::Open(const std::string& path, std::string* error)
     }
     const MpegStart mpeg = data ? MpegStart{} : MpegStartOf(source->fd, source->length);
     ShowPieces(data, mpeg, source.get());
-    PatchSizeBeyondEnd(data, source.get());
+    PatchSize(data, source.get());
     SF_INFO info{};
     SNDFILE* file = nullptr;
     {
