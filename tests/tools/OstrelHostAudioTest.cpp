@@ -25,7 +25,9 @@
 
 #include "support/FolderEntries.h"
 #include "support/ReadWholeFile.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "support/XvfbServer.h"
 #include "tests/core/FileSizeLimit.h"
 #include "tests/tools/HostRun.h"
 
@@ -329,10 +331,11 @@ std::string FlacDeclaring(const std::string& path, std::uint64_t frames)
     return bytes;
 }
 
-// kFrames of the 16-bit ramp, mono at rate, as the library itself writes them in format (of 16-bit PCM
-// unless it names another coding), at a constant bitrate where asked (MPEG's); "" where the library
-// cannot write it.
-std::string Written(const std::string& path, int format, int rate = 48000, bool constantBitrate = false)
+// kFrames of the 16-bit ramp, or the samples given, mono at rate, as the library itself writes them in
+// format (of 16-bit PCM unless it names another coding), at a constant bitrate where asked (MPEG's); ""
+// where the library cannot write it.
+std::string Written(const std::string& path, int format, int rate = 48000, bool constantBitrate = false,
+                    std::vector<short> samples = {})
 {
     SF_INFO info{};
     info.samplerate = rate;
@@ -346,11 +349,12 @@ std::string Written(const std::string& path, int format, int rate = 48000, bool 
     if (constantBitrate) {
         sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
     }
-    std::vector<short> samples(kFrames);
-    for (int i = 0; i < kFrames; ++i) {
-        samples[std::size_t(i)] = Ramp(i);
+    if (samples.empty()) {
+        for (int i = 0; i < kFrames; ++i) {
+            samples.push_back(Ramp(i));
+        }
     }
-    sf_writef_short(file, samples.data(), kFrames);
+    sf_writef_short(file, samples.data(), sf_count_t(samples.size()));
     sf_close(file);
     const std::string bytes = ReadWholeFile(path);
     std::filesystem::remove(path);
@@ -846,6 +850,78 @@ TEST(OstrelHostAudio, AnMpegStreamRendersItsAudioFramesAlone)
         EXPECT_EQ(expected.size(), c.samples) << c.name;
         int channels = 0;
         EXPECT_EQ(ostrel::test::ReadWav(out, &channels), expected) << c.name;
+    }
+}
+
+// The highest magnitude among the frames the library reads from the file; its first channel alone
+// where it has more.
+float LibraryPeak(const std::string& path)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    float peak = 0.0f;
+    std::vector<float> block(std::size_t(1024 * std::max(info.channels, 1)));
+    for (sf_count_t n = 0; file && (n = sf_readf_float(file, block.data(), 1024)) > 0;) {
+        for (sf_count_t i = 0; i < n; ++i) {
+            peak = std::max(peak, std::fabs(block[std::size_t(i * info.channels)]));
+        }
+    }
+    if (file) {
+        sf_close(file);
+    }
+    return peak;
+}
+
+// The editor plays the frames of its input that render reads, however often it loops them: none past a
+// count that the library does not read (a VBRI frame's, a sample dump's whole packets). Each file holds
+// louder frames after those, which the library, or the MPEG decoder reading the whole stream, reads;
+// the tests' plug-in shows the peak it was fed, which is the peak of what render reads, bypassed.
+TEST(OstrelHostAudio, TheEditorPlaysTheFramesThatRenderReads)
+{
+    auto& server = ostrel::test::SharedXvfb();
+    ASSERT_TRUE(server.Running()) << "Xvfb: " << server.Error();
+    const ostrel::test::ScopedEnv display("DISPLAY", server.Display().c_str());
+    TempDir dir("editorinput");
+    // Half a sample dump holds 59 whole packets, then the header, number and 111 bytes of the 60th,
+    // here at full scale.
+    std::string loudPacket = Half(Sds());
+    std::fill(loudPacket.begin() + 21 + 59 * 127 + 5, loudPacket.end(), '\x7F');
+    // A VBRI frame that counts 3 frames of 6, of which the first 4 are silent.
+    std::vector<short> silenceThenTone(6 * 1152);
+    for (std::size_t i = 4 * 1152; i < silenceThenTone.size(); ++i) {
+        silenceThenTone[i] = short(16000 * std::sin(0.05 * double(i)));
+    }
+    const int mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    const struct {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"packets.sds", loudPacket},
+        {"vbri.mp3", WithVbriFrame(Written(dir.File("w"), mp3, 44100, false, silenceThenTone), 3)},
+    };
+    const std::string script = dir.File("play.txt"), out = dir.File("out.wav"), dump = dir.File("dump.json");
+    std::ofstream(script) << "ticks 1\nrender 1\nticks 1\n";
+    for (const auto& c : cases) {
+        const std::string in = dir.File(c.name);
+        std::ofstream(in, std::ios::binary) << c.file;
+        const HostRun render = Host("render " + in + " " + out + " --bypass");
+        ASSERT_EQ(render.exitCode, 0) << c.name << "\n" << render.out;
+        const float rendered = LibraryPeak(out);
+        const std::vector<float> decoded = DecodedByMpg123(in);
+        float held = LibraryPeak(in);
+        for (const float sample : decoded) {
+            held = std::max(held, std::fabs(sample));
+        }
+        ASSERT_GT(held, rendered) << c.name;
+        const HostRun editor = Host("editor --script " + script + " --input " + in + " --dump " + dump);
+        ASSERT_EQ(editor.exitCode, 0) << c.name << "\n" << editor.out;
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &rendered, sizeof bits);
+        std::ostringstream shown;
+        shown << "input peak 0x" << std::hex << std::setw(8) << std::setfill('0') << bits << ",";
+        EXPECT_NE(ReadWholeFile(dump).find(shown.str()), std::string::npos)
+            << c.name << ": " << shown.str() << " in\n"
+            << ReadWholeFile(dump);
     }
 }
 

@@ -1002,6 +1002,7 @@ bool AudioFile::Open(const std::string& path, std::string* error)
         mSource = std::move(source);
         mFile = file;
         mInfo = info;
+        mRead = 0;
         mFrames = std::min<std::int64_t>(info.frames, kMaxFrames);
         // A count that the library does not read limits reading as its own would.
         for (const std::optional<std::uint64_t>& held : {data ? data->held : std::nullopt, mpeg.counted}) {
@@ -1021,12 +1022,20 @@ bool AudioFile::Open(const std::string& path, std::string* error)
 
 int AudioFile::Read(float* interleaved, int frames)
 {
-    return mFile ? int(sf_readf_float(mFile, interleaved, frames)) : 0;
+    // The library reads on past a count it does not know (a VBRI frame's, a sample dump's whole packets).
+    const sf_count_t want = std::min<std::int64_t>(frames, mFrames - mRead);
+    const sf_count_t got = mFile && want > 0 ? sf_readf_float(mFile, interleaved, want) : 0;
+    mRead += got;
+    return int(got);
 }
 
 bool AudioFile::Rewind()
 {
-    return mFile && sf_seek(mFile, 0, SEEK_SET) == 0;
+    if (!mFile || sf_seek(mFile, 0, SEEK_SET) != 0) {
+        return false;
+    }
+    mRead = 0;
+    return true;
 }
 
 bool CheckRenderRate(int rate, const std::string& what, std::string* error)

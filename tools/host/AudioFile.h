@@ -45,7 +45,8 @@ public:
     // no more or is not looked at, 0 where the file does not give its length (a stream, MPEG audio
     // without a Xing, Info or VBRI frame count, whose length the library only estimates).
     std::uint64_t DeclaredFrames() const { return mDeclaredFrames; }
-    // Reads up to frames interleaved frames; answers how many were read (0 at the end).
+    // Reads up to frames interleaved frames, none past Frames(); answers how many were read (0 at the
+    // end).
     int Read(float* interleaved, int frames);
     // Goes back to the first frame; false when the file cannot seek.
     bool Rewind();
@@ -60,6 +61,7 @@ private:
     SF_INFO mInfo{};
     std::int64_t mFrames = 0;
     std::uint64_t mDeclaredFrames = 0;
+    std::int64_t mRead = 0; // the frames read since the first
 };
 
 // Whether a render may run at this rate; false with a message naming what has the rate.
