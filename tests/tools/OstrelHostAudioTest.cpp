@@ -1097,8 +1097,8 @@ TEST(OstrelHostAudio, BypassedIntegersComeOutOfFlacUnchanged)
 }
 
 // The clip count counts the samples whose rounded integer lies beyond the 24-bit range: +1.0 and
-// the float just under it, which rounds to 2^23, and not -1.0 or the largest 24-bit value. A half
-// rounds up, as sox rounds.
+// the float just under it, which rounds to 2^23, and not -1.0 or the largest 24-bit value. A sample
+// rounds to the nearest integer, and a half up, toward +infinity: 0.5 to 1 and -0.5 to 0.
 TEST(OstrelHostAudio, FlacCountsTheSamplesThatClippingChanged)
 {
     TempDir dir("edges");
