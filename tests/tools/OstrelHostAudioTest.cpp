@@ -853,6 +853,16 @@ TEST(OstrelHostAudio, AnMpegStreamRendersItsAudioFramesAlone)
     }
 }
 
+// The whole packets of a sample dump cut short from its 60th on: half of it holds 59 whole packets, then
+// the header, number and 111 bytes of the 60th, here at full scale.
+constexpr std::size_t kSdsWholePackets = 21 + 59 * 127;
+std::string SdsEndingLoud()
+{
+    std::string dump = Half(Sds());
+    std::fill(dump.begin() + kSdsWholePackets + 5, dump.end(), '\x7F');
+    return dump;
+}
+
 // The highest magnitude among the frames the library reads from the file; its first channel alone
 // where it has more.
 float LibraryPeak(const std::string& path)
@@ -882,10 +892,6 @@ TEST(OstrelHostAudio, TheEditorPlaysTheFramesThatRenderReads)
     ASSERT_TRUE(server.Running()) << "Xvfb: " << server.Error();
     const ostrel::test::ScopedEnv display("DISPLAY", server.Display().c_str());
     TempDir dir("editorinput");
-    // Half a sample dump holds 59 whole packets, then the header, number and 111 bytes of the 60th,
-    // here at full scale.
-    std::string loudPacket = Half(Sds());
-    std::fill(loudPacket.begin() + 21 + 59 * 127 + 5, loudPacket.end(), '\x7F');
     // A VBRI frame that counts 3 frames of 6, of which the first 4 are silent.
     std::vector<short> silenceThenTone(6 * 1152);
     for (std::size_t i = 4 * 1152; i < silenceThenTone.size(); ++i) {
@@ -896,7 +902,7 @@ TEST(OstrelHostAudio, TheEditorPlaysTheFramesThatRenderReads)
         const char* name;
         std::string file;
     } cases[] = {
-        {"packets.sds", loudPacket},
+        {"packets.sds", SdsEndingLoud()},
         {"vbri.mp3", WithVbriFrame(Written(dir.File("w"), mp3, 44100, false, silenceThenTone), 3)},
     };
     const std::string script = dir.File("play.txt"), out = dir.File("out.wav"), dump = dir.File("dump.json");
@@ -923,6 +929,42 @@ TEST(OstrelHostAudio, TheEditorPlaysTheFramesThatRenderReads)
             << c.name << ": " << shown.str() << " in\n"
             << ReadWholeFile(dump);
     }
+}
+
+// A side-chain feeds the frames the host reads of its file, as an input does, then silence: none past a
+// sample dump's whole packets. A compressor keyed by it renders the same without the frames past them,
+// whose full scale has it compress where a file holds them within its count.
+TEST(OstrelHostAudio, ASideChainEndsWhereItsCountSays)
+{
+    TempDir dir("sidechain");
+    const std::string key = dir.File("key.sds"), whole = dir.File("whole.sds"), held = dir.File("held.wav");
+    std::ofstream(key, std::ios::binary) << SdsEndingLoud();
+    std::ofstream(whole, std::ios::binary) << SdsEndingLoud().substr(0, kSdsWholePackets);
+    SF_INFO info{};
+    SNDFILE* file = sf_open(key.c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr);
+    sf_close(file);
+    int channels = 0;
+    ostrel::test::WriteWav(held, info.samplerate, 1, ostrel::test::ReadWav(key, &channels));
+    const std::string in = dir.File("in.wav");
+    std::vector<float> tone(kFrames);
+    for (std::size_t i = 0; i < tone.size(); ++i) {
+        tone[i] = float(0.3 * std::sin(0.07 * double(i)));
+    }
+    ostrel::test::WriteWav(in, info.samplerate, 1, tone);
+    const auto keyed = [&](const std::string& sideChain) {
+        const std::string out = dir.File("out.wav");
+        const HostRun run =
+            ostrel::test::RunHost(OSTREL_REAL_BUNDLE,
+                                  "render " + in + " " + out + " --sidechain " + sideChain +
+                                      " --set 'Comp0 Off/On=on' --set 'Comp0 SC Mode In/Ext=external'",
+                                  true, kHangSeconds);
+        EXPECT_EQ(run.exitCode, 0) << sideChain << "\n" << run.out;
+        return ReadWholeFile(out);
+    };
+    const std::string withoutThem = keyed(whole);
+    EXPECT_TRUE(keyed(key) == withoutThem);
+    EXPECT_FALSE(keyed(held) == withoutThem);
 }
 
 // The name's ending chooses the format without regard to case; any other name, whatever format it
