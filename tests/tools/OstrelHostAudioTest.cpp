@@ -490,6 +490,11 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
          kFrames, cutShort + "4800 of 5800" + cutShortEnd},
         {"data-unknown-then-chunks.wav", Riff(floatFmt + Chunk("data", floats, 0xFFFFFFFF) + list + note),
          kFrames, ""},
+        // A tag that a picture makes large, after the data.
+        {"data-unknown-then-a-large-tag.wav",
+         Riff(floatFmt + Chunk("data", floats, 0xFFFFFFFF) +
+              Chunk("id3 ", "ID3" + std::string(200000, '\0'))),
+         kFrames, ""},
         {"data-empty.wav", Riff(floatFmt + Chunk("data", "")), 0, noAudio},
         {"data-zero-then-bytes.wav", Riff(floatFmt + Chunk("data", floats, 0)), 0, noAudio},
         {"ds64-2^63-1.wav", Rf64(0x7FFFFFFFFFFFFFFF, byteFmt, bytes), kFrames,

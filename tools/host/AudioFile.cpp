@@ -60,8 +60,9 @@ constexpr int kTextHeaderBytes = 1024;
 // The blocks after the first of samples looked at: far more than a file holds (a VOC file of blocks of
 // 2 KB would hold 8 GB), and few enough that the list of those joined never fills the memory.
 constexpr std::size_t kMaxBlocks = std::size_t(1) << 22;
-// The last bytes of a file looked through for a chunk after data that says it runs to the end.
-constexpr off_t kTailBytes = 64 * 1024;
+// The last bytes of a file looked through for chunks after data that runs to the end or past it: room
+// for a tag's pictures, which a chunk after the data may hold.
+constexpr off_t kTailBytes = 16 * 1024 * 1024;
 
 // A number in the body of a chunk, such as the frame count that AIFF's COMM chunk gives.
 struct ChunkField {
@@ -369,24 +370,20 @@ std::optional<off_t> ChunksToTheEnd(const Container& c, int fd, off_t from, off_
     return firstReaching;
 }
 
-// Ends the samples of data whose size runs to the file's end or past it where a run of chunks to the end
-// starts: a chunk's header is never audio. The size is then the file's cut short, or a stream's that
-// was not known.
-void EndBeforeChunksAfter(const Container& c, int fd, off_t length, DataChunk* data)
+// Where the chunks after data whose size runs to the file's end or past it start; none for data whose
+// size ends in the file, or where no run of chunks to the end follows it.
+std::optional<off_t> ChunksAfter(const Container& c, int fd, off_t length, const DataChunk& data)
 {
-    if (data->start > length || (data->bytes && *data->bytes <= std::uint64_t(length - data->start))) {
-        return;
+    if (data.start > length || (data.bytes && *data.bytes <= std::uint64_t(length - data.start))) {
+        return std::nullopt;
     }
-    if (const std::optional<off_t> chunks = ChunksToTheEnd(c, fd, data->start, length)) {
-        data->samplesEnd = *chunks;
-        data->pieces = {{0, 0, *chunks}};
-    }
+    return ChunksToTheEnd(c, fd, data.start, length);
 }
 
 // The data chunk at, whose size field says size: where its samples start and how many bytes they are
-// (from the ds64 chunk where that gives the size), which end before any chunks after them where the size
-// runs to the end or past it. A file whose data's size is nowhere, or whose data says it runs to the end
-// as the last chunk where a chunk follows, is refused.
+// (from the ds64 chunk where that gives the size), and where they end where their size runs to the end
+// or past it but chunks follow them: a chunk's header is never audio. A file whose data's size is
+// nowhere, or whose data says it runs to the end as the last chunk where a chunk follows, is refused.
 DataChunk DataAt(const Container& c, int fd, off_t length, off_t at, std::uint64_t size,
                  std::optional<off_t> largeSizeAt, DataChunk data)
 {
@@ -398,8 +395,7 @@ DataChunk DataAt(const Container& c, int fd, off_t length, off_t at, std::uint64
     const bool allOnes = AllOnes(size, c.sizeBytes);
     if (c.largeSize.chunk && allOnes && !largeSizeAt) {
         data.refused = " is damaged: its data's size is in no ds64 chunk before the data";
-    } else if (c.allOnes == kToTheEndAsTheLast && allOnes && ChunksToTheEnd(c, fd, data.start, length)) {
-        data.refused = " is damaged: its data's size says it runs to the end, but a chunk follows it";
+        return data;
     }
     TakeSize(c, fd, largeSizeAt && allOnes ? *largeSizeAt : at + c.idBytes,
              largeSizeAt && allOnes ? c.largeSize.bytes : c.sizeBytes, lead, &data);
@@ -410,7 +406,14 @@ DataChunk DataAt(const Container& c, int fd, off_t length, off_t at, std::uint64
         data.sizeBytes = c.largeSize.bytes;
         data.sizeElsewhere = true;
     }
-    EndBeforeChunksAfter(c, fd, length, &data);
+    if (const std::optional<off_t> chunks = ChunksAfter(c, fd, length, data)) {
+        if (c.allOnes == kToTheEndAsTheLast && allOnes) {
+            data.refused = " is damaged: its data's size says it runs to the end, but a chunk follows it";
+        }
+        // The size is then a file's cut short, or a stream's that was not known.
+        data.samplesEnd = *chunks;
+        data.pieces = {{0, 0, *chunks}};
+    }
     return data;
 }
 
