@@ -2,6 +2,7 @@
 // format by its name, FLAC clipped to full scale, renders longer than a WAV holds, and outputs that
 // hold nothing but the audio and the format (the same bytes for the same render).
 #include <gtest/gtest.h>
+#include <mpg123.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <limits>
 #include <locale>
 #include <optional>
 #include <sstream>
@@ -23,8 +25,10 @@
 
 #include "support/FolderEntries.h"
 #include "support/ReadWholeFile.h"
+#include "support/ScopedEnv.h"
 #include "support/ShellQuoted.h"
 #include "support/TempDir.h"
+#include "support/XvfbServer.h"
 #include "tests/core/FileSizeLimit.h"
 #include "tests/tools/HostRun.h"
 
@@ -227,24 +231,54 @@ short Ramp(int i)
     return short(100 * (i % 64));
 }
 
+// A VOC block: its type, its body's size in 3 bytes, and the body.
+std::string VocBlock(int type, const std::string& body)
+{
+    return char(type) + Number(body.size(), 3) + body;
+}
+
+// A VOC file of the blocks: the header, the blocks, and the end.
+std::string VocOf(const std::string& blocks)
+{
+    return std::string("Creative Voice File\x1A", 20) + Number(26, 2) + Number(0x0114, 2) +
+           Number(0x111F, 2) + blocks + std::string(1, '\0');
+}
+
 // A VOC file of 16-bit mono samples, a ramp, in blocks of the given frames: the first of type 9, whose
 // size counts the 12 bytes of rate, bits, channels and coding before them, the others of type 2, which
 // carry them on; then the blocks after, and the end.
 std::string Voc(const std::vector<int>& blocks = {kFrames}, const std::string& after = "")
 {
-    std::string file =
-        std::string("Creative Voice File\x1A", 20) + Number(26, 2) + Number(0x0114, 2) + Number(0x111F, 2);
+    std::string file;
     int frame = 0;
     for (const int frames : blocks) {
         std::string samples;
         for (const int end = frame + frames; frame < end; ++frame) {
             samples += Number(std::uint16_t(Ramp(frame)), 2);
         }
-        file += frame == frames ? "\x09" + Number(12 + samples.size(), 3) + Number(48000, 4) + Number(16, 1) +
-                                      Number(1, 1) + Number(4, 2) + Number(0, 4) + samples
-                                : "\x02" + Number(samples.size(), 3) + samples;
+        file += frame == frames ? VocBlock(9, Number(48000, 4) + Number(16, 1) + Number(1, 1) + Number(4, 2) +
+                                                  Number(0, 4) + samples)
+                                : VocBlock(2, samples);
     }
-    return file + after + std::string(1, '\0');
+    return VocOf(file + after);
+}
+
+// VOC blocks of 8-bit samples of Bytes8, count of them from its byte first: of type 1, after the time
+// constant of the rate (131 for 8 kHz, 156 for 10 kHz: 256 - 10^6 / rate) and the coding of 8-bit PCM,
+// or of type 2, which carries the samples on. A block of type 8 before one of type 1 gives the
+// channels, two here, and a 16-bit constant in their place, of 8 kHz for two (65536 - 256 10^6 / 16000).
+std::string Voc8Bit(int first, int count, int timeConstant = 131)
+{
+    return VocBlock(1, Number(std::uint64_t(timeConstant), 1) + Number(0, 1) +
+                           Bytes8().substr(std::size_t(first), std::size_t(count)));
+}
+std::string Voc8BitMore(int first, int count)
+{
+    return VocBlock(2, Bytes8().substr(std::size_t(first), std::size_t(count)));
+}
+std::string VocStereo8k()
+{
+    return VocBlock(8, Number(65536 - 16000, 2) + Number(0, 1) + Number(1, 1));
 }
 
 // A NIST file of kFrames 16-bit mono samples: a 1024-byte text header that gives the frame count, as
@@ -299,10 +333,11 @@ std::string FlacDeclaring(const std::string& path, std::uint64_t frames)
     return bytes;
 }
 
-// kFrames of the 16-bit ramp, mono at rate, as the library itself writes them in format (of 16-bit PCM
-// unless it names another coding), at a constant bitrate where asked (MPEG's); "" where the library
-// cannot write it.
-std::string Written(const std::string& path, int format, int rate = 48000, bool constantBitrate = false)
+// kFrames of the 16-bit ramp, or the samples given, mono at rate, as the library itself writes them in
+// format (of 16-bit PCM unless it names another coding), at a constant bitrate where asked (MPEG's); ""
+// where the library cannot write it.
+std::string Written(const std::string& path, int format, int rate = 48000, bool constantBitrate = false,
+                    std::vector<short> samples = {})
 {
     SF_INFO info{};
     info.samplerate = rate;
@@ -316,11 +351,12 @@ std::string Written(const std::string& path, int format, int rate = 48000, bool 
     if (constantBitrate) {
         sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
     }
-    std::vector<short> samples(kFrames);
-    for (int i = 0; i < kFrames; ++i) {
-        samples[std::size_t(i)] = Ramp(i);
+    if (samples.empty()) {
+        for (int i = 0; i < kFrames; ++i) {
+            samples.push_back(Ramp(i));
+        }
     }
-    sf_writef_short(file, samples.data(), kFrames);
+    sf_writef_short(file, samples.data(), sf_count_t(samples.size()));
     sf_close(file);
     const std::string bytes = ReadWholeFile(path);
     std::filesystem::remove(path);
@@ -346,6 +382,32 @@ std::string WithoutFirstFrame(const std::string& mp3)
     }
     const auto bits = static_cast<unsigned char>(mp3[2]);
     return mp3.substr(std::size_t(144000 * kKbps[bits >> 4] / kRates[(bits >> 2) & 3] + ((bits >> 1) & 1)));
+}
+
+// An ID3v2 tag of the version (2 to 4) and flags, whose size, in 4 bytes of 7 bits, says size; padded
+// with zeros to that size.
+std::string Id3(std::uint64_t size, int version = 3, int flags = 0)
+{
+    std::string syncSafe;
+    for (int k = 3; k >= 0; --k) {
+        syncSafe += char((size >> (7 * k)) & 0x7F);
+    }
+    return "ID3" + Number(std::uint64_t(version), 1) + Number(0, 1) + Number(std::uint64_t(flags), 1) +
+           syncSafe + std::string(size, '\0');
+}
+
+// An MPEG-1 layer III stream whose first frame, a Xing frame, is made a VBRI frame of the version that
+// counts frames after it (the stream's others: 0 says there is no count), its tag 32 bytes after the
+// header, in a frame otherwise empty.
+std::string WithVbriFrame(const std::string& mp3, std::uint64_t frames, int version = 1)
+{
+    const std::string rest = WithoutFirstFrame(mp3);
+    const std::string vbri = "VBRI" + Number(std::uint64_t(version), 2, true) + Number(0, 2, true) +
+                             Number(75, 2, true) + Number(mp3.size(), 4, true) + Number(frames, 4, true) +
+                             Number(0, 2, true) + Number(1, 2, true) + Number(2, 2, true) +
+                             Number(1, 2, true);
+    std::string first = mp3.substr(0, 4) + std::string(mp3.size() - rest.size() - 4, '\0');
+    return first.replace(36, vbri.size(), vbri) + rest;
 }
 
 int FramesOf(const std::string& path)
@@ -405,6 +467,11 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
     const std::string floats = Float32(), bytes = Bytes8();
     const std::string riffBody = floatFmt + Chunk("data", floats);
     const int xi = SF_FORMAT_XI | SF_FORMAT_DPCM_16, mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    const std::string mp3At48k = LibraryWritten(dir.File("w"), mp3),
+                      vbrAt44k = Written(dir.File("w"), mp3, 44100);
+    const std::string cafAfterData = "free" + Number(4, 8, true) + std::string(4, '\0');
+    // Chunks after the data: a LIST of odd size, its pad byte after it, and a note of 4 bytes.
+    const std::string list = Chunk("LIST", "INFOISFT" + Number(3, 4) + "abc"), note = "note" + Number(0, 4);
     const struct {
         const char* name;
         std::string file;
@@ -418,6 +485,18 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         {"data-unknown.wav", Riff(floatFmt + Chunk("data", floats, 0xFFFFFFFF)), kFrames, ""},
         {"data-beyond.wav", Riff(floatFmt + Chunk("data", floats, 0xFFFFFFF0)), kFrames,
          cutShort + "4800 of 536870910" + cutShortEnd},
+        // A chunk's header is never audio: where the data's size runs past the end, or is a streamed
+        // file's, the samples end where a run of chunks to the end starts. 8000 bytes more declare 1000
+        // stereo float frames more.
+        {"data-beyond-then-a-list.wav", Riff(floatFmt + Chunk("data", floats, floats.size() + 8000) + list),
+         kFrames, cutShort + "4800 of 5800" + cutShortEnd},
+        {"data-unknown-then-chunks.wav", Riff(floatFmt + Chunk("data", floats, 0xFFFFFFFF) + list + note),
+         kFrames, ""},
+        // A tag that a picture makes large, after the data.
+        {"data-unknown-then-a-large-tag.wav",
+         Riff(floatFmt + Chunk("data", floats, 0xFFFFFFFF) +
+              Chunk("id3 ", "ID3" + std::string(200000, '\0'))),
+         kFrames, ""},
         {"data-empty.wav", Riff(floatFmt + Chunk("data", "")), 0, noAudio},
         {"data-zero-then-bytes.wav", Riff(floatFmt + Chunk("data", floats, 0)), 0, noAudio},
         {"ds64-2^63-1.wav", Rf64(0x7FFFFFFFFFFFFFFF, byteFmt, bytes), kFrames,
@@ -426,6 +505,14 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
          cutShort + "4800 of 18446744073709551615" + cutShortEnd},
         {"ds64-0.wav", Rf64(0, floatFmt, floats), 0, noAudio},
         {"ds64-true.wav", Rf64(floats.size(), floatFmt, floats), kFrames, ""},
+        {"ds64-beyond-then-a-list.wav", Rf64(bytes.size() + 1000, byteFmt, bytes) + list, kFrames,
+         cutShort + "4800 of 5800" + cutShortEnd},
+        // The ds64 chunk's size stands for a data size of all ones alone; a data chunk that gives its own
+        // holds that many bytes, as sox reads it, whatever the ds64 chunk says.
+        {"rf64-data-size-ds64-0.wav", Riff(Ds64(0) + byteFmt + Chunk("data", bytes), 0xFFFFFFFF, "RF64"),
+         kFrames, ""},
+        {"rf64-data-size-under-ds64s.wav",
+         Riff(Ds64(bytes.size()) + byteFmt + Chunk("data", bytes, 100), 0xFFFFFFFF, "RF64"), 100, ""},
         // The ds64 chunk that gives the size must come before the data; read to the end, the data would
         // take the ds64 chunk's bytes in.
         {"ds64-after-data.wav",
@@ -443,6 +530,11 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         {"rifx-beyond.wav",
          Riff(Fmt(1, 2, 16, true) + Chunk("data", Pcm16BigEndian(), 0xFFFFFFF0, true), {}, "RIFX", true),
          kFrames, cutShort + "4800 of 1073741820" + cutShortEnd},
+        {"rifx-beyond-then-a-list.wav",
+         Riff(Fmt(1, 2, 16, true) + Chunk("data", Pcm16BigEndian(), 4 * kFrames + 1000, true) +
+                  Chunk("LIST", "INFO", {}, true),
+              {}, "RIFX", true),
+         kFrames, cutShort + "4800 of 5050" + cutShortEnd},
         // Odd sizes: a chunk of 3 bytes and its pad byte before the data, and odd data.
         {"odd-chunks.wav", Riff(byteFmt + Chunk("note", "abc") + Chunk("data", bytes.substr(1))), kFrames - 1,
          ""},
@@ -458,6 +550,8 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
          cutShort + "4800 of 4294967295" + cutShortEnd},
         {"aiff-ssnd-beyond.aiff", Aiff(false, {}, 0x7FFFFFF0), kFrames,
          cutShort + "4800 of 536870906" + cutShortEnd},
+        {"aiff-ssnd-beyond-then-a-chunk.aiff", Aiff(false, {}, 8 + 4 * kFrames + 1000) + note, kFrames,
+         cutShort + "4800 of 5050" + cutShortEnd},
         {"aifc-half.aifc", Half(Aiff(true)), 2391, cutShort + "2391 of 4800" + cutShortEnd},
         // The SSND chunk's offset puts 64 bytes more before the samples, which its size counts.
         {"aiff-ssnd-offset.aiff", Aiff(false, {}, {}, 64), kFrames, ""},
@@ -467,12 +561,24 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         {"w64-half.w64", Half(W64()), 2348, cutShort + "2348 of 4800" + cutShortEnd},
         {"w64-2^63-1.w64", W64(0x7FFFFFFFFFFFFFFF), kFrames,
          cutShort + "4800 of 9223372036854775783" + cutShortEnd},
+        {"w64-beyond-then-a-list.w64", W64(24 + kFrames + 1000) + W64Chunk("list", "INFO"), kFrames,
+         cutShort + "4800 of 5800" + cutShortEnd},
         {"caf-half.caf", Half(Caf()), 2391, cutShort + "2391 of 4800" + cutShortEnd},
         // A size of all ones says the data runs to the file's end.
         {"caf-to-the-end.caf", Caf(0xFFFFFFFFFFFFFFFF), kFrames, ""},
         {"caf-to-the-end-then-a-chunk.caf",
          Caf(0xFFFFFFFFFFFFFFFF, "", "free" + Number(20, 8, true) + std::string(20, '\0')), kRefused,
          " is damaged: its data's size says it runs to the end, but a chunk follows it"},
+        {"caf-to-the-end-then-a-chunk-to-the-end.caf",
+         Caf(0xFFFFFFFFFFFFFFFF, "", "free" + Number(~0ull, 8, true)), kRefused,
+         " is damaged: its data's size says it runs to the end, but a chunk follows it"},
+        // A data size past the end is a file cut short, whatever follows; the chunks after the samples,
+        // one or a run of them to the end, are no audio. 1000 bytes more declare 250 frames more.
+        {"caf-beyond-then-a-chunk.caf", Caf(4 + 4 * kFrames + 1000, "", cafAfterData), kFrames,
+         cutShort + "4800 of 5050" + cutShortEnd},
+        {"caf-beyond-then-chunks.caf",
+         Caf(4 + 4 * kFrames + 1000, "", cafAfterData + "info" + Number(~0ull, 8, true) + "text"), kFrames,
+         cutShort + "4800 of 5050" + cutShortEnd},
         // A chunk before the data whose size no sum may take; the library finds no data.
         {"caf-chunk-2^63-1.caf", Caf({}, "free" + Number(0x7FFFFFFFFFFFFFFF, 8, true) + std::string(8, '\0')),
          kRefused, " is damaged or not an audio file: Supported file format but file is malformed."},
@@ -484,6 +590,8 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
          cutShort + "2388 of 4800" + cutShortEnd},
         {"8svx-body-beyond.svx", Svx(false, 0x7FFFFFF0), kFrames,
          cutShort + "4800 of 2147483632" + cutShortEnd},
+        {"8svx-body-beyond-then-a-chunk.svx", Svx(false, kFrames + 1000) + note, kFrames,
+         cutShort + "4800 of 5800" + cutShortEnd},
         {"16sv-half.svx", Half(Svx(true)), 4788, cutShort + "4788 of 9600" + cutShortEnd},
         {"avr-half.avr", Half(Avr()), 4768, cutShort + "4768 of 9600" + cutShortEnd},
         {"wve-half.wve", Half(Wve()), 2384, cutShort + "2384 of 4800" + cutShortEnd},
@@ -499,6 +607,19 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         {"voc-silence-between.voc", Voc({1024}, "\x03" + Number(3, 3) + Number(4800, 2) + Number(0x83, 1)),
          kRefused,
          " is not read: its samples go on in a block of type 3 (silence, a repeat or another format), which "
+         "ostrel-host does not render"},
+        // 8-bit samples in a block of type 1, carried on in one of type 2 or in one of type 1 of the same
+        // format (sox reads all 3000), or, for two channels, after a block of type 8. Cut in half, a single
+        // block holds 3033 / 2 - 32 frames and two 3037 / 2 - 32 - 4; samples of another rate are refused.
+        {"voc-8-bit-blocks.voc", VocOf(Voc8Bit(0, 1000) + Voc8BitMore(1000, 2000)), 3000, ""},
+        {"voc-8-bit-format-again.voc", VocOf(Voc8Bit(0, 1000) + Voc8Bit(1000, 2000)), 3000, ""},
+        {"voc-8-bit-stereo-blocks.voc", VocOf(VocStereo8k() + Voc8Bit(0, 2000) + Voc8BitMore(2000, 2800)),
+         2400, ""},
+        {"voc-8-bit-half.voc", Half(VocOf(Voc8Bit(0, 3000))), 1484, cutShort + "1484 of 3000" + cutShortEnd},
+        {"voc-8-bit-blocks-half.voc", Half(VocOf(Voc8Bit(0, 1000) + Voc8BitMore(1000, 2000))), 1482,
+         cutShort + "1482 of 3000" + cutShortEnd},
+        {"voc-8-bit-other-rate.voc", VocOf(Voc8Bit(0, 1000) + Voc8Bit(1000, 2000, 156)), kRefused,
+         " is not read: its samples go on in a block of type 1 (silence, a repeat or another format), which "
          "ostrel-host does not render"},
         {"nist-half.nist", Half(Nist()), 2144, cutShort + "2144 of 4800" + cutShortEnd},
         // A count of more digits than 64 bits hold is no count.
@@ -549,6 +670,40 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         {"mp3-without-count.mp3", WithoutFirstFrame(Written(dir.File("w"), mp3, 44100, true)), 6912, ""},
         // At a variable bitrate the first frame's bytes say nothing of the rest: the frames are counted.
         {"mp3-vbr-without-count.mp3", WithoutFirstFrame(Written(dir.File("w"), mp3, 44100)), 6912, ""},
+        // An Info frame counts the frames as a Xing frame does; a Xing frame without its count leaves them
+        // to be counted, and its encoder's delay is then not known (the Xing tag stands at 21, its flags' low
+        // byte at 28).
+        {"mp3-info.mp3", Written(dir.File("w"), mp3, 44100, true), kFrames, ""},
+        {"mp3-xing-without-count.mp3", std::string(vbrAt44k).replace(28, 1, 1, '\x0E'), 6912, ""},
+        // A VBRI frame holds no audio, and its count is the stream's, as a Xing frame's is: those 6 frames,
+        // 3 where it says 3, and more, with the warning, where the file holds fewer; without a count, or
+        // in a version not known, the frames are counted. Its first 1536 bytes hold 3 whole frames after it.
+        {"mp3-vbri.mp3", WithVbriFrame(vbrAt44k, 6), 6912, ""},
+        {"mp3-vbri-3.mp3", WithVbriFrame(vbrAt44k, 3), 3456, ""},
+        {"mp3-vbri-60.mp3", WithVbriFrame(vbrAt44k, 60), 6912, cutShort + "6912 of 69120" + cutShortEnd},
+        {"mp3-vbri-cut.mp3", WithVbriFrame(vbrAt44k, 6).substr(0, 1536), 3456,
+         cutShort + "3456 of 6912" + cutShortEnd},
+        {"mp3-vbri-without-count.mp3", WithVbriFrame(vbrAt44k, 0), 6912, ""},
+        {"mp3-vbri-version-2.mp3", WithVbriFrame(vbrAt44k, 6, 2), 6912, ""},
+        // ID3v2 tags before the first frame: of 0 or 1 byte, with a footer (version 4), one after the other,
+        // with bytes after them that their size leaves out, and with the footer's flag where it means
+        // nothing (version 3); an ID3v1 tag after an APE tag at the end. Cut short, the stream still
+        // says so, and a tag cut short holds no frame.
+        {"mp3-id3-0.mp3", Id3(0) + mp3At48k, kFrames, ""},
+        {"mp3-id3-1.mp3", Id3(1) + mp3At48k, kFrames, ""},
+        {"mp3-id3v2.4-footer.mp3", Id3(20, 4, 0x10) + "3DI" + Id3(20, 4, 0x10).substr(3, 7) + mp3At48k,
+         kFrames, ""},
+        {"mp3-id3-twice.mp3", Id3(20) + Id3(0, 4) + mp3At48k, kFrames, ""},
+        {"mp3-id3-then-bytes.mp3", Id3(20) + std::string(7, '\0') + "junk" + mp3At48k, kFrames, ""},
+        {"mp3-id3v2.3-footer-flag.mp3", Id3(20, 3, 0x10) + mp3At48k, kFrames, ""},
+        {"mp3-ape-id3v1-at-the-end.mp3",
+         mp3At48k + "APETAGEX" + Number(2000, 4) + Number(32, 4) + Number(0, 4) + Number(0, 4) +
+             Number(0, 8) + "TAG" + std::string(125, ' '),
+         kFrames, ""},
+        {"mp3-id3-cut.mp3", (Id3(0) + mp3At48k).substr(0, 10 + 1536), 2351,
+         cutShort + "2351 of 4800" + cutShortEnd},
+        {"mp3-id3-cut-in-the-tag.mp3", Id3(100).substr(0, 60), kRefused,
+         " is damaged or cut short: it holds no MPEG audio frame that can be decoded"},
     };
     for (const auto& c : cases) {
         const std::string in = dir.File(c.name), out = dir.File("out.wav");
@@ -601,6 +756,222 @@ TEST(OstrelHostAudio, AVocOfSeveralBlocksRendersItsSamplesAlone)
     for (int i = 0; i < kHeld; ++i) {
         ASSERT_EQ(samples[std::size_t(i)], float(Ramp(i)) / 32768.0f) << "frame " << i;
     }
+}
+
+// Runs sox with the arguments, without a shell; whether it ended with exit code 0.
+bool RunSox(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), "sox");
+    std::vector<char*> argv;
+    for (std::string& a : arguments) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int status = 0;
+    return posix_spawnp(&pid, "sox", nullptr, nullptr, argv.data(), environ) == 0 &&
+           waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// 8-bit VOC files whose samples go on in more blocks render, bypassed, the samples that sox reads from
+// the same file, in their places and channels.
+TEST(OstrelHostAudio, EightBitVocBlocksRenderTheSamplesSoxReads)
+{
+    TempDir dir("voc8");
+    const struct {
+        const char* name;
+        std::string file;
+        std::size_t samples;
+    } cases[] = {
+        {"more.voc", VocOf(Voc8Bit(0, 1000) + Voc8BitMore(1000, 2000)), 3000},
+        {"format-again.voc", VocOf(Voc8Bit(0, 1000) + Voc8Bit(1000, 2000)), 3000},
+        {"stereo.voc", VocOf(VocStereo8k() + Voc8Bit(0, 2000) + Voc8BitMore(2000, 2800)), 4800},
+    };
+    for (const auto& c : cases) {
+        const std::string in = dir.File(c.name), out = dir.File("out.wav"), sox = dir.File("sox.wav");
+        std::ofstream(in, std::ios::binary) << c.file;
+        ASSERT_TRUE(RunSox({"-V1", in, "-e", "floating-point", "-b", "32", sox})) << c.name;
+        const HostRun run = Host("render " + in + " " + out + " --bypass");
+        ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.out;
+        int channels = 0, soxChannels = 0;
+        const std::vector<float> expected = ostrel::test::ReadWav(sox, &soxChannels);
+        EXPECT_EQ(expected.size(), c.samples) << c.name;
+        EXPECT_EQ(ostrel::test::ReadWav(out, &channels), expected) << c.name;
+        EXPECT_EQ(channels, soxChannels) << c.name;
+    }
+}
+
+// Every sample of an MPEG file as the decoder itself reads it from its path, as 32-bit floats; none
+// where it cannot.
+std::vector<float> DecodedByMpg123(const std::string& path)
+{
+    std::vector<float> samples;
+    mpg123_handle* decoder = mpg123_new(nullptr, nullptr);
+    if (!decoder) {
+        return samples;
+    }
+    mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    mpg123_format_none(decoder);
+    for (const long rate : {44100L, 48000L}) {
+        mpg123_format(decoder, rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    }
+    if (mpg123_open(decoder, path.c_str()) == MPG123_OK) {
+        float block[4096];
+        std::size_t bytes = 0;
+        for (int status = MPG123_OK; status == MPG123_OK || status == MPG123_NEW_FORMAT;) {
+            status = mpg123_read(decoder, reinterpret_cast<unsigned char*>(block), sizeof block, &bytes);
+            samples.insert(samples.end(), block, block + bytes / sizeof(float));
+        }
+        mpg123_close(decoder);
+    }
+    mpg123_delete(decoder);
+    return samples;
+}
+
+// An MPEG stream behind ID3v2 tags and the bytes after them, or behind a VBRI frame, renders, bypassed,
+// the samples of its frames of audio, every one in its place, as the decoder itself reads them: from
+// the same file behind tags, and from a file of the stream alone behind a VBRI frame, which it would
+// decode as audio.
+TEST(OstrelHostAudio, AnMpegStreamRendersItsAudioFramesAlone)
+{
+    TempDir dir("mpeg");
+    const int mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    const std::string xing = Written(dir.File("w"), mp3), vbr = Written(dir.File("w"), mp3, 44100);
+    const std::string tagged =
+        Id3(20, 4, 0x10) + "3DI" + Id3(20, 4, 0x10).substr(3, 7) + Id3(1) + "bytes" + xing;
+    const struct {
+        const char* name;
+        std::string file, decoded; // what the decoder decodes
+        std::size_t samples;
+    } cases[] = {
+        {"tags.mp3", tagged, tagged, kFrames},
+        {"vbri.mp3", WithVbriFrame(vbr, 6), WithoutFirstFrame(vbr), 6912},
+    };
+    for (const auto& c : cases) {
+        const std::string in = dir.File(c.name), out = dir.File("out.wav"), decoded = dir.File("decoded.mp3");
+        std::ofstream(in, std::ios::binary) << c.file;
+        std::ofstream(decoded, std::ios::binary) << c.decoded;
+        const HostRun run = Host("render " + in + " " + out + " --bypass");
+        ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.out;
+        const std::vector<float> expected = DecodedByMpg123(decoded);
+        EXPECT_EQ(expected.size(), c.samples) << c.name;
+        int channels = 0;
+        EXPECT_EQ(ostrel::test::ReadWav(out, &channels), expected) << c.name;
+    }
+}
+
+// The whole packets of a sample dump cut short from its 60th on: half of it holds 59 whole packets, then
+// the header, number and 111 bytes of the 60th, here at full scale.
+constexpr std::size_t kSdsWholePackets = 21 + 59 * 127;
+std::string SdsEndingLoud()
+{
+    std::string dump = Half(Sds());
+    std::fill(dump.begin() + kSdsWholePackets + 5, dump.end(), '\x7F');
+    return dump;
+}
+
+// The highest magnitude among the frames the library reads from the file; its first channel alone
+// where it has more.
+float LibraryPeak(const std::string& path)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    float peak = 0.0f;
+    std::vector<float> block(std::size_t(1024 * std::max(info.channels, 1)));
+    for (sf_count_t n = 0; file && (n = sf_readf_float(file, block.data(), 1024)) > 0;) {
+        for (sf_count_t i = 0; i < n; ++i) {
+            peak = std::max(peak, std::fabs(block[std::size_t(i * info.channels)]));
+        }
+    }
+    if (file) {
+        sf_close(file);
+    }
+    return peak;
+}
+
+// The editor plays the frames of its input that render reads, however often it loops them: none past a
+// count that the library does not read (a VBRI frame's, a sample dump's whole packets). Each file holds
+// louder frames after those, which the library, or the MPEG decoder reading the whole stream, reads;
+// the tests' plug-in shows the peak it was fed, which is the peak of what render reads, bypassed.
+TEST(OstrelHostAudio, TheEditorPlaysTheFramesThatRenderReads)
+{
+    auto& server = ostrel::test::SharedXvfb();
+    ASSERT_TRUE(server.Running()) << "Xvfb: " << server.Error();
+    const ostrel::test::ScopedEnv display("DISPLAY", server.Display().c_str());
+    TempDir dir("editorinput");
+    // A VBRI frame that counts 3 frames of 6, of which the first 4 are silent.
+    std::vector<short> silenceThenTone(6 * 1152);
+    for (std::size_t i = 4 * 1152; i < silenceThenTone.size(); ++i) {
+        silenceThenTone[i] = short(16000 * std::sin(0.05 * double(i)));
+    }
+    const int mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    const struct {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"packets.sds", SdsEndingLoud()},
+        {"vbri.mp3", WithVbriFrame(Written(dir.File("w"), mp3, 44100, false, silenceThenTone), 3)},
+    };
+    const std::string script = dir.File("play.txt"), out = dir.File("out.wav"), dump = dir.File("dump.json");
+    std::ofstream(script) << "ticks 1\nrender 1\nticks 1\n";
+    for (const auto& c : cases) {
+        const std::string in = dir.File(c.name);
+        std::ofstream(in, std::ios::binary) << c.file;
+        const HostRun render = Host("render " + in + " " + out + " --bypass");
+        ASSERT_EQ(render.exitCode, 0) << c.name << "\n" << render.out;
+        const float rendered = LibraryPeak(out);
+        const std::vector<float> decoded = DecodedByMpg123(in);
+        float held = LibraryPeak(in);
+        for (const float sample : decoded) {
+            held = std::max(held, std::fabs(sample));
+        }
+        ASSERT_GT(held, rendered) << c.name;
+        const HostRun editor = Host("editor --script " + script + " --input " + in + " --dump " + dump);
+        ASSERT_EQ(editor.exitCode, 0) << c.name << "\n" << editor.out;
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &rendered, sizeof bits);
+        std::ostringstream shown;
+        shown << "input peak 0x" << std::hex << std::setw(8) << std::setfill('0') << bits << ",";
+        EXPECT_NE(ReadWholeFile(dump).find(shown.str()), std::string::npos)
+            << c.name << ": " << shown.str() << " in\n"
+            << ReadWholeFile(dump);
+    }
+}
+
+// A side-chain feeds the frames the host reads of its file, as an input does, then silence: none past a
+// sample dump's whole packets. A compressor keyed by it renders the same without the frames past them,
+// whose full scale has it compress where a file holds them within its count.
+TEST(OstrelHostAudio, ASideChainEndsWhereItsCountSays)
+{
+    TempDir dir("sidechain");
+    const std::string key = dir.File("key.sds"), whole = dir.File("whole.sds"), held = dir.File("held.wav");
+    std::ofstream(key, std::ios::binary) << SdsEndingLoud();
+    std::ofstream(whole, std::ios::binary) << SdsEndingLoud().substr(0, kSdsWholePackets);
+    SF_INFO info{};
+    SNDFILE* file = sf_open(key.c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr);
+    sf_close(file);
+    int channels = 0;
+    ostrel::test::WriteWav(held, info.samplerate, 1, ostrel::test::ReadWav(key, &channels));
+    const std::string in = dir.File("in.wav");
+    std::vector<float> tone(kFrames);
+    for (std::size_t i = 0; i < tone.size(); ++i) {
+        tone[i] = float(0.3 * std::sin(0.07 * double(i)));
+    }
+    ostrel::test::WriteWav(in, info.samplerate, 1, tone);
+    const auto keyed = [&](const std::string& sideChain) {
+        const std::string out = dir.File("out.wav");
+        const HostRun run =
+            ostrel::test::RunHost(OSTREL_REAL_BUNDLE,
+                                  "render " + in + " " + out + " --sidechain " + sideChain +
+                                      " --set 'Comp0 Off/On=on' --set 'Comp0 SC Mode In/Ext=external'",
+                                  true, kHangSeconds);
+        EXPECT_EQ(run.exitCode, 0) << sideChain << "\n" << run.out;
+        return ReadWholeFile(out);
+    };
+    const std::string withoutThem = keyed(whole);
+    EXPECT_TRUE(keyed(key) == withoutThem);
+    EXPECT_FALSE(keyed(held) == withoutThem);
 }
 
 // The name's ending chooses the format without regard to case; any other name, whatever format it
@@ -777,8 +1148,8 @@ TEST(OstrelHostAudio, BypassedIntegersComeOutOfFlacUnchanged)
 }
 
 // The clip count counts the samples whose rounded integer lies beyond the 24-bit range: +1.0 and
-// the float just under it, which rounds to 2^23, and not -1.0 or the largest 24-bit value. A half
-// rounds up, as sox rounds.
+// the float just under it, which rounds to 2^23, and not -1.0 or the largest 24-bit value. A sample
+// rounds to the nearest integer, and a half up, toward +infinity: 0.5 to 1 and -0.5 to 0.
 TEST(OstrelHostAudio, FlacCountsTheSamplesThatClippingChanged)
 {
     TempDir dir("edges");
@@ -812,6 +1183,41 @@ TEST(OstrelHostAudio, FlacCountsTheSamplesThatClippingChanged)
     ASSERT_EQ(decoded.size(), input.size());
     for (std::size_t i = 0; i < input.size(); ++i) {
         EXPECT_EQ(decoded[i], samples[i].decoded * 256) << "sample " << i << " of " << input[i];
+    }
+}
+
+// Bypassed, a float input comes out as it went in, save its NaN, infinite and denormal samples, which
+// become 0: the smallest normal float and numbers beyond full scale pass as they are.
+TEST(OstrelHostAudio, NonFiniteAndDenormalInputSamplesBecomeZero)
+{
+    TempDir dir("nonfinite");
+    using Limits = std::numeric_limits<float>;
+    const struct {
+        float in, out;
+    } samples[] = {
+        {Limits::quiet_NaN(), 0.0f},
+        {Limits::infinity(), 0.0f},
+        {-Limits::infinity(), 0.0f},
+        {Limits::denorm_min(), 0.0f},
+        {-Limits::min() / 2, 0.0f},
+        {Limits::min(), Limits::min()},
+        {-Limits::min(), -Limits::min()},
+        {-0.5f, -0.5f},
+        {2.0f, 2.0f},
+    };
+    std::vector<float> input;
+    for (const auto& s : samples) {
+        input.push_back(s.in);
+    }
+    const std::string in = dir.File("in.wav"), out = dir.File("out.wav");
+    WriteWav(in, 48000, 1, input);
+    const HostRun run = Host("render " + in + " " + out + " --bypass");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    int channels = 0;
+    const std::vector<float> output = ostrel::test::ReadWav(out, &channels);
+    ASSERT_EQ(output.size(), input.size());
+    for (std::size_t i = 0; i < output.size(); ++i) {
+        EXPECT_EQ(output[i], samples[i].out) << "sample " << i << " of " << input[i];
     }
 }
 

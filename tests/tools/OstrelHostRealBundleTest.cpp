@@ -419,6 +419,11 @@ TEST_F(OstrelHostRealBundle, ABareNumberForAListIsItsPositionUnlessAnotherEntryI
          "its values are, by position:\n   0  Input Meter\n"},
         {"Meter Mode", "1", 1, ""},
         {"Saturation Mode", "3", 3, ""},
+        // Entries are given whole, as the control names them.
+        {"Parloud Lite Mode", "parloud lite fast", 1, ""},
+        {"Parloud Lite Mode", "fast", -1,
+         "\"fast\" is not a value of Parloud Lite Mode; its values are, by position:\n  0  Parloud Lite "
+         "off\n"},
     };
     for (const auto& c : cases) {
         const std::string setting = std::string(c.name) + "=" + c.given;
@@ -449,6 +454,31 @@ TEST_F(OstrelHostRealBundle, ABareNumberForAListIsItsPositionUnlessAnotherEntryI
     EXPECT_EQ(ReadWholeFile(dir.File("1.vstate")), ReadWholeFile(dir.File("2x.vstate")));
     EXPECT_EQ(StateFileValues(dir.File("1.vstate"))["OS Off/2x/4x"], 1);
     EXPECT_EQ(StateFileValues(dir.File("1.vstate"))["Limit0 Off/On"], 1);
+}
+
+// Every --set that the README shows does what it says there: the host takes it, or, where the README
+// shows it refused, refuses it with exit code 2.
+TEST_F(OstrelHostRealBundle, EverySetTheReadmeShowsDoesWhatItSays)
+{
+    TempDir dir("readme");
+    const std::string readme = ReadWholeFile(std::string(OSTREL_SOURCE_DIR) + "/README.md");
+    const std::vector<std::string> refused = {"OS Off/2x/4x=2", "Filter0 HP Slope 6-48dB=12",
+                                              "Limit0 Ceiling=1"};
+    std::vector<std::string> shown;
+    const std::string option = "--set \"";
+    for (std::size_t at = 0; (at = readme.find(option, at)) != std::string::npos;) {
+        at += option.size();
+        shown.push_back(readme.substr(at, readme.find('"', at) - at));
+    }
+    for (const std::string& setting : refused) {
+        EXPECT_NE(std::find(shown.begin(), shown.end(), setting), shown.end()) << setting;
+    }
+    ASSERT_GT(shown.size(), refused.size());
+    for (const std::string& setting : shown) {
+        const bool taken = std::find(refused.begin(), refused.end(), setting) == refused.end();
+        const HostRun run = Host("state save " + dir.File("s.vstate") + " --set '" + setting + "'");
+        EXPECT_EQ(run.exitCode, taken ? 0 : 2) << setting << "\n" << run.out;
+    }
 }
 
 // The equalisers' type controls show and take their texts: the first equaliser's are lists, the

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -19,22 +20,23 @@
 #include "core/PrintableText.h"
 #include "tools/host/MpegDecoderOpen.h"
 
-// The file as the library reads it: its bytes, or pieces of them one after the other, with one size of
-// the header replaced.
+// The file as the library reads it: its bytes, or pieces of them and of bytes the view makes one after
+// the other, with one size of the header replaced.
 struct AudioFile::Source {
-    // Bytes of the file that follow one another in the view.
+    // Bytes that follow one another in the view.
     struct Piece {
         sf_count_t at = 0; // in the view
-        off_t from = 0;    // in the file; kZeros for bytes of 0 that the view adds
+        off_t from = 0;    // in the file, or in made
         sf_count_t bytes = 0;
+        bool made = false;
     };
-    static constexpr off_t kZeros = -1;
 
     int fd = -1;
     sf_count_t length = 0; // of the view
     sf_count_t position = 0;
-    std::vector<Piece> pieces; // in order, the first at 0; none for the file as it is
-    off_t patchAt = -1;        // where the replaced size starts; -1 for none
+    std::vector<Piece> pieces;       // in order, the first at 0; none for the file as it is
+    std::vector<unsigned char> made; // the bytes the view adds, such as a header of its own
+    off_t patchAt = -1;              // where the replaced size starts; -1 for none
     int patchBytes = 0;
     unsigned char patch[8] = {};
 
@@ -58,8 +60,9 @@ constexpr int kTextHeaderBytes = 1024;
 // The blocks after the first of samples looked at: far more than a file holds (a VOC file of blocks of
 // 2 KB would hold 8 GB), and few enough that the list of those joined never fills the memory.
 constexpr std::size_t kMaxBlocks = std::size_t(1) << 22;
-// The last bytes of a file looked through for a chunk after data that says it runs to the end.
-constexpr off_t kTailBytes = 64 * 1024;
+// The last bytes of a file looked through for chunks after data that runs to the end or past it: room
+// for a tag's pictures, which a chunk after the data may hold.
+constexpr off_t kTailBytes = 16 * 1024 * 1024;
 
 // A number in the body of a chunk, such as the frame count that AIFF's COMM chunk gives.
 struct ChunkField {
@@ -86,16 +89,6 @@ struct Packets {
 // stream's), or that it runs to the end as the last chunk, so that a chunk after it is damage.
 enum AllOnesSays { kASize, kToTheEnd, kToTheEndAsTheLast };
 
-// Blocks after the data chunk that carry its samples on (VOC's), which the view joins to the data
-// chunk without their headers; blocks that carry no audio may stand between them. The library reads
-// the data up to the file's end, headers and all. A block of another kind, which the view cannot join
-// (VOC's silence, repeats, or samples of another format), has the file refused.
-struct Continued {
-    int id = -1;             // none when the data is one chunk
-    std::string_view passed; // the ids of blocks that carry no audio
-    int end = -1;            // the id of the block that ends the list, which has no size
-};
-
 // How a container declares the length of its audio. Most are a list of chunks, each an id and a size;
 // the samples are the body of one of them, after lead bytes that its size counts too. Others give the
 // size in a fixed header.
@@ -121,13 +114,13 @@ struct Container {
     int samplesAt;         // a fixed header's samples' offset, where no field gives it
     int leadPlusAt = -1;   // where in the lead a 4-byte count of more bytes before the samples stands
                            // (AIFF's SSND offset); -1 for none
-    Continued continued = {};
 };
 
-// One row per container whose header declares how much audio it holds. The others are read as the
-// library reads them: FLAC gives the library its count, and so does MPEG with a Xing, Info or VBRI
-// frame, and reading ends early in such a file cut short; the library refuses an HTK, Opus or 8-bit VOC
-// file cut short; IRCAM, PVF, PAF and Ogg headers give no length, nor does MPEG without such a frame.
+// One row per container whose header declares how much audio it holds; VOC's blocks the host reads
+// itself (VocData). The others are read as the library reads them: FLAC gives the library its count,
+// and so does MPEG with a Xing or Info frame, and reading ends early in such a file cut short; the
+// library refuses an HTK or Opus file cut short; IRCAM, PVF, PAF and Ogg headers give no length, nor
+// does MPEG without such a frame or a VBRI frame, whose count the host reads (MpegStartOf).
 // One row a line, its columns as Container lists them.
 // clang-format off
 constexpr Container kContainers[] = {
@@ -142,10 +135,6 @@ constexpr Container kContainers[] = {
     {"FORM", "16SV", 8, true, 12, 4, 4, false, 2, "BODY", 0, kASize, {}, {}, 0, 0, {}, nullptr, 0},
     // The packet table's count of valid frames, which compressed audio has.
     {"caff", "", 0, true, 8, 4, 8, false, 1, "data", 4, kToTheEndAsTheLast, {}, {"pakt", 8, 8}, 0, 0, {}, nullptr, 0},
-    // Blocks of a one-byte type and a 3-byte size; a block of type 9 holds the samples after their
-    // rate, bits, channels and coding, blocks of type 2 carry them on, markers (4) and text (5) carry
-    // no audio, and a 0 ends the list.
-    {"Crea", "tive", 4, false, 26, 1, 3, false, 1, "\x09", 12, kASize, {}, {}, 0, 0, {}, nullptr, 0, -1, {2, "\x04\x05", 0}},
     {".snd", "", 0, true, 0, 0, 0, false, 0, "", 0, kToTheEnd, {}, {}, 8, 4, {}, nullptr, 0},
     {"dns.", "", 0, false, 0, 0, 0, false, 0, "", 0, kToTheEnd, {}, {}, 8, 4, {}, nullptr, 0},
     // Fixed headers that give only a frame count.
@@ -230,9 +219,11 @@ struct DataChunk {
     off_t start = 0;                     // of the samples
     off_t sizeAt = -1;                   // the size the library reads, to show it another
     int sizeBytes = 0;
+    bool sizeElsewhere = false; // the size meant is another (an RF64 data chunk's own, not its ds64's)
     bool bigEndian = false;
     std::uint64_t lead = 0;
     std::vector<Source::Piece> pieces; // the view of the file, where it differs from the file
+    std::vector<unsigned char> made;   // the bytes the view adds
     sf_count_t samplesEnd = -1;        // where the samples end in that view; -1 at the file's end
     std::string refused;               // why the file is not read, after its name; "" for no refusal
 };
@@ -336,76 +327,63 @@ std::optional<DataChunk> FixedHeaderData(const Container& c, int fd, off_t lengt
     return data;
 }
 
-// Whether a chunk after from ends where the file does, as a chunk after data that says it runs to the
-// end would: among the file's last kTailBytes, a printable id whose size reaches the file's end
-// exactly. Samples hardly ever look so.
-bool ChunkEndsTheFile(const Container& c, int fd, off_t from, off_t length)
+// Where the chunks after the data start, in a file whose data says it runs to the end or past it: among
+// the file's last kTailBytes after from, the first of a run of chunks that ends where the file does, each
+// of an id whose compared bytes are printable (a W64 id's others are a GUID's) and a size that reaches
+// the next, the last's the file's end exactly or all ones (to the end). Samples hardly ever look so.
+// None where no such run is found.
+std::optional<off_t> ChunksToTheEnd(const Container& c, int fd, off_t from, off_t length)
 {
-    const int header = c.idBytes + c.sizeBytes;
+    const std::size_t header = std::size_t(c.idBytes + c.sizeBytes);
     const off_t first = std::max(from, length - kTailBytes);
-    if (length - first < header) {
-        return false;
+    if (length - first < off_t(header)) {
+        return std::nullopt;
     }
     std::vector<unsigned char> tail(std::size_t(length - first));
     if (pread(fd, tail.data(), tail.size(), first) != ssize_t(tail.size())) {
-        return false;
+        return std::nullopt;
     }
     const auto printable = [](unsigned char byte) { return byte >= 0x20 && byte < 0x7F; };
-    for (std::size_t at = 0; at + std::size_t(header) <= tail.size(); ++at) {
+    // Whether a run of chunks from at reaches the end, worked out from the end back; the end reaches
+    // itself, so that the last chunk may end in its padding.
+    std::vector<bool> reaches(tail.size() + 1, false);
+    reaches.back() = true;
+    std::optional<off_t> firstReaching;
+    for (std::size_t at = tail.size() - header + 1; at-- > 0;) {
+        if (!std::all_of(&tail[at], &tail[at] + std::min(c.idBytes, 4), printable)) {
+            continue;
+        }
         const std::uint64_t size = ReadNumber(&tail[at + std::size_t(c.idBytes)], c.sizeBytes, c.bigEndian);
-        const std::uint64_t rest = tail.size() - at - (c.sizeCountsHeader ? 0 : std::size_t(header));
-        if (size == rest && std::all_of(&tail[at], &tail[at] + c.idBytes, printable)) {
-            return true;
+        const std::uint64_t rest = tail.size() - at - (c.sizeCountsHeader ? 0 : header);
+        if (size == rest || AllOnes(size, c.sizeBytes)) {
+            reaches[at] = true;
+        } else if (size < rest) {
+            const std::size_t next = std::size_t(size) + (tail.size() - rest);
+            const std::size_t aligned =
+                next + std::size_t((c.align - (first + off_t(next)) % c.align) % c.align);
+            reaches[at] = aligned <= tail.size() && reaches[aligned];
+        }
+        if (reaches[at]) {
+            firstReaching = first + off_t(at);
         }
     }
-    return false;
+    return firstReaching;
 }
 
-// Joins the blocks that carry the data chunk's samples on to its samples in the view, without their
-// headers, and counts their bytes in the data's; the view ends with the samples and the end's id, as a
-// file of one block does (the library reads a block that ends before the file up to the byte before the
-// file's end). Refuses a file whose audio goes on in a block the view cannot join.
-void JoinContinuedBlocks(const Container& c, int fd, off_t length, DataChunk* data)
+// Where the chunks after data whose size runs to the file's end or past it start; none for data whose
+// size ends in the file, or where no run of chunks to the end follows it.
+std::optional<off_t> ChunksAfter(const Container& c, int fd, off_t length, const DataChunk& data)
 {
-    const std::uint64_t first = data->bytes.value_or(0);
-    if (data->start > length || first > std::uint64_t(length - data->start)) {
-        return; // cut short in the first block: the view is the file
+    if (data.start > length || (data.bytes && *data.bytes <= std::uint64_t(length - data.start))) {
+        return std::nullopt;
     }
-    sf_count_t viewed = data->start + off_t(first);
-    data->pieces = {{0, 0, viewed}};
-    std::uint64_t declared = first;
-    std::size_t blocks = 0;
-    for (off_t at = viewed; at < length; ++blocks) {
-        if (blocks == kMaxBlocks) {
-            data->refused = " is not read: it holds more than " + std::to_string(kMaxBlocks) + " blocks";
-            return;
-        }
-        const std::optional<std::uint64_t> id = ReadNumberAt(fd, at, c.idBytes, c.bigEndian);
-        const std::optional<std::uint64_t> size = ReadNumberAt(fd, at + c.idBytes, c.sizeBytes, c.bigEndian);
-        if (!id || int(*id) == c.continued.end || !size) {
-            break; // the end, or a header cut short
-        }
-        const off_t body = at + c.idBytes + c.sizeBytes;
-        const sf_count_t held = std::min<sf_count_t>(sf_count_t(*size), std::max<off_t>(length - body, 0));
-        if (int(*id) == c.continued.id) {
-            data->pieces.push_back({viewed, body, held});
-            viewed += held;
-            declared += *size;
-        } else if (c.continued.passed.find(char(*id)) == std::string_view::npos) {
-            data->refused = " is not read: its samples go on in a block of type " + std::to_string(*id) +
-                            " (silence, a repeat or another format), which ostrel-host does not render";
-            return;
-        }
-        at = body + held;
-    }
-    data->bytes = declared;
-    data->samplesEnd = viewed;
-    data->pieces.push_back({viewed, Source::kZeros, 1});
+    return ChunksToTheEnd(c, fd, data.start, length);
 }
 
 // The data chunk at, whose size field says size: where its samples start and how many bytes they are
-// (from the ds64 chunk where that gives the size), and the blocks that carry them on. A file whose
-// data's size is nowhere, or that says the data runs to the end where a chunk follows, is refused.
+// (from the ds64 chunk where that gives the size), and where they end where their size runs to the end
+// or past it but chunks follow them: a chunk's header is never audio. A file whose data's size is
+// nowhere, or whose data says it runs to the end as the last chunk where a chunk follows, is refused.
 DataChunk DataAt(const Container& c, int fd, off_t length, off_t at, std::uint64_t size,
                  std::optional<off_t> largeSizeAt, DataChunk data)
 {
@@ -417,13 +395,24 @@ DataChunk DataAt(const Container& c, int fd, off_t length, off_t at, std::uint64
     const bool allOnes = AllOnes(size, c.sizeBytes);
     if (c.largeSize.chunk && allOnes && !largeSizeAt) {
         data.refused = " is damaged: its data's size is in no ds64 chunk before the data";
-    } else if (c.allOnes == kToTheEndAsTheLast && allOnes && ChunkEndsTheFile(c, fd, data.start, length)) {
-        data.refused = " is damaged: its data's size says it runs to the end, but a chunk follows it";
+        return data;
     }
     TakeSize(c, fd, largeSizeAt && allOnes ? *largeSizeAt : at + c.idBytes,
              largeSizeAt && allOnes ? c.largeSize.bytes : c.sizeBytes, lead, &data);
-    if (c.continued.id >= 0 && data.refused.empty()) {
-        JoinContinuedBlocks(c, fd, length, &data);
+    if (largeSizeAt && !allOnes) {
+        // The ds64 chunk's size counts only for a data size of all ones, but the library reads it
+        // whatever the data's own says.
+        data.sizeAt = *largeSizeAt;
+        data.sizeBytes = c.largeSize.bytes;
+        data.sizeElsewhere = true;
+    }
+    if (const std::optional<off_t> chunks = ChunksAfter(c, fd, length, data)) {
+        if (c.allOnes == kToTheEndAsTheLast && allOnes) {
+            data.refused = " is damaged: its data's size says it runs to the end, but a chunk follows it";
+        }
+        // The size is then a file's cut short, or a stream's that was not known.
+        data.samplesEnd = *chunks;
+        data.pieces = {{0, 0, *chunks}};
     }
     return data;
 }
@@ -463,13 +452,184 @@ std::optional<DataChunk> ChunkedData(const Container& c, int fd, off_t length)
     return std::nullopt;
 }
 
-// What the header of the file at fd declares about its audio; none when it is no container of
-// kContainers or declares nothing. Reads with pread, so the file's position stays as it is.
+// VOC: after a header whose bytes 20 and 21 say where they start, blocks of a one-byte type and a 3-byte
+// size, up to one of type 0. Samples come in blocks of type 9, after 12 bytes of their format, or of
+// type 1, after two bytes of the rate's time constant and the coding of 8-bit mono samples, which a block
+// of type 8 just before it (4 bytes) replaces with a 16-bit constant, the coding and the channels.
+// Blocks of type 2 carry the samples on; markers (4) and text (5) carry no audio.
+constexpr std::string_view kVocMagic = "Creative Voice File\x1A";
+enum VocType {
+    kVocEnd = 0,
+    kVocSamples = 1,
+    kVocMore = 2,
+    kVocMarker = 4,
+    kVocText = 5,
+    kVocExtended = 8,
+    kVocFormatted = 9
+};
+// A format as a block of type 9 gives it: the rate (4 bytes), bits, channels and coding (2 bytes), then 4
+// reserved bytes, which two blocks of one format need not share.
+using VocFormat = std::array<unsigned char, 12>;
+constexpr std::size_t kVocFormatCompared = 8;
+constexpr int kVocBlockHeader = 4;
+// The view's own block of type 9 before the samples, its format, and the 0 that ends the list.
+constexpr std::size_t kVocMadeBlock = kVocBlockHeader + sizeof(VocFormat);
+
+struct VocBlock {
+    int type = kVocEnd;
+    off_t body = 0;
+    std::uint64_t size = 0; // as declared
+    std::uint64_t held = 0; // of those in the file
+};
+
+// The block at; none where the file ends in its header.
+std::optional<VocBlock> VocBlockAt(int fd, off_t at, off_t length)
+{
+    const std::optional<std::uint64_t> type = ReadNumberAt(fd, at, 1, false);
+    const std::optional<std::uint64_t> size = ReadNumberAt(fd, at + 1, 3, false);
+    if (!type || !size) {
+        return std::nullopt;
+    }
+    const off_t body = at + kVocBlockHeader;
+    return VocBlock{int(*type), body, *size, std::min<std::uint64_t>(*size, std::uint64_t(length - body))};
+}
+
+// The format of a block of type 1 whose lead bytes are lead, after the block of type 8 extended (if
+// any). The rates are those the library gives a file of one block.
+VocFormat VocType1Format(const unsigned char* lead, const std::optional<std::uint32_t>& extended)
+{
+    std::uint64_t rate = 1000000 / std::uint64_t(256 - lead[0]);
+    unsigned channels = 1, coding = lead[1];
+    if (extended) {
+        channels = ((*extended >> 24) & 0xFF) + 1;
+        coding = (*extended >> 16) & 0xFF;
+        rate = 256000000 / ((65536 - (*extended & 0xFFFF)) * std::uint64_t(channels));
+    }
+    VocFormat format{};
+    for (int k = 0; k < 4; ++k) {
+        format[std::size_t(k)] = static_cast<unsigned char>(rate >> (8 * k));
+    }
+    format[4] = 8;
+    format[5] = static_cast<unsigned char>(channels);
+    format[6] = static_cast<unsigned char>(coding);
+    return format;
+}
+
+// The format of the samples of a block of type 1 or 9; none where the file ends in its lead bytes.
+std::optional<VocFormat> VocBlockFormat(int fd, const VocBlock& block,
+                                        const std::optional<std::uint32_t>& extended)
+{
+    VocFormat lead{};
+    const std::size_t bytes = block.type == kVocFormatted ? lead.size() : 2;
+    if (block.held < bytes || pread(fd, lead.data(), bytes, block.body) != ssize_t(bytes)) {
+        return std::nullopt;
+    }
+    return block.type == kVocFormatted ? std::optional<VocFormat>(lead)
+                                       : VocType1Format(lead.data(), extended);
+}
+
+std::string VocRefusal(int type)
+{
+    return " is not read: its samples go on in a block of type " + std::to_string(type) +
+           " (silence, a repeat or another format), which ostrel-host does not render";
+}
+
+// The block of type 9 that the view shows before samples of format of which held bytes are in the file,
+// and the end after them. A size too large for the block's 3 bytes is shown as the largest, which the
+// library reads on past all the same.
+std::vector<unsigned char> VocMadeBlock(const VocFormat& format, std::uint64_t held)
+{
+    const std::uint64_t size = std::min<std::uint64_t>(sizeof(VocFormat) + held, 0xFFFFFF);
+    std::vector<unsigned char> made(kVocMadeBlock + 1, kVocEnd);
+    made[0] = kVocFormatted;
+    for (int k = 0; k < 3; ++k) {
+        made[std::size_t(1 + k)] = static_cast<unsigned char>(size >> (8 * k));
+    }
+    std::copy(format.begin(), format.end(), made.begin() + kVocBlockHeader);
+    return made;
+}
+
+// The samples of a VOC file as the view shows them to the library: the file's header, then one block of
+// type 9 of the first samples' format, made by the view, that holds the samples of every block that
+// carries them on or repeats their format, without the blocks' headers, and the end (the library reads
+// such a block up to the byte before the file's end). None where the library is left the file as it is:
+// where no samples come before a block of another kind, or those of type 1 are no 8-bit PCM of one or
+// two channels. Refuses a file whose samples go on in a block the view cannot join: silence, a repeat,
+// or another format.
+std::optional<DataChunk> VocData(int fd, off_t length)
+{
+    const std::optional<std::uint64_t> first = ReadNumberAt(fd, 20, 2, false);
+    if (!first || *first < kVocMagic.size() || off_t(*first) > length) {
+        return std::nullopt;
+    }
+    DataChunk data;
+    data.start = off_t(*first) + off_t(kVocMadeBlock);
+    data.pieces = {{0, 0, off_t(*first)}, {off_t(*first), 0, sf_count_t(kVocMadeBlock), true}};
+    std::optional<VocFormat> format;
+    std::optional<std::uint32_t> extended; // a block of type 8's, for the block of type 1 after it
+    std::uint64_t declared = 0;
+    off_t at = off_t(*first);
+    for (std::size_t blocks = 0; at < length; ++blocks) {
+        const std::optional<VocBlock> block = VocBlockAt(fd, at, length);
+        if (!block || block->type == kVocEnd) {
+            break; // the end, or a header cut short
+        }
+        at = block->body + off_t(block->held);
+        const std::optional<std::uint32_t> before = std::exchange(extended, std::nullopt);
+        std::uint64_t lead = 0;
+        if (blocks == kMaxBlocks) {
+            data.refused = " is not read: it holds more than " + std::to_string(kMaxBlocks) + " blocks";
+            return data;
+        } else if (block->type == kVocExtended) {
+            extended = block->size >= 4 ? ReadNumberAt(fd, block->body, 4, false) : std::nullopt;
+            continue;
+        } else if (block->type == kVocMarker || block->type == kVocText) {
+            continue;
+        } else if (block->type == kVocSamples || block->type == kVocFormatted) {
+            lead = block->type == kVocFormatted ? sizeof(VocFormat) : 2;
+            const std::optional<VocFormat> blockFormat = VocBlockFormat(fd, *block, before);
+            if (!format && (!blockFormat || (block->type == kVocSamples &&
+                                             ((*blockFormat)[5] > 2 || (*blockFormat)[6] != 0)))) {
+                return std::nullopt; // no 8-bit PCM of one or two channels, or its format cut short
+            } else if (!blockFormat) {
+                declared += block->size - std::min(block->size, lead);
+                break; // cut short in the block's format
+            } else if (format && !std::equal(format->begin(), format->begin() + kVocFormatCompared,
+                                             blockFormat->begin())) {
+                data.refused = VocRefusal(block->type);
+                return data;
+            }
+            format = blockFormat;
+        } else if (!format) {
+            return std::nullopt;
+        } else if (block->type != kVocMore) {
+            data.refused = VocRefusal(block->type);
+            return data;
+        }
+        declared += block->size - lead;
+        data.pieces.push_back({data.pieces.back().at + data.pieces.back().bytes, block->body + off_t(lead),
+                               sf_count_t(block->held - lead)});
+    }
+    if (!format) {
+        return std::nullopt;
+    }
+    data.samplesEnd = data.pieces.back().at + data.pieces.back().bytes;
+    data.bytes = declared;
+    data.made = VocMadeBlock(*format, std::uint64_t(data.samplesEnd - data.start));
+    data.pieces.push_back({data.samplesEnd, off_t(kVocMadeBlock), 1, true});
+    return data;
+}
+
+// What the header of the file at fd declares about its audio; none when it is no VOC file or container
+// of kContainers or declares nothing. Reads with pread, so the file's position stays as it is.
 std::optional<DataChunk> FindDataChunk(int fd, off_t length)
 {
     char bytes[128];
     const ssize_t got = pread(fd, bytes, sizeof bytes, 0);
     const std::string_view head(bytes, std::size_t(std::max<ssize_t>(got, 0)));
+    if (head.starts_with(kVocMagic)) {
+        return VocData(fd, length);
+    }
     for (const Container& c : kContainers) {
         if (!head.starts_with(c.magic) ||
             (!c.form.empty() &&
@@ -481,62 +641,157 @@ std::optional<DataChunk> FindDataChunk(int fd, off_t length)
     return std::nullopt;
 }
 
-// Where the file's first MPEG audio frame stands, after any ID3v2 tags, and its header.
-struct MpegFrame {
-    off_t at = 0;
-    std::uint32_t header = 0;
+// Where an MPEG file's audio starts, and how its frames are counted.
+struct MpegStart {
+    off_t tagsEnd = 0;                    // of the ID3v2 tags that open the file; 0 for none
+    bool framed = false;                  // a frame header follows them: the file is MPEG audio
+    off_t audio = 0;                      // its first frame of audio, after a VBRI frame, which holds none
+    bool decoderCounts = false;           // a Xing or Info frame counts the frames, as the decoder reads
+    std::optional<std::uint64_t> counted; // the frames a VBRI frame counts, which the decoder does not read
 };
 
-// The MPEG audio frame that opens the file; none where its first bytes after its tags are no frame
-// header (a sync, and no reserved version, layer, bitrate or rate).
-std::optional<MpegFrame> FirstMpegFrame(int fd)
+// The bytes after the ID3v2 tags looked through for the first frame, where other bytes come first.
+constexpr off_t kMpegGapBytes = 64 * 1024;
+constexpr int kId3Header = 10;
+
+// Where the ID3v2 tags that open the file end; 0 where none does. A tag's header holds its version
+// (2, 3 or 4) and revision, flags, and its size in 4 bytes of 7 bits, which a header of 10 bytes
+// precedes and, in version 4 alone, a footer of 10 bytes follows. Bytes that break those rules are no
+// tag.
+off_t Id3TagsEnd(int fd)
 {
     off_t at = 0;
-    unsigned char tag[10];
-    // A tag's size is 4 bytes of 7 bits; a footer adds 10 bytes.
+    unsigned char tag[kId3Header];
     for (int tags = 0; tags < kMaxChunks && pread(fd, tag, sizeof tag, at) == ssize_t(sizeof tag) &&
-                       std::memcmp(tag, "ID3", 3) == 0;
+                       std::memcmp(tag, "ID3", 3) == 0 && tag[3] != 0xFF && tag[4] != 0xFF &&
+                       std::all_of(tag + 6, tag + 10, [](unsigned char byte) { return byte < 0x80; });
          ++tags) {
-        at += off_t(sizeof tag) + off_t(ReadNumber(tag + 6, 4, true, 7)) + (tag[5] & 0x10 ? 10 : 0);
+        const bool footer = tag[3] == 4 && (tag[5] & 0x10);
+        at += kId3Header + off_t(ReadNumber(tag + 6, 4, true, 7)) + (footer ? kId3Header : 0);
     }
-    const std::optional<std::uint64_t> header = ReadNumberAt(fd, at, 4, true);
-    if (!header || (*header >> 21) != 0x7FF || ((*header >> 19) & 3) == 1 || ((*header >> 17) & 3) == 0 ||
-        ((*header >> 12) & 0xF) == 0xF || ((*header >> 10) & 3) == 3) {
-        return std::nullopt;
-    }
-    return MpegFrame{at, std::uint32_t(*header)};
+    return at;
 }
 
-// Whether the first frame of layer III audio is a Xing or Info frame with the stream's frame count, or
-// a VBRI frame: those count the frames, where the library otherwise estimates them from the bytes. The
-// Xing tag follows the side information (17 or 32 bytes in MPEG-1, 9 or 17 in MPEG-2 and 2.5, for one
-// channel or two) and a CRC where there is one; the VBRI tag stands 32 bytes after the header.
-bool MpegCountsItsFrames(const MpegFrame& frame, int fd)
+// Whether the bytes are an MPEG audio frame's header: a sync, and no reserved version, layer, bitrate or
+// rate.
+bool IsMpegHeader(std::uint32_t h)
 {
-    const std::uint32_t h = frame.header;
-    if (((h >> 17) & 3) != 1) {
+    return (h >> 21) == 0x7FF && ((h >> 19) & 3) != 1 && ((h >> 17) & 3) != 0 && ((h >> 12) & 0xF) != 0xF &&
+           ((h >> 10) & 3) != 3;
+}
+
+// The bytes and the samples of a layer III frame, from its header: its bitrate (by the index, in MPEG-1
+// and in MPEG-2 and 2.5) over its rate (MPEG-1's by index, halved in MPEG-2 and quartered in 2.5), and
+// its padding byte; none for free format, whose header gives no bitrate.
+struct Layer3Frame {
+    off_t bytes = 0;
+    int samples = 0;
+};
+std::optional<Layer3Frame> Layer3FrameOf(std::uint32_t h)
+{
+    constexpr int kKbps[2][15] = {{0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
+                                  {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};
+    constexpr int kMpeg1Rates[3] = {44100, 48000, 32000};
+    const int version = (h >> 19) & 3; // 3 for MPEG-1, 2 for MPEG-2, 0 for MPEG-2.5
+    const int kbps = kKbps[version == 3 ? 0 : 1][(h >> 12) & 0xF];
+    const int rate = kMpeg1Rates[(h >> 10) & 3] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
+    if (kbps == 0) {
+        return std::nullopt;
+    }
+    const int samples = version == 3 ? 1152 : 576;
+    return Layer3Frame{off_t(samples / 8 * 1000 * kbps / rate + int((h >> 9) & 1)), samples};
+}
+
+// Whether a layer III frame header stands at at in the file and a frame of the same version, layer and
+// rate follows it where its size says, or the file ends there.
+bool Layer3FramesAt(int fd, off_t at, off_t length)
+{
+    const std::optional<std::uint64_t> header = ReadNumberAt(fd, at, 4, true);
+    if (!header || !IsMpegHeader(std::uint32_t(*header)) || ((*header >> 17) & 3) != 1) {
         return false;
     }
+    const std::optional<Layer3Frame> frame = Layer3FrameOf(std::uint32_t(*header));
+    if (!frame || at + frame->bytes > length) {
+        return false;
+    }
+    constexpr std::uint64_t kSameStream = 0xFFFE0C00; // the sync, version, layer and rate
+    const std::optional<std::uint64_t> next = ReadNumberAt(fd, at + frame->bytes, 4, true);
+    return at + frame->bytes == length ||
+           (next && IsMpegHeader(std::uint32_t(*next)) && (*next & kSameStream) == (*header & kSameStream));
+}
+
+// The first frame header at or after at: at itself, or, after a tag, the first of two layer III frames
+// within kMpegGapBytes, since decoders look past bytes that a tag's size leaves out; none where no such
+// header is found there.
+std::optional<off_t> FirstMpegHeader(int fd, off_t at, off_t length, bool tagged)
+{
+    if (const std::optional<std::uint64_t> header = ReadNumberAt(fd, at, 4, true);
+        header && IsMpegHeader(std::uint32_t(*header))) {
+        return at;
+    }
+    std::vector<unsigned char> bytes(std::size_t(tagged ? kMpegGapBytes : 0));
+    const ssize_t got = pread(fd, bytes.data(), bytes.size(), at);
+    for (ssize_t k = 0; k < got; ++k) {
+        if (bytes[std::size_t(k)] == 0xFF && Layer3FramesAt(fd, at + off_t(k), length)) {
+            return at + off_t(k);
+        }
+    }
+    return std::nullopt;
+}
+
+// What the first frame of layer III audio at says of the stream's length. A Xing or Info frame counts
+// the frames where its first flag says so; its tag follows the side information (17 or 32 bytes in
+// MPEG-1, 9 or 17 in MPEG-2 and 2.5, for one channel or two) and a CRC where there is one. A VBRI frame,
+// whose tag stands 32 bytes after the header, counts the frames after it 14 bytes after its tag in
+// version 1, the one known, or gives 0 for no count; it holds no audio, but the decoder reads it as
+// audio, so the view starts after it.
+void ReadLengthFrame(int fd, std::uint32_t h, MpegStart* start)
+{
+    const std::optional<Layer3Frame> frame = Layer3FrameOf(h);
+    if (((h >> 17) & 3) != 1 || !frame) {
+        return;
+    }
     const bool mpeg1 = ((h >> 19) & 3) == 3, mono = ((h >> 6) & 3) == 3, crc = ((h >> 16) & 1) == 0;
-    const off_t xing = frame.at + 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17)) + (crc ? 2 : 0);
+    const off_t xing = start->audio + 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17)) + (crc ? 2 : 0);
+    const off_t vbri = start->audio + 4 + 32;
     char tag[4];
     if (pread(fd, tag, sizeof tag, xing) == ssize_t(sizeof tag) &&
         (std::memcmp(tag, "Xing", 4) == 0 || std::memcmp(tag, "Info", 4) == 0)) {
         const std::optional<std::uint64_t> flags = ReadNumberAt(fd, xing + 4, 4, true);
-        return flags && (*flags & 1);
+        start->decoderCounts = flags && (*flags & 1);
+    } else if (pread(fd, tag, sizeof tag, vbri) == ssize_t(sizeof tag) && std::memcmp(tag, "VBRI", 4) == 0) {
+        const bool known = ReadNumberAt(fd, vbri + 4, 2, true) == 1u;
+        const std::uint64_t frames = known ? ReadNumberAt(fd, vbri + 14, 4, true).value_or(0) : 0;
+        if (frames > 0) {
+            start->counted = frames * std::uint64_t(frame->samples);
+        }
+        start->audio += frame->bytes;
     }
-    return pread(fd, tag, sizeof tag, frame.at + 4 + 32) == ssize_t(sizeof tag) &&
-           std::memcmp(tag, "VBRI", 4) == 0;
+}
+
+// Where the MPEG audio that the file holds starts, after its ID3v2 tags, and how its frames are counted.
+MpegStart MpegStartOf(int fd, off_t length)
+{
+    MpegStart start;
+    start.tagsEnd = Id3TagsEnd(fd);
+    const std::optional<off_t> at = FirstMpegHeader(fd, start.tagsEnd, length, start.tagsEnd > 0);
+    if (!at) {
+        return start;
+    }
+    start.framed = true;
+    start.audio = *at;
+    ReadLengthFrame(fd, std::uint32_t(ReadNumberAt(fd, *at, 4, true).value_or(0)), &start);
+    return start;
 }
 
 // Whether the file gives its length: not a stream's (the library's largest count), and in MPEG audio
-// only by a frame count (mpegCounted: its first frame gives one).
-bool LengthGiven(const SF_INFO& info, bool mpegCounted)
+// only by a frame count.
+bool LengthGiven(const SF_INFO& info, const MpegStart& mpeg)
 {
     if (info.frames == SF_COUNT_MAX) {
         return false;
     }
-    return (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG || mpegCounted;
+    return (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG || mpeg.decoderCounts || mpeg.counted;
 }
 
 // Where the samples end in the view of the file.
@@ -545,29 +800,36 @@ sf_count_t SamplesEnd(const DataChunk& data, const Source& source)
     return data.samplesEnd >= 0 ? data.samplesEnd : source.length;
 }
 
-// Shows the library the view of the file that the header's data asks for: its pieces joined.
-void ShowPieces(const std::optional<DataChunk>& data, Source* source)
+// Shows the library the view of the file that the header's data asks for, its pieces joined, or the
+// MPEG audio alone, without the tags and frames before it that hold none.
+void ShowPieces(const std::optional<DataChunk>& data, const MpegStart& mpeg, Source* source)
 {
     if (data && !data->pieces.empty()) {
         source->pieces = data->pieces;
-        source->length = source->pieces.back().at + source->pieces.back().bytes;
+        source->made = data->made;
+    } else if (mpeg.audio > 0) {
+        source->pieces = {{0, mpeg.audio, std::max<sf_count_t>(source->length - mpeg.audio, 0)}};
+    } else {
+        return;
     }
+    source->length = source->pieces.back().at + source->pieces.back().bytes;
 }
 
 // Shows the library a data size beyond the file's end, or one that says the data runs to it, as the
-// bytes the file holds. The library refuses some such sizes (an RF64 size of 2^64 - 1, a CAF file's
-// of all ones) and reads no audio for others (an AU size of 2^31); whatever its value, such a size
-// means a file cut short, which is read up to its end.
-void PatchSizeBeyondEnd(const std::optional<DataChunk>& data, Source* source)
+// bytes the file holds, and the size the header means where the library reads another. The library
+// refuses some sizes beyond the end (an RF64 size of 2^64 - 1, a CAF file's of all ones) and reads no
+// audio for others (an AU size of 2^31); whatever its value, such a size means a file cut short, which
+// is read up to its end.
+void PatchSize(const std::optional<DataChunk>& data, Source* source)
 {
     if (!data || data->sizeAt < 0 || data->start > SamplesEnd(*data, *source)) {
         return;
     }
     const std::uint64_t held = std::uint64_t(SamplesEnd(*data, *source) - data->start);
-    if (data->bytes && *data->bytes <= held) {
+    if (data->bytes && *data->bytes <= held && !data->sizeElsewhere) {
         return;
     }
-    const std::uint64_t shown = held + std::uint64_t(data->lead);
+    const std::uint64_t shown = std::min(data->bytes.value_or(held), held) + std::uint64_t(data->lead);
     if (data->sizeBytes < 8 && shown >> (8 * data->sizeBytes)) {
         return;
     }
@@ -624,16 +886,17 @@ sf_count_t SourceSeek(sf_count_t offset, int whence, void* user)
     return position;
 }
 
-// Where the view's byte at stands in the file, and how many bytes follow it there in one piece.
-std::pair<off_t, sf_count_t> FileSpan(const Source& source, sf_count_t at)
+// The piece of the view that holds its byte at, and how many of its bytes follow from there; a piece of
+// no bytes past the view's last.
+std::pair<Source::Piece, sf_count_t> PieceAt(const Source& source, sf_count_t at)
 {
     if (source.pieces.empty()) {
-        return {off_t(at), std::numeric_limits<sf_count_t>::max()};
+        return {{at, off_t(at), std::numeric_limits<sf_count_t>::max()}, 0};
     }
     const auto after = std::upper_bound(source.pieces.begin(), source.pieces.end(), at,
                                         [](sf_count_t byte, const Source::Piece& p) { return byte < p.at; });
     const Source::Piece& piece = *std::prev(after); // the first piece starts at 0
-    return {piece.from + off_t(at - piece.at), std::max<sf_count_t>(piece.at + piece.bytes - at, 0)};
+    return {piece, std::min<sf_count_t>(at - piece.at, piece.bytes)};
 }
 
 sf_count_t SourceRead(void* into, sf_count_t count, void* user)
@@ -642,15 +905,17 @@ sf_count_t SourceRead(void* into, sf_count_t count, void* user)
     auto* bytes = static_cast<unsigned char*>(into);
     sf_count_t got = 0;
     while (got < count) {
-        const auto [from, run] = FileSpan(source, source.position + got);
-        if (run == 0) {
+        const auto [piece, skipped] = PieceAt(source, source.position + got);
+        const sf_count_t run = piece.bytes - skipped;
+        if (run <= 0) {
             break;
         }
         const std::size_t want = std::size_t(std::min(count - got, run));
-        const ssize_t n = from == Source::kZeros ? ssize_t(want) : pread(source.fd, bytes + got, want, from);
-        if (from == Source::kZeros) {
-            std::memset(bytes + got, 0, want);
+        const off_t from = piece.from + off_t(skipped);
+        if (piece.made) {
+            std::memcpy(bytes + got, source.made.data() + from, want);
         }
+        const ssize_t n = piece.made ? ssize_t(want) : pread(source.fd, bytes + got, want, from);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -718,19 +983,18 @@ bool AudioFile::Open(const std::string& path, std::string* error)
         *error = shown + data->refused;
         return false;
     }
-    ShowPieces(data, source.get());
-    PatchSizeBeyondEnd(data, source.get());
+    const MpegStart mpeg = data ? MpegStart{} : MpegStartOf(source->fd, source->length);
+    ShowPieces(data, mpeg, source.get());
+    PatchSize(data, source.get());
     SF_INFO info{};
-    const std::optional<MpegFrame> firstMpegFrame = FirstMpegFrame(source->fd);
-    const bool mpegCounted = firstMpegFrame && MpegCountsItsFrames(*firstMpegFrame, source->fd);
     SNDFILE* file = nullptr;
     {
-        const MpegFramesCounted counted(!mpegCounted);
+        const MpegFramesCounted counted(!mpeg.decoderCounts);
         file = sf_open_virtual(&kSourceIo, SFM_READ, &info, source.get());
     }
     if (!file) {
         // The library says of MPEG audio it cannot decode that the file is missing or no regular file.
-        *error = shown + (firstMpegFrame
+        *error = shown + (mpeg.framed || mpeg.tagsEnd > 0
                               ? " is damaged or cut short: it holds no MPEG audio frame that can be decoded"
                               : " is damaged or not an audio file: " + std::string(sf_strerror(nullptr)));
         return false;
@@ -741,13 +1005,18 @@ bool AudioFile::Open(const std::string& path, std::string* error)
         mSource = std::move(source);
         mFile = file;
         mInfo = info;
+        mRead = 0;
         mFrames = std::min<std::int64_t>(info.frames, kMaxFrames);
-        if (data && data->held) {
-            mFrames = std::min<std::int64_t>(mFrames,
-                                             std::int64_t(std::min<std::uint64_t>(*data->held, kMaxFrames)));
+        // A count that the library does not read limits reading as its own would.
+        for (const std::optional<std::uint64_t>& held : {data ? data->held : std::nullopt, mpeg.counted}) {
+            if (held) {
+                mFrames =
+                    std::min<std::int64_t>(mFrames, std::int64_t(std::min<std::uint64_t>(*held, kMaxFrames)));
+            }
         }
-        mDeclaredFrames =
-            LengthGiven(info, mpegCounted) ? ::DeclaredFrames(data, info, mFrames, *mSource) : 0;
+        mDeclaredFrames = !LengthGiven(info, mpeg) ? 0
+                          : mpeg.counted           ? *mpeg.counted
+                                                   : ::DeclaredFrames(data, info, mFrames, *mSource);
         return true;
     }
     sf_close(file);
@@ -756,12 +1025,20 @@ bool AudioFile::Open(const std::string& path, std::string* error)
 
 int AudioFile::Read(float* interleaved, int frames)
 {
-    return mFile ? int(sf_readf_float(mFile, interleaved, frames)) : 0;
+    // The library reads on past a count it does not know (a VBRI frame's, a sample dump's whole packets).
+    const sf_count_t want = std::min<std::int64_t>(frames, mFrames - mRead);
+    const sf_count_t got = mFile && want > 0 ? sf_readf_float(mFile, interleaved, want) : 0;
+    mRead += got;
+    return int(got);
 }
 
 bool AudioFile::Rewind()
 {
-    return mFile && sf_seek(mFile, 0, SEEK_SET) == 0;
+    if (!mFile || sf_seek(mFile, 0, SEEK_SET) != 0) {
+        return false;
+    }
+    mRead = 0;
+    return true;
 }
 
 bool CheckRenderRate(int rate, const std::string& what, std::string* error)

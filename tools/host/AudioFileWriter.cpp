@@ -57,9 +57,9 @@ constexpr double kFlacLargest = kFlacFullScale - 1.0;
 // The library takes 32-bit integers whose low byte a 24-bit file drops.
 constexpr int kFlacLibraryScale = 256;
 
-// The 24-bit integer nearest to the sample scaled by 2^23 (a half rounds up, as sox rounds; NaN to
-// 0), clipped to the 24-bit range; false when clipping changed it. A float's product and sum here are
-// exact in a double.
+// The 24-bit integer nearest to the sample scaled by 2^23 (a half rounds up, toward +infinity: 2.5 to 3,
+// -2.5 to -2; NaN to 0), clipped to the 24-bit range; false when clipping changed it. A float's product
+// and sum here are exact in a double.
 bool ToFlacInteger(float sample, int* value)
 {
     const double scaled = std::floor(double(sample) * kFlacFullScale + 0.5);

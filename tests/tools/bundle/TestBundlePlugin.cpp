@@ -1,10 +1,13 @@
 // The plug-in of the tests' bundle: a gain and a fixed delay that it reports as its latency, so that
-// a host's latency compensation shows as output equal to input.
+// a host's latency compensation shows as output equal to input, and the peak of the input it was fed,
+// which shows what a host's editor plays into it.
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "gui/framework/IColor.h"
@@ -111,6 +114,9 @@ public:
         const double gain = std::pow(10.0, GetParam(kGain)->Value() / 20.0);
         for (int c = 0; c < NOutChannels(); ++c) {
             for (int s = 0; s < frames; ++s) {
+                if (c == 0 && std::fabs(inputs[c][s]) > mInputPeak.load()) {
+                    mInputPeak.store(std::fabs(inputs[c][s]));
+                }
                 const double delayed = mRings[c][mPosition[c]];
                 mRings[c][mPosition[c]] = inputs[c][s];
                 mPosition[c] = (mPosition[c] + 1) % kLatency;
@@ -133,15 +139,14 @@ public:
         if (mSized && mScaleChanged.exchange(false)) {
             ResizeToScale();
         }
+        if (mInputPeak.load() != mShownPeak) {
+            Describe();
+        }
     }
-    // The background's tooltip names the rate the host runs the instance at, and shows a half as
-    // the host's locale writes it.
     void ResetProcessing() override
     {
         PluginRTAS::ResetProcessing();
-        char text[64];
-        std::snprintf(text, sizeof text, "%d Hz, a half is %.1f", int(SampleRate()), 0.5);
-        GetGUI()->GetControl(0)->SetTooltip(text);
+        Describe();
     }
     void ParamChanged(int index) override
     {
@@ -152,6 +157,21 @@ public:
     }
 
 private:
+    // The background's tooltip names the rate the host runs the instance at, the peak of the first
+    // input channel as a float's bits (exact, in any locale), and shows a half as the host's locale
+    // writes it.
+    void Describe()
+    {
+        mShownPeak = mInputPeak.load();
+        const float peak = float(mShownPeak);
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &peak, sizeof bits);
+        char text[80];
+        std::snprintf(text, sizeof text, "%d Hz, input peak 0x%08x, a half is %.1f", int(SampleRate()),
+                      unsigned(bits), 0.5);
+        GetGUI()->GetControl(0)->SetTooltip(text);
+    }
+
     void ResizeToScale()
     {
         const double scale = GetParam(kScale)->Value() > 0.5 ? 1.5 : 1.0;
@@ -160,6 +180,8 @@ private:
 
     bool mSized = false;
     std::atomic<bool> mScaleChanged{false};
+    std::atomic<double> mInputPeak{0.0}; // of the first channel, since the instance was made
+    double mShownPeak = -1.0;
     std::array<std::vector<double>, 2> mRings;
     std::array<int, 2> mPosition{};
 };
