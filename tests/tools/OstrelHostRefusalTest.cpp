@@ -647,7 +647,7 @@ TEST(OstrelHostRefusal, ASingleValuedOptionGivenTwiceIsRefused)
         const char* first;
         const char* second;
     } cases[] = {
-        {"info", "--bundle", OSTREL_TEST_BUNDLE, "%D/other.so"},
+        {"info", "--bundle", "%D/one.so", "%D/other.so"},
         {render.c_str(), "--state-in", "%D/s.vstate", "%D/s.vstate"},
         {"state save %D/n.vstate", "--preset", "a", "b"},
         {"state save %D/n.vstate", "--preset-file", "%D/a.vlp", "%D/b.vlp"},
