@@ -1,7 +1,7 @@
 // Every file ostrel-host and the plug-in write, from the command line, the editor and its menus:
 // written new it gets 0666 under the file-creation mask; written over an existing file it keeps that
-// file's permission bits, so that a private file stays private; a file the user may not write is
-// refused by the command line's writers and left as it was.
+// file's permission bits, set-ID bits included, so that a private file stays private; a file the
+// user may not write is refused by the command line's writers and left as it was.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -123,8 +123,9 @@ TEST_P(OstrelHostFileMode, ANewFileTakesTheMaskAndAReplacedOneKeepsItsMode)
     const ostrel::test::ScopedUmask mask(027);
     ASSERT_NO_FATAL_FAILURE(Write(w));
     EXPECT_EQ(StatOf(target).st_mode & 07777, 0640u) << "a new file is 0666 under the mask";
-    // One more private and one more open than the mask would make a new file.
-    for (mode_t mode : {0600, 0664}) {
+    // One more private and one more open than the mask would make a new file, and one with both
+    // set-ID bits, which the system takes from a file that any user but root writes.
+    for (mode_t mode : {0600, 0664, 06750}) {
         ASSERT_EQ(chmod(target.c_str(), mode), 0);
         const ino_t old = StatOf(target).st_ino;
         ASSERT_NO_FATAL_FAILURE(Write(w));
