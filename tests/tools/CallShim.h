@@ -20,7 +20,7 @@ class CallShim {
 public:
     // What the shim does (a case its file names) at a call on the output whose last part is file.
     CallShim(const char* what, const char* file)
-        : mLinkFolder("call-shim", LinkBase()), mPreload("LD_PRELOAD", Preloadable(mLinkFolder).c_str()),
+        : mLinkFolder("call-shim", PlainTempBase()), mPreload("LD_PRELOAD", Preloadable(mLinkFolder).c_str()),
           mWhat("OSTREL_SHIM_CASE", what), mFile("OSTREL_SHIM_FILE", file),
           mSanitizer("ASAN_OPTIONS", SanitizerOptions().c_str())
     {
@@ -29,16 +29,9 @@ public:
     CallShim& operator=(const CallShim&) = delete;
 
 private:
-    // LD_PRELOAD and the library path are lists split at colons (LD_PRELOAD at spaces too), with no
-    // quoting, so the library, wherever the build folder is, is given through a link of a plain name
-    // in a folder whose path holds neither: the temporary folder, or /tmp where that path holds one.
-    static std::string LinkBase()
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        const bool plain = tmp && *tmp && std::string(tmp).find_first_of(" :") == std::string::npos;
-        return plain ? tmp : "/tmp";
-    }
-    // The link's path; any user may follow it, as a test's programs run as nobody do.
+    // LD_PRELOAD is a list split at colons and spaces, with no quoting, so the library, wherever the
+    // build folder is, is given through a link of a plain name in a folder whose path holds neither.
+    // Any user may follow it, as a test's programs run as nobody do.
     static std::string Preloadable(const TempDir& linkFolder)
     {
         const std::string link = linkFolder.File("call-shim.so");

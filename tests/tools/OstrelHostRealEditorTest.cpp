@@ -410,8 +410,8 @@ TEST_F(OstrelHostRealEditor, TheInfoMenuOpensTheManualAndTheChangeLogInTheBundle
     const std::string library =
         bundle + "/Contents/" + fs::path(OSTREL_REAL_BUNDLE).parent_path().filename().string() + "/Ostrel.so";
     // The desktop's opener, as the plug-in finds it on PATH, writes down what it was asked to open.
-    const std::string bin = dir.File("bin"), opened = dir.File("opened.txt");
-    fs::create_directories(bin);
+    const ostrel::test::TempDir onPath("bin", ostrel::test::PlainTempBase());
+    const std::string bin = onPath.Path(), opened = dir.File("opened.txt");
     std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " +
                                             ostrel::test::ShellQuoted(opened) + "\n";
     fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
