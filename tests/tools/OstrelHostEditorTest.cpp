@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "support/CommaLocale.h"
+#include "support/ProcMounted.h"
 #include "support/ReadWholeFile.h"
 #include "support/ScopedEnv.h"
 #include "support/SpecialFiles.h"
@@ -262,7 +263,11 @@ TEST_F(OstrelHostEditor, AScriptsScreenshotOrDumpNeverWritesAFileTheRunReads)
         {"dump lib-link.so", "dump (lib-link.so) and --bundle (" + d + "/lib.so) name the same file"},
         {"screenshot " + script, "screenshot and --script name the same file (" + script + ")"},
     };
+    ostrel::test::RowsThroughProc rows;
     for (const auto& c : cases) {
+        if (rows.LeaveOut(c.line, c.line.find("/proc/") != std::string::npos)) {
+            continue;
+        }
         std::ofstream(script) << "ticks 1\n" << c.line << "\n";
         const std::string before = ReadWholeFile(d + "/ostrel-host") + ReadWholeFile(d + "/lib.so");
         const auto run = ostrel::test::RunProgram(
@@ -273,6 +278,7 @@ TEST_F(OstrelHostEditor, AScriptsScreenshotOrDumpNeverWritesAFileTheRunReads)
         EXPECT_TRUE(ReadWholeFile(d + "/ostrel-host") + ReadWholeFile(d + "/lib.so") == before) << c.line;
         EXPECT_EQ(ReadWholeFile(script), "ticks 1\n" + c.line + "\n");
     }
+    OSTREL_SKIP_IF_ROWS_LEFT_OUT(rows);
 }
 
 } // namespace

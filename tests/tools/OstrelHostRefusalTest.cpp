@@ -26,6 +26,7 @@
 #include "platform/rtas/FourCharCode.h"
 #include "platform/rtas/HostStateChunk.h"
 #include "support/FolderEntries.h"
+#include "support/ProcMounted.h"
 #include "support/ReadWholeFile.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
@@ -551,7 +552,11 @@ TEST(OstrelHostRefusal, AFileARunWritesIsNeverOneItReadsOrAnotherItWrites)
          "--dump (./ostrel-host) and ostrel-host itself (%D/ostrel-host) name the same file", nullptr, kCopy},
     };
     const auto before = FolderContents(d);
+    ostrel::test::RowsThroughProc rows;
     for (const auto& c : cases) {
+        if (rows.LeaveOut(c.arguments, std::strstr(c.arguments, "/proc/") != nullptr)) {
+            continue;
+        }
         const std::string arguments = InFolder(c.arguments, ShellQuoted(d));
         HostRun run;
         if (c.copy) {
@@ -571,6 +576,7 @@ TEST(OstrelHostRefusal, AFileARunWritesIsNeverOneItReadsOrAnotherItWrites)
         EXPECT_EQ(run.out, "ostrel-host: " + InFolder(c.message, d) + "; nothing was written\n") << arguments;
         EXPECT_EQ(FolderContents(d), before) << arguments;
     }
+    OSTREL_SKIP_IF_ROWS_LEFT_OUT(rows);
 }
 
 // Each option goes with the commands that use it; any other command refuses it, naming the option and
@@ -734,6 +740,10 @@ HostRun RunWithStreamClosed(int closed, std::vector<std::string> words, const st
 // whatever the run opened first under its number, a folder it holds among them.
 TEST(OstrelHostRefusal, AClosedStandardStreamIsNoFile)
 {
+    if (!ostrel::test::ProcMounted()) {
+        GTEST_SKIP()
+            << "/proc is not mounted here: /dev/stdin, /dev/stdout, /dev/stderr and /dev/fd lead through it";
+    }
     const ostrel::test::ScopedEnv noDisplay("DISPLAY", nullptr);
     TempDir dir("closed"), logs("logs");
     const std::string d = dir.Path();
