@@ -705,11 +705,7 @@ namespace {
 HostRun RunWithStreamClosed(int closed, std::vector<std::string> words, const std::string& folder)
 {
     words.insert(words.begin(), {OSTREL_HOST_PROGRAM, "--bundle", OSTREL_TEST_BUNDLE});
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ostrel::test::ArgumentVector(words);
     const std::string files[] = {"/dev/null", folder + "/output", folder + "/errors"};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -131,11 +131,7 @@ bool EndsWith(const std::string& text, const std::string& end)
 pid_t SpawnAsJob(std::vector<std::string> argv, int output, int errors, bool ownGroup = false,
                  bool passIgnored = false)
 {
-    std::vector<char*> args;
-    for (std::string& a : argv) {
-        args.push_back(a.data());
-    }
-    args.push_back(nullptr);
+    std::vector<char*> args = ostrel::test::ArgumentVector(argv);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults, none;
