@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <initializer_list>
+#include <optional>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
@@ -24,13 +27,29 @@ constexpr int kBlock = 512;
 constexpr int kStereoType = 1;
 constexpr double kMegabyte = 1024.0 * 1024.0;
 
-// Resident memory of this process in bytes.
-inline double ResidentBytes()
+// Resident memory of this process in bytes; none where the system does not tell it (no /proc).
+inline std::optional<double> ResidentBytes()
 {
     std::ifstream statm("/proc/self/statm");
     long size = 0, resident = 0;
-    statm >> size >> resident;
+    if (!(statm >> size >> resident))
+        return std::nullopt;
     return double(resident) * double(sysconf(_SC_PAGESIZE));
+}
+
+// Sets the memory counters named to the figures in bytes, in megabytes; where a figure is unknown,
+// no counter is set and the label says why, so that no 0 stands for a measurement.
+inline void ReportMegabytes(benchmark::State& state,
+                            std::initializer_list<std::pair<const char*, std::optional<double>>> figures)
+{
+    for (const auto& [name, bytes] : figures) {
+        if (!bytes) {
+            state.SetLabel("memory not measured: /proc/self/statm cannot be read (is /proc mounted?)");
+            return;
+        }
+    }
+    for (const auto& [name, bytes] : figures)
+        state.counters[name] = *bytes / kMegabyte;
 }
 
 // The bundle loaded with a fresh user folder, so that no default preset file of the machine changes

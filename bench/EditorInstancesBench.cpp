@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,7 +61,7 @@ void BM_SecondInstance(benchmark::State& state)
         DeleteProcess(loaded.bundle, second);
         state.ResumeTiming();
     }
-    state.counters["rss_MB"] = ResidentBytes() / kMegabyte;
+    ReportMegabytes(state, {{"rss_MB", ResidentBytes()}});
     DeleteProcess(loaded.bundle, first);
 }
 BENCHMARK(BM_SecondInstance)->Unit(benchmark::kMillisecond);
@@ -82,9 +83,9 @@ void BM_SixteenEditorsDrawn(benchmark::State& state)
         return;
     EventLoop loop(EventLoop::Clock::Manual);
     OstrelEditorPort port = EditorPort(ostrel::test::SharedXvfb().Display().c_str(), 0, &loop);
-    double resident = 0, added = 0;
+    std::optional<double> resident, added;
     for (auto _ : state) {
-        const double before = ResidentBytes();
+        const std::optional<double> before = ResidentBytes();
         std::vector<std::unique_ptr<OpenEditor>> editors;
         for (int i = 0; i < kInstances; ++i) {
             auto editor = std::make_unique<OpenEditor>();
@@ -116,15 +117,14 @@ void BM_SixteenEditorsDrawn(benchmark::State& state)
         loop.Settle();
         state.PauseTiming();
         resident = ResidentBytes();
-        added = resident - before;
+        added = before && resident ? std::optional<double>(*resident - *before) : std::nullopt;
         for (auto& editor : editors)
             Attach(loaded.bundle, *editor->instance, nullptr);
         editors.clear();
         loop.Settle();
         state.ResumeTiming();
     }
-    state.counters["rss_MB"] = resident / kMegabyte;
-    state.counters["added_MB"] = added / kMegabyte;
+    ReportMegabytes(state, {{"rss_MB", resident}, {"added_MB", added}});
 }
 BENCHMARK(BM_SixteenEditorsDrawn)
     ->Arg(100)

@@ -26,7 +26,8 @@ function(ostrel_add_bundle target folder)
     LIBRARY_OUTPUT_DIRECTORY ${folder}/Contents/${OSTREL_BUNDLE_ARCH}
     LINK_DEPENDS ${script})
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}/Contents/Resources)
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}/Contents/Resources
+    VERBATIM)
 endfunction()
 
 # The shipped bundle, around the plug-in class's factory, installed whole as one folder under the library

@@ -1,12 +1,14 @@
 # Fails when the targets' link graph has a cycle, naming one. Run as a script:
 #   cmake -DGRAPH=links.dot -P CheckLinkGraph.cmake                 checks a graph cmake --graphviz wrote
 #   cmake -DSOURCE=<src> -DWORK=<dir> -P CheckLinkGraph.cmake       configures <src> in <dir> for it first
+# ARCH, given, is the library architecture the build itself found, which a configure cannot find
+# where TMPDIR holds a quote (the compiler's temporary files then spoil the link line CMake reads).
 cmake_minimum_required(VERSION 3.20)
 
 if(NOT GRAPH)
   file(REMOVE_RECURSE ${WORK})
   execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK} --graphviz=${WORK}/links.dot
-    -DOSTREL_BUILD_TESTS=OFF -DOSTREL_BUILD_BENCH=OFF
+    -DOSTREL_BUILD_TESTS=OFF -DOSTREL_BUILD_BENCH=OFF -DCMAKE_LIBRARY_ARCHITECTURE=${ARCH}
     RESULT_VARIABLE configured OUTPUT_QUIET ERROR_VARIABLE errors)
   if(NOT configured EQUAL 0)
     message(FATAL_ERROR "configuring ${SOURCE} failed:\n${errors}")

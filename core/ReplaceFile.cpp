@@ -53,8 +53,12 @@ struct UnfinishedFile {
     char name[kMaxNameLength + 1] = {};
     // The path CreateFileBeside gave for it, for the clean-up to say which file it could not remove.
     char path[kMaxShownPath + 1] = {};
+    // The set-ID bits the file takes once it is written (CommitFileBeside): any write but root's
+    // clears them.
+    std::atomic<mode_t> setIds{0};
 };
-static_assert(std::atomic<unsigned>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free);
+static_assert(std::atomic<unsigned>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free &&
+              std::atomic<mode_t>::is_always_lock_free);
 // The word is waited on with futex, which reads it as a plain 32-bit value.
 static_assert(sizeof(std::atomic<unsigned>) == sizeof(std::uint32_t));
 
@@ -131,6 +135,7 @@ int MakeInSlot(UnfinishedFile& slot, unsigned word, int folder, const std::strin
 {
     // The slot's own descriptor, so that the signal handler never meets one its writer closed.
     slot.folder = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    slot.setIds.store(0, std::memory_order_relaxed);
     int fd = -1;
     if (slot.folder >= 0) {
         std::memcpy(slot.name, name.c_str(), name.size() + 1);
@@ -187,21 +192,55 @@ bool RecordsFile(const UnfinishedFile& slot, int folder, const std::string& name
            recorded.st_dev == given.st_dev && recorded.st_ino == given.st_ino;
 }
 
-// Forgets the temporary file of that name in the folder once it has been renamed or removed.
-void ForgetUnfinished(int folder, const std::string& name)
+// The slot that records this process's temporary file of that name in the folder, and its word as
+// read; null when none does (a clean-up has removed the file meanwhile, say).
+UnfinishedFile* RecordedSlot(int folder, const std::string& name, unsigned* word)
 {
     const pid_t self = getpid();
     for (UnfinishedFile& slot : gUnfinished) {
-        unsigned word = slot.word.load(std::memory_order_acquire);
-        if ((word & kStateMask) == kRecorded && slot.owner.load(std::memory_order_relaxed) == self &&
-            RecordsFile(slot, folder, name) &&
-            slot.word.compare_exchange_strong(word, WithState(word, kRemoving))) {
-            close(slot.folder);
-            slot.folder = -1;
-            slot.word.store(NextFree(word), std::memory_order_release);
-            return;
+        *word = slot.word.load(std::memory_order_acquire);
+        if ((*word & kStateMask) == kRecorded && slot.owner.load(std::memory_order_relaxed) == self &&
+            RecordsFile(slot, folder, name)) {
+            return &slot;
         }
     }
+    return nullptr;
+}
+
+// Forgets the temporary file of that name in the folder once it has been renamed or removed.
+void ForgetUnfinished(int folder, const std::string& name)
+{
+    unsigned word = 0;
+    UnfinishedFile* slot = RecordedSlot(folder, name, &word);
+    if (slot && slot->word.compare_exchange_strong(word, WithState(word, kRemoving))) {
+        close(slot->folder);
+        slot->folder = -1;
+        slot->word.store(NextFree(word), std::memory_order_release);
+    }
+}
+
+// Keeps the set-ID bits that the temporary file of that name in the folder takes once it is written.
+void KeepSetIdBits(int folder, const std::string& name, mode_t setIds)
+{
+    unsigned word = 0;
+    if (UnfinishedFile* slot = RecordedSlot(folder, name, &word))
+        slot->setIds.store(setIds, std::memory_order_relaxed);
+}
+
+// Gives the written temporary file fd, name in the folder, the set-ID bits kept for it, which its
+// writes took away from it. False (errno set) when they cannot be given.
+bool RestoreSetIdBits(int folder, const std::string& name, int fd)
+{
+    unsigned word = 0;
+    const UnfinishedFile* slot = RecordedSlot(folder, name, &word);
+    const mode_t setIds = slot ? slot->setIds.load(std::memory_order_relaxed) : 0;
+    if (setIds == 0)
+        return true;
+    struct stat written {};
+    if (fstat(fd, &written) != 0)
+        return false;
+    const mode_t mode = written.st_mode & 07777;
+    return (mode & setIds) == setIds || fchmod(fd, mode | setIds) == 0;
 }
 
 OutputKind KindOfMode(mode_t mode)
@@ -385,11 +424,34 @@ bool TakeAclOf(const struct stat& old, acl_t extended, int fd)
     return set;
 }
 
+// The permission bits the new file fd takes from the old one: all of them, but the set-group-ID bit
+// only where fd has the old group too, so that it never runs with a group the old file did not give.
+// False (errno set) when fd cannot be looked at.
+bool ModeToTake(const struct stat& old, int fd, mode_t* mode)
+{
+    struct stat made {};
+    if (fstat(fd, &made) != 0)
+        return false;
+    *mode = old.st_mode & 07777;
+    if (made.st_gid != old.st_gid)
+        *mode &= ~mode_t(S_ISGID);
+    return true;
+}
+
+// The set-ID bits that fd has, as far as its owner could set them.
+mode_t SetIdBitsOf(int fd)
+{
+    struct stat made {};
+    return fstat(fd, &made) == 0 ? made.st_mode & (S_ISUID | S_ISGID) : 0;
+}
+
 // Gives the new file fd, made open to its owner alone, what the file name in folder that it replaces
 // has, all of it read from that file as opened once: owner and group first (a change of either
-// clears the set-ID bits), then the ACL, then the permission bits, which set the set-ID bits again.
-// No one the old file kept out may open fd at any step.
-bool TakeAccessOf(int folder, const std::string& name, int fd)
+// clears the set-ID bits), then the ACL, then the permission bits (ModeToTake), which set the set-ID
+// bits again as far as the owner may; *setIds answers which it got. Any write to fd but root's takes
+// them away again, so that CommitFileBeside gives them back once it is written. No one the old file kept out
+// may open fd at any step.
+bool TakeAccessOf(int folder, const std::string& name, int fd, mode_t* setIds)
 {
     const UniqueDescriptor replaced = OpenReplacedFile(folder, name);
     struct stat old {};
@@ -403,8 +465,10 @@ bool TakeAccessOf(int folder, const std::string& name, int fd)
     acl_t extended = nullptr;
     if (!ReadExtendedAcl(replaced.Get(), &extended))
         return false;
-    const bool ok =
-        TakeOwnerOf(old, fd) && TakeAclOf(old, extended, fd) && fchmod(fd, old.st_mode & 07777) == 0;
+    mode_t mode = 0;
+    const bool ok = TakeOwnerOf(old, fd) && TakeAclOf(old, extended, fd) && ModeToTake(old, fd, &mode) &&
+                    fchmod(fd, mode) == 0;
+    *setIds = ok ? SetIdBitsOf(fd) : 0;
     KeepingErrno([&] {
         if (extended)
             acl_free(extended);
@@ -775,12 +839,14 @@ int CreateFileBeside(const OutputTarget& target, std::string* tempPath, LeftBehi
                 continue;
             return -1;
         }
-        if (replaces && !TakeAccessOf(folder, target.name, fd)) {
+        mode_t setIds = 0;
+        if (replaces && !TakeAccessOf(folder, target.name, fd, &setIds)) {
             KeepingErrno([&] { close(fd); });
             RemoveFailedFile(folder, *tempPath, left);
             KeepingErrno([&] { ForgetUnfinished(folder, tempName); });
             return -1;
         }
+        KeepSetIdBits(folder, tempName, setIds);
         return fd;
     }
     return -1;
@@ -794,7 +860,7 @@ bool CommitFileBeside(int fd, const std::string& tempPath, const OutputTarget& t
     int error = 0;
     if (!written) {
         KeepingErrno([&] { close(fd); });
-    } else if (fsync(fd) != 0) {
+    } else if (!RestoreSetIdBits(folder, tempName, fd) || fsync(fd) != 0) {
         error = errno;
         close(fd);
     } else if (close(fd) != 0) {

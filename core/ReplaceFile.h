@@ -122,17 +122,20 @@ bool ReplaceFileContents(const OutputTarget& target, const std::string& text, Le
 // the file is opened in the folder (for reading, or for writing where this process may not read it;
 // never truncated, and no /proc needed): its owner, its group where this process may give a file
 // that group (otherwise it quietly stays the process's own), its access ACL, and its permission bits
-// (set-ID and sticky bits included, as far as the owner may set them). Otherwise it gets 0666 under the
-// file-creation mask (and the folder's default ACL). The name is recorded until CommitFileBeside, with
-// its folder, for RemoveUnfinishedFiles; the file is made and recorded in one step as far as any signal
-// on any thread can tell (the calling thread takes no signal during it, and RemoveUnfinishedFiles waits
-// for it). -1 with errno set when it cannot be made or given all of that (target.error when its folder
-// was not reached, EACCES or EROFS for a target made read-only, EPERM for an owner this process may not
-// give a file, EINVAL and the like for an ACL that cannot be carried over or for something other than a
-// file put in the old file's place, EMFILE when too many files are unfinished at once); nothing is left
-// behind then, or *left (when given) names what could not be removed.
+// (set-ID and sticky bits included, as far as the owner may set them, and set-group-ID only where it
+// has the old file's group); the set-ID bits, which any write but root's takes from a file, it gets
+// again once written (CommitFileBeside). Otherwise it gets 0666 under the file-creation mask (and the
+// folder's default ACL). The name is recorded until CommitFileBeside, with its folder, for
+// RemoveUnfinishedFiles; the file is made and recorded in one step as far as any signal on any thread
+// can tell (the calling thread takes no signal during it, and RemoveUnfinishedFiles waits for it). -1 with
+// errno set when it cannot be made or given all of that (target.error when its folder was not reached, EACCES
+// or EROFS for a target made read-only, EPERM for an owner this process may not give a file, EINVAL and the
+// like for an ACL that cannot be carried over or for something other than a file put in the old file's place,
+// EMFILE when too many files are unfinished at once); nothing is left behind then, or *left (when given)
+// names what could not be removed.
 int CreateFileBeside(const OutputTarget& target, std::string* tempPath, LeftBehind* left = nullptr);
-// Flushes and closes fd and, when written is true, both succeed and target's name still names a
+// Closes fd. When written is true, first gives it the set-ID bits of the file it replaces (see
+// CreateFileBeside) and flushes it, and where all of that succeeds and target's name still names a
 // file this process may write (or nothing), renames the temporary file over it in the same folder.
 // False when anything failed: the temporary file is removed (where it cannot be, *left, when given,
 // names it), an existing file at target stays, and errno holds the reason (the caller's own when

@@ -262,27 +262,11 @@ TEST(ReplaceFile, ALinkOfProcsOwnIsTakenForWhatItOpens)
         << "something else was made";
 }
 
-namespace {
-
-// The mode a file of that mode has once this process has written to it in place, as the shell's ">"
-// writes: the system takes the set-ID bits from a file that a process without the right to keep them
-// (any but root) writes. Tried on a file made at path, removed afterwards.
-mode_t ModeAfterAWrite(const std::string& path, mode_t mode)
-{
-    std::ofstream(path) << "old";
-    EXPECT_EQ(chmod(path.c_str(), mode), 0);
-    std::ofstream(path) << "new";
-    const mode_t after = StatOf(path).st_mode & 07777;
-    std::filesystem::remove(path);
-    return after;
-}
-
-} // namespace
-
 // A replaced file keeps the permission bits of the file it replaces, whatever the file-creation
-// mask, also where a link leads to it (whose own mode is 0777), as far as a write in place would keep
-// them; a new file gets 0666 under the mask. A mode that does not let its owner write the file (0400)
-// is replaced by root alone, and refused to any other user, as the shell's ">" refuses it.
+// mask, also where a link leads to it (whose own mode is 0777), and its set-ID bits too, which the
+// system takes from a file that any user but root writes; a new file gets 0666 under the mask. A mode
+// that does not let its owner write the file (0400) is replaced by root alone, and refused to any
+// other user, as the shell's ">" refuses it.
 TEST(ReplaceFile, AReplacedFileKeepsItsModeAndANewFileTakesTheMask)
 {
     ostrel::test::TempDir dir("replace");
@@ -303,7 +287,6 @@ TEST(ReplaceFile, AReplacedFileKeepsItsModeAndANewFileTakesTheMask)
             std::ofstream(real) << "old";
             ASSERT_EQ(chmod(real.c_str(), mode), 0);
             const ino_t oldFile = StatOf(real).st_ino;
-            mode_t kept = mode;
             if (geteuid() != 0 && (mode & S_IWUSR) == 0) {
                 errno = 0;
                 EXPECT_FALSE(ReplaceFileContents(through, "replaced")) << std::oct << mode << " " << through;
@@ -314,9 +297,8 @@ TEST(ReplaceFile, AReplacedFileKeepsItsModeAndANewFileTakesTheMask)
                 ASSERT_TRUE(ReplaceFileContents(through, "replaced")) << std::oct << mode << " " << through;
                 EXPECT_NE(StatOf(real).st_ino, oldFile) << "a new file took the old one's place";
                 EXPECT_EQ(ReadWholeFile(real), "replaced");
-                kept = ModeAfterAWrite(dir.File("probe.vlp"), mode);
             }
-            EXPECT_EQ(StatOf(real).st_mode & 07777, kept) << std::oct << mode << " " << through;
+            EXPECT_EQ(StatOf(real).st_mode & 07777, mode) << std::oct << mode << " " << through;
             EXPECT_TRUE(std::filesystem::is_symlink(link));
             std::filesystem::remove(real);
         }
@@ -344,7 +326,8 @@ TEST(ReplaceFile, AReplacedFileKeepsItsGroup)
 
 // A user who may not give a file its old group (a group the user is no member of) still replaces
 // the user's own file: the new file has the user's own group, and the old owner and mode, as other
-// tools that replace a file leave it.
+// tools that replace a file leave it; but not the set-group-ID bit, which would make a program run
+// with a group the old file never gave it (also where no write takes it away, as an empty text's).
 TEST(ReplaceFile, AGroupTheUserMayNotGiveIsQuietlyLeftOut)
 {
     if (geteuid() != 0)
@@ -352,18 +335,26 @@ TEST(ReplaceFile, AGroupTheUserMayNotGiveIsQuietlyLeftOut)
     ostrel::test::TempDir dir("replace");
     ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
     const std::string path = dir.File("mine.vlp");
-    std::ofstream(path) << "old";
-    ASSERT_EQ(chown(path.c_str(), ostrel::test::kNobody, 4242), 0);
-    ASSERT_EQ(chmod(path.c_str(), 0646), 0);
-    const std::string failed = ostrel::test::RunUnprivileged([&] {
-        return ReplaceFileContents(path, "replaced") ? "" : std::string("failed: ") + std::strerror(errno);
-    });
-    ASSERT_EQ(failed, "");
-    const struct stat st = StatOf(path);
-    EXPECT_EQ(st.st_uid, ostrel::test::kNobody);
-    EXPECT_EQ(st.st_gid, ostrel::test::kNoGroup);
-    EXPECT_EQ(st.st_mode & 07777, 0646u);
-    EXPECT_EQ(ReadWholeFile(path), "replaced");
+    const struct {
+        mode_t mode;
+        const char* text;
+        mode_t kept;
+    } cases[] = {{0646, "replaced", 0646}, {06756, "replaced", 04756}, {06756, "", 04756}};
+    for (const auto& c : cases) {
+        std::ofstream(path) << "old";
+        ASSERT_EQ(chown(path.c_str(), ostrel::test::kNobody, 4242), 0);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        const std::string failed = ostrel::test::RunUnprivileged([&] {
+            return ReplaceFileContents(path, c.text) ? "" : std::string("failed: ") + std::strerror(errno);
+        });
+        ASSERT_EQ(failed, "") << std::oct << c.mode;
+        const struct stat st = StatOf(path);
+        EXPECT_EQ(st.st_uid, ostrel::test::kNobody);
+        EXPECT_EQ(st.st_gid, ostrel::test::kNoGroup);
+        EXPECT_EQ(st.st_mode & 07777, c.kept) << std::oct << c.mode << " \"" << c.text << "\"";
+        EXPECT_EQ(ReadWholeFile(path), c.text);
+        std::filesystem::remove(path);
+    }
 }
 
 namespace {

@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <clocale>
 #include <thread>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "core/StrBuf.h"
 #include "core/TypedBuf.h"
 #include "support/AllocationCounter.h"
+#include "support/CommaLocale.h"
 
 namespace {
 
@@ -22,24 +22,6 @@ struct Tracked {
     ~Tracked() { mLog.push_back(mId); }
     std::vector<int>& mLog;
     int mId;
-};
-
-// Switches the process to a comma-decimal locale for the test when the system has one.
-class CommaLocale {
-public:
-    CommaLocale()
-    {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
-            if (std::setlocale(LC_ALL, name)) {
-                mActive = true;
-                break;
-            }
-    }
-    ~CommaLocale() { std::setlocale(LC_ALL, "C"); }
-    bool Active() const { return mActive; }
-
-private:
-    bool mActive = false;
 };
 
 } // namespace
@@ -87,6 +69,23 @@ TEST(HeapBuf, AppendsBytes)
     EXPECT_EQ(buf.Get()[4], 0);
 }
 
+namespace {
+
+// Number text written and read by the buffer and the scanner, whatever the process's locale.
+void ExpectCLocaleNumberText()
+{
+    StrBuf s(nullptr);
+    s.SetFormatted("%s %d %.2f", "empty", 0, 1.5);
+    EXPECT_STREQ(s.Get(), "empty 0 1.50");
+    double v = 0.0;
+    EXPECT_TRUE(ScanDoubleCLocale("-12.500000", &v));
+    EXPECT_EQ(v, -12.5);
+    EXPECT_FALSE(ScanDoubleCLocale("abc", &v));
+    EXPECT_EQ(v, -12.5);
+}
+
+} // namespace
+
 TEST(StrBuf, CopiesCutsAndFormatsInTheCLocale)
 {
     StrBuf s(nullptr);
@@ -95,14 +94,14 @@ TEST(StrBuf, CopiesCutsAndFormatsInTheCLocale)
     EXPECT_STREQ(s.Get(), "abc");
     s.Append("/");
     EXPECT_TRUE(s.Equals("abc/"));
-    CommaLocale comma; // where the system has none, this checks the C locale only
-    s.SetFormatted("%s %d %.2f", "empty", 0, 1.5);
-    EXPECT_STREQ(s.Get(), "empty 0 1.50");
-    double v = 0.0;
-    EXPECT_TRUE(ScanDoubleCLocale("-12.500000", &v));
-    EXPECT_EQ(v, -12.5);
-    EXPECT_FALSE(ScanDoubleCLocale("abc", &v));
-    EXPECT_EQ(v, -12.5);
+    ExpectCLocaleNumberText();
+}
+
+TEST(StrBuf, NumberTextIgnoresACommaDecimalLocale)
+{
+    CommaLocale comma;
+    OSTREL_NEED_COMMA_LOCALE(comma);
+    ExpectCLocaleNumberText();
 }
 
 TEST(RecMutex, NestsOnOneThreadAndExcludesOthers)

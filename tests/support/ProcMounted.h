@@ -4,11 +4,48 @@
 
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 namespace ostrel::test {
 
 inline bool ProcMounted()
 {
     return access("/proc/self/stat", F_OK) == 0;
 }
+
+// The rows of a table whose paths lead through /proc (/proc/self/exe, /dev/stdout), which cannot be
+// tried where it is not mounted: the test runs the others, then says which were left out and why.
+class RowsThroughProc {
+public:
+    // Whether the row must be left out here; then it is noted.
+    bool LeaveOut(const std::string& row, bool throughProc)
+    {
+        if (throughProc && !ProcMounted()) {
+            mLeftOut.push_back(row);
+            return true;
+        }
+        return false;
+    }
+    bool Any() const { return !mLeftOut.empty(); }
+    std::string Note() const
+    {
+        std::string note =
+            "/proc is not mounted here, so these rows, whose paths lead through it, were not tried:";
+        for (const std::string& row : mLeftOut)
+            note += "\n  " + row;
+        return note;
+    }
+
+private:
+    std::vector<std::string> mLeftOut;
+};
+
+// Ends a test whose rows through /proc were left out as skipped, naming them.
+#define OSTREL_SKIP_IF_ROWS_LEFT_OUT(rows)                                                                   \
+    do {                                                                                                     \
+        if ((rows).Any())                                                                                    \
+            GTEST_SKIP() << (rows).Note();                                                                   \
+    } while (false)
 
 } // namespace ostrel::test

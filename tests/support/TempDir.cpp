@@ -26,4 +26,11 @@ TempDir::~TempDir()
     std::filesystem::remove_all(mPath, ec);
 }
 
+std::string PlainTempBase()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    const bool plain = tmp && *tmp && std::string(tmp).find_first_of(" :") == std::string::npos;
+    return plain ? tmp : "/tmp";
+}
+
 } // namespace ostrel::test

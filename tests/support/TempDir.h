@@ -21,4 +21,8 @@ private:
     std::string mPath;
 };
 
+// A folder for a TempDir whose path can stand in a list that splits at colons and spaces with no
+// quoting (PATH, LD_PRELOAD): $TMPDIR where its path holds neither, else /tmp.
+std::string PlainTempBase();
+
 } // namespace ostrel::test

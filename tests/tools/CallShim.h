@@ -2,19 +2,25 @@
 // into the programs a test starts while one of these lives.
 #pragma once
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "support/ScopedEnv.h"
+#include "support/TempDir.h"
 
 namespace ostrel::test {
 
+// A program started while the shim lives loads it after its start, on its own time: the shim must
+// outlive the start of every program it is meant for (until the program has ended, say), since the
+// link it is loaded through goes with it.
 class CallShim {
 public:
     // What the shim does (a case its file names) at a call on the output whose last part is file.
     CallShim(const char* what, const char* file)
-        : mSearch("LD_LIBRARY_PATH", SearchPath().c_str()), mPreload("LD_PRELOAD", LibraryName().c_str()),
+        : mLinkFolder("call-shim", PlainTempBase()), mPreload("LD_PRELOAD", Preloadable(mLinkFolder).c_str()),
           mWhat("OSTREL_SHIM_CASE", what), mFile("OSTREL_SHIM_FILE", file),
           mSanitizer("ASAN_OPTIONS", SanitizerOptions().c_str())
     {
@@ -23,15 +29,14 @@ public:
     CallShim& operator=(const CallShim&) = delete;
 
 private:
-    // LD_PRELOAD is split at spaces as well as colons, with no quoting, so a library in a build folder
-    // whose path holds a space is preloaded by its name alone, found in its folder put first on the
-    // library path (which is split at colons only).
-    static std::string LibraryName() { return std::filesystem::path(OSTREL_CALL_SHIM).filename().string(); }
-    static std::string SearchPath()
+    // LD_PRELOAD is a list split at colons and spaces, with no quoting, so the library, wherever the
+    // build folder is, is given through a link of a plain name in a folder whose path holds neither.
+    // Any user may follow it, as a test's programs run as nobody do.
+    static std::string Preloadable(const TempDir& linkFolder)
     {
-        const char* given = std::getenv("LD_LIBRARY_PATH");
-        return std::filesystem::path(OSTREL_CALL_SHIM).parent_path().string() +
-               (given && *given ? ":" + std::string(given) : std::string());
+        const std::string link = linkFolder.File("call-shim.so");
+        chmod(linkFolder.Path().c_str(), 0755);
+        return symlink(OSTREL_CALL_SHIM, link.c_str()) == 0 ? link : std::string(OSTREL_CALL_SHIM);
     }
 
     // A sanitizer's runtime refuses to run after a preloaded library unless told to.
@@ -41,7 +46,8 @@ private:
         return (given && *given ? std::string(given) + ":" : std::string()) + "verify_asan_link_order=0";
     }
 
-    ScopedEnv mSearch, mPreload, mWhat, mFile, mSanitizer;
+    TempDir mLinkFolder;
+    ScopedEnv mPreload, mWhat, mFile, mSanitizer;
 };
 
 } // namespace ostrel::test

@@ -28,6 +28,18 @@ struct HostRun {
 // The exit code of a run that was stopped at its time limit.
 constexpr int kHostTimedOut = 124;
 
+// The argument vector a program is started with: each word's own bytes (the words must outlive it),
+// then the null that ends it.
+inline std::vector<char*> ArgumentVector(std::vector<std::string>& words)
+{
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    return argv;
+}
+
 // Runs ostrel-host with the arguments as the shell splits them, in this process's folder and
 // environment; the program's own path is quoted, whatever folder the build is in, and a path among
 // the arguments is the caller's to quote (ShellQuoted) where it may hold a space. A time limit above
@@ -68,11 +80,7 @@ inline pid_t SpawnHost(const std::string& bundle, const std::vector<std::string>
 {
     std::vector<std::string> all = {OSTREL_HOST_PROGRAM, "--bundle", bundle};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ArgumentVector(all);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);

@@ -710,7 +710,7 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         if (c.frames == kRefused) {
             std::ofstream(in, std::ios::binary) << c.file;
             std::filesystem::remove(out);
-            const HostRun run = Host("render " + in + " " + out);
+            const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out));
             EXPECT_EQ(run.exitCode, 2) << c.name << "\n" << run.out;
             EXPECT_EQ(run.out, "ostrel-host: " + in + c.warning + "\n") << c.name;
             EXPECT_FALSE(std::filesystem::exists(out)) << c.name;
@@ -725,7 +725,7 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
             std::ofstream(in, std::ios::binary) << c.file;
         }
         std::filesystem::remove(out);
-        const HostRun run = Host("render " + in + " " + out);
+        const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out));
         ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.out;
         EXPECT_EQ(FramesOf(out), c.frames) << c.name;
         EXPECT_EQ(ForeignLines(run.out), std::vector<std::string>{}) << c.name;
@@ -748,7 +748,7 @@ TEST(OstrelHostAudio, AVocOfSeveralBlocksRendersItsSamplesAlone)
     const std::string in = dir.File("blocks.voc"), out = dir.File("out.wav");
     constexpr int kHeld = 3001;
     std::ofstream(in, std::ios::binary) << Voc({1024, 1024, kHeld - 2048});
-    const HostRun run = Host("render " + in + " " + out + " --bypass");
+    const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
     ASSERT_EQ(run.exitCode, 0) << run.out;
     int channels = 0;
     const std::vector<float> samples = ostrel::test::ReadWav(out, &channels);
@@ -991,7 +991,7 @@ TEST(OstrelHostAudio, TheOutputsFormatFollowsItsName)
     };
     for (const auto& w : written) {
         const std::string out = dir.File(w.name);
-        const HostRun run = Host("render " + in + " " + out);
+        const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out));
         ASSERT_EQ(run.exitCode, 0) << w.name << "\n" << run.out;
         EXPECT_EQ(ReadWholeFile(out).substr(0, 4), w.magic) << w.name;
     }
@@ -1005,12 +1005,12 @@ TEST(OstrelHostAudio, TheOutputsFormatFollowsItsName)
           "o.ogg",  "o.opus", "o.mp2", "o.Mp3",       "o.m4a",     "o.aac",  "o.wv",   "o.WMA",
           "o.ape",  "o.ac3",  "o.mp4", "o.mka",       "o.amr",     "o.spx",  "o.alac", "o.dsf"}) {
         const std::string out = dir.File(name);
-        const HostRun run = Host("render " + dir.File("missing.wav") + " " + out);
+        const HostRun run = Host("render " + ShellQuoted(dir.File("missing.wav")) + " " + ShellQuoted(out));
         EXPECT_EQ(run.exitCode, 2) << name << "\n" << run.out;
         EXPECT_EQ(run.out, "ostrel-host: cannot write " + out + refusal) << name;
         EXPECT_EQ(FolderEntries(dir.Path()), before) << name;
     }
-    const HostRun signal = Host("render --test-signal " + dir.File("o.mp3") + " --rate 1");
+    const HostRun signal = Host("render --test-signal " + ShellQuoted(dir.File("o.mp3")) + " --rate 1");
     EXPECT_EQ(signal.exitCode, 2) << signal.out;
     EXPECT_EQ(signal.out, "ostrel-host: cannot write " + dir.File("o.mp3") + refusal);
     EXPECT_EQ(FolderEntries(dir.Path()), before);
@@ -1056,7 +1056,7 @@ TEST(OstrelHostAudio, FlacClipsSamplesBeyondFullScaleAndSaysSo)
     const std::string in = dir.File("in.wav");
     WriteWav(in, 48000, 2, input);
     const std::string louder = " --set Gain=1";
-    const HostRun wav = Host("render " + in + " " + dir.File("o.wav") + louder);
+    const HostRun wav = Host("render " + ShellQuoted(in) + " " + ShellQuoted(dir.File("o.wav")) + louder);
     ASSERT_EQ(wav.exitCode, 0) << wav.out;
     EXPECT_TRUE(WarningLines(wav.out).empty()) << wav.out;
     int channels = 0;
@@ -1081,7 +1081,7 @@ TEST(OstrelHostAudio, FlacClipsSamplesBeyondFullScaleAndSaysSo)
     ASSERT_EQ(expected.size(), floats.size());
 
     const std::string out = dir.File("o.flac");
-    const HostRun flac = Host("render " + in + " " + out + louder);
+    const HostRun flac = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + louder);
     ASSERT_EQ(flac.exitCode, 0) << flac.out;
     EXPECT_EQ(WarningLines(flac.out),
               std::vector<std::string>{"ostrel-host: warning: " + std::to_string(beyond) +
@@ -1129,7 +1129,7 @@ TEST(OstrelHostAudio, BypassedIntegersComeOutOfFlacUnchanged)
         sf_write_int(file, justified.data(), sf_count_t(justified.size()));
         sf_close(file);
 
-        const HostRun run = Host("render " + in + " " + out + " --bypass");
+        const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
         ASSERT_EQ(run.exitCode, 0) << run.out;
         EXPECT_TRUE(WarningLines(run.out).empty()) << run.out;
         SF_INFO read{};
@@ -1172,7 +1172,7 @@ TEST(OstrelHostAudio, FlacCountsTheSamplesThatClippingChanged)
     }
     const std::string in = dir.File("in.wav"), out = dir.File("out.flac");
     WriteWav(in, 48000, 1, input);
-    const HostRun run = Host("render " + in + " " + out + " --bypass");
+    const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(
         WarningLines(run.out),
@@ -1228,7 +1228,7 @@ TEST(OstrelHostAudio, AnEmptyFlacIsOneThatDecodersOpen)
     TempDir dir("emptyflac");
     const std::string in = dir.File("in.wav"), out = dir.File("out.flac");
     WriteWav(in, 44100, 2, {});
-    const HostRun run = Host("render " + in + " " + out);
+    const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out));
     ASSERT_EQ(run.exitCode, 0) << run.out;
     SF_INFO info{};
     EXPECT_TRUE(ReadIntegers(out, &info).empty());
@@ -1260,7 +1260,7 @@ TEST(OstrelHostAudio, AFlacWhoseLastWritesFailIsNotWritten)
         {
             FileSizeLimit limit(c.limit);
             ASSERT_TRUE(limit.Active());
-            run = Host("render " + in + " " + out);
+            run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out));
         }
         EXPECT_EQ(run.exitCode, 1) << run.out;
         EXPECT_NE(run.out.find("ostrel-host: could not complete " + out +
@@ -1299,7 +1299,7 @@ TEST(OstrelHostAudio, ARenderLongerThanAWavHoldsIsNotRefused)
         {
             FileSizeLimit limit(64 * 1024);
             ASSERT_TRUE(limit.Active());
-            run = Host("render " + in + " " + out);
+            run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out));
         }
         EXPECT_EQ(run.exitCode, 1) << name << "\n" << run.out;
         EXPECT_EQ(run.out,
@@ -1326,10 +1326,10 @@ TEST(OstrelHostAudio, TheSameRenderGivesTheSameBytes)
     WriteWav(in, 44100, 2, std::vector<float>(2 * 4410, 0.25f));
     for (const char* name : {"out.wav", "out.flac"}) {
         const std::string out = dir.File(name);
-        ASSERT_EQ(Host("render " + in + " " + out).exitCode, 0) << name;
+        ASSERT_EQ(Host("render " + ShellQuoted(in) + " " + ShellQuoted(out)).exitCode, 0) << name;
         const std::string first = ReadWholeFile(out);
         WaitForTheNextSecond();
-        ASSERT_EQ(Host("render " + in + " " + out).exitCode, 0) << name;
+        ASSERT_EQ(Host("render " + ShellQuoted(in) + " " + ShellQuoted(out)).exitCode, 0) << name;
         EXPECT_TRUE(first == ReadWholeFile(out)) << name << " differs between two renders";
     }
 }
@@ -1344,7 +1344,7 @@ TEST(OstrelHostAudio, TheWavHeaderIsIeeeFloatWithItsExtensionSize)
         const std::string in = dir.File("in.wav"), out = dir.File("out.wav");
         constexpr int kRate = 44100, kLength = 441;
         WriteWav(in, kRate, channels, std::vector<float>(std::size_t(channels * kLength), 0.25f));
-        ASSERT_EQ(Host("render " + in + " " + out).exitCode, 0);
+        ASSERT_EQ(Host("render " + ShellQuoted(in) + " " + ShellQuoted(out)).exitCode, 0);
         const std::string bytes = ReadWholeFile(out);
         auto number = [&](std::size_t at, int count) {
             std::uint64_t value = 0;

@@ -11,6 +11,7 @@
 #include "tests/tools/HostRun.h"
 
 namespace {
+using ostrel::test::ShellQuoted;
 
 TEST(OstrelHostBundleResources, AMissingResourceFolderIsNamedOnceOnStandardError)
 {
@@ -27,7 +28,7 @@ TEST(OstrelHostBundleResources, AMissingResourceFolderIsNamedOnceOnStandardError
     std::filesystem::copy_file(library, arch / library.filename());
     std::ofstream(dir.File("script.txt")) << "ticks 2\n";
     const auto run = ostrel::test::RunHost((arch / library.filename()).string(),
-                                           "editor --script " + dir.File("script.txt"));
+                                           "editor --script " + ShellQuoted(dir.File("script.txt")));
     EXPECT_EQ(run.exitCode, 0) << run.out;
     const std::string line = "Ostrel: the plug-in bundle has no folder " +
                              std::filesystem::canonical(bundle).string() + "/Contents/Resources:";

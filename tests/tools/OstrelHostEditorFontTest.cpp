@@ -12,6 +12,7 @@
 #include "tests/tools/HostRun.h"
 
 namespace {
+using ostrel::test::ShellQuoted;
 
 TEST(OstrelHostEditorFont, AMissingFontIsNamedOnceAndTheEditorStillDraws)
 {
@@ -22,8 +23,9 @@ TEST(OstrelHostEditorFont, AMissingFontIsNamedOnceAndTheEditorStillDraws)
     const ostrel::test::ScopedEnv fonts("FONTCONFIG_FILE", config.File().c_str());
     const ostrel::test::TempDir dir("nofont");
     std::ofstream(dir.File("script.txt")) << "ticks 2\n";
-    const auto run = ostrel::test::RunHost(OSTREL_REAL_BUNDLE, "editor --script " + dir.File("script.txt") +
-                                                                   " --screenshot " + dir.File("shot.png"));
+    const auto run =
+        ostrel::test::RunHost(OSTREL_REAL_BUNDLE, "editor --script " + ShellQuoted(dir.File("script.txt")) +
+                                                      " --screenshot " + ShellQuoted(dir.File("shot.png")));
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_GT(std::filesystem::file_size(dir.File("shot.png")), 0u);
     const std::string line =

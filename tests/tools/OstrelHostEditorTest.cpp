@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "support/CommaLocale.h"
+#include "support/ProcMounted.h"
 #include "support/ReadWholeFile.h"
 #include "support/ScopedEnv.h"
 #include "support/SpecialFiles.h"
@@ -18,6 +19,7 @@
 #include "tests/tools/ProgramRun.h"
 
 namespace {
+using ostrel::test::ShellQuoted;
 
 class OstrelHostEditor : public ::testing::Test {
 protected:
@@ -34,7 +36,8 @@ protected:
     {
         const std::string path = dir.File("script.txt");
         std::ofstream(path) << script;
-        return ostrel::test::RunHost(OSTREL_TEST_BUNDLE, "editor --script " + path + " " + options, true,
+        return ostrel::test::RunHost(OSTREL_TEST_BUNDLE,
+                                     "editor --script " + ShellQuoted(path) + " " + options, true,
                                      timeLimitSeconds);
     }
 
@@ -125,7 +128,7 @@ TEST_F(OstrelHostEditor, TheScriptAnswersTheColourChooser)
     const std::string dump = dir.File("controls.json");
     const auto run = Editor("ticks 2\nclick 240 140\nanswer-color 12 34 56\nticks 1\n"
                             "click 260 160\nanswer-color cancel\nticks 1\n",
-                            "--dump " + dump);
+                            "--dump " + ShellQuoted(dump));
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_NE(ostrel::test::ReadWholeFile(dump).find("\"tooltip\": \"colour 200 12 34 56, 1 cancelled\""),
               std::string::npos)
@@ -145,7 +148,8 @@ TEST_F(OstrelHostEditor, TheInstanceRunsAtTheInputFilesRate)
     // The tests' plug-in names its rate in the background's tooltip.
     const std::string in = dir.File("in.wav"), dump = dir.File("controls.json");
     ostrel::test::WriteWav(in, 44100, 1, std::vector<float>(4410, 0.25f));
-    const auto run = Editor("ticks 2\nrender 0.5\n", "--input " + in + " --dump " + dump);
+    const auto run =
+        Editor("ticks 2\nrender 0.5\n", "--input " + ShellQuoted(in) + " --dump " + ShellQuoted(dump));
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_NE(ostrel::test::ReadWholeFile(dump).find("\"tooltip\": \"44100 Hz,"), std::string::npos);
 }
@@ -156,7 +160,7 @@ TEST_F(OstrelHostEditor, TheHostRunsInTheUsersLocaleAsAHostApplicationDoes)
     OSTREL_NEED_COMMA_LOCALE(comma);
     ostrel::test::ScopedEnv german("LC_ALL", "de_DE.UTF-8");
     const std::string dump = dir.File("controls.json");
-    const auto run = Editor("ticks 2\n", "--dump " + dump);
+    const auto run = Editor("ticks 2\n", "--dump " + ShellQuoted(dump));
     ASSERT_EQ(run.exitCode, 0) << run.out;
     // The tests' plug-in writes a half in the host's locale.
     EXPECT_NE(ostrel::test::ReadWholeFile(dump).find("a half is 0,5\""), std::string::npos);
@@ -191,7 +195,7 @@ TEST_F(OstrelHostEditor, TheInputIsStreamedWhateverItsLength)
 TEST_F(OstrelHostEditor, ScreenshotAndDumpDescribeTheWindow)
 {
     const std::string shot = dir.File("shot.png"), dump = dir.File("controls.json");
-    const auto run = Editor("ticks 3\nscreenshot " + shot + "\n", "--dump " + dump);
+    const auto run = Editor("ticks 3\nscreenshot " + shot + "\n", "--dump " + ShellQuoted(dump));
     ASSERT_EQ(run.exitCode, 0) << run.out;
     const std::string png = ostrel::test::ReadWholeFile(shot);
     ASSERT_GT(png.size(), 8u);
@@ -221,8 +225,8 @@ TEST_F(OstrelHostEditor, ScreenshotsAndDumpsGoOnlyWhereAFileBelongs)
         } ways[] = {
             {"ticks 1\nscreenshot " + path + "\n", "", "line 2: " + refusal},
             {"ticks 1\ndump " + path + "\n", "", "line 2: " + refusal},
-            {"ticks 1\n", "--screenshot '" + path + "'", "ostrel-host: " + refusal},
-            {"ticks 1\n", "--dump '" + path + "'", "ostrel-host: " + refusal},
+            {"ticks 1\n", "--screenshot " + ShellQuoted(path), "ostrel-host: " + refusal},
+            {"ticks 1\n", "--dump " + ShellQuoted(path), "ostrel-host: " + refusal},
         };
         for (const auto& way : ways) {
             const auto run = Editor(way.script, way.options, kTimeLimitSeconds);
@@ -259,7 +263,11 @@ TEST_F(OstrelHostEditor, AScriptsScreenshotOrDumpNeverWritesAFileTheRunReads)
         {"dump lib-link.so", "dump (lib-link.so) and --bundle (" + d + "/lib.so) name the same file"},
         {"screenshot " + script, "screenshot and --script name the same file (" + script + ")"},
     };
+    ostrel::test::RowsThroughProc rows;
     for (const auto& c : cases) {
+        if (rows.LeaveOut(c.line, c.line.find("/proc/") != std::string::npos)) {
+            continue;
+        }
         std::ofstream(script) << "ticks 1\n" << c.line << "\n";
         const std::string before = ReadWholeFile(d + "/ostrel-host") + ReadWholeFile(d + "/lib.so");
         const auto run = ostrel::test::RunProgram(
@@ -270,6 +278,7 @@ TEST_F(OstrelHostEditor, AScriptsScreenshotOrDumpNeverWritesAFileTheRunReads)
         EXPECT_TRUE(ReadWholeFile(d + "/ostrel-host") + ReadWholeFile(d + "/lib.so") == before) << c.line;
         EXPECT_EQ(ReadWholeFile(script), "ticks 1\n" + c.line + "\n");
     }
+    OSTREL_SKIP_IF_ROWS_LEFT_OUT(rows);
 }
 
 } // namespace

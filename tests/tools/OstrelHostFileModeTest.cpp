@@ -1,7 +1,7 @@
 // Every file ostrel-host and the plug-in write, from the command line, the editor and its menus:
 // written new it gets 0666 under the file-creation mask; written over an existing file it keeps that
-// file's permission bits, so that a private file stays private; a file the user may not write is
-// refused by the command line's writers and left as it was.
+// file's permission bits, set-ID bits included, so that a private file stays private; a file the
+// user may not write is refused by the command line's writers and left as it was.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -81,7 +81,8 @@ protected:
         display = std::make_unique<ostrel::test::ScopedEnv>("DISPLAY", server.Display().c_str());
         std::filesystem::create_directory(dir.File("data"));
         ostrel::test::WriteWav(dir.File("in.wav"), 48000, 2, std::vector<float>(2 * 4800, 0.25f));
-        ASSERT_EQ(ostrel::test::RunHost(kTestBundle, "state save " + dir.File("source.vstate")).exitCode, 0);
+        const std::string source = ostrel::test::ShellQuoted(dir.File("source.vstate"));
+        ASSERT_EQ(ostrel::test::RunHost(kTestBundle, "state save " + source).exitCode, 0);
     }
 
     // Runs the row's writer; its exit code is 0 when the file was written.
@@ -89,7 +90,7 @@ protected:
     {
         const bool exists = std::filesystem::exists(Target(w));
         std::ofstream(dir.File("script.txt")) << Replace(Fill(w.script), "%Q", exists ? w.ifExists : "");
-        const auto run = ostrel::test::RunHost(w.bundle, Fill(w.arguments), true, kTimeLimitSeconds);
+        const auto run = ostrel::test::RunHost(w.bundle, FillWords(w.arguments), true, kTimeLimitSeconds);
         ASSERT_EQ(run.exitCode, 0) << w.name << (exists ? " over a file" : " new") << "\n" << run.out;
     }
 
@@ -97,6 +98,12 @@ protected:
     std::string Fill(const std::string& text) const
     {
         return Replace(Replace(text, "%D", dir.Path()), "%T", Target(GetParam()));
+    }
+    // The same for the words of a command line, each path one word.
+    std::string FillWords(const std::string& text) const
+    {
+        using ostrel::test::ShellQuoted;
+        return Replace(Replace(text, "%D", ShellQuoted(dir.Path())), "%T", ShellQuoted(Target(GetParam())));
     }
     static struct stat StatOf(const std::string& path)
     {
@@ -123,8 +130,9 @@ TEST_P(OstrelHostFileMode, ANewFileTakesTheMaskAndAReplacedOneKeepsItsMode)
     const ostrel::test::ScopedUmask mask(027);
     ASSERT_NO_FATAL_FAILURE(Write(w));
     EXPECT_EQ(StatOf(target).st_mode & 07777, 0640u) << "a new file is 0666 under the mask";
-    // One more private and one more open than the mask would make a new file.
-    for (mode_t mode : {0600, 0664}) {
+    // One more private and one more open than the mask would make a new file, and one with both
+    // set-ID bits, which the system takes from a file that any user but root writes.
+    for (mode_t mode : {0600, 0664, 06750}) {
         ASSERT_EQ(chmod(target.c_str(), mode), 0);
         const ino_t old = StatOf(target).st_ino;
         ASSERT_NO_FATAL_FAILURE(Write(w));
@@ -163,7 +171,7 @@ TEST_P(OstrelHostReadOnlyOutput, IsRefusedAndLeftAsItWas)
     std::ofstream(dir.File("script.txt")) << Fill(w.script);
     const auto entries = Entries();
     const std::string answer = ostrel::test::RunUnprivileged([&] {
-        const auto run = ostrel::test::RunHost(w.bundle, Fill(w.arguments), true, kTimeLimitSeconds);
+        const auto run = ostrel::test::RunHost(w.bundle, FillWords(w.arguments), true, kTimeLimitSeconds);
         return std::to_string(run.exitCode) + "\n" + run.out;
     });
     const std::string line = target + " is read-only; nothing was written\n";

@@ -18,6 +18,7 @@
 #include "tests/tools/HostRun.h"
 
 namespace {
+using ostrel::test::ShellQuoted;
 
 using ostrel::test::FolderEntries;
 using ostrel::test::HostRun;
@@ -52,7 +53,7 @@ protected:
             GTEST_SKIP() << "only root can give links and files to other users";
         ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
         ostrel::test::WriteWav(dir.File("in.wav"), 48000, 2, std::vector<float>(2 * 4800, 0.25f));
-        ASSERT_EQ(Run("state save " + dir.File("source.vstate")).exitCode, 0);
+        ASSERT_EQ(Run("state save " + ShellQuoted(dir.File("source.vstate"))).exitCode, 0);
     }
 
     static HostRun Run(const std::string& arguments)
@@ -60,10 +61,10 @@ protected:
         return ostrel::test::RunHost(OSTREL_TEST_BUNDLE, arguments);
     }
 
-    // The writer's arguments for the output.
+    // The writer's arguments for the output, each path one word.
     std::string Arguments(const char* writer, const std::string& output) const
     {
-        return Replace(Replace(writer, "%D", dir.Path()), "%T", output);
+        return Replace(Replace(writer, "%D", ShellQuoted(dir.Path())), "%T", ShellQuoted(output));
     }
 
     // A fresh folder below the test's, of that owner and mode (set-ID and sticky bits included).

@@ -30,6 +30,7 @@
 namespace {
 using ostrel::test::HostRun;
 using ostrel::test::ReadWholeFile;
+using ostrel::test::ShellQuoted;
 using ostrel::test::TempDir;
 
 HostRun Host(const std::string& arguments)
@@ -110,7 +111,7 @@ double Recalled(const IParam& param, double stored)
 TEST_F(OstrelHostRealBundle, TheVersionPrintedIsTheOneThePlugInReports)
 {
     TempDir dir("version");
-    ASSERT_EQ(Host("state save " + dir.File("s.vstate")).exitCode, 0);
+    ASSERT_EQ(Host("state save " + ShellQuoted(dir.File("s.vstate"))).exitCode, 0);
     const PresetDocument document = StateFileDocument(dir.File("s.vstate"));
     ASSERT_NE(document.version, "");
     const std::string major = document.version.substr(0, document.version.find('.'));
@@ -130,7 +131,7 @@ TEST_F(OstrelHostRealBundle, FactoryPresetsArriveWithTheirTableValues)
     const auto names = FactoryPresetTable::Names();
     for (int preset = 0; preset < FactoryPresetTable::kNumPresets; ++preset) {
         const std::string file = dir.File(std::to_string(preset) + ".vstate");
-        const HostRun run = Host("state save " + file + " --preset '" + names[preset] + "'");
+        const HostRun run = Host("state save " + ShellQuoted(file) + " --preset '" + names[preset] + "'");
         ASSERT_EQ(run.exitCode, 0) << names[preset] << "\n" << run.out;
         const auto values = StateFileValues(file);
         int compared = 0;
@@ -159,8 +160,8 @@ TEST_F(OstrelHostRealBundle, StateLoadListsTheSameChangesWhateverDefaultTheUserS
     const std::string home = dir.File("home");
     const ostrel::test::ScopedEnv env("XDG_DATA_HOME", home.c_str());
     const std::string factory = dir.File("factory.vstate"), lead = dir.File("lead.vstate");
-    ASSERT_EQ(Host("state save " + factory).exitCode, 0);
-    ASSERT_EQ(Host("state save " + lead + " --preset 'Lead Vocal'").exitCode, 0);
+    ASSERT_EQ(Host("state save " + ShellQuoted(factory)).exitCode, 0);
+    ASSERT_EQ(Host("state save " + ShellQuoted(lead) + " --preset 'Lead Vocal'").exitCode, 0);
     // The names the listing must hold, from the plug-in's own parameter defaults.
     std::vector<std::string> expected;
     for (const auto& [name, value] : StateFileValues(lead)) {
@@ -172,10 +173,10 @@ TEST_F(OstrelHostRealBundle, StateLoadListsTheSameChangesWhateverDefaultTheUserS
     std::sort(expected.begin(), expected.end());
     ASSERT_GT(expected.size(), 10u);
     auto checkListings = [&](const char* when) {
-        const HostRun fromFactory = Host("state load " + factory);
+        const HostRun fromFactory = Host("state load " + ShellQuoted(factory));
         EXPECT_EQ(fromFactory.exitCode, 0) << when << "\n" << fromFactory.out;
         EXPECT_EQ(fromFactory.out, "") << when;
-        const HostRun fromLead = Host("state load " + lead);
+        const HostRun fromLead = Host("state load " + ShellQuoted(lead));
         EXPECT_EQ(fromLead.exitCode, 0) << when << "\n" << fromLead.out;
         std::vector<std::string> listed;
         for (std::size_t at = 0; at < fromLead.out.size(); at = fromLead.out.find('\n', at) + 1) {
@@ -206,7 +207,7 @@ TEST_F(OstrelHostRealBundle, StateLoadListsTheSameChangesWhateverDefaultTheUserS
                                          StrBuf(kDefaultPresetFileName), StrBuf(kPresetExtension), &name,
                                          false, false, nullptr));
     // The default is in effect: a new instance starts from it.
-    ASSERT_EQ(Host("state save " + dir.File("now.vstate")).exitCode, 0);
+    ASSERT_EQ(Host("state save " + ShellQuoted(dir.File("now.vstate"))).exitCode, 0);
     ASSERT_NE(StateFileValues(dir.File("now.vstate")), StateFileValues(factory));
     checkListings("with a user default");
 }
@@ -223,8 +224,9 @@ TEST_F(OstrelHostRealBundle, StatesSurviveARoundTripByteForByte)
         const std::string first = dir.File("first.vstate");
         const std::string again = dir.File("again.vstate");
         const std::string choice = preset < 0 ? "" : " --preset '" + label + "'";
-        ASSERT_EQ(Host("state save " + first + choice).exitCode, 0) << label;
-        ASSERT_EQ(Host("state load " + first + " --save " + again).exitCode, 0) << label;
+        ASSERT_EQ(Host("state save " + ShellQuoted(first) + choice).exitCode, 0) << label;
+        ASSERT_EQ(Host("state load " + ShellQuoted(first) + " --save " + ShellQuoted(again)).exitCode, 0)
+            << label;
         const std::string written = ReadWholeFile(first);
         EXPECT_EQ(ReadWholeFile(again), written) << label;
         EXPECT_EQ(written.find("-0.000000"), std::string::npos) << label;
@@ -263,7 +265,8 @@ TEST_F(OstrelHostRealBundle, RandomValuesSurviveARoundTripByteForByte)
         const std::string first = dir.File("random.vstate");
         const std::string again = dir.File("again.vstate");
         std::ofstream(first, std::ios::binary) << bytes;
-        ASSERT_EQ(Host("state load " + first + " --save " + again).exitCode, 0) << round;
+        ASSERT_EQ(Host("state load " + ShellQuoted(first) + " --save " + ShellQuoted(again)).exitCode, 0)
+            << round;
         const std::size_t document = HostStateChunk::kHeaderSize;
         EXPECT_EQ(ReadWholeFile(again).substr(document), bytes.substr(document)) << round;
     }
@@ -289,8 +292,9 @@ TEST_F(OstrelHostRealBundle, PresetFileSavedByThePlugInRoundTripsAfterThePresetA
                                            false, nullptr));
     const std::string preset = dir.File("mine.vlp");
 
-    const HostRun run = Host("state save " + dir.File("s.vstate") + " --preset 'Kick Drum' --preset-file " +
-                             preset + " --set 'Comp0 Ratio=3'");
+    const HostRun run =
+        Host("state save " + ShellQuoted(dir.File("s.vstate")) + " --preset 'Kick Drum' --preset-file " +
+             ShellQuoted(preset) + " --set 'Comp0 Ratio=3'");
     ASSERT_EQ(run.exitCode, 0) << run.out;
     const auto values = StateFileValues(dir.File("s.vstate"));
     const int ratio = ParamIndex("Comp0 Ratio");
@@ -304,8 +308,8 @@ TEST_F(OstrelHostRealBundle, PresetFileSavedByThePlugInRoundTripsAfterThePresetA
     }
     EXPECT_NEAR(values.at("Comp0 Ratio"), 3.0, 1e-9);
 
-    const HostRun render =
-        Host("render --test-signal " + dir.File("out.wav") + " --rate 8000 --preset-file " + preset);
+    const HostRun render = Host("render --test-signal " + ShellQuoted(dir.File("out.wav")) +
+                                " --rate 8000 --preset-file " + ShellQuoted(preset));
     ASSERT_EQ(render.exitCode, 0) << render.out;
     EXPECT_NE(render.out.find("preset:      My Drums (" + preset + ")"), std::string::npos) << render.out;
 }
@@ -333,25 +337,28 @@ TEST_F(OstrelHostRealBundle, UnknownPresetsAndRefusedFilesFailAndWriteNothing)
         std::string arguments;
         std::string message;
     } bad[] = {
-        {"state save " + out + " --preset 'Kick drum'",
+        {"state save " + ShellQuoted(out) + " --preset 'Kick drum'",
          "no preset is named \"Kick drum\"; the plug-in's presets are:"},
-        {"state save " + out + " --preset-file " + dir.File("broken.vlp"),
+        {"state save " + ShellQuoted(out) + " --preset-file " + ShellQuoted(dir.File("broken.vlp")),
          "is not a preset file of this plug-in"},
-        {"state save " + out + " --preset-file " + dir.File("foreign.vlp"),
+        {"state save " + ShellQuoted(out) + " --preset-file " + ShellQuoted(dir.File("foreign.vlp")),
          "is not a preset file of this plug-in"},
-        {"state save " + out + " --preset-file " + dir.File("wav.vlp"),
+        {"state save " + ShellQuoted(out) + " --preset-file " + ShellQuoted(dir.File("wav.vlp")),
          "is not a preset file of this plug-in"},
-        {"state save " + out + " --preset-file " + dir.File("song.wav"),
+        {"state save " + ShellQuoted(out) + " --preset-file " + ShellQuoted(dir.File("song.wav")),
          "ostrel-host: " + dir.File("song.wav") +
              " is not a preset file of this plug-in; nothing was loaded\n"},
-        {"state save " + out + " --preset-file " + dir.File("big.vlp"),
+        {"state save " + ShellQuoted(out) + " --preset-file " + ShellQuoted(dir.File("big.vlp")),
          "ostrel-host: " + dir.File("big.vlp") + " is too large; nothing was loaded\n"},
-        {"state save " + out + " --preset-file " + dir.Path(), "is not a regular file"},
-        {"state save " + out + " --preset-file /dev/null", "is not a regular file"},
-        {"state save " + out + " --preset-file " + dir.File("missing.vlp"), "missing.vlp does not exist"},
-        {"render --test-signal " + dir.File("o.wav") + " --preset-file " + dir.File("foreign.vlp"),
+        {"state save " + ShellQuoted(out) + " --preset-file " + ShellQuoted(dir.Path()),
+         "is not a regular file"},
+        {"state save " + ShellQuoted(out) + " --preset-file /dev/null", "is not a regular file"},
+        {"state save " + ShellQuoted(out) + " --preset-file " + ShellQuoted(dir.File("missing.vlp")),
+         "missing.vlp does not exist"},
+        {"render --test-signal " + ShellQuoted(dir.File("o.wav")) + " --preset-file " +
+             ShellQuoted(dir.File("foreign.vlp")),
          "nothing was loaded"},
-        {"state load " + dir.File("good.vlp") + " --preset 'Kick Drum'",
+        {"state load " + ShellQuoted(dir.File("good.vlp")) + " --preset 'Kick Drum'",
          "state load does not take --preset; it goes with render, editor and state save"},
     };
     for (const auto& b : bad) {
@@ -427,7 +434,7 @@ TEST_F(OstrelHostRealBundle, ABareNumberForAListIsItsPositionUnlessAnotherEntryI
     };
     for (const auto& c : cases) {
         const std::string setting = std::string(c.name) + "=" + c.given;
-        const HostRun run = Host("state save " + state + " --set '" + setting + "'");
+        const HostRun run = Host("state save " + ShellQuoted(state) + " --set '" + setting + "'");
         if (c.position < 0) {
             EXPECT_EQ(run.exitCode, 2) << setting << "\n" << run.out;
             EXPECT_EQ(run.out.substr(0, std::string("ostrel-host: ").size() + c.refusal.size()),
@@ -444,10 +451,10 @@ TEST_F(OstrelHostRealBundle, ABareNumberForAListIsItsPositionUnlessAnotherEntryI
     // A position and the entry's text render and store the same.
     ostrel::test::WriteWav(dir.File("in.wav"), 48000, 2, std::vector<float>(2 * 4800, 0.25f));
     for (const char* given : {"1", "2x"}) {
-        const HostRun run =
-            Host("render " + dir.File("in.wav") + " " + dir.File(std::string(given) + ".wav") +
-                 " --state-out " + dir.File(std::string(given) + ".vstate") +
-                 " --set 'OS Off/2x/4x=" + given + "' --set 'Limit0 Off/On=1'");
+        const HostRun run = Host("render " + ShellQuoted(dir.File("in.wav")) + " " +
+                                 ShellQuoted(dir.File(std::string(given) + ".wav")) + " --state-out " +
+                                 ShellQuoted(dir.File(std::string(given) + ".vstate")) +
+                                 " --set 'OS Off/2x/4x=" + given + "' --set 'Limit0 Off/On=1'");
         ASSERT_EQ(run.exitCode, 0) << given << "\n" << run.out;
     }
     EXPECT_EQ(ReadWholeFile(dir.File("1.wav")), ReadWholeFile(dir.File("2x.wav")));
@@ -511,9 +518,9 @@ TEST_F(OstrelHostRealBundle, EveryEqualiserTypeControlShowsAndTakesItsTexts)
     }
     TempDir dir("types");
     for (const std::string& settings : {byText, byPosition}) {
-        const HostRun save = Host("state save " + dir.File("s.vstate") + settings);
+        const HostRun save = Host("state save " + ShellQuoted(dir.File("s.vstate")) + settings);
         ASSERT_EQ(save.exitCode, 0) << settings << "\n" << save.out;
-        EXPECT_EQ(Host("state load " + dir.File("s.vstate")).out, listed) << settings;
+        EXPECT_EQ(Host("state load " + ShellQuoted(dir.File("s.vstate"))).out, listed) << settings;
     }
 }
 
@@ -547,7 +554,8 @@ ClickRender RenderClicks(const TempDir& dir, const std::string& settings)
         r.input[std::size_t(2 * kClicks[k] + 1)] = k % 2 ? 0.4f : -0.4f;
     }
     ostrel::test::WriteWav(dir.File("in.wav"), kRate, 2, r.input);
-    r.run = Host("render " + dir.File("in.wav") + " " + dir.File("out.wav") + " " + settings);
+    r.run = Host("render " + ShellQuoted(dir.File("in.wav")) + " " + ShellQuoted(dir.File("out.wav")) + " " +
+                 settings);
     int channels = 0;
     r.output = ostrel::test::ReadWav(dir.File("out.wav"), &channels);
     EXPECT_EQ(channels, 2);
@@ -649,7 +657,7 @@ TEST_F(OstrelHostRealBundle, HostileDocumentsAreRefusedByEveryReaderAndChangeNot
 {
     TempDir dir("hostile");
     const std::string good = dir.File("good.vstate");
-    ASSERT_EQ(Host("state save " + good + " --set 'Limit0 Off/On=on'").exitCode, 0);
+    ASSERT_EQ(Host("state save " + ShellQuoted(good) + " --set 'Limit0 Off/On=on'").exitCode, 0);
     const std::string goodState = ReadWholeFile(good);
     const std::size_t documentStart = HostStateChunk::kHeaderSize + sizeof(std::int32_t);
     const std::string goodDocument = goodState.substr(documentStart);
@@ -680,14 +688,14 @@ TEST_F(OstrelHostRealBundle, HostileDocumentsAreRefusedByEveryReaderAndChangeNot
         const std::int32_t total = std::int32_t(state.size());
         std::memcpy(state.data() + HostStateChunk::kTotalSizeOffset, &total, sizeof total);
         std::ofstream(dir.File("v.vstate"), std::ios::binary | std::ios::trunc) << state;
-        const HostRun load = Host("state load " + dir.File("v.vstate"));
+        const HostRun load = Host("state load " + ShellQuoted(dir.File("v.vstate")));
         EXPECT_EQ(load.exitCode, doc.acceptable ? 0 : 2) << load.out;
         EXPECT_EQ(load.out.find("Limit0 Off/On = on") != std::string::npos, doc.acceptable) << load.out;
 
         std::ofstream(dir.File("v.vlp"), std::ios::binary | std::ios::trunc) << presetVariants[v].text;
         std::remove(dir.File("p.vstate").c_str());
-        const HostRun preset =
-            Host("state save " + dir.File("p.vstate") + " --preset-file " + dir.File("v.vlp"));
+        const HostRun preset = Host("state save " + ShellQuoted(dir.File("p.vstate")) + " --preset-file " +
+                                    ShellQuoted(dir.File("v.vlp")));
         EXPECT_EQ(preset.exitCode, presetVariants[v].acceptable ? 0 : 2) << preset.out;
         if (presetVariants[v].acceptable) {
             EXPECT_EQ(StateFileValues(dir.File("p.vstate"))["Limit0 Off/On"], 1.0);
@@ -700,7 +708,7 @@ TEST_F(OstrelHostRealBundle, HostileDocumentsAreRefusedByEveryReaderAndChangeNot
             << presetVariants[v].text;
         const HostRun info = Host("info");
         EXPECT_EQ(info.exitCode, 0) << info.out;
-        ASSERT_EQ(Host("state save " + dir.File("d.vstate")).exitCode, 0);
+        ASSERT_EQ(Host("state save " + ShellQuoted(dir.File("d.vstate"))).exitCode, 0);
         EXPECT_EQ(StateFileValues(dir.File("d.vstate"))["Limit0 Off/On"],
                   presetVariants[v].acceptable ? 1.0 : 0.0);
     }
@@ -710,7 +718,7 @@ TEST_F(OstrelHostRealBundle, HostileDocumentsAreRefusedByEveryReaderAndChangeNot
     std::string foreign = goodState;
     std::memcpy(foreign.data() + HostStateChunk::kChunkIdOffset, "XXXX", 4);
     std::ofstream(dir.File("foreign.vstate"), std::ios::binary) << foreign;
-    const HostRun other = Host("state load " + dir.File("foreign.vstate"));
+    const HostRun other = Host("state load " + ShellQuoted(dir.File("foreign.vstate")));
     EXPECT_EQ(other.exitCode, 2) << other.out;
     EXPECT_NE(other.out.find("holds the state of another plug-in"), std::string::npos) << other.out;
 }
@@ -729,8 +737,9 @@ TEST_F(OstrelHostRealBundle, TinyAndHugeBlocksAtTwiceOversamplingGiveTheSameAlig
     std::vector<float> outputs[2];
     const int blocks[2] = {64, 100000};
     for (int k = 0; k < 2; ++k) {
-        const HostRun run = Host("render " + dir.File("in.wav") + " " + dir.File("out.wav") +
-                                 " --set 'OS Off/2x/4x=2x' --block " + std::to_string(blocks[k]));
+        const HostRun run =
+            Host("render " + ShellQuoted(dir.File("in.wav")) + " " + ShellQuoted(dir.File("out.wav")) +
+                 " --set 'OS Off/2x/4x=2x' --block " + std::to_string(blocks[k]));
         ASSERT_EQ(run.exitCode, 0) << run.out;
         int channels = 0;
         outputs[k] = ostrel::test::ReadWav(dir.File("out.wav"), &channels);
@@ -850,8 +859,8 @@ TEST_F(OstrelHostRealBundle, EveryBlockSizeGivesTheSameOutputFromTheFirstFrame)
     constexpr int kReferenceBlock = 512;
     auto render = [&](const std::string& in, const StartCase& c, const char* factor, int block) {
         const std::string out = dir.File("out.wav");
-        const HostRun run = Host("render " + in + " " + out + c.strip + " --set 'OS Off/2x/4x=" + factor +
-                                 "' --block " + std::to_string(block));
+        const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + c.strip +
+                                 " --set 'OS Off/2x/4x=" + factor + "' --block " + std::to_string(block));
         EXPECT_EQ(run.exitCode, 0) << run.out;
         int channels = 0;
         return ostrel::test::ReadWav(out, &channels);

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -22,6 +24,7 @@
 #include "tests/tools/HostRun.h"
 
 namespace {
+using ostrel::test::ShellQuoted;
 
 class OstrelHostRealEditor : public ::testing::Test {
 protected:
@@ -39,7 +42,8 @@ protected:
     {
         const std::string path = dir.File("script.txt");
         std::ofstream(path) << script;
-        return ostrel::test::RunHost(OSTREL_REAL_BUNDLE, "editor --script " + path + " " + options, true,
+        return ostrel::test::RunHost(OSTREL_REAL_BUNDLE,
+                                     "editor --script " + ShellQuoted(path) + " " + options, true,
                                      kTimeLimitSeconds);
     }
     // The dump's entry of the control bound to the parameter, as text.
@@ -203,8 +207,9 @@ TEST_F(OstrelHostRealEditor, ADeEssersOverlayFollowsItsRatioAsTheKnobShowsIt)
     };
     // The plug-in stores 1 as "1.000000", so the state gives back exactly 1.
     const std::string state = dir.File("ratio-one.state");
-    const auto saved = ostrel::test::RunHost(
-        OSTREL_REAL_BUNDLE, "state save " + state + " --set \"Dees0 Ratio=1\" --set \"Dees1 Ratio=1\"");
+    const auto saved =
+        ostrel::test::RunHost(OSTREL_REAL_BUNDLE, "state save " + ShellQuoted(state) +
+                                                      " --set \"Dees0 Ratio=1\" --set \"Dees1 Ratio=1\"");
     ASSERT_EQ(saved.exitCode, 0) << saved.out;
     // Steps on a de-esser's panel, then which pair it shows.
     struct Look {
@@ -222,7 +227,7 @@ TEST_F(OstrelHostRealEditor, ADeEssersOverlayFollowsItsRatioAsTheKnobShowsIt)
          "--set \"Dees0 Ratio=1\" --set \"Dees1 Ratio=1\"",
          {{"", 0, false}, {"", 1, false}}},
         {"loaded with the state, then typed",
-         "--state-in " + state,
+         "--state-in " + ShellQuoted(state),
          {{"", 0, false},
           {type("0.94"), 0, true},
           {type("1"), 0, false},
@@ -364,6 +369,24 @@ TEST_F(OstrelHostRealEditor, PresetFilesAndDialogsThroughTheWindow)
 
 // The whole lines a file holds once it holds at least count of them; what it holds when the bound
 // passes first. The desktop's opener runs on its own and may end after the host does.
+// The path in a file URL, as RFC 3986 writes it: each byte but a letter or digit of ASCII, "-._~"
+// and "/" as %XX.
+std::string UrlPath(const std::string& path)
+{
+    std::string url;
+    char escaped[4];
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x80 && std::isalnum(byte)) || std::strchr("-._~/", c)) {
+            url += c;
+        } else {
+            std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+            url += escaped;
+        }
+    }
+    return url;
+}
+
 std::string WaitForLines(const std::string& path, long count)
 {
     const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -387,8 +410,8 @@ TEST_F(OstrelHostRealEditor, TheInfoMenuOpensTheManualAndTheChangeLogInTheBundle
     const std::string library =
         bundle + "/Contents/" + fs::path(OSTREL_REAL_BUNDLE).parent_path().filename().string() + "/Ostrel.so";
     // The desktop's opener, as the plug-in finds it on PATH, writes down what it was asked to open.
-    const std::string bin = dir.File("bin"), opened = dir.File("opened.txt");
-    fs::create_directories(bin);
+    const ostrel::test::TempDir onPath("bin", ostrel::test::PlainTempBase());
+    const std::string bin = onPath.Path(), opened = dir.File("opened.txt");
     std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " +
                                             ostrel::test::ShellQuoted(opened) + "\n";
     fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
@@ -397,7 +420,7 @@ TEST_F(OstrelHostRealEditor, TheInfoMenuOpensTheManualAndTheChangeLogInTheBundle
     // One run per item: each opener is waited for on its own, so the order in which two of them
     // would end cannot matter, and each item is seen to open its own page.
     const std::string resources =
-        dir.Path() + "/my%20plug-ins%20%231%20%C3%BC/Ostrel.bundle/Contents/Resources/";
+        UrlPath(dir.Path()) + "/my%20plug-ins%20%231%20%C3%BC/Ostrel.bundle/Contents/Resources/";
     const struct {
         const char* lines;
         const char* page;
@@ -409,7 +432,7 @@ TEST_F(OstrelHostRealEditor, TheInfoMenuOpensTheManualAndTheChangeLogInTheBundle
         fs::remove(opened);
         const std::string script = dir.File("links.txt");
         std::ofstream(script) << "ticks 10\n" << item.lines << "ticks 2\n";
-        const auto run = ostrel::test::RunHost(library, "editor --script " + script);
+        const auto run = ostrel::test::RunHost(library, "editor --script " + ShellQuoted(script));
         ASSERT_EQ(run.exitCode, 0) << item.lines << run.out;
         EXPECT_EQ(WaitForLines(opened, 1), "file://" + resources + item.page + "\n") << item.lines;
     }
@@ -434,8 +457,8 @@ TEST_F(OstrelHostRealEditor, OwnWindowAndInputRun)
     for (std::size_t i = 0; i < tone.size(); ++i)
         tone[i] = 0.25f * float(i % 96 < 48 ? 1 : -1);
     ostrel::test::WriteWav(in, 48000, 2, tone);
-    const auto run =
-        Editor("ticks 5\nrender 0.1\nticks 5\nexpect-size 836 740\n", "--own-window --input " + in);
+    const auto run = Editor("ticks 5\nrender 0.1\nticks 5\nexpect-size 836 740\n",
+                            "--own-window --input " + ShellQuoted(in));
     EXPECT_EQ(run.exitCode, 0) << run.out;
 }
 
@@ -601,13 +624,14 @@ TEST_F(OstrelHostRealEditor, TheReadmesSavePresetScriptWritesAPresetFileTheHostL
     // The parameters that differ from their defaults, in the state the settings make.
     const auto changed = [&](const std::string& settings) {
         const std::string state = dir.File("s.vstate");
-        const auto save = ostrel::test::RunHost(OSTREL_REAL_BUNDLE, "state save " + state + " " + settings);
+        const auto save =
+            ostrel::test::RunHost(OSTREL_REAL_BUNDLE, "state save " + ShellQuoted(state) + " " + settings);
         EXPECT_EQ(save.exitCode, 0) << settings << "\n" << save.out;
-        return ostrel::test::RunHost(OSTREL_REAL_BUNDLE, "state load " + state).out;
+        return ostrel::test::RunHost(OSTREL_REAL_BUNDLE, "state load " + ShellQuoted(state)).out;
     };
     const std::string fromPreset = changed("--preset 'Lead Vocal'");
     EXPECT_NE(fromPreset.find(" = "), std::string::npos) << fromPreset;
-    EXPECT_EQ(changed("--preset-file " + preset), fromPreset);
+    EXPECT_EQ(changed("--preset-file " + ShellQuoted(preset)), fromPreset);
 }
 
 // The About box and the file dialog are modal to the application: while one waits, a click on

@@ -26,6 +26,7 @@
 #include "platform/rtas/FourCharCode.h"
 #include "platform/rtas/HostStateChunk.h"
 #include "support/FolderEntries.h"
+#include "support/ProcMounted.h"
 #include "support/ReadWholeFile.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
@@ -40,6 +41,7 @@ namespace {
 using ostrel::test::FolderEntries;
 using ostrel::test::HostRun;
 using ostrel::test::ReadWholeFile;
+using ostrel::test::ShellQuoted;
 using ostrel::test::TempDir;
 using ostrel::test::WriteWav;
 
@@ -58,7 +60,7 @@ HostRun Host(const std::string& arguments)
 bool PutInputAndState(const TempDir& dir)
 {
     WriteWav(dir.File("in.wav"), 48000, 2, std::vector<float>(2 * 480, 0.25f));
-    return Host("state save " + dir.File("s.vstate")).exitCode == 0;
+    return Host("state save " + ShellQuoted(dir.File("s.vstate"))).exitCode == 0;
 }
 
 // This process works in another folder for a scope, so that the programs it starts do as well.
@@ -90,8 +92,12 @@ std::vector<std::string> LinesWith(const std::string& out, const std::string& te
 }
 
 // Whether every byte of the output is printable ASCII or a line end: the tool's own words are ASCII.
-bool OnlyPrintableLines(const std::string& out)
+// The test's folder, whose name is the system's to choose (TMPDIR's), may be quoted as it is.
+bool OnlyPrintableLines(std::string out, const std::string& folder)
 {
+    for (std::size_t at; (at = out.find(folder)) != std::string::npos;) {
+        out.erase(at, folder.size());
+    }
     return std::all_of(out.begin(), out.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
         return c == '\n' || (byte >= 0x20 && byte < 0x7F);
@@ -173,7 +179,7 @@ TEST(OstrelHostRefusal, ABundleOfAnotherProtocolIsRefusedBeforeAnythingIsWritten
         TempDir dir("protocol");
         const std::string output = dir.File("out.wav");
         for (const std::string& command :
-             {"render --test-signal " + output, "state save " + output, "info"s}) {
+             {"render --test-signal " + ShellQuoted(output), "state save " + ShellQuoted(output), "info"s}) {
             const HostRun run = ostrel::test::RunHost(b.bundle, command);
             EXPECT_EQ(run.exitCode, 2) << b.bundle << " " << command << "\n" << run.out;
             EXPECT_EQ(run.out, b.message + "\n") << command;
@@ -220,9 +226,9 @@ TEST(OstrelHostRefusal, AFailedWriteNamesTheSystemsReason)
         std::filesystem::create_directory(folder);
         const std::string target = folder + "/target.wav";
         std::string arguments = c.writer;
-        arguments.replace(arguments.find("%T"), 2, target);
+        arguments.replace(arguments.find("%T"), 2, ShellQuoted(target));
         for (std::size_t at; (at = arguments.find("%D")) != std::string::npos;) {
-            arguments.replace(at, 2, dir.Path());
+            arguments.replace(at, 2, ShellQuoted(dir.Path()));
         }
         const auto before = FolderEntries(folder);
         HostRun run;
@@ -258,7 +264,7 @@ TEST(OstrelHostRefusal, AMissingOutputFolderIsBadInputAndNothingIsWritten)
     TempDir dir("nofolder");
     const std::string in = dir.File("in.wav"), out = dir.File("out.wav");
     WriteWav(in, 48000, 1, std::vector<float>(480, 0.25f));
-    ASSERT_EQ(Host("state save " + dir.File("s.vstate")).exitCode, 0);
+    ASSERT_EQ(Host("state save " + ShellQuoted(dir.File("s.vstate"))).exitCode, 0);
     std::ofstream(dir.File("file")) << "a file, not a folder";
     const struct {
         std::string target;
@@ -272,11 +278,13 @@ TEST(OstrelHostRefusal, AMissingOutputFolderIsBadInputAndNothingIsWritten)
         {dir.File(std::string(NAME_MAX + 1 - 4, 'n') + ".wav"), "File name too long"},
     };
     for (const auto& t : targets) {
+        const std::string target = ShellQuoted(t.target);
         for (const std::string& arguments :
-             {"render " + in + " " + t.target, "render " + in + " " + out + " --state-out " + t.target,
-              "render --test-signal " + out + " --rate 8000 --state-out " + t.target,
-              "state save " + t.target, "state load " + dir.File("s.vstate") + " --save " + t.target,
-              "editor --screenshot " + t.target, "editor --dump " + t.target}) {
+             {"render " + ShellQuoted(in) + " " + target,
+              "render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --state-out " + target,
+              "render --test-signal " + ShellQuoted(out) + " --rate 8000 --state-out " + target,
+              "state save " + target, "state load " + ShellQuoted(dir.File("s.vstate")) + " --save " + target,
+              "editor --screenshot " + target, "editor --dump " + target}) {
             const auto before = FolderEntries(dir.Path());
             const HostRun run = Host(arguments);
             EXPECT_EQ(run.exitCode, 2) << arguments << "\n" << run.out;
@@ -297,7 +305,7 @@ TEST(OstrelHostRefusal, AFileThatIsNoStateIsCalledSo)
     // Larger than any state may be.
     WriteWav(dir.File("song.wav"), 48000, 2, std::vector<float>(2 * 240000, 0.25f));
     std::ofstream(dir.File("notes.txt")) << std::string(200, 'n');
-    ASSERT_EQ(Host("state save " + dir.File("good.vstate")).exitCode, 0);
+    ASSERT_EQ(Host("state save " + ShellQuoted(dir.File("good.vstate"))).exitCode, 0);
     const std::string good = ReadWholeFile(dir.File("good.vstate"));
     auto withId = [&](const char(&text)[5]) {
         std::string bytes = good;
@@ -318,13 +326,13 @@ TEST(OstrelHostRefusal, AFileThatIsNoStateIsCalledSo)
         {"odd.vstate", " holds the state of another plug-in (chunk id \\x01\\x1b[m, not VMQ7)"},
     };
     for (const auto& c : cases) {
-        for (const std::string& arguments :
-             {"state load " + dir.File(c.file),
-              "render --test-signal " + dir.File("o.wav") + " --state-in " + dir.File(c.file)}) {
+        for (const std::string& arguments : {"state load " + ShellQuoted(dir.File(c.file)),
+                                             "render --test-signal " + ShellQuoted(dir.File("o.wav")) +
+                                                 " --state-in " + ShellQuoted(dir.File(c.file))}) {
             const HostRun run = Host(arguments);
             EXPECT_EQ(run.exitCode, 2) << arguments << "\n" << run.out;
             EXPECT_EQ(run.out, "ostrel-host: " + dir.File(c.file) + c.message + "\n") << arguments;
-            EXPECT_TRUE(OnlyPrintableLines(run.out)) << arguments;
+            EXPECT_TRUE(OnlyPrintableLines(run.out, dir.Path())) << arguments;
         }
     }
 }
@@ -354,8 +362,9 @@ TEST(OstrelHostRefusal, EveryQuotedInputHasItsControlBytesEscaped)
         // Cut short, so that its render warns about it.
         WriteWav(dir.File(odd + ".wav"), 48000, 1, std::vector<float>(4800, 0.25f));
         std::filesystem::resize_file(dir.File(odd + ".wav"), 200);
-        const std::string q = "'" + odd + "'", quotedPath = "'" + dir.File(odd) + "'";
-        const std::string render = "render " + in + " " + dir.File("out.wav");
+        const std::string q = ShellQuoted(odd), quotedPath = ShellQuoted(dir.File(odd)),
+                          out = ShellQuoted(dir.File("out.wav"));
+        const std::string render = "render " + ShellQuoted(in) + " " + out;
         const std::string cases[] = {
             "render -" + q,
             q,
@@ -368,19 +377,19 @@ TEST(OstrelHostRefusal, EveryQuotedInputHasItsControlBytesEscaped)
             render + " --type " + q,
             render + " --block " + q,
             render + " --rate " + q,
-            "render " + quotedPath + "/none.wav " + dir.File("out.wav"),
-            "render " + in + " " + quotedPath,
-            "render " + in + " " + quotedPath + "/missing/out.wav",
-            "render " + in + " " + dir.File("out.wav") + " " + q,
+            "render " + quotedPath + "/none.wav " + out,
+            "render " + ShellQuoted(in) + " " + quotedPath,
+            "render " + ShellQuoted(in) + " " + quotedPath + "/missing/out.wav",
+            render + " " + q,
             "state load " + quotedPath + "/none",
             "state save " + quotedPath,
-            "render '" + dir.File(odd + ".wav") + "' " + dir.File("out.wav"),
-            "render " + in + " " + "'" + dir.File("out" + odd + ".wav") + "'",
+            "render " + ShellQuoted(dir.File(odd + ".wav")) + " " + out,
+            "render " + ShellQuoted(in) + " " + ShellQuoted(dir.File("out" + odd + ".wav")),
         };
         for (const std::string& arguments : cases) {
             const HostRun run = ostrel::test::RunHost(OSTREL_TEST_BUNDLE, arguments);
             EXPECT_NE(run.out.find(shown), std::string::npos) << arguments << "\n" << run.out;
-            EXPECT_TRUE(OnlyPrintableLines(run.out)) << arguments << "\n" << run.out;
+            EXPECT_TRUE(OnlyPrintableLines(run.out, dir.Path())) << arguments << "\n" << run.out;
         }
         std::filesystem::remove_all(dir.File(odd));
         const HostRun bundle = ostrel::test::RunHost(dir.File(odd), "info");
@@ -444,8 +453,8 @@ TEST(OstrelHostRefusal, AFileARunWritesIsNeverOneItReadsOrAnotherItWrites)
     const std::string d = std::filesystem::canonical(dir.Path());
     WriteWav(dir.File("v.wav"), 48000, 2, std::vector<float>(2 * 4800, 0.25f));
     WriteWav(dir.File("k.wav"), 48000, 1, std::vector<float>(4800, 0.5f));
-    ASSERT_EQ(Host("render " + dir.File("v.wav") + " " + dir.File("o.wav") + " --state-out " +
-                   dir.File("s.vstate") + " --set Mode=b")
+    ASSERT_EQ(Host("render " + ShellQuoted(dir.File("v.wav")) + " " + ShellQuoted(dir.File("o.wav")) +
+                   " --state-out " + ShellQuoted(dir.File("s.vstate")) + " --set Mode=b")
                   .exitCode,
               0);
     std::ofstream(dir.File("p.txt")) << "notes";
@@ -543,14 +552,18 @@ TEST(OstrelHostRefusal, AFileARunWritesIsNeverOneItReadsOrAnotherItWrites)
          "--dump (./ostrel-host) and ostrel-host itself (%D/ostrel-host) name the same file", nullptr, kCopy},
     };
     const auto before = FolderContents(d);
+    ostrel::test::RowsThroughProc rows;
     for (const auto& c : cases) {
-        const std::string arguments = InFolder(c.arguments, d);
+        if (rows.LeaveOut(c.arguments, std::strstr(c.arguments, "/proc/") != nullptr)) {
+            continue;
+        }
+        const std::string arguments = InFolder(c.arguments, ShellQuoted(d));
         HostRun run;
         if (c.copy) {
             std::vector<std::string> words = {dir.File("ostrel-host"), "--bundle", OSTREL_TEST_BUNDLE};
-            std::istringstream split(arguments);
+            std::istringstream split(c.arguments);
             for (std::string word; split >> word;) {
-                words.push_back(word);
+                words.push_back(InFolder(word, d));
             }
             run = ostrel::test::RunProgram(words, d);
         } else if (c.environment) {
@@ -563,6 +576,7 @@ TEST(OstrelHostRefusal, AFileARunWritesIsNeverOneItReadsOrAnotherItWrites)
         EXPECT_EQ(run.out, "ostrel-host: " + InFolder(c.message, d) + "; nothing was written\n") << arguments;
         EXPECT_EQ(FolderContents(d), before) << arguments;
     }
+    OSTREL_SKIP_IF_ROWS_LEFT_OUT(rows);
 }
 
 // Each option goes with the commands that use it; any other command refuses it, naming the option and
@@ -619,7 +633,7 @@ TEST(OstrelHostRefusal, ACommandRefusesAnOptionItDoesNotTake)
             if (std::string(o.takers).find(c.name) != std::string::npos) {
                 continue;
             }
-            const std::string arguments = InFolder(std::string(c.line) + " " + option, d);
+            const std::string arguments = InFolder(std::string(c.line) + " " + option, ShellQuoted(d));
             const HostRun run = Host(arguments);
             EXPECT_EQ(run.exitCode, 2) << arguments << "\n" << run.out;
             EXPECT_EQ(run.out, "ostrel-host: " + std::string(c.name) + " does not take " + name +
@@ -664,9 +678,11 @@ TEST(OstrelHostRefusal, ASingleValuedOptionGivenTwiceIsRefused)
         {"editor", "--dump", "%D/a.json", "%D/b.json"},
     };
     const auto before = FolderContents(d);
+    // Each value one word, whatever the folder's name.
+    const auto word = [&](const char* value) { return ShellQuoted(InFolder(value, d)); };
     for (const auto& c : cases) {
-        const std::string arguments = InFolder(
-            std::string(c.command) + " " + c.option + " " + c.first + " " + c.option + " " + c.second, d);
+        const std::string arguments = InFolder(c.command, ShellQuoted(d)) + " " + c.option + " " +
+                                      word(c.first) + " " + c.option + " " + word(c.second);
         const HostRun run = Host(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments << "\n" << run.out;
         EXPECT_EQ(run.out,
@@ -676,9 +692,10 @@ TEST(OstrelHostRefusal, ASingleValuedOptionGivenTwiceIsRefused)
             << arguments;
         EXPECT_EQ(FolderContents(d), before) << arguments;
     }
-    const HostRun settings = Host("state save " + dir.File("n.vstate") + " --set Mode=b --set Stages=3");
+    const HostRun settings =
+        Host("state save " + ShellQuoted(dir.File("n.vstate")) + " --set Mode=b --set Stages=3");
     ASSERT_EQ(settings.exitCode, 0) << settings.out;
-    EXPECT_EQ(Host("state load " + dir.File("n.vstate")).out, "Mode = b\nStages = 3\n");
+    EXPECT_EQ(Host("state load " + ShellQuoted(dir.File("n.vstate"))).out, "Mode = b\nStages = 3\n");
 }
 
 namespace {
@@ -688,11 +705,7 @@ namespace {
 HostRun RunWithStreamClosed(int closed, std::vector<std::string> words, const std::string& folder)
 {
     words.insert(words.begin(), {OSTREL_HOST_PROGRAM, "--bundle", OSTREL_TEST_BUNDLE});
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ostrel::test::ArgumentVector(words);
     const std::string files[] = {"/dev/null", folder + "/output", folder + "/errors"};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -723,6 +736,10 @@ HostRun RunWithStreamClosed(int closed, std::vector<std::string> words, const st
 // whatever the run opened first under its number, a folder it holds among them.
 TEST(OstrelHostRefusal, AClosedStandardStreamIsNoFile)
 {
+    if (!ostrel::test::ProcMounted()) {
+        GTEST_SKIP()
+            << "/proc is not mounted here: /dev/stdin, /dev/stdout, /dev/stderr and /dev/fd lead through it";
+    }
     const ostrel::test::ScopedEnv noDisplay("DISPLAY", nullptr);
     TempDir dir("closed"), logs("logs");
     const std::string d = dir.Path();
@@ -791,7 +808,7 @@ TEST(OstrelHostRefusal, AnEmptyValueIsRefusedNamingItsOptionOrWord)
     };
     const auto before = FolderContents(d);
     for (const auto& c : cases) {
-        const std::string arguments = InFolder(c.arguments, d);
+        const std::string arguments = InFolder(c.arguments, ShellQuoted(d));
         HostRun run;
         if (c.environment) {
             const ostrel::test::ScopedEnv bundle("OSTREL_BUNDLE", "");
@@ -900,7 +917,7 @@ TEST(OstrelHostRefusal, AFileIsWrittenWhereTheCheckFoundItWhateverBecomesOfItsFo
         for (const auto& [mark, path] :
              {std::pair{"%I", in}, {"%D", folder}, {"%S", dir.File("script.txt")}}) {
             for (std::size_t at; (at = command.find(mark)) != std::string::npos;) {
-                command.replace(at, 2, path);
+                command.replace(at, 2, ShellQuoted(path));
             }
         }
         HostRun run;
@@ -924,21 +941,22 @@ TEST(OstrelHostRefusal, AStateUpdatedInPlaceAndAFileReadTwiceAreAllowed)
     TempDir dir("inplace");
     const std::string in = dir.File("in.wav"), out = dir.File("out.wav"), state = dir.File("s.vstate");
     WriteWav(in, 48000, 2, std::vector<float>(2 * 4800, 0.25f));
-    ASSERT_EQ(Host("state save " + state + " --set Mode=b").exitCode, 0);
+    const std::string files = ShellQuoted(in) + " " + ShellQuoted(out), stateWord = ShellQuoted(state);
+    ASSERT_EQ(Host("state save " + stateWord + " --set Mode=b").exitCode, 0);
     const struct {
         std::string arguments;
         std::string listed; // what state load lists afterwards
     } cases[] = {
-        {"render " + in + " " + out + " --state-in " + state + " --state-out " + state + " --set Stages=3",
+        {"render " + files + " --state-in " + stateWord + " --state-out " + stateWord + " --set Stages=3",
          "Mode = b\nStages = 3\n"},
-        {"state save " + state + " --state-in " + state + " --set Mode=c", "Mode = c\nStages = 3\n"},
-        {"state load " + state + " --save " + state, "Mode = c\nStages = 3\n"},
-        {"render " + in + " " + out + " --sidechain " + in, "Mode = c\nStages = 3\n"},
+        {"state save " + stateWord + " --state-in " + stateWord + " --set Mode=c", "Mode = c\nStages = 3\n"},
+        {"state load " + stateWord + " --save " + stateWord, "Mode = c\nStages = 3\n"},
+        {"render " + files + " --sidechain " + ShellQuoted(in), "Mode = c\nStages = 3\n"},
     };
     for (const auto& c : cases) {
         const HostRun run = Host(c.arguments);
         EXPECT_EQ(run.exitCode, 0) << c.arguments << "\n" << run.out;
-        EXPECT_EQ(Host("state load " + state).out, c.listed) << c.arguments;
+        EXPECT_EQ(Host("state load " + stateWord).out, c.listed) << c.arguments;
     }
 }
 
@@ -977,7 +995,7 @@ TEST(OstrelHostRefusal, AWavCutShortRendersWhatItHoldsWithOneWarning)
             ASSERT_NE(data, std::string::npos) << c.name;
             std::filesystem::resize_file(path, data + 8 + std::size_t(kKept * 2 * c.sampleBytes));
         }
-        const HostRun run = Host("render " + path + " " + dir.File("out.wav"));
+        const HostRun run = Host("render " + ShellQuoted(path) + " " + ShellQuoted(dir.File("out.wav")));
         ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.out;
         const auto warnings = LinesWith(run.out, "warning");
         int channels = 0;
@@ -1009,24 +1027,24 @@ TEST(OstrelHostRefusal, TheEditorSaysWhatIsWrongAsTheOtherCommandsDo)
     constexpr int kTimeLimitSeconds = 60;
     auto run = [&](const std::string& lines, const std::string& options) {
         std::ofstream(script, std::ios::trunc) << lines;
-        return ostrel::test::RunHost(OSTREL_TEST_BUNDLE, "editor --script " + script + options, true,
-                                     kTimeLimitSeconds);
+        return ostrel::test::RunHost(OSTREL_TEST_BUNDLE, "editor --script " + ShellQuoted(script) + options,
+                                     true, kTimeLimitSeconds);
     };
     const HostRun odd = run("ticks 1\nfrobnicate\x1b[2J\n", "");
     EXPECT_EQ(odd.exitCode, 2) << odd.out;
     EXPECT_NE(odd.out.find("line 2: unknown command frobnicate\\x1b[2J (the commands are"), std::string::npos)
         << odd.out;
-    EXPECT_TRUE(OnlyPrintableLines(odd.out)) << odd.out;
+    EXPECT_TRUE(OnlyPrintableLines(odd.out, dir.Path())) << odd.out;
 
     const struct {
         std::string lines, options, message;
         bool earlier = false; // a file is there before: it is left as it was
     } writes[] = {
-        {"ticks 1\n", " --screenshot " + target,
+        {"ticks 1\n", " --screenshot " + ShellQuoted(target),
          "ostrel-host: cannot write " + target + ": File too large; nothing was written\n"},
-        {"ticks 1\n", " --dump " + target,
+        {"ticks 1\n", " --dump " + ShellQuoted(target),
          "ostrel-host: cannot write the dump " + target + ": File too large; nothing was written\n"},
-        {"ticks 1\n", " --dump " + target,
+        {"ticks 1\n", " --dump " + ShellQuoted(target),
          "ostrel-host: cannot write the dump " + target + ": File too large; it was left as it was\n", true},
         {"ticks 1\nscreenshot " + target + "\n", "",
          "line 2: cannot write " + target + ": File too large; nothing was written\n"},

@@ -27,6 +27,7 @@
 
 namespace {
 using ostrel::test::HostRun;
+using ostrel::test::ShellQuoted;
 using ostrel::test::TempDir;
 using ostrel::test::WriteWav;
 
@@ -61,11 +62,14 @@ TEST(OstrelHostRenderMessages, RefusalsNameWhatDiffers)
         std::string arguments;
         std::string message;
     } cases[] = {
-        {"render " + mono + " " + out + " --sidechain " + key,
+        {"render " + ShellQuoted(mono) + " " + ShellQuoted(out) + " --sidechain " + ShellQuoted(key),
          "the side-chain's rate, 44100 Hz, differs from the input's, 48000 Hz"},
-        {"render " + mono + " " + out + " --type stereo", "the input has 1 channel; the stereo type takes 2"},
-        {"render " + stereo + " " + out + " --type mono", "the input has 2 channels; the mono type takes 1"},
-        {"render " + three + " " + out, "the input has 3 channels; the plug-in type takes 2"},
+        {"render " + ShellQuoted(mono) + " " + ShellQuoted(out) + " --type stereo",
+         "the input has 1 channel; the stereo type takes 2"},
+        {"render " + ShellQuoted(stereo) + " " + ShellQuoted(out) + " --type mono",
+         "the input has 2 channels; the mono type takes 1"},
+        {"render " + ShellQuoted(three) + " " + ShellQuoted(out),
+         "the input has 3 channels; the plug-in type takes 2"},
     };
     for (const auto& c : cases) {
         const HostRun run = Host(OSTREL_TEST_BUNDLE, c.arguments);
@@ -80,7 +84,7 @@ TEST(OstrelHostRenderMessages, TheProgressGoesToATerminalOnly)
 {
     TempDir dir("progress");
     const std::string in = WriteLongInput(dir), out = dir.File("out.wav");
-    const HostRun logged = Host(OSTREL_TEST_BUNDLE, "render " + in + " " + out);
+    const HostRun logged = Host(OSTREL_TEST_BUNDLE, "render " + ShellQuoted(in) + " " + ShellQuoted(out));
     ASSERT_EQ(logged.exitCode, 0) << logged.out;
     EXPECT_EQ(logged.out.find("rendering"), std::string::npos) << logged.out;
 
@@ -131,23 +135,25 @@ TEST(OstrelHostRenderMessages, TheSummaryNamesWhatWasWritten)
         sf_close(file);
     }
     const struct {
-        std::string arguments; // the output last
+        std::string render; // before the output
+        std::string out;
         std::string written;
         int format, channels, rate; // as libsndfile reads the output
     } cases[] = {
-        {"render " + stereo16 + " " + dir.File("a.wav"), "WAV, 32-bit float, 2 channels, 44100 Hz",
+        {"render " + ShellQuoted(stereo16), dir.File("a.wav"), "WAV, 32-bit float, 2 channels, 44100 Hz",
          SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 44100},
-        {"render " + mono16 + " " + dir.File("b.flac"), "FLAC, 24-bit integer, 1 channel, 48000 Hz",
+        {"render " + ShellQuoted(mono16), dir.File("b.flac"), "FLAC, 24-bit integer, 1 channel, 48000 Hz",
          SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 1, 48000},
-        {"render --test-signal --type mono --rate 8000 " + dir.File("c.WAV"),
+        {"render --test-signal --type mono --rate 8000", dir.File("c.WAV"),
          "WAV, 32-bit float, 1 channel, 8000 Hz", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 8000},
     };
     for (const auto& c : cases) {
-        const HostRun run = Host(OSTREL_TEST_BUNDLE, c.arguments);
-        ASSERT_EQ(run.exitCode, 0) << c.arguments << "\n" << run.out;
-        const std::string out = c.arguments.substr(c.arguments.rfind(' ') + 1);
+        const std::string& out = c.out;
+        const std::string arguments = c.render + " " + ShellQuoted(out);
+        const HostRun run = Host(OSTREL_TEST_BUNDLE, arguments);
+        ASSERT_EQ(run.exitCode, 0) << arguments << "\n" << run.out;
         EXPECT_NE(run.out.find("\nwritten:     " + out + ": " + c.written + "\n"), std::string::npos)
-            << c.arguments << "\n"
+            << arguments << "\n"
             << run.out;
         SF_INFO info{};
         SNDFILE* file = sf_open(out.c_str(), SFM_READ, &info);
@@ -167,7 +173,7 @@ TEST(OstrelHostRenderMessages, ASideChainNoModuleListensToIsWarnedOf)
     const std::string in = dir.File("in.wav"), key = dir.File("key.wav"), out = dir.File("out.wav");
     WriteWav(in, 48000, 2, std::vector<float>(2 * 480, 0.25f));
     WriteWav(key, 48000, 1, std::vector<float>(480, 0.5f));
-    const std::string render = "render " + in + " " + out;
+    const std::string render = "render " + ShellQuoted(in) + " " + ShellQuoted(out);
     const std::string warning = "ostrel-host: warning: no module listens to the side-chain " + key +
                                 " (none has its SC Mode In/Ext set to external); it changes nothing";
     const struct {
@@ -175,15 +181,16 @@ TEST(OstrelHostRenderMessages, ASideChainNoModuleListensToIsWarnedOf)
         std::string arguments;
         bool warned;
     } cases[] = {
-        {OSTREL_TEST_BUNDLE, render + " --sidechain " + key, true},
-        {OSTREL_REAL_BUNDLE, render + " --sidechain " + key, true},
-        {OSTREL_REAL_BUNDLE, render + " --sidechain " + key + " --set 'Comp0 SC Mode In/Ext=internal'", true},
-        {OSTREL_REAL_BUNDLE, render + " --sidechain " + key + " --set 'Comp0 SC Mode In/Ext=external'",
-         false},
-        {OSTREL_REAL_BUNDLE, render + " --sidechain " + key + " --set 'Gate1 SC Mode In/Ext=external'",
-         false},
-        {OSTREL_REAL_BUNDLE, render + " --sidechain " + key + " --set 'Dees0 SC Mode In/Ext=external'",
-         false},
+        {OSTREL_TEST_BUNDLE, render + " --sidechain " + ShellQuoted(key), true},
+        {OSTREL_REAL_BUNDLE, render + " --sidechain " + ShellQuoted(key), true},
+        {OSTREL_REAL_BUNDLE,
+         render + " --sidechain " + ShellQuoted(key) + " --set 'Comp0 SC Mode In/Ext=internal'", true},
+        {OSTREL_REAL_BUNDLE,
+         render + " --sidechain " + ShellQuoted(key) + " --set 'Comp0 SC Mode In/Ext=external'", false},
+        {OSTREL_REAL_BUNDLE,
+         render + " --sidechain " + ShellQuoted(key) + " --set 'Gate1 SC Mode In/Ext=external'", false},
+        {OSTREL_REAL_BUNDLE,
+         render + " --sidechain " + ShellQuoted(key) + " --set 'Dees0 SC Mode In/Ext=external'", false},
         {OSTREL_REAL_BUNDLE, render, false},
     };
     for (const auto& c : cases) {
@@ -208,7 +215,8 @@ TEST(OstrelHostRenderMessages, TheLargestBlockKeepsTheMemoryBounded)
     TempDir dir("block");
     const std::string in = dir.File("in.wav"), out = dir.File("out.wav");
     WriteWav(in, 48000, 2, std::vector<float>(2 * 4800, 0.25f));
-    const HostRun refused = Host(OSTREL_REAL_BUNDLE, "render " + in + " " + out + " --block 2000000000");
+    const HostRun refused = Host(OSTREL_REAL_BUNDLE, "render " + ShellQuoted(in) + " " + ShellQuoted(out) +
+                                                         " --block 2000000000");
     ASSERT_EQ(refused.exitCode, 2) << refused.out;
     const std::string up = "up to ";
     const std::size_t at = refused.out.find(up);
@@ -243,11 +251,12 @@ TEST(OstrelHostRenderMessages, ATemporaryFileAFailedWriteCouldNotRemoveIsNamed)
         std::string arguments;
         std::string message; // before the clause that names the file left
     } cases[] = {
-        {"out.wav", "render --test-signal " + out,
+        {"out.wav", "render --test-signal " + ShellQuoted(out),
          "could not complete " + out + ": Permission denied; nothing was written"},
-        {"s.state", "render --test-signal " + out + " --state-out " + state,
+        {"s.state", "render --test-signal " + ShellQuoted(out) + " --state-out " + ShellQuoted(state),
          "cannot write " + state + ": Permission denied; nothing was written"},
-        {"dump.json", "editor --script " + dir.File("script.txt") + " --dump " + dump,
+        {"dump.json",
+         "editor --script " + ShellQuoted(dir.File("script.txt")) + " --dump " + ShellQuoted(dump),
          "cannot write the dump " + dump + ": Permission denied; nothing was written"},
     };
     for (const auto& c : cases) {

@@ -24,6 +24,7 @@
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
 #include "support/XvfbServer.h"
+#include "tests/tools/HostRun.h"
 
 extern char** environ;
 
@@ -139,13 +140,8 @@ private:
     static int Spawn(std::vector<std::string>& args, std::vector<std::string>& env,
                      const std::string& outputPath, const std::string& errorsPath)
     {
-        std::vector<char*> argv, envp;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
+        std::vector<char*> argv = ostrel::test::ArgumentVector(args),
+                           envp = ostrel::test::ArgumentVector(env);
         const pid_t child = fork();
         if (child == 0) {
             const int null = open("/dev/null", O_RDONLY);

@@ -14,6 +14,7 @@
 #include "tests/tools/HostRun.h"
 
 namespace {
+using ostrel::test::ShellQuoted;
 
 class OstrelHostScriptInput : public ::testing::Test {
 protected:
@@ -29,7 +30,8 @@ protected:
     {
         const std::string path = dir.File("script.txt");
         std::ofstream(path) << script;
-        return ostrel::test::RunHost(OSTREL_REAL_BUNDLE, "editor --script " + path, true, kTimeLimitSeconds);
+        return ostrel::test::RunHost(OSTREL_REAL_BUNDLE, "editor --script " + ShellQuoted(path), true,
+                                     kTimeLimitSeconds);
     }
 
     // Lines that pass only when no menu is open before them: a click on the background and Escape

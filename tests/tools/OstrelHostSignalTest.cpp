@@ -131,11 +131,7 @@ bool EndsWith(const std::string& text, const std::string& end)
 pid_t SpawnAsJob(std::vector<std::string> argv, int output, int errors, bool ownGroup = false,
                  bool passIgnored = false)
 {
-    std::vector<char*> args;
-    for (std::string& a : argv) {
-        args.push_back(a.data());
-    }
-    args.push_back(nullptr);
+    std::vector<char*> args = ostrel::test::ArgumentVector(argv);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults, none;
@@ -873,17 +869,16 @@ TEST_P(OstrelHostEndingHold, TheOutputIsInPlaceExactlyWhenTheLineSaysSoAndNoTemp
         display = std::make_unique<ostrel::test::ScopedEnv>("DISPLAY", server.Display().c_str());
         std::ofstream(script) << "ticks 2\n";
     }
-    {
-        const ostrel::test::CallShim shim(c.shimCase, c.screenshot ? "shot.png" : "out.wav");
-        if (c.screenshot) {
-            const UniqueDescriptor errors(
-                open(run.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-            run.pid = SpawnAsJob({OSTREL_HOST_PROGRAM, "--bundle", OSTREL_TEST_BUNDLE, "editor", "--script",
-                                  script, "--screenshot", output},
-                                 -1, errors.Get());
-        } else {
-            run.Start({"--test-signal"});
-        }
+    // Kept until the run has ended: the run loads it after its start.
+    const ostrel::test::CallShim shim(c.shimCase, c.screenshot ? "shot.png" : "out.wav");
+    if (c.screenshot) {
+        const UniqueDescriptor errors(
+            open(run.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        run.pid = SpawnAsJob({OSTREL_HOST_PROGRAM, "--bundle", OSTREL_TEST_BUNDLE, "editor", "--script",
+                              script, "--screenshot", output},
+                             -1, errors.Get());
+    } else {
+        run.Start({"--test-signal"});
     }
     ASSERT_GT(run.pid, 0);
     EXPECT_EQ(DescribeStatus(run.WaitForEnd()), KilledBy(SIGTERM)) << ReadWholeFile(run.errors);

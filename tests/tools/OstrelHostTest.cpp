@@ -32,6 +32,7 @@ namespace {
 using ostrel::test::HostRun;
 using ostrel::test::ReadWav;
 using ostrel::test::ReadWholeFile;
+using ostrel::test::ShellQuoted;
 using ostrel::test::WriteWav;
 
 HostRun Host(const std::string& arguments)
@@ -124,7 +125,8 @@ TEST(OstrelHost, RenderedOutputIsAlignedByTheLatencyToTheSample)
     ostrel::test::TempDir dir("host");
     const auto input = Noise(2 * 5000);
     WriteWav(dir.File("in.wav"), 44100, 2, input);
-    const HostRun render = Host("render " + dir.File("in.wav") + " " + dir.File("out.wav") + " --block 100");
+    const HostRun render = Host("render " + ShellQuoted(dir.File("in.wav")) + " " +
+                                ShellQuoted(dir.File("out.wav")) + " --block 100");
     ASSERT_EQ(render.exitCode, 0) << render.out;
     EXPECT_NE(render.out.find("latency:     37 samples"), std::string::npos) << render.out;
     int channels = 0;
@@ -136,8 +138,8 @@ TEST(OstrelHost, RenderedOutputIsAlignedByTheLatencyToTheSample)
 TEST(OstrelHost, BypassAndBuiltInSignalAreAlignedToo)
 {
     ostrel::test::TempDir dir("host");
-    const HostRun run =
-        Host("render --test-signal " + dir.File("out.wav") + " --type mono --bypass --rate 8000 --block 64");
+    const HostRun run = Host("render --test-signal " + ShellQuoted(dir.File("out.wav")) +
+                             " --type mono --bypass --rate 8000 --block 64");
     ASSERT_EQ(run.exitCode, 0) << run.out;
     int channels = 0;
     const auto output = ReadWav(dir.File("out.wav"), &channels);
@@ -166,8 +168,8 @@ TEST(OstrelHost, TheSummarySaysBypassedWheneverTheBypassIsOn)
         {"--set 'Master Bypass=off'", false},
     };
     for (const auto& c : cases) {
-        const HostRun run =
-            Host("render " + dir.File("in.wav") + " " + dir.File("out.wav") + " --set Gain=6 " + c.settings);
+        const HostRun run = Host("render " + ShellQuoted(dir.File("in.wav")) + " " +
+                                 ShellQuoted(dir.File("out.wav")) + " --set Gain=6 " + c.settings);
         ASSERT_EQ(run.exitCode, 0) << c.settings << "\n" << run.out;
         const std::string type =
             std::string("type:        EFN1 (1 channel)") + (c.bypassed ? ", bypassed" : "");
@@ -186,9 +188,10 @@ TEST(OstrelHost, AValueTextIsMatchedWithoutRegardToCase)
     ostrel::test::TempDir dir("host");
     for (const auto& [setting, listed] :
          {std::pair{"Mode=B", "Mode = b\n"}, std::pair{"Mode=c", "Mode = c\n"}}) {
-        const HostRun save = Host("state save " + dir.File("s.vstate") + " --set '" + setting + "'");
+        const HostRun save =
+            Host("state save " + ShellQuoted(dir.File("s.vstate")) + " --set '" + setting + "'");
         ASSERT_EQ(save.exitCode, 0) << setting << "\n" << save.out;
-        EXPECT_EQ(Host("state load " + dir.File("s.vstate")).out, listed) << setting;
+        EXPECT_EQ(Host("state load " + ShellQuoted(dir.File("s.vstate"))).out, listed) << setting;
     }
 }
 
@@ -197,7 +200,7 @@ TEST(OstrelHost, SettingsByNameAtTheEndsOfTheirRangeAndErrors)
 {
     ostrel::test::TempDir dir("host");
     WriteWav(dir.File("in.wav"), 48000, 1, std::vector<float>(480, 0.25f));
-    const std::string files = dir.File("in.wav") + " " + dir.File("out.wav");
+    const std::string files = ShellQuoted(dir.File("in.wav")) + " " + ShellQuoted(dir.File("out.wav"));
     const HostRun louder = Host("render " + files + " --set Gain=24");
     ASSERT_EQ(louder.exitCode, 0) << louder.out;
     EXPECT_EQ(louder.out.find("warning"), std::string::npos) << louder.out;
@@ -212,7 +215,8 @@ TEST(OstrelHost, SettingsByNameAtTheEndsOfTheirRangeAndErrors)
     } bad[] = {
         {"render " + files + " --set Volume=3", "unknown parameter \"Volume\""},
         {"render " + files + " --set Mode=z", "\"z\" is not a value of Mode"},
-        {"render " + dir.File("missing.wav") + " " + dir.File("out.wav"), "missing.wav does not exist"},
+        {"render " + ShellQuoted(dir.File("missing.wav")) + " " + ShellQuoted(dir.File("out.wav")),
+         "missing.wav does not exist"},
         {"render " + files + " --type stereo", "the input has 1 channel; the stereo type takes 2"},
         {"render " + files + " --rate 44100", "differs from the input's"},
         {"render " + files + " --block 0", "--block needs a positive whole number"},
@@ -222,16 +226,16 @@ TEST(OstrelHost, SettingsByNameAtTheEndsOfTheirRangeAndErrors)
         {"render " + files + " -b 64", "ostrel-host: unknown option -b\n"},
         {"info extra", "ostrel-host: info takes no files or other words, not \"extra\""},
         {"controls --json x y", "ostrel-host: controls takes no files or other words, not \"x\""},
-        {"render " + files + " --sidechain " + dir.File("no-key.wav"),
+        {"render " + files + " --sidechain " + ShellQuoted(dir.File("no-key.wav")),
          dir.File("no-key.wav") + " does not exist"},
-        {"render " + files + " --state-in " + dir.File("no.vstate"),
+        {"render " + files + " --state-in " + ShellQuoted(dir.File("no.vstate")),
          dir.File("no.vstate") + " does not exist"},
         {"render " + files + " --state-out", "option --state-out needs a value"},
         {"render " + files + " --presets x", "unknown option --presets"},
         {"frobnicate", "unknown command \"frobnicate\""},
         // An empty word takes the command's place (an unset "$CMD"), never passed over for the next.
         {"'' info", "unknown command \"\""},
-        {"state '' save " + dir.File("s.chunk"), "state needs save F or load F"},
+        {"state '' save " + ShellQuoted(dir.File("s.chunk")), "state needs save F or load F"},
     };
     for (const auto& b : bad) {
         const HostRun run = Host(b.arguments);
@@ -252,13 +256,14 @@ TEST(OstrelHost, RenderWithoutBothFilesIsRefusedAndWritesNothing)
         std::string files;
         std::string extra; // what the refusal names, before "; nothing was written"
     } cases[] = {
-        {in, ""},
+        {ShellQuoted(in), ""},
         {"", ""},
         {"--test-signal", ""},
-        {in + " " + out + " " + dir.File("third.wav"),
+        {ShellQuoted(in) + " " + ShellQuoted(out) + " " + ShellQuoted(dir.File("third.wav")),
          ", not the extra word \"" + dir.File("third.wav") + "\""},
-        {in + " " + out + " --bypass yes", ", not the extra word \"yes\""},
-        {"--test-signal " + in + " " + out + " x", ", not the extra words \"" + out + "\" \"x\""},
+        {ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass yes", ", not the extra word \"yes\""},
+        {"--test-signal " + ShellQuoted(in) + " " + ShellQuoted(out) + " x",
+         ", not the extra words \"" + out + "\" \"x\""},
     };
     for (const auto& c : cases) {
         const HostRun run = Host("render " + c.files);
@@ -271,7 +276,7 @@ TEST(OstrelHost, RenderWithoutBothFilesIsRefusedAndWritesNothing)
         EXPECT_FALSE(std::filesystem::exists(out)) << c.files;
         EXPECT_FALSE(std::filesystem::exists(dir.File("third.wav"))) << c.files;
     }
-    const HostRun signal = Host("render --test-signal " + out + " --rate 8000");
+    const HostRun signal = Host("render --test-signal " + ShellQuoted(out) + " --rate 8000");
     ASSERT_EQ(signal.exitCode, 0) << signal.out;
     int channels = 0;
     EXPECT_EQ(ReadWav(out, &channels).size(), 2u * 4u * 8000u);
@@ -321,7 +326,8 @@ TEST(OstrelHost, ARefusedSetValueNamesTheValuesTheParameterTakes)
         {"Stages=0", "\"0\" is outside the range of Stages; it takes a whole number from 1 to 5\n"},
     };
     for (const auto& c : cases) {
-        const HostRun run = Host("state save " + dir.File("s.vstate") + " --set '" + c.setting + "'");
+        const HostRun run =
+            Host("state save " + ShellQuoted(dir.File("s.vstate")) + " --set '" + c.setting + "'");
         EXPECT_EQ(run.exitCode, 2) << c.setting << "\n" << run.out;
         EXPECT_EQ(run.out, std::string("ostrel-host: ") + c.message) << c.setting;
         EXPECT_FALSE(std::filesystem::exists(dir.File("s.vstate"))) << c.setting;
@@ -333,7 +339,7 @@ TEST(OstrelHost, ARefusedSetValueNamesTheValuesTheParameterTakes)
 TEST(OstrelHost, ANumberOptionWithADecimalCommaIsToldNumbersTakeAPoint)
 {
     ostrel::test::TempDir dir("host");
-    const std::string render = "render --test-signal " + dir.File("out.wav");
+    const std::string render = "render --test-signal " + ShellQuoted(dir.File("out.wav"));
     const std::string note = " (numbers take a decimal point, not a comma)\n";
     const struct {
         std::string arguments;
@@ -381,7 +387,7 @@ TEST(OstrelHost, AnUnreadableScriptIsRefusedAsBadInput)
     const ostrel::test::ScopedEnv noDisplay("DISPLAY", nullptr);
     ostrel::test::TempDir dir("script");
     const std::string missing = dir.Path() + "/none.txt";
-    const HostRun run = Host("editor --script " + missing);
+    const HostRun run = Host("editor --script " + ShellQuoted(missing));
     EXPECT_EQ(run.exitCode, 2) << run.out;
     EXPECT_EQ(run.out, "ostrel-host: cannot read the script " + missing + "\n");
 }
@@ -428,19 +434,22 @@ TEST(OstrelHost, BundleExportsOnlyItsEntryPointsAndKnowsItsFolder)
 TEST(OstrelHost, StateFilesRoundTrip)
 {
     ostrel::test::TempDir dir("host");
-    ASSERT_EQ(Host("state save " + dir.File("s.vstate") + " --set Mode=c --set Stages=4").exitCode, 0);
-    const HostRun load = Host("state load " + dir.File("s.vstate") + " --save " + dir.File("again.vstate"));
+    ASSERT_EQ(
+        Host("state save " + ShellQuoted(dir.File("s.vstate")) + " --set Mode=c --set Stages=4").exitCode, 0);
+    const HostRun load = Host("state load " + ShellQuoted(dir.File("s.vstate")) + " --save " +
+                              ShellQuoted(dir.File("again.vstate")));
     ASSERT_EQ(load.exitCode, 0) << load.out;
     EXPECT_EQ(load.out, "Mode = c\nStages = 4\n");
     EXPECT_EQ(ReadWholeFile(dir.File("s.vstate")), ReadWholeFile(dir.File("again.vstate")));
     // A saved state as the start of another: the settings after it win.
-    ASSERT_EQ(
-        Host("state save " + dir.File("t.vstate") + " --state-in " + dir.File("s.vstate") + " --set Stages=2")
-            .exitCode,
-        0);
-    EXPECT_EQ(Host("state load " + dir.File("t.vstate")).out, "Mode = c\nStages = 2\n");
+    ASSERT_EQ(Host("state save " + ShellQuoted(dir.File("t.vstate")) + " --state-in " +
+                   ShellQuoted(dir.File("s.vstate")) + " --set Stages=2")
+                  .exitCode,
+              0);
+    EXPECT_EQ(Host("state load " + ShellQuoted(dir.File("t.vstate"))).out, "Mode = c\nStages = 2\n");
 
-    const HostRun bypassed = Host("state save " + dir.File("b.vstate") + " --set 'Master Bypass=1'");
+    const HostRun bypassed =
+        Host("state save " + ShellQuoted(dir.File("b.vstate")) + " --set 'Master Bypass=1'");
     EXPECT_EQ(bypassed.exitCode, 0) << bypassed.out;
     EXPECT_NE(bypassed.out.find("Master Bypass is the host's control; the state does not hold it"),
               std::string::npos)
@@ -454,7 +463,7 @@ TEST(OstrelHost, StateFilesRoundTrip)
     };
     for (const auto& [name, bytes] : damaged) {
         std::ofstream(dir.File(name), std::ios::binary) << bytes;
-        const HostRun run = Host(std::string("state load ") + dir.File(name));
+        const HostRun run = Host("state load " + ShellQuoted(dir.File(name)));
         EXPECT_EQ(run.exitCode, 2) << name << "\n" << run.out;
     }
 }
@@ -463,14 +472,14 @@ TEST(OstrelHost, AFailedStateWriteKeepsTheEarlierFile)
 {
     ostrel::test::TempDir dir("host");
     const std::string path = dir.File("s.vstate");
-    ASSERT_EQ(Host("state save " + path + " --set Mode=b").exitCode, 0);
+    ASSERT_EQ(Host("state save " + ShellQuoted(path) + " --set Mode=b").exitCode, 0);
     const std::string before = ReadWholeFile(path);
     ASSERT_GT(before.size(), 64u);
     HostRun run;
     {
         FileSizeLimit limit(64); // the program inherits it: its write stops part-way
         ASSERT_TRUE(limit.Active());
-        run = Host("state save " + path + " --set Mode=c");
+        run = Host("state save " + ShellQuoted(path) + " --set Mode=c");
     }
     EXPECT_EQ(run.exitCode, 1) << run.out;
     EXPECT_EQ(run.out, "ostrel-host: cannot write " + path + ": File too large; it was left as it was\n");
@@ -516,27 +525,29 @@ TEST(OstrelHost, SpecialMissingAndHostileFilesAreRefusedWithWhatIsWrong)
     WriteWav(dir.File("slow.wav"), 4000, 1, std::vector<float>(480, 0.25f));
     {
         // A state's own beginning, then more than any state holds.
-        ASSERT_EQ(Host("state save " + dir.File("big.vstate")).exitCode, 0);
+        ASSERT_EQ(Host("state save " + ShellQuoted(dir.File("big.vstate"))).exitCode, 0);
         std::ofstream(dir.File("big.vstate"), std::ios::binary | std::ios::app) << std::string(1u << 20, 'x');
     }
     const std::string in = dir.File("in.wav"), out = dir.File("out.wav");
+    const std::string files = ShellQuoted(in) + " " + ShellQuoted(out);
     const struct {
         std::string arguments;
         std::string message;
     } bad[] = {
-        {"state load " + dir.Path(), dir.Path() + " is not a regular file"},
-        {"state load " + dir.File("fifo"), "fifo is not a regular file"},
+        {"state load " + ShellQuoted(dir.Path()), dir.Path() + " is not a regular file"},
+        {"state load " + ShellQuoted(dir.File("fifo")), "fifo is not a regular file"},
         {"state load /dev/zero", "/dev/zero is not a regular file"},
-        {"state load " + dir.File("big.vstate"), "big.vstate is too large"},
-        {"render " + in + " " + out + " --state-in " + dir.File("fifo"), "fifo is not a regular file"},
-        {"render " + dir.File("fifo") + " " + out, "fifo is not a regular file"},
-        {"render /dev/zero " + out, "/dev/zero is not a regular file"},
-        {"render " + dir.Path() + " " + out, "is not a regular file"},
-        {"render " + in + " " + out + " --sidechain " + dir.File("fifo"), "fifo is not a regular file"},
-        {"render " + dir.File("slow.wav") + " " + out,
+        {"state load " + ShellQuoted(dir.File("big.vstate")), "big.vstate is too large"},
+        {"render " + files + " --state-in " + ShellQuoted(dir.File("fifo")), "fifo is not a regular file"},
+        {"render " + ShellQuoted(dir.File("fifo")) + " " + ShellQuoted(out), "fifo is not a regular file"},
+        {"render /dev/zero " + ShellQuoted(out), "/dev/zero is not a regular file"},
+        {"render " + ShellQuoted(dir.Path()) + " " + ShellQuoted(out), "is not a regular file"},
+        {"render " + files + " --sidechain " + ShellQuoted(dir.File("fifo")), "fifo is not a regular file"},
+        {"render " + ShellQuoted(dir.File("slow.wav")) + " " + ShellQuoted(out),
          "a sample rate of 4000 Hz is outside the 8000 to 768000"},
-        {"render --test-signal " + out + " --rate 2", "a sample rate of 2 Hz is outside"},
-        {"render --test-signal " + out + " --rate 800000", "a sample rate of 800000 Hz is outside"},
+        {"render --test-signal " + ShellQuoted(out) + " --rate 2", "a sample rate of 2 Hz is outside"},
+        {"render --test-signal " + ShellQuoted(out) + " --rate 800000",
+         "a sample rate of 800000 Hz is outside"},
     };
     for (const auto& b : bad) {
         const HostRun run = Host(b.arguments);
@@ -556,8 +567,9 @@ TEST(OstrelHost, OutputsThatAreNotFilesAreRefusedAndLinksAreFollowed)
         const std::string path = MakeSpecial(kind, dir.File(std::string("special ") + SpecialName(kind)));
         ASSERT_FALSE(path.empty()) << SpecialName(kind) << " cannot be made here";
         for (const std::string& arguments :
-             {"render " + in + " '" + path + "'", "render " + in + " " + out + " --state-out '" + path + "'",
-              "state save '" + path + "'"}) {
+             {"render " + ShellQuoted(in) + " " + ShellQuoted(path),
+              "render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --state-out " + ShellQuoted(path),
+              "state save " + ShellQuoted(path)}) {
             const HostRun run = Host(arguments);
             EXPECT_EQ(run.exitCode, 2) << arguments << "\n" << run.out;
             EXPECT_NE(run.out.find(path + " is " + SpecialName(kind) + ", not a file; nothing was written"),
@@ -573,14 +585,14 @@ TEST(OstrelHost, OutputsThatAreNotFilesAreRefusedAndLinksAreFollowed)
     const std::string wavLink = dir.File("linked.wav"), stateLink = dir.File("linked.vstate");
     ASSERT_EQ(symlink(elsewhere.File("real.wav").c_str(), wavLink.c_str()), 0);
     ASSERT_EQ(symlink(elsewhere.File("real.vstate").c_str(), stateLink.c_str()), 0);
-    const HostRun render =
-        Host("render " + in + " " + wavLink + " --state-out " + stateLink + " --set Mode=b");
+    const HostRun render = Host("render " + ShellQuoted(in) + " " + ShellQuoted(wavLink) + " --state-out " +
+                                ShellQuoted(stateLink) + " --set Mode=b");
     ASSERT_EQ(render.exitCode, 0) << render.out;
     EXPECT_TRUE(std::filesystem::is_symlink(wavLink));
     EXPECT_TRUE(std::filesystem::is_symlink(stateLink));
     int channels = 0;
     EXPECT_EQ(ReadWav(elsewhere.File("real.wav"), &channels).size(), 480u);
-    EXPECT_EQ(Host("state load " + elsewhere.File("real.vstate")).out, "Mode = b\n");
+    EXPECT_EQ(Host("state load " + ShellQuoted(elsewhere.File("real.vstate"))).out, "Mode = b\n");
 }
 
 // A render that fills the disk keeps an earlier output as it was and says so; where there was none, it
@@ -598,11 +610,12 @@ TEST(OstrelHost, ARenderOntoAFullDiskKeepsTheEarlierFile)
         ASSERT_TRUE(small.Ready());
         std::string before;
         if (earlier) {
-            ASSERT_EQ(Host("render " + dir.File("short.wav") + " '" + out + "'").exitCode, 0);
+            ASSERT_EQ(Host("render " + ShellQuoted(dir.File("short.wav")) + " " + ShellQuoted(out)).exitCode,
+                      0);
             before = ReadWholeFile(out);
             EXPECT_GT(before.size(), 8000u);
         }
-        const HostRun full = Host("render " + dir.File("long.wav") + " '" + out + "'");
+        const HostRun full = Host("render " + ShellQuoted(dir.File("long.wav")) + " " + ShellQuoted(out));
         EXPECT_EQ(full.exitCode, 1) << small.Kind() << "\n" << full.out;
         // The disk is named because it is full, and only then.
         const std::string reason = small.Mounted() ? "No space left on device" : "File too large";

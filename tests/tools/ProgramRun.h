@@ -25,11 +25,7 @@ inline HostRun RunProgram(const std::vector<std::string>& words, const std::stri
         return run;
     }
     std::vector<std::string> copies = words;
-    std::vector<char*> argv;
-    for (std::string& word : copies) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ArgumentVector(copies);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);

@@ -262,10 +262,9 @@ TEST(IGraphicsDispatch, PromptForANumberOpensATextEntryCentredOnTheControl)
     EXPECT_EQ(f.gui->mEntryControl, nullptr);
 }
 
-TEST(IGraphicsDispatch, TypedTextIsOneUserGestureInTheCLocale)
+TEST(IGraphicsDispatch, TypedTextIsOneUserGesture)
 {
     Fixture f;
-    CommaLocale comma;
     f.plug.mFlagsSeen.clear();
     f.gui->ApplyEnteredText(f.freq, f.plug.GetParam(1), "2k5");
     EXPECT_EQ(f.plug.GetParam(1)->Value(), 2500.0);
@@ -293,7 +292,10 @@ TEST(IGraphicsDispatch, TypedTextIsOneUserGestureInTheCLocale)
     EXPECT_EQ(f.plug.GetParam(2)->Value(), 1.0);
 }
 
-TEST(IGraphicsDispatch, ParseValueText)
+namespace {
+
+// Value texts as a user types them, read in the C locale whatever the process's locale is.
+void ExpectValueTextsParsed()
 {
     struct Case {
         const char* text;
@@ -302,13 +304,29 @@ TEST(IGraphicsDispatch, ParseValueText)
     const Case cases[] = {{"2k5", 2500.0}, {"1.5k", 1500.0}, {"3K", 3000.0},  {"-2k", -2000.0},
                           {"k", 0.0},      {"1k2K", 1200.0}, {" 12.5", 12.5}, {"7 dB", 7.0},
                           {"x1", 0.0},     {"1e3", 1000.0}};
-    CommaLocale comma;
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(IGraphics::ParseValueText(c.text), c.value) << c.text;
+}
+
+} // namespace
+
+TEST(IGraphicsDispatch, ParseValueText)
+{
+    ExpectValueTextsParsed();
     double value = 5.0;
     EXPECT_FALSE(IGraphics::ParseValueText("k", &value));
     EXPECT_FALSE(IGraphics::ParseValueText(nullptr, &value));
     EXPECT_EQ(value, 5.0);
+}
+
+TEST(IGraphicsDispatch, TypedTextIgnoresACommaDecimalLocale)
+{
+    CommaLocale comma;
+    OSTREL_NEED_COMMA_LOCALE(comma);
+    ExpectValueTextsParsed();
+    Fixture f;
+    f.gui->ApplyEnteredText(f.freq, f.plug.GetParam(1), "1.5k");
+    EXPECT_EQ(f.plug.GetParam(1)->Value(), 1500.0);
 }
 
 TEST(IGraphicsDispatch, MouseFlagsAreTrustedOnlyOnTheGuiThread)

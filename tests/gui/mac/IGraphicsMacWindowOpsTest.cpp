@@ -131,7 +131,7 @@ TEST_F(IGraphicsMacWindowOpsTest, AChosenColourReplacesRedGreenAndBlueAndACancel
 
 TEST_F(IGraphicsMacWindowOpsTest, WithoutAColourChooserTheColourStays)
 {
-    ostrel::test::TempDir empty("nozenity");
+    ostrel::test::TempDir empty("nozenity", ostrel::test::PlainTempBase());
     ostrel::test::ScopedEnv path("PATH", empty.Path().c_str());
     OpenCarbon();
     IColor color(255, 9, 8, 7);

@@ -215,7 +215,7 @@ TEST(DesktopServicesTest, ZenityColourAnswersAreReadAndAnythingElseRefused)
 
 TEST(DesktopServicesTest, TheColourChooserRunsZenityWithThePromptAndTheStartingColour)
 {
-    ostrel::test::TempDir dir("zenity");
+    ostrel::test::TempDir dir("zenity", ostrel::test::PlainTempBase());
     ostrel::test::ScopedEnv path("PATH", (dir.Path() + ":" + std::getenv("PATH")).c_str());
     {
         std::ofstream script(dir.File("zenity"));

@@ -51,6 +51,7 @@ public:
     std::string File(const std::string& name) const { return mDir.File(name); }
 
 private:
-    ostrel::test::TempDir mDir{"zenity"};
+    // First on PATH, a list split at colons.
+    ostrel::test::TempDir mDir{"zenity", ostrel::test::PlainTempBase()};
     ostrel::test::ScopedEnv mPath;
 };
