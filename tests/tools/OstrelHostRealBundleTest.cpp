@@ -107,7 +107,7 @@ double Recalled(const IParam& param, double stored)
 } // namespace
 
 // ostrel-host's version is the one the plug-in built with it reports: in its state's document, and as
-// its group's version, the major number; the protocol is the one both speak.
+// its group's version, the major number; the protocol is the one both speak; the README quotes it.
 TEST_F(OstrelHostRealBundle, TheVersionPrintedIsTheOneThePlugInReports)
 {
     TempDir dir("version");
@@ -123,6 +123,9 @@ TEST_F(OstrelHostRealBundle, TheVersionPrintedIsTheOneThePlugInReports)
         EXPECT_EQ(run.out, line) << arguments;
     }
     EXPECT_NE(Host("info").out.find("group:    Ostrel " + major + "\n"), std::string::npos);
+    // The README shows the line as the program prints it.
+    const std::string readme = ReadWholeFile(std::string(OSTREL_SOURCE_DIR) + "/README.md");
+    EXPECT_NE(readme.find("`" + line.substr(0, line.size() - 1) + "`"), std::string::npos) << line;
 }
 
 TEST_F(OstrelHostRealBundle, FactoryPresetsArriveWithTheirTableValues)
