@@ -791,7 +791,7 @@ TEST(OstrelHostAudio, EightBitVocBlocksRenderTheSamplesSoxReads)
         const std::string in = dir.File(c.name), out = dir.File("out.wav"), sox = dir.File("sox.wav");
         std::ofstream(in, std::ios::binary) << c.file;
         ASSERT_TRUE(RunSox({"-V1", in, "-e", "floating-point", "-b", "32", sox})) << c.name;
-        const HostRun run = Host("render " + in + " " + out + " --bypass");
+        const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
         ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.out;
         int channels = 0, soxChannels = 0;
         const std::vector<float> expected = ostrel::test::ReadWav(sox, &soxChannels);
@@ -851,7 +851,7 @@ TEST(OstrelHostAudio, AnMpegStreamRendersItsAudioFramesAlone)
         const std::string in = dir.File(c.name), out = dir.File("out.wav"), decoded = dir.File("decoded.mp3");
         std::ofstream(in, std::ios::binary) << c.file;
         std::ofstream(decoded, std::ios::binary) << c.decoded;
-        const HostRun run = Host("render " + in + " " + out + " --bypass");
+        const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
         ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.out;
         const std::vector<float> expected = DecodedByMpg123(decoded);
         EXPECT_EQ(expected.size(), c.samples) << c.name;
@@ -917,7 +917,7 @@ TEST(OstrelHostAudio, TheEditorPlaysTheFramesThatRenderReads)
     for (const auto& c : cases) {
         const std::string in = dir.File(c.name);
         std::ofstream(in, std::ios::binary) << c.file;
-        const HostRun render = Host("render " + in + " " + out + " --bypass");
+        const HostRun render = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
         ASSERT_EQ(render.exitCode, 0) << c.name << "\n" << render.out;
         const float rendered = LibraryPeak(out);
         const std::vector<float> decoded = DecodedByMpg123(in);
@@ -926,7 +926,8 @@ TEST(OstrelHostAudio, TheEditorPlaysTheFramesThatRenderReads)
             held = std::max(held, std::fabs(sample));
         }
         ASSERT_GT(held, rendered) << c.name;
-        const HostRun editor = Host("editor --script " + script + " --input " + in + " --dump " + dump);
+        const HostRun editor = Host("editor --script " + ShellQuoted(script) + " --input " + ShellQuoted(in) +
+                                    " --dump " + ShellQuoted(dump));
         ASSERT_EQ(editor.exitCode, 0) << c.name << "\n" << editor.out;
         std::uint32_t bits = 0;
         std::memcpy(&bits, &rendered, sizeof bits);
@@ -961,11 +962,11 @@ TEST(OstrelHostAudio, ASideChainEndsWhereItsCountSays)
     ostrel::test::WriteWav(in, info.samplerate, 1, tone);
     const auto keyed = [&](const std::string& sideChain) {
         const std::string out = dir.File("out.wav");
-        const HostRun run =
-            ostrel::test::RunHost(OSTREL_REAL_BUNDLE,
-                                  "render " + in + " " + out + " --sidechain " + sideChain +
-                                      " --set 'Comp0 Off/On=on' --set 'Comp0 SC Mode In/Ext=external'",
-                                  true, kHangSeconds);
+        const HostRun run = ostrel::test::RunHost(
+            OSTREL_REAL_BUNDLE,
+            "render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --sidechain " + ShellQuoted(sideChain) +
+                " --set 'Comp0 Off/On=on' --set 'Comp0 SC Mode In/Ext=external'",
+            true, kHangSeconds);
         EXPECT_EQ(run.exitCode, 0) << sideChain << "\n" << run.out;
         return ReadWholeFile(out);
     };
@@ -1211,7 +1212,7 @@ TEST(OstrelHostAudio, NonFiniteAndDenormalInputSamplesBecomeZero)
     }
     const std::string in = dir.File("in.wav"), out = dir.File("out.wav");
     WriteWav(in, 48000, 1, input);
-    const HostRun run = Host("render " + in + " " + out + " --bypass");
+    const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
     ASSERT_EQ(run.exitCode, 0) << run.out;
     int channels = 0;
     const std::vector<float> output = ostrel::test::ReadWav(out, &channels);

@@ -486,7 +486,8 @@ TEST_F(OstrelHostRealBundle, EverySetTheReadmeShowsDoesWhatItSays)
     ASSERT_GT(shown.size(), refused.size());
     for (const std::string& setting : shown) {
         const bool taken = std::find(refused.begin(), refused.end(), setting) == refused.end();
-        const HostRun run = Host("state save " + dir.File("s.vstate") + " --set '" + setting + "'");
+        const HostRun run =
+            Host("state save " + ShellQuoted(dir.File("s.vstate")) + " --set " + ShellQuoted(setting));
         EXPECT_EQ(run.exitCode, taken ? 0 : 2) << setting << "\n" << run.out;
     }
 }
