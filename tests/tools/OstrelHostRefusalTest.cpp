@@ -20,6 +20,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/bundle/HostProtocol.h"
@@ -399,12 +400,21 @@ TEST(OstrelHostRefusal, EveryQuotedInputHasItsControlBytesEscaped)
 
 namespace {
 // A file's bytes as a short text that differs when they do: a failure then prints no library whole.
-std::string BytesDigest(const std::string& bytes)
+// Read piece by piece into one buffer, as the folders looked at hold whole programs and libraries.
+std::string FileDigest(const std::string& path)
 {
-    return std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>()(bytes));
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> piece(std::size_t(1) << 16);
+    std::size_t size = 0, hash = 0;
+    while (in.read(piece.data(), std::streamsize(piece.size())) || in.gcount() > 0) {
+        const std::string_view bytes(piece.data(), std::size_t(in.gcount()));
+        hash = hash * 1099511628211u ^ std::hash<std::string_view>()(bytes);
+        size += bytes.size();
+    }
+    return std::to_string(size) + " bytes, hash " + std::to_string(hash);
 }
 
-// Every entry of a folder with what it holds: a file's bytes (BytesDigest), a link's text, or that it
+// Every entry of a folder with what it holds: a file's bytes (FileDigest), a link's text, or that it
 // is a folder.
 std::map<std::string, std::string> FolderContents(const std::string& folder)
 {
@@ -416,7 +426,7 @@ std::map<std::string, std::string> FolderContents(const std::string& folder)
         } else if (std::filesystem::is_directory(path)) {
             contents[name] = "folder";
         } else {
-            contents[name] = BytesDigest(ReadWholeFile(path));
+            contents[name] = FileDigest(path.string());
         }
     }
     return contents;
@@ -882,7 +892,7 @@ TEST(OstrelHostRefusal, ADashIsNoFileNameAndAFileNamedSoIsReachedAsDotSlashDash)
     const HostRun dotSlash = Host("render ./- o.wav --state-out ./--bypass --bypass");
     EXPECT_EQ(dotSlash.exitCode, 0) << dotSlash.out;
     EXPECT_NE(dotSlash.out.find(", bypassed"), std::string::npos) << dotSlash.out;
-    EXPECT_EQ(BytesDigest(ReadWholeFile(dir.File("-"))), before.at("-"));
+    EXPECT_EQ(FileDigest(dir.File("-")), before.at("-"));
     EXPECT_TRUE(std::filesystem::exists(dir.File("o.wav")));
     EXPECT_TRUE(std::filesystem::exists(dir.File("--bypass")));
 }
