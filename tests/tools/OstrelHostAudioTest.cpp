@@ -48,6 +48,14 @@ HostRun Host(const std::string& arguments)
     return ostrel::test::RunHost(OSTREL_TEST_BUNDLE, arguments, true, kHangSeconds);
 }
 
+// Renders the samples, as a mono 48 kHz float WAV in the folder, through the host's bypass to out.
+HostRun RenderBypassed(const TempDir& dir, const std::vector<float>& samples, const std::string& out)
+{
+    const std::string in = dir.File("in.wav");
+    WriteWav(in, 48000, 1, samples);
+    return Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+}
+
 // The number's bytes, least significant first unless bigEndian.
 std::string Number(std::uint64_t value, int bytes, bool bigEndian = false)
 {
@@ -1171,9 +1179,8 @@ TEST(OstrelHostAudio, FlacCountsTheSamplesThatClippingChanged)
     for (const auto& s : samples) {
         input.push_back(s.sample);
     }
-    const std::string in = dir.File("in.wav"), out = dir.File("out.flac");
-    WriteWav(in, 48000, 1, input);
-    const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+    const std::string out = dir.File("out.flac");
+    const HostRun run = RenderBypassed(dir, input, out);
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(
         WarningLines(run.out),
@@ -1210,9 +1217,8 @@ TEST(OstrelHostAudio, NonFiniteAndDenormalInputSamplesBecomeZero)
     for (const auto& s : samples) {
         input.push_back(s.in);
     }
-    const std::string in = dir.File("in.wav"), out = dir.File("out.wav");
-    WriteWav(in, 48000, 1, input);
-    const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+    const std::string out = dir.File("out.wav");
+    const HostRun run = RenderBypassed(dir, input, out);
     ASSERT_EQ(run.exitCode, 0) << run.out;
     int channels = 0;
     const std::vector<float> output = ostrel::test::ReadWav(out, &channels);
