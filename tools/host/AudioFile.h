@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <sndfile.h>
 
@@ -45,6 +46,9 @@ public:
     // no more or is not looked at, 0 where the file does not give its length (a stream, MPEG audio
     // without a Xing, Info or VBRI frame count, whose length the library only estimates).
     std::uint64_t DeclaredFrames() const { return mDeclaredFrames; }
+    // What the reader left out of the open file or found odd in it, that a user would want told, each
+    // a text that follows the file's name (" holds a second data chunk, ..."); none for most files.
+    const std::vector<std::string>& Warnings() const { return mWarnings; }
     // Reads up to frames interleaved frames, none past Frames(); answers how many were read (0 at the
     // end).
     int Read(float* interleaved, int frames);
@@ -61,6 +65,7 @@ private:
     SF_INFO mInfo{};
     std::int64_t mFrames = 0;
     std::uint64_t mDeclaredFrames = 0;
+    std::vector<std::string> mWarnings;
     std::int64_t mRead = 0; // the frames read since the first
 };
 

@@ -366,6 +366,9 @@ int RenderJob::Stop(int code, const std::string& message)
 void RenderJob::WarnOfOutput() const
 {
     const std::string input = PrintableText(mOptions.files[0]);
+    for (const std::string& warning : mInput.Warnings()) {
+        std::fprintf(stderr, "ostrel-host: warning: %s%s\n", input.c_str(), warning.c_str());
+    }
     if (std::uint64_t(mInputEnd) < mDeclared) {
         std::fprintf(stderr,
                      "ostrel-host: warning: %s holds fewer frames than its header declares (%lld of %llu; "
