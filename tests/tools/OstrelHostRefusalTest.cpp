@@ -656,7 +656,8 @@ TEST(OstrelHostRefusal, ACommandRefusesAnOptionItDoesNotTake)
 
 // An option that holds one value is refused when it is given twice, naming it and both values, before
 // anything is read or written: the later value would quietly win ("--state-out a --state-out b" would
-// write b alone). --set is the one that repeats, each one more setting.
+// write b alone), also where other options and words stand between the two. --set is the one that
+// repeats, each one more setting.
 TEST(OstrelHostRefusal, ASingleValuedOptionGivenTwiceIsRefused)
 {
     const ostrel::test::ScopedEnv noDisplay("DISPLAY", nullptr);
@@ -670,6 +671,7 @@ TEST(OstrelHostRefusal, ASingleValuedOptionGivenTwiceIsRefused)
         const char* option;
         const char* first;
         const char* second;
+        const char* between = ""; // other words between the two
     } cases[] = {
         {"info", "--bundle", "%D/one.so", "%D/other.so"},
         {render.c_str(), "--state-in", "%D/s.vstate", "%D/s.vstate"},
@@ -686,13 +688,17 @@ TEST(OstrelHostRefusal, ASingleValuedOptionGivenTwiceIsRefused)
         {"editor", "--script", "%D/script.txt", "%D/script.txt"},
         {"editor", "--screenshot", "%D/a.png", "%D/b.png"},
         {"editor", "--dump", "%D/a.json", "%D/b.json"},
+        {render.c_str(), "--block", "64", "128", "--bypass"},
+        {"render %D/in.wav", "--state-out", "%D/a.vstate", "%D/b.vstate", "--set Mode=b %D/o.wav --block 64"},
+        {"editor", "--scale", "100", "150", "--own-window --script %D/script.txt --set Mode=b"},
     };
     const auto before = FolderContents(d);
     // Each value one word, whatever the folder's name.
     const auto word = [&](const char* value) { return ShellQuoted(InFolder(value, d)); };
     for (const auto& c : cases) {
         const std::string arguments = InFolder(c.command, ShellQuoted(d)) + " " + c.option + " " +
-                                      word(c.first) + " " + c.option + " " + word(c.second);
+                                      word(c.first) + " " + InFolder(c.between, ShellQuoted(d)) + " " +
+                                      c.option + " " + word(c.second);
         const HostRun run = Host(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments << "\n" << run.out;
         EXPECT_EQ(run.out,
