@@ -789,6 +789,52 @@ TEST(OstrelHostRefusal, AClosedStandardStreamIsNoFile)
     }
 }
 
+// Where no anonymous file can stand in for a standard stream that ostrel-host was started without (the
+// system makes none, or it cannot be put on the stream's number), /dev/null does: no file the run opens
+// takes the stream's number (the call shim names any that does), so that a render writes its output
+// and state whole and its summary goes nowhere, and /dev/stdout leads to that device.
+TEST(OstrelHostRefusal, AClosedStandardStreamIsHeldByDevNullWhereNoAnonymousFileCanBe)
+{
+    TempDir dir("stand-in"), logs("logs");
+    const std::string in = dir.File("in.wav"), out = dir.File("o.wav"), state = dir.File("s.vstate");
+    WriteWav(in, 48000, 2, std::vector<float>(2 * 480, 0.25f));
+    const std::vector<std::string> render = {"render", in, out, "--state-out", state};
+    const struct {
+        const char* shimCase;
+        int closed;
+        std::vector<std::string> words;
+        std::string errors;
+    } cases[] = {
+        {"memfd-fails", 1, render, ""},
+        {"memfd-fails", 0, render, ""},
+        {"dup3-fails", 1, render, ""},
+        {"dup3-fails", 0, render, ""},
+        {"memfd-fails",
+         1,
+         {"state", "save", "/dev/stdout"},
+         "ostrel-host: /dev/stdout leads to /dev/null, a character device, not a file; nothing was "
+         "written\n"},
+    };
+    for (const auto& c : cases) {
+        HostRun run;
+        {
+            const ostrel::test::CallShim shim(c.shimCase, "o.wav");
+            run = RunWithStreamClosed(c.closed, c.words, logs.Path());
+        }
+        const std::string shown = std::string(c.shimCase) + ", " + std::to_string(c.closed) +
+                                  " closed: " + c.words[0] + " " + c.words.back();
+        EXPECT_EQ(run.exitCode, c.errors.empty() ? 0 : 2) << shown << "\n" << run.out;
+        EXPECT_EQ(run.out, c.errors) << shown;
+        if (c.words == render) {
+            int channels = 0;
+            EXPECT_EQ(ostrel::test::ReadWav(out, &channels).size(), 2u * 480) << shown;
+            EXPECT_EQ(Host("state load " + ShellQuoted(state)).exitCode, 0) << shown;
+        }
+        std::filesystem::remove(out);
+        std::filesystem::remove(state);
+    }
+}
+
 // An empty value is refused naming its option, whatever the option, and so is an empty IN, OUT or F,
 // naming its word, and an empty OSTREL_BUNDLE. Each is most likely a variable that a script left unset
 // ("--state-out $STATE"), which is not the option left out: taken so, the run would write nothing,
