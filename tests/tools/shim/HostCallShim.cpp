@@ -22,10 +22,12 @@
 //                         to OSTREL_SHIM_LINK_TO put in its place;
 //   memfd-fails           every memfd_create fails (ENOSYS, as where the system has none);
 //   dup3-fails            memfd_create's file lands above the standard streams, so that it must be
-//                         moved onto a stream's number, and every dup3 fails (EBUSY).
-// The last two act on every call, whatever OSTREL_SHIM_FILE names, and a file other than /dev/null
-// that an open or openat of the process answers with the number of a standard stream (0, 1 or 2) is
-// named on standard error ("call shim: FILE took descriptor 1").
+//                         moved onto a stream's number, and every dup3 fails (EBUSY);
+//   no-stand-in           every memfd_create fails, and so does every open of /dev/null (ENOENT, as in a
+//                         sandbox without /dev).
+// The last three act on every call, whatever OSTREL_SHIM_FILE names; under the first two of them, a
+// file other than /dev/null that an open or openat of the process answers with the number of a
+// standard stream (0, 1 or 2) is named on standard error ("call shim: FILE took descriptor 1").
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/futex.h>
@@ -56,6 +58,7 @@ enum class Case {
     kSwapFolderAtOpen,
     kMemfdFails,
     kDup3Fails,
+    kNoStandIn,
 };
 
 struct CaseName {
@@ -71,6 +74,7 @@ constexpr CaseName kCases[] = {
     {"swap-folder-at-open", Case::kSwapFolderAtOpen},
     {"memfd-fails", Case::kMemfdFails},
     {"dup3-fails", Case::kDup3Fails},
+    {"no-stand-in", Case::kNoStandIn},
 };
 
 // What the process's calls have done so far, one bit each.
@@ -290,6 +294,16 @@ void Opened(const char* path, int fd)
         write(STDERR_FILENO, line, std::size_t(std::clamp(n, 0, int(sizeof line) - 1)));
 }
 
+// Whether an open of the path fails here (no-stand-in: /dev/null is missing).
+bool Missing(const char* path)
+{
+    if (gCase != Case::kNoStandIn || std::strcmp(path, "/dev/null") != 0) {
+        return false;
+    }
+    errno = ENOENT;
+    return true;
+}
+
 // The mode an open's variadic part holds where it makes a file.
 #define OSTREL_SHIM_MODE(flags, mode)                                                                        \
     if ((flags) & (O_CREAT | O_TMPFILE)) {                                                                   \
@@ -308,7 +322,7 @@ int open(const char* path, int flags, ...)
     mode_t mode = 0;
     OSTREL_SHIM_MODE(flags, mode)
     Opening(path, flags);
-    const int fd = gOpen(path, flags, mode);
+    const int fd = Missing(path) ? -1 : gOpen(path, flags, mode);
     Opened(path, fd);
     return fd;
 }
@@ -318,7 +332,7 @@ int open64(const char* path, int flags, ...)
     mode_t mode = 0;
     OSTREL_SHIM_MODE(flags, mode)
     Opening(path, flags);
-    const int fd = gOpen64(path, flags, mode);
+    const int fd = Missing(path) ? -1 : gOpen64(path, flags, mode);
     Opened(path, fd);
     return fd;
 }
@@ -404,7 +418,7 @@ int openat(int folder, const char* name, int flags, ...)
 
 int memfd_create(const char* name, unsigned flags)
 {
-    if (gCase == Case::kMemfdFails) {
+    if (gCase == Case::kMemfdFails || gCase == Case::kNoStandIn) {
         errno = ENOSYS;
         return -1;
     }
