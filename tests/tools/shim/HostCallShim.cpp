@@ -20,6 +20,8 @@
 //   swap-folder-at-open   at the first open of the file for reading (an input), the folder that
 //                         OSTREL_SHIM_FOLDER names renamed (a ".checked" added) and a symbolic link
 //                         to OSTREL_SHIM_LINK_TO put in its place;
+//   set-id-refused        every fchmod of the output's temporary file that would give it a set-ID bit
+//                         fails (EPERM, as a file system that keeps no such bits may answer);
 //   memfd-fails           every memfd_create fails (ENOSYS, as where the system has none);
 //   dup3-fails            memfd_create's file lands above the standard streams, so that it must be
 //                         moved onto a stream's number, and every dup3 fails (EBUSY);
@@ -56,6 +58,7 @@ enum class Case {
     kReadOnlyAtCommit,
     kSignalInFailedCommit,
     kSwapFolderAtOpen,
+    kSetIdRefused,
     kMemfdFails,
     kDup3Fails,
     kNoStandIn,
@@ -72,6 +75,7 @@ constexpr CaseName kCases[] = {
     {"read-only-at-commit", Case::kReadOnlyAtCommit},
     {"signal-in-failed-commit", Case::kSignalInFailedCommit},
     {"swap-folder-at-open", Case::kSwapFolderAtOpen},
+    {"set-id-refused", Case::kSetIdRefused},
     {"memfd-fails", Case::kMemfdFails},
     {"dup3-fails", Case::kDup3Fails},
     {"no-stand-in", Case::kNoStandIn},
@@ -108,6 +112,7 @@ using OpenAt = int (*)(int, const char*, int, ...);
 using Open = int (*)(const char*, int, ...);
 using MemfdCreate = int (*)(const char*, unsigned);
 using Dup3 = int (*)(int, int, int);
+using FChmod = int (*)(int, mode_t);
 RenameAt gRenameAt;
 UnlinkAt gUnlinkAt;
 PWrite gPWrite;
@@ -119,6 +124,7 @@ Open gOpen;
 Open gOpen64;
 MemfdCreate gMemfdCreate;
 Dup3 gDup3;
+FChmod gFChmod;
 // The output's temporary file made last (ending-before-commit), or 0 for none yet.
 std::atomic<dev_t> gTemporaryDevice{0};
 std::atomic<ino_t> gTemporaryInode{0};
@@ -144,6 +150,7 @@ __attribute__((constructor)) void Load()
     Find(&gOpen64, "open64");
     Find(&gMemfdCreate, "memfd_create");
     Find(&gDup3, "dup3");
+    Find(&gFChmod, "fchmod");
     const char* folder = std::getenv("OSTREL_SHIM_FOLDER");
     const char* linkTo = std::getenv("OSTREL_SHIM_LINK_TO");
     if (folder && linkTo && std::strlen(folder) + 16 < sizeof gFolder &&
@@ -414,6 +421,15 @@ int openat(int folder, const char* name, int flags, ...)
         Note(kMade);
     }
     return fd;
+}
+
+int fchmod(int fd, mode_t mode)
+{
+    if (gCase == Case::kSetIdRefused && (mode & (S_ISUID | S_ISGID)) != 0 && DescriptorNamesTemporary(fd)) {
+        errno = EPERM;
+        return -1;
+    }
+    return gFChmod(fd, mode);
 }
 
 int memfd_create(const char* name, unsigned flags)
