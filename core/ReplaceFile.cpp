@@ -53,8 +53,8 @@ struct UnfinishedFile {
     char name[kMaxNameLength + 1] = {};
     // The path CreateFileBeside gave for it, for the clean-up to say which file it could not remove.
     char path[kMaxShownPath + 1] = {};
-    // The set-ID bits the file takes once it is written (CommitFileBeside): any write but root's
-    // clears them.
+    // The set-ID bits the file is given once it is written (CommitFileBeside), which any write but
+    // root's would clear.
     std::atomic<mode_t> setIds{0};
 };
 static_assert(std::atomic<unsigned>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free &&
@@ -219,7 +219,7 @@ void ForgetUnfinished(int folder, const std::string& name)
     }
 }
 
-// Keeps the set-ID bits that the temporary file of that name in the folder takes once it is written.
+// Keeps the set-ID bits that the temporary file of that name in the folder is given once written.
 void KeepSetIdBits(int folder, const std::string& name, mode_t setIds)
 {
     unsigned word = 0;
@@ -227,20 +227,26 @@ void KeepSetIdBits(int folder, const std::string& name, mode_t setIds)
         slot->setIds.store(setIds, std::memory_order_relaxed);
 }
 
-// Gives the written temporary file fd, name in the folder, the set-ID bits kept for it, which its
-// writes took away from it. False (errno set) when they cannot be given.
-bool RestoreSetIdBits(int folder, const std::string& name, int fd)
+// Gives the written temporary file fd, name in the folder, the set-ID bits kept for it; answers those
+// it is left without, and why.
+LostSetIds GiveSetIdBits(int folder, const std::string& name, int fd)
 {
     unsigned word = 0;
     const UnfinishedFile* slot = RecordedSlot(folder, name, &word);
     const mode_t setIds = slot ? slot->setIds.load(std::memory_order_relaxed) : 0;
     if (setIds == 0)
-        return true;
+        return {};
     struct stat written {};
+    int error = 0;
+    if (fstat(fd, &written) != 0 ||
+        ((written.st_mode & setIds) != setIds && fchmod(fd, (written.st_mode & 07777) | setIds) != 0))
+        error = errno;
+    // The system leaves a set-group-ID bit off without a failure where this process is no member of
+    // the file's group: only the file's mode tells.
     if (fstat(fd, &written) != 0)
-        return false;
-    const mode_t mode = written.st_mode & 07777;
-    return (mode & setIds) == setIds || fchmod(fd, mode | setIds) == 0;
+        return {setIds, errno};
+    const mode_t missing = setIds & ~written.st_mode;
+    return {missing, missing == 0 ? 0 : error != 0 ? error : EPERM};
 }
 
 OutputKind KindOfMode(mode_t mode)
@@ -438,19 +444,11 @@ bool ModeToTake(const struct stat& old, int fd, mode_t* mode)
     return true;
 }
 
-// The set-ID bits that fd has, as far as its owner could set them.
-mode_t SetIdBitsOf(int fd)
-{
-    struct stat made {};
-    return fstat(fd, &made) == 0 ? made.st_mode & (S_ISUID | S_ISGID) : 0;
-}
-
 // Gives the new file fd, made open to its owner alone, what the file name in folder that it replaces
-// has, all of it read from that file as opened once: owner and group first (a change of either
-// clears the set-ID bits), then the ACL, then the permission bits (ModeToTake), which set the set-ID
-// bits again as far as the owner may; *setIds answers which it got. Any write to fd but root's takes
-// them away again, so that CommitFileBeside gives them back once it is written. No one the old file kept out
-// may open fd at any step.
+// has, all of it read from that file as opened once: owner and group first, then the ACL, then the
+// permission bits (ModeToTake) but its set-ID bits, which *setIds answers: any write to fd but root's
+// would take them away again, so that CommitFileBeside gives them once it is written. No one the old
+// file kept out may open fd at any step.
 bool TakeAccessOf(int folder, const std::string& name, int fd, mode_t* setIds)
 {
     const UniqueDescriptor replaced = OpenReplacedFile(folder, name);
@@ -466,9 +464,10 @@ bool TakeAccessOf(int folder, const std::string& name, int fd, mode_t* setIds)
     if (!ReadExtendedAcl(replaced.Get(), &extended))
         return false;
     mode_t mode = 0;
+    constexpr mode_t kSetIds = S_ISUID | S_ISGID;
     const bool ok = TakeOwnerOf(old, fd) && TakeAclOf(old, extended, fd) && ModeToTake(old, fd, &mode) &&
-                    fchmod(fd, mode) == 0;
-    *setIds = ok ? SetIdBitsOf(fd) : 0;
+                    fchmod(fd, mode & ~kSetIds) == 0;
+    *setIds = ok ? mode & kSetIds : 0;
     KeepingErrno([&] {
         if (extended)
             acl_free(extended);
@@ -853,14 +852,15 @@ int CreateFileBeside(const OutputTarget& target, std::string* tempPath, LeftBehi
 }
 
 bool CommitFileBeside(int fd, const std::string& tempPath, const OutputTarget& target, bool written,
-                      LeftBehind* left)
+                      LeftBehind* left, LostSetIds* lost)
 {
     const int folder = target.folder.Get();
     const std::string tempName = LastPart(tempPath);
+    const LostSetIds missing = written ? GiveSetIdBits(folder, tempName, fd) : LostSetIds{};
     int error = 0;
     if (!written) {
         KeepingErrno([&] { close(fd); });
-    } else if (!RestoreSetIdBits(folder, tempName, fd) || fsync(fd) != 0) {
+    } else if (fsync(fd) != 0) {
         error = errno;
         close(fd);
     } else if (close(fd) != 0) {
@@ -877,25 +877,30 @@ bool CommitFileBeside(int fd, const std::string& tempPath, const OutputTarget& t
         RemoveFailedFile(folder, tempPath, left);
     }
     KeepingErrno([&] { ForgetUnfinished(folder, tempName); });
+    if (lost)
+        *lost = ok ? missing : LostSetIds{};
     if (error != 0)
         errno = error;
     return ok;
 }
 
-bool ReplaceFileContents(const std::string& path, const std::string& text, LeftBehind* left)
+bool ReplaceFileContents(const std::string& path, const std::string& text, LeftBehind* left, LostSetIds* lost)
 {
-    return ReplaceFileContents(ResolveOutputPath(path), text, left);
+    return ReplaceFileContents(ResolveOutputPath(path), text, left, lost);
 }
 
-bool ReplaceFileContents(const OutputTarget& target, const std::string& text, LeftBehind* left)
+bool ReplaceFileContents(const OutputTarget& target, const std::string& text, LeftBehind* left,
+                         LostSetIds* lost)
 {
+    if (lost)
+        *lost = {};
     if (!MayWriteOutput(target.kind)) {
         errno = target.error;
         return false;
     }
     std::string tempPath;
     const int fd = CreateFileBeside(target, &tempPath, left);
-    return fd >= 0 && CommitFileBeside(fd, tempPath, target, WriteAll(fd, text), left);
+    return fd >= 0 && CommitFileBeside(fd, tempPath, target, WriteAll(fd, text), left, lost);
 }
 
 void RemoveUnfinishedFiles(void (*left)(const char* path, int error))

@@ -97,6 +97,15 @@ struct LeftBehind {
     int error = 0;    // why the removal failed, as an errno value
 };
 
+// The set-ID bits that a replacement was meant to keep from the file it replaced (CreateFileBeside) and
+// was put in place without, for the caller to warn of: the system refused them, or left them off
+// without a failure, as it leaves off a set-group-ID bit of a group this process is no member of
+// (which a set-group-ID folder gives a new file). bits is 0 when the file has all it was meant to.
+struct LostSetIds {
+    mode_t bits = 0; // S_ISUID, S_ISGID
+    int error = 0;   // why, as an errno value: the change of mode's, or EPERM where it did not fail
+};
+
 // Writes text to a new temporary file beside the path's target (ResolveOutputPath), in its folder as
 // opened then, and renames it over the target only after the complete write, its flush and its close
 // succeeded. A file that
@@ -106,11 +115,15 @@ struct LeftBehind {
 // (nothing is touched) or any step fails: the temporary file is removed, an existing file stays as
 // it was, and errno holds the reason (ENOENT for an empty path or a missing folder, the target's
 // OutputTarget::error when it is refused, EACCES, EPERM, EFBIG, ENOSPC, ... from the step that
-// failed); where the temporary file cannot be removed, *left (when given) names it.
-bool ReplaceFileContents(const std::string& path, const std::string& text, LeftBehind* left = nullptr);
+// failed); where the temporary file cannot be removed, *left (when given) names it. True also where
+// the file was put in place without set-ID bits of the old one's (CommitFileBeside): *lost (when
+// given) names them then, and holds none otherwise.
+bool ReplaceFileContents(const std::string& path, const std::string& text, LeftBehind* left = nullptr,
+                         LostSetIds* lost = nullptr);
 // The same at a target ResolveOutputPath answered already, so that the file written is the one that
 // was checked.
-bool ReplaceFileContents(const OutputTarget& target, const std::string& text, LeftBehind* left = nullptr);
+bool ReplaceFileContents(const OutputTarget& target, const std::string& text, LeftBehind* left = nullptr,
+                         LostSetIds* lost = nullptr);
 
 // The two halves of the same, for writers that stream. Both take the target that ResolveOutputPath
 // answered and work in its open folder, whatever becomes of the folder's path meanwhile.
@@ -122,26 +135,27 @@ bool ReplaceFileContents(const OutputTarget& target, const std::string& text, Le
 // the file is opened in the folder (for reading, or for writing where this process may not read it;
 // never truncated, and no /proc needed): its owner, its group where this process may give a file
 // that group (otherwise it quietly stays the process's own), its access ACL, and its permission bits
-// (set-ID and sticky bits included, as far as the owner may set them, and set-group-ID only where it
-// has the old file's group); the set-ID bits, which any write but root's takes from a file, it gets
-// again once written (CommitFileBeside). Otherwise it gets 0666 under the file-creation mask (and the
-// folder's default ACL). The name is recorded until CommitFileBeside, with its folder, for
-// RemoveUnfinishedFiles; the file is made and recorded in one step as far as any signal on any thread
-// can tell (the calling thread takes no signal during it, and RemoveUnfinishedFiles waits for it). -1 with
-// errno set when it cannot be made or given all of that (target.error when its folder was not reached, EACCES
-// or EROFS for a target made read-only, EPERM for an owner this process may not give a file, EINVAL and the
-// like for an ACL that cannot be carried over or for something other than a file put in the old file's place,
-// EMFILE when too many files are unfinished at once); nothing is left behind then, or *left (when given)
-// names what could not be removed.
+// (the sticky bit included); the set-ID bits, which any write but root's would take from it again, it
+// is given once written (CommitFileBeside), and the set-group-ID bit only where it has the old file's
+// group. Otherwise it gets 0666 under the file-creation mask (and the folder's default ACL). The name is
+// recorded until CommitFileBeside, with its folder, for RemoveUnfinishedFiles; the file is made and recorded
+// in one step as far as any signal on any thread can tell (the calling thread takes no signal during it, and
+// RemoveUnfinishedFiles waits for it). -1 with errno set when it cannot be made or given all of that
+// (target.error when its folder was not reached, EACCES or EROFS for a target made read-only, EPERM for an
+// owner this process may not give a file, EINVAL and the like for an ACL that cannot be carried over or for
+// something other than a file put in the old file's place, EMFILE when too many files are unfinished at
+// once); nothing is left behind then, or *left (when given) names what could not be removed.
 int CreateFileBeside(const OutputTarget& target, std::string* tempPath, LeftBehind* left = nullptr);
 // Closes fd. When written is true, first gives it the set-ID bits of the file it replaces (see
-// CreateFileBeside) and flushes it, and where all of that succeeds and target's name still names a
-// file this process may write (or nothing), renames the temporary file over it in the same folder.
-// False when anything failed: the temporary file is removed (where it cannot be, *left, when given,
-// names it), an existing file at target stays, and errno holds the reason (the caller's own when
-// written is false: it is not changed then).
+// CreateFileBeside) and flushes it, and where the flush and the close succeed and target's name still
+// names a file this process may write (or nothing), renames the temporary file over it in the same
+// folder. Set-ID bits it could not be given do not keep it from its place, as they only take a right
+// away: *lost (when given) names them once it is there, and holds none otherwise. False when anything
+// else failed: the temporary file is removed (where it cannot be, *left, when given, names it), an
+// existing file at target stays, and errno holds the reason (the caller's own when written is false:
+// it is not changed then).
 bool CommitFileBeside(int fd, const std::string& tempPath, const OutputTarget& target, bool written,
-                      LeftBehind* left = nullptr);
+                      LeftBehind* left = nullptr, LostSetIds* lost = nullptr);
 
 // Removes every temporary file of this process that CreateFileBeside made and CommitFileBeside has
 // not finished yet, in the folder it was made in, after waiting for any that another thread is making

@@ -357,6 +357,52 @@ TEST(ReplaceFile, AGroupTheUserMayNotGiveIsQuietlyLeftOut)
     }
 }
 
+// A set-group-ID folder gives a new file its own group, also where the user is no member of it, and the
+// system then leaves the set-group-ID bit off that file without a failure. A replacement there has the
+// old file's group, the folder's, and so is meant to keep the bit: it is put in place without it, and
+// says so, with EPERM for the refusal the system did not make. Where the user belongs to the folder's
+// group, the file keeps every bit and nothing is named.
+TEST(ReplaceFile, ASetIdBitTheSystemLeavesOffIsNamed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only a process that can become another user can set this up";
+    ostrel::test::TempDir dir("replace");
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    const std::string folder = dir.File("shared"), path = folder + "/tool";
+    const struct {
+        gid_t group; // the folder's and the file's
+        mode_t mode;
+        mode_t kept;
+        const char* named;
+    } cases[] = {
+        {4242, 02755, 0755, "2000: Operation not permitted"},
+        {4242, 06750, 04750, "2000: Operation not permitted"},
+        {ostrel::test::kNoGroup, 06750, 06750, "0"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+        ASSERT_EQ(chown(folder.c_str(), 0, c.group), 0);
+        ASSERT_EQ(chmod(folder.c_str(), 02777), 0);
+        std::ofstream(path) << "old";
+        ASSERT_EQ(chown(path.c_str(), ostrel::test::kNobody, c.group), 0);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        const std::string answer = ostrel::test::RunUnprivileged([&] {
+            LostSetIds lost;
+            if (!ReplaceFileContents(path, "replaced", nullptr, &lost))
+                return std::string("failed: ") + std::strerror(errno);
+            char named[64];
+            std::snprintf(named, sizeof named, "%o", unsigned(lost.bits));
+            return named + (lost.error ? std::string(": ") + std::strerror(lost.error) : std::string());
+        });
+        EXPECT_EQ(answer, c.named) << std::oct << c.mode << " in group " << std::dec << c.group;
+        const struct stat st = StatOf(path);
+        EXPECT_EQ(st.st_gid, c.group);
+        EXPECT_EQ(st.st_mode & 07777, c.kept) << std::oct << c.mode << " in group " << std::dec << c.group;
+        EXPECT_EQ(ReadWholeFile(path), "replaced");
+        std::filesystem::remove_all(folder);
+    }
+}
+
 namespace {
 
 // The file's access ACL in its long text form ("user::rw-\nuser:nobody:r--\n..."), from the

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -656,7 +657,8 @@ TEST(OstrelHostRefusal, ACommandRefusesAnOptionItDoesNotTake)
 
 // An option that holds one value is refused when it is given twice, naming it and both values, before
 // anything is read or written: the later value would quietly win ("--state-out a --state-out b" would
-// write b alone). --set is the one that repeats, each one more setting.
+// write b alone), also where other options and words stand between the two. --set is the one that
+// repeats, each one more setting.
 TEST(OstrelHostRefusal, ASingleValuedOptionGivenTwiceIsRefused)
 {
     const ostrel::test::ScopedEnv noDisplay("DISPLAY", nullptr);
@@ -670,6 +672,7 @@ TEST(OstrelHostRefusal, ASingleValuedOptionGivenTwiceIsRefused)
         const char* option;
         const char* first;
         const char* second;
+        const char* between = ""; // other words between the two
     } cases[] = {
         {"info", "--bundle", "%D/one.so", "%D/other.so"},
         {render.c_str(), "--state-in", "%D/s.vstate", "%D/s.vstate"},
@@ -686,13 +689,17 @@ TEST(OstrelHostRefusal, ASingleValuedOptionGivenTwiceIsRefused)
         {"editor", "--script", "%D/script.txt", "%D/script.txt"},
         {"editor", "--screenshot", "%D/a.png", "%D/b.png"},
         {"editor", "--dump", "%D/a.json", "%D/b.json"},
+        {render.c_str(), "--block", "64", "128", "--bypass"},
+        {"render %D/in.wav", "--state-out", "%D/a.vstate", "%D/b.vstate", "--set Mode=b %D/o.wav --block 64"},
+        {"editor", "--scale", "100", "150", "--own-window --script %D/script.txt --set Mode=b"},
     };
     const auto before = FolderContents(d);
     // Each value one word, whatever the folder's name.
     const auto word = [&](const char* value) { return ShellQuoted(InFolder(value, d)); };
     for (const auto& c : cases) {
         const std::string arguments = InFolder(c.command, ShellQuoted(d)) + " " + c.option + " " +
-                                      word(c.first) + " " + c.option + " " + word(c.second);
+                                      word(c.first) + " " + InFolder(c.between, ShellQuoted(d)) + " " +
+                                      c.option + " " + word(c.second);
         const HostRun run = Host(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments << "\n" << run.out;
         EXPECT_EQ(run.out,
@@ -709,14 +716,17 @@ TEST(OstrelHostRefusal, ASingleValuedOptionGivenTwiceIsRefused)
 }
 
 namespace {
-// Runs ostrel-host over the tests' bundle with the words, one standard stream (0, 1 or 2) closed and
-// the others open: input from /dev/null, output and error into files of the folder given. Its exit
-// code, and what it wrote on standard error (nothing when that was the stream closed).
-HostRun RunWithStreamClosed(int closed, std::vector<std::string> words, const std::string& folder)
+// Runs ostrel-host over the tests' bundle with the words, one standard stream (0, 1 or 2) closed (-1:
+// none) and the others open: input from /dev/null, output into the file output (the folder's "output"
+// where none is given) and error into the folder's "errors". Its exit code, and what it wrote on
+// standard error (nothing when that was the stream closed).
+HostRun RunWithStreamClosed(int closed, std::vector<std::string> words, const std::string& folder,
+                            const std::string& output = "")
 {
     words.insert(words.begin(), {OSTREL_HOST_PROGRAM, "--bundle", OSTREL_TEST_BUNDLE});
     std::vector<char*> argv = ostrel::test::ArgumentVector(words);
-    const std::string files[] = {"/dev/null", folder + "/output", folder + "/errors"};
+    const std::string files[] = {"/dev/null", output.empty() ? folder + "/output" : output,
+                                 folder + "/errors"};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     for (int fd = 0; fd < 3; ++fd) {
@@ -780,6 +790,107 @@ TEST(OstrelHostRefusal, AClosedStandardStreamIsNoFile)
         EXPECT_EQ(run.out, c.message.empty() ? "" : "ostrel-host: " + c.message + "; nothing was written\n")
             << shown;
         EXPECT_EQ(FolderContents(d), before) << shown;
+    }
+}
+
+// Standard output is what info, controls, state load, --version and --help make, and what tells of a
+// render: a write to it that fails (/dev/full, as a full disk) ends the run with exit code 1 and the
+// system's reason, whatever the command, where it ended with 0 and the output cut short. A run that
+// failed already keeps its own code and message, and a standard output closed at the start is no
+// failure, also where nothing could stand in for it (the shim's no-stand-in).
+TEST(OstrelHostRefusal, AFailedWriteToStandardOutputFailsTheRun)
+{
+    TempDir dir("full"), logs("logs");
+    const std::string state = dir.File("s.vstate"), out = dir.File("o.wav"), again = dir.File("again.vstate");
+    ASSERT_EQ(Host("state save " + ShellQuoted(state) + " --set Mode=b").exitCode, 0);
+    const std::string failed = "ostrel-host: cannot write standard output: No space left on device\n";
+    const std::vector<std::string> render = {"render", "--test-signal", "--rate", "8000", out};
+    const struct {
+        std::vector<std::string> words;
+        const char* shimCase; // "" for none
+        int closed;           // -1, or standard output closed at the start
+        rlim_t sizeLimit;     // of the files written, where a state written fails (0: none)
+        int exitCode;
+        std::string errors;
+    } cases[] = {
+        {{"info"}, "", -1, 0, 1, failed},
+        {{"controls"}, "", -1, 0, 1, failed},
+        {{"controls", "--json"}, "", -1, 0, 1, failed},
+        {{"state", "load", state}, "", -1, 0, 1, failed},
+        {{"--version"}, "", -1, 0, 1, failed},
+        {{"--help"}, "", -1, 0, 1, failed},
+        {render, "", -1, 0, 1, failed},
+        // The parameters listed, then the state's write fails: its message is the one.
+        {{"state", "load", state, "--save", again},
+         "",
+         -1,
+         300,
+         1,
+         "ostrel-host: cannot write " + again + ": File too large; nothing was written\n"},
+        {{"controls", "--json"}, "no-stand-in", 1, 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        HostRun run;
+        {
+            const std::unique_ptr<ostrel::test::CallShim> shim =
+                *c.shimCase ? std::make_unique<ostrel::test::CallShim>(c.shimCase, "o.wav") : nullptr;
+            const std::unique_ptr<FileSizeLimit> limit =
+                c.sizeLimit ? std::make_unique<FileSizeLimit>(c.sizeLimit) : nullptr;
+            run = RunWithStreamClosed(c.closed, c.words, logs.Path(), "/dev/full");
+        }
+        const std::string shown =
+            c.words[0] + " ... " + c.words.back() + (*c.shimCase ? ", " : "") + c.shimCase;
+        EXPECT_EQ(run.exitCode, c.exitCode) << shown << "\n" << run.out;
+        EXPECT_EQ(run.out, c.errors) << shown;
+    }
+    // The render itself succeeded: its output is in place, whole.
+    int channels = 0;
+    EXPECT_EQ(ostrel::test::ReadWav(out, &channels).size(), 2u * 4 * 8000);
+}
+
+// Where no anonymous file can stand in for a standard stream that ostrel-host was started without (the
+// system makes none, or it cannot be put on the stream's number), /dev/null does: no file the run opens
+// takes the stream's number (the call shim names any that does), so that a render writes its output
+// and state whole and its summary goes nowhere, and /dev/stdout leads to that device.
+TEST(OstrelHostRefusal, AClosedStandardStreamIsHeldByDevNullWhereNoAnonymousFileCanBe)
+{
+    TempDir dir("stand-in"), logs("logs");
+    const std::string in = dir.File("in.wav"), out = dir.File("o.wav"), state = dir.File("s.vstate");
+    WriteWav(in, 48000, 2, std::vector<float>(2 * 480, 0.25f));
+    const std::vector<std::string> render = {"render", in, out, "--state-out", state};
+    const struct {
+        const char* shimCase;
+        int closed;
+        std::vector<std::string> words;
+        std::string errors;
+    } cases[] = {
+        {"memfd-fails", 1, render, ""},
+        {"memfd-fails", 0, render, ""},
+        {"dup3-fails", 1, render, ""},
+        {"dup3-fails", 0, render, ""},
+        {"memfd-fails",
+         1,
+         {"state", "save", "/dev/stdout"},
+         "ostrel-host: /dev/stdout leads to /dev/null, a character device, not a file; nothing was "
+         "written\n"},
+    };
+    for (const auto& c : cases) {
+        HostRun run;
+        {
+            const ostrel::test::CallShim shim(c.shimCase, "o.wav");
+            run = RunWithStreamClosed(c.closed, c.words, logs.Path());
+        }
+        const std::string shown = std::string(c.shimCase) + ", " + std::to_string(c.closed) +
+                                  " closed: " + c.words[0] + " " + c.words.back();
+        EXPECT_EQ(run.exitCode, c.errors.empty() ? 0 : 2) << shown << "\n" << run.out;
+        EXPECT_EQ(run.out, c.errors) << shown;
+        if (c.words == render) {
+            int channels = 0;
+            EXPECT_EQ(ostrel::test::ReadWav(out, &channels).size(), 2u * 480) << shown;
+            EXPECT_EQ(Host("state load " + ShellQuoted(state)).exitCode, 0) << shown;
+        }
+        std::filesystem::remove(out);
+        std::filesystem::remove(state);
     }
 }
 

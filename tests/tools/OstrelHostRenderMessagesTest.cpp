@@ -280,4 +280,54 @@ TEST(OstrelHostRenderMessages, ATemporaryFileAFailedWriteCouldNotRemoveIsNamed)
     }
 }
 
+// A replacement that cannot give the new file the set-ID bits of the file it replaces (the shim refuses
+// them) puts it in place without them, and every writer says so once, naming the file, the bits and
+// the system's reason.
+TEST(OstrelHostRenderMessages, SetIdBitsAReplacementCouldNotKeepAreWarnedOf)
+{
+    auto& server = ostrel::test::SharedXvfb();
+    ASSERT_TRUE(server.Running()) << "Xvfb: " << server.Error();
+    const ostrel::test::ScopedEnv display("DISPLAY", server.Display().c_str());
+    TempDir dir("set-id");
+    const std::string out = dir.File("out.wav"), state = dir.File("s.state"), shot = dir.File("shot.png");
+    std::ofstream(dir.File("script.txt")) << "ticks 1\n";
+    const std::string render = "render --test-signal --rate 8000 ";
+    const struct {
+        const char* file;
+        std::string arguments;
+        mode_t mode;
+        const char* bits;
+    } cases[] = {
+        {"out.wav", render + ShellQuoted(out), 04755, "set-user-ID bit"},
+        {"s.state", render + ShellQuoted(dir.File("o.wav")) + " --state-out " + ShellQuoted(state), 02755,
+         "set-group-ID bit"},
+        {"s.state", "state save " + ShellQuoted(state), 06755, "set-user-ID and set-group-ID bits"},
+        {"shot.png",
+         "editor --script " + ShellQuoted(dir.File("script.txt")) + " --screenshot " + ShellQuoted(shot),
+         02755, "set-group-ID bit"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.File(c.file);
+        std::ofstream(path) << "old";
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        HostRun run;
+        {
+            const ostrel::test::CallShim shim("set-id-refused", c.file);
+            run = Host(OSTREL_TEST_BUNDLE, c.arguments);
+        }
+        EXPECT_EQ(run.exitCode, 0) << c.arguments << "\n" << run.out;
+        const std::string warning = "ostrel-host: warning: " + path + " was written without its " + c.bits +
+                                    " (Operation not permitted)\n";
+        EXPECT_NE(run.out.find(warning), std::string::npos) << c.arguments << "\n" << run.out;
+        EXPECT_EQ(run.out.find("warning"), run.out.rfind("warning"))
+            << "one warning alone: " << c.arguments << "\n"
+            << run.out;
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0755u) << c.arguments;
+        EXPECT_GT(st.st_size, 3) << "the file was replaced: " << c.arguments;
+        std::filesystem::remove(path);
+    }
+}
+
 } // namespace

@@ -158,6 +158,7 @@ bool AudioFileWriter::Open(const std::string& path, OutputTarget target, int rat
     mLibraryWriteFailed = false;
     mLibraryWriteError = 0;
     mLeft = {};
+    mLost = {};
     if (!FormatOf(path, &mFormat, error)) {
         return false;
     }
@@ -351,7 +352,7 @@ bool AudioFileWriter::Finish(std::string* error)
     }
     // Leaves the reason of the close in errno when the close failed, its own otherwise.
     const bool committed = PutOutputInPlace(
-        mPath, [&] { return CommitFileBeside(mFd, mTempPath, mTarget, closed, &mLeft); }, &mLeft);
+        mPath, [&] { return CommitFileBeside(mFd, mTempPath, mTarget, closed, &mLeft, &mLost); }, &mLeft);
     const int reason = errno;
     mFd = -1;
     if (!committed) {

@@ -40,8 +40,10 @@ public:
     bool Write(const float* interleaved, int frames, std::string* error);
     // Completes the file and puts it in place of path. False with a message naming the reason when
     // anything failed; path then stays as it was, and the message names a temporary file that could
-    // not be removed.
+    // not be removed. Once it is true, LostSetIdBits names set-ID bits of the file replaced that
+    // the new one could not keep.
     bool Finish(std::string* error);
+    const LostSetIds& LostSetIdBits() const { return mLost; }
 
     // What the file holds: its container, sample format, channels and rate ("WAV, 32-bit float, 2
     // channels, 48000 Hz"; "RF64" for a WAV that outgrew WAV's sizes, "FLAC, 24-bit integer").
@@ -78,6 +80,7 @@ private:
     std::string mPath, mTempPath; // as given, and the file being written
     OutputTarget mTarget;         // where it goes, its folder held open
     LeftBehind mLeft;             // a temporary file that a failure could not remove
+    LostSetIds mLost;             // set-ID bits the file put in place could not keep
     int mFd = -1;
     Format mFormat = Format::kWav;
     int mRate = 0, mChannels = 0;

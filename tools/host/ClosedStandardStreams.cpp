@@ -12,8 +12,9 @@ namespace {
 constexpr int kStreams = 3;
 constexpr const char* kStreamNames[kStreams] = {"standard input", "standard output", "standard error"};
 
-// The stand-in's file, for each stream that was closed.
+// Each stream that was closed, and the anonymous file that holds it.
 struct StandIn {
+    bool closed = false;
     bool held = false;
     dev_t device = 0;
     ino_t inode = 0;
@@ -24,6 +25,18 @@ bool IsClosed(int fd)
 {
     return fcntl(fd, F_GETFD) == -1 && errno == EBADF;
 }
+
+// Puts the file made (-1 where it could not be made) on the stream's number fd; false, nothing left
+// open, where it could not be put there.
+bool PutOn(int fd, int made)
+{
+    if (made < 0 || made == fd) {
+        return made == fd;
+    }
+    const bool moved = dup3(made, fd, O_CLOEXEC) == fd;
+    close(made);
+    return moved;
+}
 } // namespace
 
 void ClosedStandardStreams::Hold()
@@ -33,16 +46,21 @@ void ClosedStandardStreams::Hold()
         if (!IsClosed(fd)) {
             continue;
         }
-        const int made = memfd_create(kStreamNames[fd], MFD_CLOEXEC);
-        if (made >= 0 && made != fd) {
-            dup3(made, fd, O_CLOEXEC);
-            close(made);
-        }
+        gStandIns[fd].closed = true;
         struct stat info {};
-        if (fstat(fd, &info) == 0) {
-            gStandIns[fd] = {true, info.st_dev, info.st_ino};
+        if (PutOn(fd, memfd_create(kStreamNames[fd], MFD_CLOEXEC)) && fstat(fd, &info) == 0) {
+            gStandIns[fd] = {true, true, info.st_dev, info.st_ino};
+        } else if (IsClosed(fd)) {
+            // A system without anonymous files (or a sandbox that forbids them) still keeps the
+            // number from the run's files.
+            PutOn(fd, open("/dev/null", O_RDWR | O_CLOEXEC));
         }
     }
+}
+
+bool ClosedStandardStreams::WasClosed(int fd)
+{
+    return fd >= 0 && fd < kStreams && gStandIns[fd].closed;
 }
 
 std::string ClosedStandardStreams::At(const std::string& path)

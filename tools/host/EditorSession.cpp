@@ -353,13 +353,15 @@ bool EditorSession::Screenshot(const std::string& path, std::string* error)
         return false;
     }
     LeftBehind left;
+    LostSetIds lost;
     if (!PutOutputInPlace(
-            path, [&] { return ReplaceFileContents(target, encoded, &left); }, &left)) {
+            path, [&] { return ReplaceFileContents(target, encoded, &left, &lost); }, &left)) {
         const int reason = errno;
         *error = "cannot write " + PrintableText(path) + ": " + SystemErrorText(reason) +
                  FailedWriteEnd(target, left);
         return false;
     }
+    WarnOfLostSetIds(path, lost);
     return true;
 }
 

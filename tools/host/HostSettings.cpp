@@ -537,6 +537,18 @@ std::string FailedWriteEnd(const OutputTarget& target, const LeftBehind& left)
     return (kept ? "; it was left as it was" : "; nothing was written") + LeftBehindText(left);
 }
 
+void WarnOfLostSetIds(const std::string& path, const LostSetIds& lost)
+{
+    if (lost.bits == 0) {
+        return;
+    }
+    const bool user = lost.bits & S_ISUID, group = lost.bits & S_ISGID;
+    const std::string bits = std::string(user ? "set-user-ID" : "") + (user && group ? " and " : "") +
+                             (group ? "set-group-ID" : "") + (user && group ? " bits" : " bit");
+    std::fprintf(stderr, "ostrel-host: warning: %s was written without its %s (%s)\n",
+                 PrintableText(path).c_str(), bits.c_str(), SystemErrorText(lost.error).c_str());
+}
+
 int SaveStateFile(HostInstance& instance, const std::string& path, const OutputTarget& target)
 {
     std::vector<unsigned char> chunk;
@@ -546,13 +558,18 @@ int SaveStateFile(HostInstance& instance, const std::string& path, const OutputT
     }
     // Replaced whole, so that a failed write leaves an earlier state file as it was.
     LeftBehind left;
+    LostSetIds lost;
     if (!PutOutputInPlace(
-            path, [&] { return ReplaceFileContents(target, std::string(chunk.begin(), chunk.end()), &left); },
+            path,
+            [&] {
+                return ReplaceFileContents(target, std::string(chunk.begin(), chunk.end()), &left, &lost);
+            },
             &left)) {
         const int reason = errno;
         return Fail(kExitFailure, "cannot write " + PrintableText(path) + ": " + SystemErrorText(reason) +
                                       FailedWriteEnd(target, left));
     }
+    WarnOfLostSetIds(path, lost);
     return 0;
 }
 

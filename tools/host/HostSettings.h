@@ -105,8 +105,13 @@ int CheckFilesOfRun(const HostOptions& options, CheckedOutputs* checked = nullpt
 // temporary file that the write could not remove, when it left one (LeftBehindText).
 std::string FailedWriteEnd(const OutputTarget& target, const LeftBehind& left);
 
+// Warns on standard error of a file put in place without set-ID bits it was meant to keep, naming the
+// file, the bits and why ("ostrel-host: warning: out.wav was written without its set-group-ID bit
+// (Operation not permitted)"); prints nothing where none was lost.
+void WarnOfLostSetIds(const std::string& path, const LostSetIds& lost);
+
 // Restores a state file that the host tool wrote; 0, or the exit code after the message.
 int LoadStateFile(HostInstance& instance, const std::string& path);
 // Writes the instance's state as a state file at the target resolved for path; 0, or the exit code
-// after the message.
+// after the message. Set-ID bits of the file it replaces that it could not keep are warned of.
 int SaveStateFile(HostInstance& instance, const std::string& path, const OutputTarget& target);

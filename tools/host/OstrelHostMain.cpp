@@ -16,6 +16,7 @@
 #include "tools/host/HostSettings.h"
 #include "tools/host/HostSignals.h"
 #include "tools/host/RenderCommand.h"
+#include "tools/host/StandardOutput.h"
 
 namespace {
 const char* const kKindNames[] = {"onoff", "list", "discrete", "linear"};
@@ -369,6 +370,7 @@ int main(int argc, char** argv)
 {
     // Before anything is opened: no file of the run takes the number of a standard stream.
     ClosedStandardStreams::Hold();
+    StandardOutput::Watch();
     // Before anything is written: a signal removes what is unfinished.
     InstallHostSignals();
     SetEndingCall(&HostBundle::EndAtOnce);
@@ -376,5 +378,6 @@ int main(int argc, char** argv)
     // A signal that ended the editor's run ends the process by it, now that the run, the instance
     // and the bundle are taken down.
     EndForReceivedSignal();
-    return code;
+    // Whatever the command, its output cut short is a failure.
+    return StandardOutput::Settle(code);
 }

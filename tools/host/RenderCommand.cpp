@@ -153,7 +153,8 @@ private:
     void EndProgress();
     // Fail, after the progress line.
     int Stop(int code, const std::string& message);
-    // What the output holds that the user may not expect: an input cut short or empty, clipped samples.
+    // What the output holds that the user may not expect: an input cut short or empty, clipped samples,
+    // set-ID bits of the file replaced that it could not keep.
     void WarnOfOutput() const;
 
     const HostOptions& mOptions;
@@ -386,6 +387,7 @@ void RenderJob::WarnOfOutput() const
             CountOf(clipped, "sample").c_str(), clipped == 1 ? "was" : "were",
             PrintableText(mOptions.files.back()).c_str(), Dbfs(mWriter.ClippedPeak()).c_str());
     }
+    WarnOfLostSetIds(mOptions.files.back(), mWriter.LostSetIdBits());
 }
 
 int RenderJob::Stream()

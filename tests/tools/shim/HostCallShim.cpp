@@ -19,7 +19,17 @@
 //                         temporary file on any other thread;
 //   swap-folder-at-open   at the first open of the file for reading (an input), the folder that
 //                         OSTREL_SHIM_FOLDER names renamed (a ".checked" added) and a symbolic link
-//                         to OSTREL_SHIM_LINK_TO put in its place.
+//                         to OSTREL_SHIM_LINK_TO put in its place;
+//   set-id-refused        every fchmod of the output's temporary file that would give it a set-ID bit
+//                         fails (EPERM, as a file system that keeps no such bits may answer);
+//   memfd-fails           every memfd_create fails (ENOSYS, as where the system has none);
+//   dup3-fails            memfd_create's file lands above the standard streams, so that it must be
+//                         moved onto a stream's number, and every dup3 fails (EBUSY);
+//   no-stand-in           every memfd_create fails, and so does every open of /dev/null (ENOENT, as in a
+//                         sandbox without /dev).
+// The last three act on every call, whatever OSTREL_SHIM_FILE names; under the first two of them, a
+// file other than /dev/null that an open or openat of the process answers with the number of a
+// standard stream (0, 1 or 2) is named on standard error ("call shim: FILE took descriptor 1").
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/futex.h>
@@ -29,6 +39,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -46,7 +57,11 @@ enum class Case {
     kEndingBeforeMaking,
     kReadOnlyAtCommit,
     kSignalInFailedCommit,
-    kSwapFolderAtOpen
+    kSwapFolderAtOpen,
+    kSetIdRefused,
+    kMemfdFails,
+    kDup3Fails,
+    kNoStandIn,
 };
 
 struct CaseName {
@@ -60,6 +75,10 @@ constexpr CaseName kCases[] = {
     {"read-only-at-commit", Case::kReadOnlyAtCommit},
     {"signal-in-failed-commit", Case::kSignalInFailedCommit},
     {"swap-folder-at-open", Case::kSwapFolderAtOpen},
+    {"set-id-refused", Case::kSetIdRefused},
+    {"memfd-fails", Case::kMemfdFails},
+    {"dup3-fails", Case::kDup3Fails},
+    {"no-stand-in", Case::kNoStandIn},
 };
 
 // What the process's calls have done so far, one bit each.
@@ -91,6 +110,9 @@ using Raise = int (*)(int);
 using FStatAt = int (*)(int, const char*, struct stat*, int);
 using OpenAt = int (*)(int, const char*, int, ...);
 using Open = int (*)(const char*, int, ...);
+using MemfdCreate = int (*)(const char*, unsigned);
+using Dup3 = int (*)(int, int, int);
+using FChmod = int (*)(int, mode_t);
 RenameAt gRenameAt;
 UnlinkAt gUnlinkAt;
 PWrite gPWrite;
@@ -100,6 +122,9 @@ FStatAt gFStatAt;
 OpenAt gOpenAt;
 Open gOpen;
 Open gOpen64;
+MemfdCreate gMemfdCreate;
+Dup3 gDup3;
+FChmod gFChmod;
 // The output's temporary file made last (ending-before-commit), or 0 for none yet.
 std::atomic<dev_t> gTemporaryDevice{0};
 std::atomic<ino_t> gTemporaryInode{0};
@@ -123,6 +148,9 @@ __attribute__((constructor)) void Load()
     Find(&gOpenAt, "openat");
     Find(&gOpen, "open");
     Find(&gOpen64, "open64");
+    Find(&gMemfdCreate, "memfd_create");
+    Find(&gDup3, "dup3");
+    Find(&gFChmod, "fchmod");
     const char* folder = std::getenv("OSTREL_SHIM_FOLDER");
     const char* linkTo = std::getenv("OSTREL_SHIM_LINK_TO");
     if (folder && linkTo && std::strlen(folder) + 16 < sizeof gFolder &&
@@ -260,6 +288,29 @@ void Opening(const char* path, int flags)
     }
 }
 
+// A file opened under a standard stream's number, which only a stream closed at the start leaves free.
+void Opened(const char* path, int fd)
+{
+    const bool watched = gCase == Case::kMemfdFails || gCase == Case::kDup3Fails;
+    if (!watched || fd < 0 || fd > STDERR_FILENO || std::strcmp(path, "/dev/null") == 0) {
+        return;
+    }
+    char line[PATH_MAX + 64];
+    const int n = std::snprintf(line, sizeof line, "call shim: %s took descriptor %d\n", path, fd);
+    [[maybe_unused]] const ssize_t written =
+        write(STDERR_FILENO, line, std::size_t(std::clamp(n, 0, int(sizeof line) - 1)));
+}
+
+// Whether an open of the path fails here (no-stand-in: /dev/null is missing).
+bool Missing(const char* path)
+{
+    if (gCase != Case::kNoStandIn || std::strcmp(path, "/dev/null") != 0) {
+        return false;
+    }
+    errno = ENOENT;
+    return true;
+}
+
 // The mode an open's variadic part holds where it makes a file.
 #define OSTREL_SHIM_MODE(flags, mode)                                                                        \
     if ((flags) & (O_CREAT | O_TMPFILE)) {                                                                   \
@@ -278,7 +329,9 @@ int open(const char* path, int flags, ...)
     mode_t mode = 0;
     OSTREL_SHIM_MODE(flags, mode)
     Opening(path, flags);
-    return gOpen(path, flags, mode);
+    const int fd = Missing(path) ? -1 : gOpen(path, flags, mode);
+    Opened(path, fd);
+    return fd;
 }
 
 int open64(const char* path, int flags, ...)
@@ -286,7 +339,9 @@ int open64(const char* path, int flags, ...)
     mode_t mode = 0;
     OSTREL_SHIM_MODE(flags, mode)
     Opening(path, flags);
-    return gOpen64(path, flags, mode);
+    const int fd = Missing(path) ? -1 : gOpen64(path, flags, mode);
+    Opened(path, fd);
+    return fd;
 }
 
 int renameat(int fromFolder, const char* from, int toFolder, const char* to)
@@ -356,6 +411,7 @@ int openat(int folder, const char* name, int flags, ...)
     mode_t mode = 0;
     OSTREL_SHIM_MODE(flags, mode)
     const int fd = gOpenAt(folder, name, flags, mode);
+    Opened(name, fd);
     if (fd >= 0 && (flags & O_CREAT) && NamesTemporary(name)) {
         struct stat st {};
         if (gFStatAt(fd, "", &st, AT_EMPTY_PATH) == 0) {
@@ -365,6 +421,40 @@ int openat(int folder, const char* name, int flags, ...)
         Note(kMade);
     }
     return fd;
+}
+
+int fchmod(int fd, mode_t mode)
+{
+    if (gCase == Case::kSetIdRefused && (mode & (S_ISUID | S_ISGID)) != 0 && DescriptorNamesTemporary(fd)) {
+        errno = EPERM;
+        return -1;
+    }
+    return gFChmod(fd, mode);
+}
+
+int memfd_create(const char* name, unsigned flags)
+{
+    if (gCase == Case::kMemfdFails || gCase == Case::kNoStandIn) {
+        errno = ENOSYS;
+        return -1;
+    }
+    const int fd = gMemfdCreate(name, flags);
+    if (gCase != Case::kDup3Fails || fd < 0) {
+        return fd;
+    }
+    constexpr int kAboveTheStreams = 10;
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, kAboveTheStreams);
+    close(fd);
+    return moved;
+}
+
+int dup3(int from, int to, int flags)
+{
+    if (gCase == Case::kDup3Fails) {
+        errno = EBUSY;
+        return -1;
+    }
+    return gDup3(from, to, flags);
 }
 
 } // extern "C"
