@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 
 #include "core/OutsideDocument.h"
 #include "core/PrintableText.h"
+#include "tools/host/ElfExtent.h"
+#include "tools/host/SystemErrorText.h"
 
 // The bundle's font layer runs fontconfig, which loses a few hundred bytes for good while it parses
 // its configuration; the bundle is kept loaded (RTLD_NODELETE) so LeakSanitizer can name the library
@@ -48,7 +51,9 @@ std::string HostBundle::LibraryPath(const std::string& given, const std::string&
     struct stat info {};
     if (stat(library.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
         library += "/" + inside;
-        if (stat(library.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        // A library there that cannot be reached is named with its reason when it is opened.
+        const bool reached = stat(library.c_str(), &info) == 0;
+        if (reached ? !S_ISREG(info.st_mode) : errno == ENOENT || errno == ENOTDIR) {
             *error = PrintableText(given) + " is a folder without " + inside +
                      ": give the library, PATH/Ostrel.so, or the bundle folder that holds it";
             return {};
@@ -58,10 +63,22 @@ std::string HostBundle::LibraryPath(const std::string& given, const std::string&
     int fd = -1;
     const OutsideDocument::FileStatus status = OutsideDocument::Open(library.c_str(), &fd);
     if (status != OutsideDocument::FileStatus::kRead) {
-        *error = "the bundle " + PrintableText(library) + " " + OutsideDocument::Describe(status);
+        const bool unreadable = status == OutsideDocument::FileStatus::kUnreadable;
+        *error = "the bundle " + PrintableText(library) + " " + OutsideDocument::Describe(status) +
+                 (unreadable ? ": " + SystemErrorText(errno) : std::string());
         return {};
     }
+    // The loader maps the segments the headers name without looking at the file's length, and a
+    // page of them past its end kills the process (SIGBUS) once touched.
+    const ElfExtent extent = ElfExtent::Of(fd);
     close(fd);
+    if (extent.CutShort()) {
+        *error = "the bundle " + PrintableText(library) +
+                 " is cut short (an interrupted copy or install, or a full disk): it is " +
+                 std::to_string(extent.length) + " bytes long, where its ELF headers need at least " +
+                 std::to_string(extent.needed);
+        return {};
+    }
     return library;
 }
 
@@ -79,12 +96,20 @@ std::string HostBundle::DefaultBundle(const std::string& program, const std::str
     namespace fs = std::filesystem;
     const fs::path folder = fs::path(program).parent_path();
     const fs::path looked = (folder / fromProgram).lexically_normal();
+    const std::string where = "where ostrel-host looks for the one built or installed with it (" +
+                              fromProgram + " from its own folder, " + PrintableText(folder.string()) + ")";
     std::error_code failed;
     const fs::path found = fs::canonical(looked, failed);
+    const bool missing =
+        failed == std::errc::no_such_file_or_directory || failed == std::errc::not_a_directory;
+    if (failed && !missing) {
+        // There, but not for this user: an install whose folders kept a narrow umask, say.
+        *error = "the bundle at " + PrintableText(looked.string()) + ", " + where +
+                 ", cannot be reached: " + SystemErrorText(failed.value());
+        return {};
+    }
     if (failed || !fs::is_directory(found, failed)) {
-        *error = "no bundle at " + PrintableText(looked.string()) +
-                 ", where ostrel-host looks for the one built or installed with it (" + fromProgram +
-                 " from its own folder, " + PrintableText(folder.string()) + "): " + give;
+        *error = "no bundle at " + PrintableText(looked.string()) + ", " + where + ": " + give;
         return {};
     }
     return found.string();

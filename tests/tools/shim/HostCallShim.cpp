@@ -19,7 +19,10 @@
 //                         temporary file on any other thread;
 //   swap-folder-at-open   at the first open of the file for reading (an input), the folder that
 //                         OSTREL_SHIM_FOLDER names renamed (a ".checked" added) and a symbolic link
-//                         to OSTREL_SHIM_LINK_TO put in its place.
+//                         to OSTREL_SHIM_LINK_TO put in its place;
+//   exec-by-descriptor    at an execve of the file (a program, such as ostrel-host), the file opened
+//                         and started by its descriptor instead (fexecve), as the kernel then names it
+//                         /dev/fd/N, which leads nowhere once the descriptor is closed or without /proc.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/futex.h>
@@ -46,7 +49,8 @@ enum class Case {
     kEndingBeforeMaking,
     kReadOnlyAtCommit,
     kSignalInFailedCommit,
-    kSwapFolderAtOpen
+    kSwapFolderAtOpen,
+    kExecByDescriptor
 };
 
 struct CaseName {
@@ -60,6 +64,7 @@ constexpr CaseName kCases[] = {
     {"read-only-at-commit", Case::kReadOnlyAtCommit},
     {"signal-in-failed-commit", Case::kSignalInFailedCommit},
     {"swap-folder-at-open", Case::kSwapFolderAtOpen},
+    {"exec-by-descriptor", Case::kExecByDescriptor},
 };
 
 // What the process's calls have done so far, one bit each.
@@ -91,6 +96,7 @@ using Raise = int (*)(int);
 using FStatAt = int (*)(int, const char*, struct stat*, int);
 using OpenAt = int (*)(int, const char*, int, ...);
 using Open = int (*)(const char*, int, ...);
+using ExecVE = int (*)(const char*, char* const[], char* const[]);
 RenameAt gRenameAt;
 UnlinkAt gUnlinkAt;
 PWrite gPWrite;
@@ -100,6 +106,7 @@ FStatAt gFStatAt;
 OpenAt gOpenAt;
 Open gOpen;
 Open gOpen64;
+ExecVE gExecVE;
 // The output's temporary file made last (ending-before-commit), or 0 for none yet.
 std::atomic<dev_t> gTemporaryDevice{0};
 std::atomic<ino_t> gTemporaryInode{0};
@@ -123,6 +130,7 @@ __attribute__((constructor)) void Load()
     Find(&gOpenAt, "openat");
     Find(&gOpen, "open");
     Find(&gOpen64, "open64");
+    Find(&gExecVE, "execve");
     const char* folder = std::getenv("OSTREL_SHIM_FOLDER");
     const char* linkTo = std::getenv("OSTREL_SHIM_LINK_TO");
     if (folder && linkTo && std::strlen(folder) + 16 < sizeof gFolder &&
@@ -322,6 +330,23 @@ int unlinkat(int folder, const char* name, int flags)
         return -1;
     }
     return gUnlinkAt(folder, name, flags);
+}
+
+int execve(const char* path, char* const argv[], char* const envp[])
+{
+    if (gCase == Case::kExecByDescriptor && NamesOutput(path)) {
+        // Closed as the program starts: the name the kernel gives it then leads nowhere.
+        const int fd = gOpen(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return -1;
+        }
+        fexecve(fd, argv, envp);
+        const int reason = errno;
+        close(fd);
+        errno = reason;
+        return -1;
+    }
+    return gExecVE(path, argv, envp);
 }
 
 ssize_t pwrite(int fd, const void* bytes, size_t count, off_t at)
