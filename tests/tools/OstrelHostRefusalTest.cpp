@@ -109,13 +109,19 @@ bool OnlyPrintableLines(std::string out, const std::string& folder)
 
 // A bundle is a regular file: a name without a slash is the one in the current folder (never one the
 // system's library path finds), and a FIFO, which the loader would wait on for ever, a device or a
-// missing file is bad input. The same rules hold for OSTREL_BUNDLE.
+// missing file is bad input. Bytes that are no library of this machine's (a text, a 32-bit ELF file's
+// start) are left to the loader, whose message says what is wrong with them, rather than called cut
+// short. The same rules hold for OSTREL_BUNDLE.
 TEST(OstrelHostRefusal, ABundleIsARegularFileFoundByItsPathOrInTheCurrentFolder)
 {
     TempDir dir("bundle");
     const std::string libraryFolder = std::filesystem::path(OSTREL_TEST_BUNDLE).parent_path();
     ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
     ASSERT_EQ(symlink("fifo", dir.File("fifo-link").c_str()), 0);
+    std::ofstream(dir.File("notes.so")) << "notes";
+    std::ofstream(dir.File("elf32.so"), std::ios::binary) << std::string("\x7f"
+                                                                         "ELF\x01\x01\x01\x00",
+                                                                         8);
     const struct {
         std::string given;
         std::string folder; // the folder ostrel-host runs in
@@ -130,6 +136,10 @@ TEST(OstrelHostRefusal, ABundleIsARegularFileFoundByItsPathOrInTheCurrentFolder)
          "ostrel-host: the bundle " + dir.File("fifo") + " is not a regular file"},
         {"fifo-link", dir.Path(), 2, "ostrel-host: the bundle ./fifo-link is not a regular file"},
         {"/dev/null", dir.Path(), 2, "ostrel-host: the bundle /dev/null is not a regular file"},
+        {"notes.so", dir.Path(), 1,
+         "ostrel-host: cannot load the bundle ./notes.so: ./notes.so: file too short"},
+        {"elf32.so", dir.Path(), 1,
+         "ostrel-host: cannot load the bundle ./elf32.so: ./elf32.so: file too short"},
         {"-", dir.Path(), 2,
          "ostrel-host: %W is \"-\": ostrel-host reads and writes files, not standard input or output "
          "(a file named - is given as ./-); nothing was written"},
