@@ -108,8 +108,8 @@ std::string WhyNotWithoutProc()
 
 // Without --bundle or OSTREL_BUNDLE a run loads the bundle at the install's place as seen from the
 // folder of the program's own file, links resolved: the same run as with that bundle given. That holds
-// through the dynamic loader, whose own file /proc/self/exe then is, and without /proc, by the name
-// the program was started by, an absolute one also where the folder it started in is gone. Where
+// through the dynamic loader, which /proc/self/exe then names, and without /proc, by the name the
+// program was started by, an absolute one also where the folder it started in is gone. Where
 // there is none, the message names what was looked for and how to give a bundle; where the program
 // cannot know its own file (started by a descriptor, without /proc), it looks nowhere else, not even
 // from the folder it works in, which here holds a bundle at the install's relative path.

@@ -45,7 +45,10 @@ HostBundle::~HostBundle()
     }
 }
 
-std::string HostBundle::LibraryPath(const std::string& given, const std::string& inside, std::string* error)
+namespace {
+// The library a bundle argument names (HostBundle::LibraryPath), before it is opened; "" with *error
+// set for a folder that holds none.
+std::string NamedLibrary(const std::string& given, const std::string& inside, std::string* error)
 {
     std::string library = given.find('/') == std::string::npos ? "./" + given : given;
     struct stat info {};
@@ -59,14 +62,20 @@ std::string HostBundle::LibraryPath(const std::string& given, const std::string&
             return {};
         }
     }
-    // Opened without blocking and looked at before the loader sees it.
+    return library;
+}
+
+// Whether the library is a regular file that can be read and holds every byte the loader maps from
+// it; false with *error set otherwise. Opened without blocking and looked at before the loader sees it.
+bool IsWholeLibrary(const std::string& library, std::string* error)
+{
     int fd = -1;
     const OutsideDocument::FileStatus status = OutsideDocument::Open(library.c_str(), &fd);
     if (status != OutsideDocument::FileStatus::kRead) {
         const bool unreadable = status == OutsideDocument::FileStatus::kUnreadable;
         *error = "the bundle " + PrintableText(library) + " " + OutsideDocument::Describe(status) +
                  (unreadable ? ": " + SystemErrorText(errno) : std::string());
-        return {};
+        return false;
     }
     // The loader maps the segments the headers name without looking at the file's length, and a
     // page of them past its end kills the process (SIGBUS) once touched.
@@ -77,9 +86,16 @@ std::string HostBundle::LibraryPath(const std::string& given, const std::string&
                  " is cut short (an interrupted copy or install, or a full disk): it is " +
                  std::to_string(extent.length) + " bytes long, where its ELF headers need at least " +
                  std::to_string(extent.needed);
-        return {};
+        return false;
     }
-    return library;
+    return true;
+}
+} // namespace
+
+std::string HostBundle::LibraryPath(const std::string& given, const std::string& inside, std::string* error)
+{
+    std::string library = NamedLibrary(given, inside, error);
+    return !library.empty() && IsWholeLibrary(library, error) ? library : std::string();
 }
 
 std::string HostBundle::DefaultBundle(const std::string& program, const std::string& fromProgram,
