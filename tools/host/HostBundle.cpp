@@ -2,6 +2,7 @@
 #include "tools/host/HostBundle.h"
 
 #include <dlfcn.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +64,20 @@ std::string NamedLibrary(const std::string& given, const std::string& inside, st
         }
     }
     return library;
+}
+
+// The loader's reason for its last failure, in the C locale's English as every other word of the tool's
+// messages, whatever the user's locale: dlerror translates it in the thread's locale when asked.
+std::string LoaderErrorText()
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const locale_t previous = c ? uselocale(c) : locale_t(0);
+    const char* reason = dlerror();
+    std::string text = reason ? reason : "unknown reason";
+    if (c) {
+        uselocale(previous);
+    }
+    return text;
 }
 
 // Whether the library is a regular file that can be read and holds every byte the loader maps from
@@ -155,9 +170,8 @@ HostBundle::LoadResult HostBundle::Load(const std::string& libraryPath)
 {
     mLibrary = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!mLibrary) {
-        const char* reason = dlerror();
-        mError = "cannot load the bundle " + PrintableText(libraryPath) + ": " +
-                 PrintableText(reason ? reason : "unknown reason");
+        mError =
+            "cannot load the bundle " + PrintableText(libraryPath) + ": " + PrintableText(LoaderErrorText());
         return LoadResult::kFailed;
     }
     if (const LoadResult refused = CheckProtocol(libraryPath); refused != LoadResult::kLoaded) {
