@@ -1,6 +1,6 @@
 # The plug-in bundle: <folder>/Contents/<arch>/Ostrel.so exporting only the host entry points, and
-# <folder>/Contents/Resources. ostrel_add_bundle also serves the tests' bundle around a test plug-in.
-set(OSTREL_BUNDLE_ARCH ${CMAKE_SYSTEM_PROCESSOR})
+# <folder>/Contents/Resources (<arch> is OSTREL_BUNDLE_ARCH). ostrel_add_bundle also serves the tests'
+# bundle around a test plug-in.
 set(OSTREL_ENTRY_POINTS NewMachOPlugIn CloseMachOPlugIn CProcessGroupGetBundleRef CProcessGroupUseResourceFile
   CProcessGroupRestoreResourceFile CDSPDoHostCommand CDSPGetLoLong CDSPSendLoLong Dispatcher
   _PI_GetRoutineDescriptor)
@@ -30,10 +30,9 @@ function(ostrel_add_bundle target folder)
     VERBATIM)
 endfunction()
 
-# The shipped bundle, around the plug-in class's factory, installed whole as one folder under the library
-# folder: its library and its resources (the images, the manual and the change log pages).
+# The shipped bundle, around the plug-in class's factory, installed whole at OSTREL_INSTALL_BUNDLE_DIR:
+# its library and its resources (the images, the manual and the change log pages).
 set(OSTREL_BUNDLE_DIR ${PROJECT_BINARY_DIR}/Ostrel.bundle)
-set(OSTREL_INSTALL_BUNDLE_DIR ${CMAKE_INSTALL_LIBDIR}/ostrel/Ostrel.bundle)
 # The installed bundle as seen from the installed programs' folder (../lib/ostrel/Ostrel.bundle).
 file(RELATIVE_PATH OSTREL_BUNDLE_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}
   ${CMAKE_INSTALL_PREFIX}/${OSTREL_INSTALL_BUNDLE_DIR})

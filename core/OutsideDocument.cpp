@@ -119,11 +119,14 @@ OutsideDocument::FileStatus OutsideDocument::Open(const char* path, int* fd)
     const int opened = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat st {};
     if (opened < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
+        const int reason = errno;
+        if (reason == ENOENT || reason == ENOTDIR)
             return FileStatus::kMissing;
         // A socket, say, refuses to open at all.
-        return stat(path, &st) == 0 && !S_ISREG(st.st_mode) ? FileStatus::kNotRegular
-                                                            : FileStatus::kUnreadable;
+        if (stat(path, &st) == 0 && !S_ISREG(st.st_mode))
+            return FileStatus::kNotRegular;
+        errno = reason;
+        return FileStatus::kUnreadable;
     }
     FileStatus status = FileStatus::kRead;
     if (fstat(opened, &st) != 0)
@@ -131,7 +134,9 @@ OutsideDocument::FileStatus OutsideDocument::Open(const char* path, int* fd)
     else if (!S_ISREG(st.st_mode))
         status = FileStatus::kNotRegular;
     if (status != FileStatus::kRead) {
+        const int reason = errno;
         close(opened);
+        errno = reason;
         return status;
     }
     *fd = opened;

@@ -22,7 +22,8 @@ public:
 
     enum class FileStatus { kRead, kMissing, kUnreadable, kNotRegular, kTooLarge };
     // Opens a regular file for reading without blocking; *fd is the caller's to close. On any
-    // status but kRead, no file stays open and *fd is unchanged.
+    // status but kRead, no file stays open and *fd is unchanged; on kUnreadable, errno holds the
+    // system's reason (EACCES for a file or a folder on its path the user may not read or pass).
     static FileStatus Open(const char* path, int* fd);
     // Reads a regular file of at most maxBytes whole. The file is opened without blocking, so a
     // FIFO or a device is refused as kNotRegular rather than waited on or read without end. On any

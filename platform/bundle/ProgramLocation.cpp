@@ -19,6 +19,28 @@ std::string RegularFile(const std::filesystem::path& path)
     }
     return resolved.string();
 }
+
+// The kernel maps a program's interpreter (the dynamic loader) and gives its place as AT_BASE; it
+// gives none where it started the loader itself, which then loaded this program as a file it was
+// asked to run.
+bool StartedThroughLoader()
+{
+    return getauxval(AT_BASE) == 0;
+}
+
+// The file of the name the program was started by, which the kernel keeps and which a loader started
+// as a command sets to the program's name.
+std::string FileOfOwnStartName()
+{
+    const auto* name = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    if (!name || !*name) {
+        return {};
+    }
+    std::error_code error;
+    const std::filesystem::path folder =
+        name[0] == '/' ? std::filesystem::path() : std::filesystem::current_path(error);
+    return error ? std::string() : ProgramLocation::FileOfStartName(name, folder.string());
+}
 } // namespace
 
 std::string ProgramLocation::FileOfStartName(const std::string& name, const std::string& folder)
@@ -33,11 +55,13 @@ std::string ProgramLocation::FileOfStartName(const std::string& name, const std:
 std::string ProgramLocation::ProgramFile()
 {
     // A deleted program's link ends in " (deleted)" and leads to no file.
-    if (std::string file = RegularFile("/proc/self/exe"); !file.empty()) {
+    if (std::string file = RegularFile("/proc/self/exe"); !file.empty() && !StartedThroughLoader()) {
         return file;
     }
-    const auto* name = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::current_path(error);
-    return name && !error ? FileOfStartName(name, folder.string()) : std::string();
+    return FileOfOwnStartName();
+}
+
+std::string ProgramLocation::LoaderFile()
+{
+    return StartedThroughLoader() ? RegularFile("/proc/self/exe") : std::string();
 }

@@ -59,8 +59,11 @@ TEST(HostOptions, EachCommandNamesTheFilesOfItsOptionsAndItsOwnWords)
     every.library = "lib";
     every.libraryWord = "OSTREL_BUNDLE";
     every.program = "prog";
-    // What every command reads: the bundle's library and the program itself.
-    const char* const library = "OSTREL_BUNDLE=lib read\nostrel-host itself=prog read\n";
+    every.loader = "ld";
+    // What every command reads: the bundle's library, the program itself and the loader it was
+    // started through.
+    const char* const library =
+        "OSTREL_BUNDLE=lib read\nostrel-host itself=prog read\nthe loader that started ostrel-host=ld read\n";
     const struct {
         const char* command;
         const char* subcommand;
@@ -105,6 +108,7 @@ TEST(HostOptions, EachCommandNamesTheFilesOfItsOptionsAndItsOwnWords)
         options.library = every.library;
         options.libraryWord = every.libraryWord;
         options.program = every.program;
+        options.loader = every.loader;
         options.command = c.command;
         options.subcommand = c.subcommand;
         options.files = c.files;

@@ -27,6 +27,7 @@
 #include "platform/bundle/HostProtocol.h"
 #include "platform/rtas/FourCharCode.h"
 #include "platform/rtas/HostStateChunk.h"
+#include "support/ElfFile.h"
 #include "support/FolderEntries.h"
 #include "support/ProcMounted.h"
 #include "support/ReadWholeFile.h"
@@ -109,13 +110,19 @@ bool OnlyPrintableLines(std::string out, const std::string& folder)
 
 // A bundle is a regular file: a name without a slash is the one in the current folder (never one the
 // system's library path finds), and a FIFO, which the loader would wait on for ever, a device or a
-// missing file is bad input. The same rules hold for OSTREL_BUNDLE.
+// missing file is bad input. Bytes that are no library of this machine's (a text, a 32-bit ELF file's
+// start) are left to the loader, whose message says what is wrong with them, rather than called cut
+// short. The same rules hold for OSTREL_BUNDLE.
 TEST(OstrelHostRefusal, ABundleIsARegularFileFoundByItsPathOrInTheCurrentFolder)
 {
     TempDir dir("bundle");
     const std::string libraryFolder = std::filesystem::path(OSTREL_TEST_BUNDLE).parent_path();
     ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
     ASSERT_EQ(symlink("fifo", dir.File("fifo-link").c_str()), 0);
+    std::ofstream(dir.File("notes.so")) << "notes";
+    std::ofstream(dir.File("elf32.so"), std::ios::binary) << std::string("\x7f"
+                                                                         "ELF\x01\x01\x01\x00",
+                                                                         8);
     const struct {
         std::string given;
         std::string folder; // the folder ostrel-host runs in
@@ -130,6 +137,10 @@ TEST(OstrelHostRefusal, ABundleIsARegularFileFoundByItsPathOrInTheCurrentFolder)
          "ostrel-host: the bundle " + dir.File("fifo") + " is not a regular file"},
         {"fifo-link", dir.Path(), 2, "ostrel-host: the bundle ./fifo-link is not a regular file"},
         {"/dev/null", dir.Path(), 2, "ostrel-host: the bundle /dev/null is not a regular file"},
+        {"notes.so", dir.Path(), 1,
+         "ostrel-host: cannot load the bundle ./notes.so: ./notes.so: file too short"},
+        {"elf32.so", dir.Path(), 1,
+         "ostrel-host: cannot load the bundle ./elf32.so: ./elf32.so: file too short"},
         {"-", dir.Path(), 2,
          "ostrel-host: %W is \"-\": ostrel-host reads and writes files, not standard input or output "
          "(a file named - is given as ./-); nothing was written"},
@@ -453,9 +464,9 @@ std::string InFolder(std::string text, const std::string& folder)
 
 // A file that a run writes is never one it reads, nor another it writes: by the same name, another
 // path, a link, a second (hard) name, or for files yet to be made the same name in the same folder;
-// the bundle's library, by --bundle or OSTREL_BUNDLE, and the running program's own file are files
-// every run reads. The run is refused before anything is read or written, naming both words and the
-// file, and every file stays as it was.
+// the bundle's library, by --bundle or OSTREL_BUNDLE, the running program's own file and the loader
+// it was started through, if any, are files every run reads. The run is refused before anything is read or
+// written, naming both words and the file, and every file stays as it was.
 TEST(OstrelHostRefusal, AFileARunWritesIsNeverOneItReadsOrAnotherItWrites)
 {
     const ostrel::test::ScopedEnv noDisplay("DISPLAY", nullptr);
@@ -478,16 +489,22 @@ TEST(OstrelHostRefusal, AFileARunWritesIsNeverOneItReadsOrAnotherItWrites)
     std::filesystem::copy_file(OSTREL_TEST_BUNDLE, dir.File("lib.so"));
     ASSERT_EQ(symlink("lib.so", dir.File("lib-link.so").c_str()), 0);
     ASSERT_EQ(link(dir.File("lib.so").c_str(), dir.File("lib-second.so").c_str()), 0);
-    // The program a run is: a copy, run in the folder, so that a write onto it harms no other test.
+    // The program a run is: a copy, run in the folder, so that a write onto it harms no other test;
+    // and the dynamic loader it names, a copy as well, to start it through.
     std::filesystem::copy_file(OSTREL_HOST_PROGRAM, dir.File("ostrel-host"));
     ASSERT_EQ(symlink("ostrel-host", dir.File("host-link.wav").c_str()), 0);
     ASSERT_EQ(link(dir.File("ostrel-host").c_str(), dir.File("host-second").c_str()), 0);
-    const bool kCopy = true;
+    std::filesystem::copy_file(ostrel::test::ReadElfFile(OSTREL_HOST_PROGRAM).interpreter, dir.File("ld.so"));
+    // Which program a row runs: the build's, or the copy in the folder, started by its name or through
+    // the copy of the loader (ld.so PROGRAM).
+    enum class Program { kBuilt, kCopy, kCopyThroughLoader };
+    constexpr Program kCopy = Program::kCopy;
+    constexpr Program kThroughLoader = Program::kCopyThroughLoader;
     const struct {
         const char* arguments;
         const char* message;               // before "; nothing was written"
         const char* environment = nullptr; // OSTREL_BUNDLE, for a run without --bundle; nullptr: --bundle
-        bool copy = false;                 // run the copy of the program, in the folder; false: the build's
+        Program program = Program::kBuilt;
     } cases[] = {
         {"render %D/v.wav %D/o.wav --state-out %D/v.wav", "--state-out and IN name the same file (%D/v.wav)"},
         {"render %D/v.wav %D/o.wav --state-out %D/o.wav",
@@ -561,6 +578,13 @@ TEST(OstrelHostRefusal, AFileARunWritesIsNeverOneItReadsOrAnotherItWrites)
          kCopy},
         {"editor --dump ./ostrel-host",
          "--dump (./ostrel-host) and ostrel-host itself (%D/ostrel-host) name the same file", nullptr, kCopy},
+        // Through the loader, /proc/self/exe is the loader: the program is the file it was asked to run.
+        {"render %D/v.wav %D/o.wav --state-out ostrel-host",
+         "--state-out (ostrel-host) and ostrel-host itself (%D/ostrel-host) name the same file", nullptr,
+         kThroughLoader},
+        {"state save ld.so",
+         "F (ld.so) and the loader that started ostrel-host (%D/ld.so) name the same file", nullptr,
+         kThroughLoader},
     };
     const auto before = FolderContents(d);
     ostrel::test::RowsThroughProc rows;
@@ -570,8 +594,11 @@ TEST(OstrelHostRefusal, AFileARunWritesIsNeverOneItReadsOrAnotherItWrites)
         }
         const std::string arguments = InFolder(c.arguments, ShellQuoted(d));
         HostRun run;
-        if (c.copy) {
+        if (c.program != Program::kBuilt) {
             std::vector<std::string> words = {dir.File("ostrel-host"), "--bundle", OSTREL_TEST_BUNDLE};
+            if (c.program == Program::kCopyThroughLoader) {
+                words.insert(words.begin(), dir.File("ld.so"));
+            }
             std::istringstream split(c.arguments);
             for (std::string word; split >> word;) {
                 words.push_back(InFolder(word, d));

@@ -2,14 +2,18 @@
 #include "tools/host/HostBundle.h"
 
 #include <dlfcn.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 
 #include "core/OutsideDocument.h"
 #include "core/PrintableText.h"
+#include "tools/host/ElfExtent.h"
+#include "tools/host/SystemErrorText.h"
 
 // The bundle's font layer runs fontconfig, which loses a few hundred bytes for good while it parses
 // its configuration; the bundle is kept loaded (RTLD_NODELETE) so LeakSanitizer can name the library
@@ -42,27 +46,71 @@ HostBundle::~HostBundle()
     }
 }
 
-std::string HostBundle::LibraryPath(const std::string& given, const std::string& inside, std::string* error)
+namespace {
+// The library a bundle argument names (HostBundle::LibraryPath), before it is opened; "" with *error
+// set for a folder that holds none.
+std::string NamedLibrary(const std::string& given, const std::string& inside, std::string* error)
 {
     std::string library = given.find('/') == std::string::npos ? "./" + given : given;
     struct stat info {};
     if (stat(library.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
         library += "/" + inside;
-        if (stat(library.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        // A library there that cannot be reached is named with its reason when it is opened.
+        const bool reached = stat(library.c_str(), &info) == 0;
+        if (reached ? !S_ISREG(info.st_mode) : errno == ENOENT || errno == ENOTDIR) {
             *error = PrintableText(given) + " is a folder without " + inside +
                      ": give the library, PATH/Ostrel.so, or the bundle folder that holds it";
             return {};
         }
     }
-    // Opened without blocking and looked at before the loader sees it.
+    return library;
+}
+
+// The loader's reason for its last failure, in the C locale's English as every other word of the tool's
+// messages, whatever the user's locale: dlerror translates it in the thread's locale when asked.
+std::string LoaderErrorText()
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const locale_t previous = c ? uselocale(c) : locale_t(0);
+    const char* reason = dlerror();
+    std::string text = reason ? reason : "unknown reason";
+    if (c) {
+        uselocale(previous);
+    }
+    return text;
+}
+
+// Whether the library is a regular file that can be read and holds every byte the loader maps from
+// it; false with *error set otherwise. Opened without blocking and looked at before the loader sees it.
+bool IsWholeLibrary(const std::string& library, std::string* error)
+{
     int fd = -1;
     const OutsideDocument::FileStatus status = OutsideDocument::Open(library.c_str(), &fd);
     if (status != OutsideDocument::FileStatus::kRead) {
-        *error = "the bundle " + PrintableText(library) + " " + OutsideDocument::Describe(status);
-        return {};
+        const bool unreadable = status == OutsideDocument::FileStatus::kUnreadable;
+        *error = "the bundle " + PrintableText(library) + " " + OutsideDocument::Describe(status) +
+                 (unreadable ? ": " + SystemErrorText(errno) : std::string());
+        return false;
     }
+    // The loader maps the segments the headers name without looking at the file's length, and a
+    // page of them past its end kills the process (SIGBUS) once touched.
+    const ElfExtent extent = ElfExtent::Of(fd);
     close(fd);
-    return library;
+    if (extent.CutShort()) {
+        *error = "the bundle " + PrintableText(library) +
+                 " is cut short (an interrupted copy or install, or a full disk): it is " +
+                 std::to_string(extent.length) + " bytes long, where its ELF headers need at least " +
+                 std::to_string(extent.needed);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+std::string HostBundle::LibraryPath(const std::string& given, const std::string& inside, std::string* error)
+{
+    std::string library = NamedLibrary(given, inside, error);
+    return !library.empty() && IsWholeLibrary(library, error) ? library : std::string();
 }
 
 std::string HostBundle::DefaultBundle(const std::string& program, const std::string& fromProgram,
@@ -79,12 +127,20 @@ std::string HostBundle::DefaultBundle(const std::string& program, const std::str
     namespace fs = std::filesystem;
     const fs::path folder = fs::path(program).parent_path();
     const fs::path looked = (folder / fromProgram).lexically_normal();
+    const std::string where = "where ostrel-host looks for the one built or installed with it (" +
+                              fromProgram + " from its own folder, " + PrintableText(folder.string()) + ")";
     std::error_code failed;
     const fs::path found = fs::canonical(looked, failed);
+    const bool missing =
+        failed == std::errc::no_such_file_or_directory || failed == std::errc::not_a_directory;
+    if (failed && !missing) {
+        // There, but not for this user: an install whose folders kept a narrow umask, say.
+        *error = "the bundle at " + PrintableText(looked.string()) + ", " + where +
+                 ", cannot be reached: " + SystemErrorText(failed.value());
+        return {};
+    }
     if (failed || !fs::is_directory(found, failed)) {
-        *error = "no bundle at " + PrintableText(looked.string()) +
-                 ", where ostrel-host looks for the one built or installed with it (" + fromProgram +
-                 " from its own folder, " + PrintableText(folder.string()) + "): " + give;
+        *error = "no bundle at " + PrintableText(looked.string()) + ", " + where + ": " + give;
         return {};
     }
     return found.string();
@@ -114,9 +170,8 @@ HostBundle::LoadResult HostBundle::Load(const std::string& libraryPath)
 {
     mLibrary = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!mLibrary) {
-        const char* reason = dlerror();
-        mError = "cannot load the bundle " + PrintableText(libraryPath) + ": " +
-                 PrintableText(reason ? reason : "unknown reason");
+        mError =
+            "cannot load the bundle " + PrintableText(libraryPath) + ": " + PrintableText(LoaderErrorText());
         return LoadResult::kFailed;
     }
     if (const LoadResult refused = CheckProtocol(libraryPath); refused != LoadResult::kLoaded) {

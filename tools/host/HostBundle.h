@@ -16,13 +16,17 @@ public:
     // current folder (./NAME, never one the system's library path finds), a folder is taken as the
     // bundle folder and gives the library at inside it (Contents/<arch>/Ostrel.so, where the default
     // bundle has it), anything else is the library itself. "" with *error set when that library is
-    // missing, unreadable or anything but a regular file (a FIFO, which loading would wait on, or a
-    // device, directly or through a link), or for a folder that holds no such library.
+    // missing, unreadable (with the system's reason: a folder on its path the user may not pass) or
+    // anything but a regular file (a FIFO, which loading would wait on, or a device, directly or
+    // through a link), for a folder that holds no such library, or for an ELF library that ends
+    // before the segments its headers load (ElfExtent), which the loader would map past the file's
+    // end; bytes that are no ELF file at all are left to the loader.
     static std::string LibraryPath(const std::string& given, const std::string& inside, std::string* error);
     // The bundle folder a run loads when none is given: the one at the relative path fromProgram from
     // the folder of the program's own file (ProgramLocation), where the build and the install put it,
     // with every link resolved. "" with *error set, saying what was looked for, when the program's
-    // file is unknown ("") or nothing is there.
+    // file is unknown ("") or nothing is there, or with the system's reason when a folder on the way
+    // cannot be passed.
     static std::string DefaultBundle(const std::string& program, const std::string& fromProgram,
                                      std::string* error);
 

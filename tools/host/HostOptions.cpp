@@ -170,8 +170,30 @@ constexpr const OptionRow* FindOption(std::string_view name)
     return nullptr;
 }
 
-// The word for the running program's file, which every command reads.
+// The words for the running program's file, and for the loader it was started through, which every
+// command reads.
 constexpr const char kProgramWord[] = "ostrel-host itself";
+constexpr const char kLoaderWord[] = "the loader that started ostrel-host";
+
+// The files of the process itself, found as it starts rather than named on the command line.
+struct OwnFile {
+    const char* word;
+    std::string HostOptions::*path;
+};
+constexpr OwnFile kOwnFiles[] = {
+    {kProgramWord, &HostOptions::program},
+    {kLoaderWord, &HostOptions::loader},
+};
+
+constexpr const OwnFile* FindOwnFile(std::string_view word)
+{
+    for (const OwnFile& own : kOwnFiles) {
+        if (word == own.word) {
+            return &own;
+        }
+    }
+    return nullptr;
+}
 
 // A file word of the command line: what a command that takes it does with the file, and whether the
 // file holds a state. The commands that take an option are those of its row; a command's own file
@@ -193,8 +215,9 @@ constexpr FileWord kFileWords[] = {
     {"F", FileUse::kRead, true, kStateLoad},
     // The bundle's library, whether --bundle, OSTREL_BUNDLE or the default named it.
     {"--bundle", FileUse::kRead, false},
-    // The program's own file: a run never writes over the program it is.
+    // The process's own files: a run never writes over the program it is, nor the loader running it.
     {kProgramWord, FileUse::kRead, false},
+    {kLoaderWord, FileUse::kRead, false},
     {"OUT", FileUse::kWritten, false, kRender},
     {"--state-out", FileUse::kWritten, true},
     {"--screenshot", FileUse::kWritten, false},
@@ -330,9 +353,9 @@ std::vector<RunFile> FilesOfRun(const HostOptions& options)
     std::vector<RunFile> files;
     for (const FileWord& row : kFileWords) {
         const OptionRow* option = FindOption(row.word);
-        if (row.word == std::string_view(kProgramWord)) {
-            if (!options.program.empty()) {
-                files.push_back({row.word, &options.program, row.use, row.state});
+        if (const OwnFile* own = FindOwnFile(row.word)) {
+            if (const std::string& path = options.*own->path; !path.empty()) {
+                files.push_back({row.word, &path, row.use, row.state});
             }
         } else if (option) {
             // --bundle's file is the library the run loads, under the word that named it.

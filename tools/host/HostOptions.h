@@ -39,6 +39,9 @@ struct HostOptions {
     const char* libraryWord = "the bundle";
     // The running program's own file, which every run reads; "" when it cannot be found.
     std::string program;
+    // The dynamic loader the program was started through (ld.so PROGRAM), the file the kernel runs and
+    // so one every run reads as well; "" for a program the kernel started itself.
+    std::string loader;
 
     // Reads the words of argv: the command, its files, the switches, and each other option with the
     // word after it (given); false with a message for an unknown option (any word starting with "-"
@@ -70,8 +73,9 @@ struct RunFile {
 // options not given left out (a command's own file is one even when it is ""). Render's IN and OUT are
 // its two files (OUT alone with --test-signal), and the state command's F is the file it saves or
 // loads: the caller has checked the count of files first. --script counts as a file the editor reads,
-// and the bundle's library (library, under the word that named it) and the program itself (program, as
-// "ostrel-host itself") as files that every command reads.
+// and the bundle's library (library, under the word that named it), the program itself (program, as
+// "ostrel-host itself") and the loader it was started through (loader) as files that every command
+// reads.
 std::vector<RunFile> FilesOfRun(const HostOptions& options);
 
 // Why the run's command does not take an option it was given ("render does not take --scale; it goes

@@ -340,6 +340,7 @@ int RunCommand(int argc, char** argv)
     }
     PrepareInterruptedWork(options);
     options.program = ProgramLocation::ProgramFile();
+    options.loader = ProgramLocation::LoaderFile();
     if (const int code = FindLibrary(&options)) {
         return code;
     }

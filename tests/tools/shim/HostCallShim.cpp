@@ -22,6 +22,9 @@
 //                         to OSTREL_SHIM_LINK_TO put in its place;
 //   set-id-refused        every fchmod of the output's temporary file that would give it a set-ID bit
 //                         fails (EPERM, as a file system that keeps no such bits may answer);
+//   exec-by-descriptor    at an execve of the file (a program, such as ostrel-host), the file opened
+//                         and started by its descriptor instead (fexecve), as the kernel then names it
+//                         /dev/fd/N, which leads nowhere once the descriptor is closed or without /proc;
 //   memfd-fails           every memfd_create fails (ENOSYS, as where the system has none);
 //   dup3-fails            memfd_create's file lands above the standard streams, so that it must be
 //                         moved onto a stream's number, and every dup3 fails (EBUSY);
@@ -62,6 +65,7 @@ enum class Case {
     kMemfdFails,
     kDup3Fails,
     kNoStandIn,
+    kExecByDescriptor
 };
 
 struct CaseName {
@@ -79,6 +83,7 @@ constexpr CaseName kCases[] = {
     {"memfd-fails", Case::kMemfdFails},
     {"dup3-fails", Case::kDup3Fails},
     {"no-stand-in", Case::kNoStandIn},
+    {"exec-by-descriptor", Case::kExecByDescriptor},
 };
 
 // What the process's calls have done so far, one bit each.
@@ -113,6 +118,7 @@ using Open = int (*)(const char*, int, ...);
 using MemfdCreate = int (*)(const char*, unsigned);
 using Dup3 = int (*)(int, int, int);
 using FChmod = int (*)(int, mode_t);
+using ExecVE = int (*)(const char*, char* const[], char* const[]);
 RenameAt gRenameAt;
 UnlinkAt gUnlinkAt;
 PWrite gPWrite;
@@ -125,6 +131,7 @@ Open gOpen64;
 MemfdCreate gMemfdCreate;
 Dup3 gDup3;
 FChmod gFChmod;
+ExecVE gExecVE;
 // The output's temporary file made last (ending-before-commit), or 0 for none yet.
 std::atomic<dev_t> gTemporaryDevice{0};
 std::atomic<ino_t> gTemporaryInode{0};
@@ -151,6 +158,7 @@ __attribute__((constructor)) void Load()
     Find(&gMemfdCreate, "memfd_create");
     Find(&gDup3, "dup3");
     Find(&gFChmod, "fchmod");
+    Find(&gExecVE, "execve");
     const char* folder = std::getenv("OSTREL_SHIM_FOLDER");
     const char* linkTo = std::getenv("OSTREL_SHIM_LINK_TO");
     if (folder && linkTo && std::strlen(folder) + 16 < sizeof gFolder &&
@@ -377,6 +385,23 @@ int unlinkat(int folder, const char* name, int flags)
         return -1;
     }
     return gUnlinkAt(folder, name, flags);
+}
+
+int execve(const char* path, char* const argv[], char* const envp[])
+{
+    if (gCase == Case::kExecByDescriptor && NamesOutput(path)) {
+        // Closed as the program starts: the name the kernel gives it then leads nowhere.
+        const int fd = gOpen(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return -1;
+        }
+        fexecve(fd, argv, envp);
+        const int reason = errno;
+        close(fd);
+        errno = reason;
+        return -1;
+    }
+    return gExecVE(path, argv, envp);
 }
 
 ssize_t pwrite(int fd, const void* bytes, size_t count, off_t at)
