@@ -392,16 +392,54 @@ std::string WithoutFirstFrame(const std::string& mp3)
     return mp3.substr(std::size_t(144000 * kKbps[bits >> 4] / kRates[(bits >> 2) & 3] + ((bits >> 1) & 1)));
 }
 
-// An ID3v2 tag of the version (2 to 4) and flags, whose size, in 4 bytes of 7 bits, says size; padded
-// with zeros to that size.
-std::string Id3(std::uint64_t size, int version = 3, int flags = 0)
+// An ID3v2 tag of the version (2 to 4) and flags, whose size, in 4 bytes of 7 bits, says size; its body
+// padded with zeros to that size.
+std::string Id3(std::uint64_t size, int version = 3, int flags = 0, const std::string& body = "")
 {
     std::string syncSafe;
     for (int k = 3; k >= 0; --k) {
         syncSafe += char((size >> (7 * k)) & 0x7F);
     }
     return "ID3" + Number(std::uint64_t(version), 1) + Number(0, 1) + Number(std::uint64_t(flags), 1) +
-           syncSafe + std::string(size, '\0');
+           syncSafe + body + std::string(size - std::min<std::uint64_t>(size, body.size()), '\0');
+}
+
+// A version 4 tag of size bytes with the footer that its flag 0x10 announces: "3DI" and the header's
+// other 7 bytes.
+std::string Id3WithFooter(std::uint64_t size)
+{
+    const std::string tag = Id3(size, 4, 0x10);
+    return tag + "3DI" + tag.substr(3, 7);
+}
+
+// count frames of the header's 4 bytes and zeros, bytes each: in every layer, a frame of zeros after
+// its header allocates no bits to any band, and decodes to silence.
+std::string SilentFrames(const std::string& header, std::size_t bytes, int count)
+{
+    std::string frames;
+    for (int k = 0; k < count; ++k) {
+        frames += header + std::string(bytes - header.size(), '\0');
+    }
+    return frames;
+}
+
+// MPEG-1 frame headers of one channel at 48 kHz, without a CRC, and the bytes of their frames: layer I at
+// 128 kbit/s (12 x 128 / 48 slots of 4 bytes), layer II at 128 kbit/s and layer III at 32 kbit/s (144 x
+// the bitrate / 48 bytes).
+const std::string kLayer1Header("\xFF\xFF\x44\xC0", 4), kLayer2Header("\xFF\xFD\x84\xC0", 4),
+    kLayer3Header("\xFF\xFB\x14\xC0", 4);
+constexpr std::size_t kLayer1Bytes = 128, kLayer2Bytes = 384, kLayer3Bytes = 96;
+
+// count bytes that follow no rule, the same at every run.
+std::string Noise(std::size_t count)
+{
+    std::string bytes;
+    std::uint32_t state = 12345;
+    for (std::size_t k = 0; k < count; ++k) {
+        state = state * 1103515245u + 12345u;
+        bytes += char(state >> 24);
+    }
+    return bytes;
 }
 
 // An MPEG-1 layer III stream whose first frame, a Xing frame, is made a VBRI frame of the version that
@@ -476,7 +514,9 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
     const std::string riffBody = floatFmt + Chunk("data", floats);
     const int xi = SF_FORMAT_XI | SF_FORMAT_DPCM_16, mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
     const std::string mp3At48k = LibraryWritten(dir.File("w"), mp3),
-                      vbrAt44k = Written(dir.File("w"), mp3, 44100);
+                      vbrAt44k = Written(dir.File("w"), mp3, 44100),
+                      cbrAt44k = Written(dir.File("w"), mp3, 44100, true);
+    const std::string leftOut = " frames past the header's count were left out";
     const std::string cafAfterData = "free" + Number(4, 8, true) + std::string(4, '\0');
     // Chunks after the data: a LIST of odd size, its pad byte after it, and a note of 4 bytes.
     const std::string list = Chunk("LIST", "INFOISFT" + Number(3, 4) + "abc"), note = "note" + Number(0, 4);
@@ -683,11 +723,25 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         // byte at 28).
         {"mp3-info.mp3", Written(dir.File("w"), mp3, 44100, true), kFrames, ""},
         {"mp3-xing-without-count.mp3", std::string(vbrAt44k).replace(28, 1, 1, '\x0E'), 6912, ""},
-        // A VBRI frame holds no audio, and its count is the stream's, as a Xing frame's is: those 6 frames,
-        // 3 where it says 3, and more, with the warning, where the file holds fewer; without a count, or
-        // in a version not known, the frames are counted. Its first 1536 bytes hold 3 whole frames after it.
+        // A count below the frames held ends the audio where the decoder ends it, gapless, and the frames
+        // past it are counted in a warning (its 4 bytes stand at 29): 1 of the 6 frames holds none of the
+        // audio (1152 samples less the 1105 of the encoder's and decoder's delay), 3 hold 1344 (less the
+        // 1007 of padding at the end too). Joined, as by cat, one file's Info frame counts its own frames
+        // and leaves out the other's, its Info frame among them, after its tag. A count of 0 is none: the
+        // frames are counted.
+        {"mp3-xing-1.mp3", std::string(vbrAt44k).replace(29, 4, Number(1, 4, true)), 0, ": 5760" + leftOut},
+        {"mp3-xing-3.mp3", std::string(vbrAt44k).replace(29, 4, Number(3, 4, true)), 1344,
+         ": 3456" + leftOut},
+        {"mp3-info-joined.mp3", cbrAt44k + Id3(20) + cbrAt44k, kFrames, ": 8064" + leftOut},
+        {"mp3-xing-0.mp3", std::string(vbrAt44k).replace(29, 4, Number(0, 4, true)), 6912, ""},
+        // A VBRI frame holds no audio, and its count is no length: no decoder ends the audio there. Every
+        // frame is rendered, where it counts 3 and in two files joined, whose second VBRI frame the
+        // decoder reads as audio; a count above the frames held says the file is cut short. Without a
+        // count, or in a version not known, the frames are counted. Its first 1536 bytes hold 3 whole
+        // frames after it.
         {"mp3-vbri.mp3", WithVbriFrame(vbrAt44k, 6), 6912, ""},
-        {"mp3-vbri-3.mp3", WithVbriFrame(vbrAt44k, 3), 3456, ""},
+        {"mp3-vbri-3.mp3", WithVbriFrame(vbrAt44k, 3), 6912, ""},
+        {"mp3-vbri-joined.mp3", WithVbriFrame(vbrAt44k, 6) + WithVbriFrame(vbrAt44k, 6), 2 * 6912 + 1152, ""},
         {"mp3-vbri-60.mp3", WithVbriFrame(vbrAt44k, 60), 6912, cutShort + "6912 of 69120" + cutShortEnd},
         {"mp3-vbri-cut.mp3", WithVbriFrame(vbrAt44k, 6).substr(0, 1536), 3456,
          cutShort + "3456 of 6912" + cutShortEnd},
@@ -699,8 +753,7 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         // says so, and a tag cut short holds no frame.
         {"mp3-id3-0.mp3", Id3(0) + mp3At48k, kFrames, ""},
         {"mp3-id3-1.mp3", Id3(1) + mp3At48k, kFrames, ""},
-        {"mp3-id3v2.4-footer.mp3", Id3(20, 4, 0x10) + "3DI" + Id3(20, 4, 0x10).substr(3, 7) + mp3At48k,
-         kFrames, ""},
+        {"mp3-id3v2.4-footer.mp3", Id3WithFooter(20) + mp3At48k, kFrames, ""},
         {"mp3-id3-twice.mp3", Id3(20) + Id3(0, 4) + mp3At48k, kFrames, ""},
         {"mp3-id3-then-bytes.mp3", Id3(20) + std::string(7, '\0') + "junk" + mp3At48k, kFrames, ""},
         {"mp3-id3v2.3-footer-flag.mp3", Id3(20, 3, 0x10) + mp3At48k, kFrames, ""},
@@ -712,6 +765,20 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
          cutShort + "2351 of 4800" + cutShortEnd},
         {"mp3-id3-cut-in-the-tag.mp3", Id3(100).substr(0, 60), kRefused,
          " is damaged or cut short: it holds no MPEG audio frame that can be decoded"},
+        // A file that no reader recognises is looked through for MPEG audio's first frame, after up to
+        // 64 KiB of other bytes, as decoders look. A file that libsndfile or the chunk reader recognises
+        // is read as that, whatever its bytes hold, or refused: a PVF file of 16-bit samples, a damaged
+        // FLAC file, a CAF file without its desc chunk, which only the chunk reader knows.
+        {"mp3-after-64-KiB.mp3", std::string(64 * 1024, '\0') + mp3At48k, kFrames, ""},
+        {"mp3-after-more.mp3", std::string(64 * 1024 + 1, '\0') + mp3At48k, kRefused,
+         " is damaged or not an audio file: Format not recognised."},
+        {"mp3-in-pvf.pvf", "PVF1\n1 48000 16\n" + mp3At48k, int(mp3At48k.size() / 2), ""},
+        {"mp3-in-damaged-flac.flac", "fLaC" + std::string(40, '\0') + mp3At48k, kRefused,
+         " is damaged or not an audio file: File contains data in an unimplemented format."},
+        {"mp3-in-caf-without-desc.caf",
+         "caff" + Number(1, 2, true) + Number(0, 2, true) + "data" + Number(4 + mp3At48k.size(), 8, true) +
+             Number(0, 4) + mp3At48k,
+         kRefused, " is damaged or not an audio file: Format not recognised."},
     };
     for (const auto& c : cases) {
         const std::string in = dir.File(c.name), out = dir.File("out.wav");
@@ -836,24 +903,48 @@ std::vector<float> DecodedByMpg123(const std::string& path)
     return samples;
 }
 
-// An MPEG stream behind ID3v2 tags and the bytes after them, or behind a VBRI frame, renders, bypassed,
-// the samples of its frames of audio, every one in its place, as the decoder itself reads them: from
-// the same file behind tags, and from a file of the stream alone behind a VBRI frame, which it would
-// decode as audio.
+// An MPEG stream behind ID3v2 tags and the bytes after them, behind other bytes, or behind a VBRI frame,
+// renders, bypassed, the samples of its frames of audio, every one in its place, as the decoder itself
+// reads them: from the same file behind tags, and from a file of the stream alone behind other bytes or
+// a VBRI frame, which it would decode as audio. No warning is given.
 TEST(OstrelHostAudio, AnMpegStreamRendersItsAudioFramesAlone)
 {
     TempDir dir("mpeg");
     const int mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
     const std::string xing = Written(dir.File("w"), mp3), vbr = Written(dir.File("w"), mp3, 44100);
-    const std::string tagged =
-        Id3(20, 4, 0x10) + "3DI" + Id3(20, 4, 0x10).substr(3, 7) + Id3(1) + "bytes" + xing;
+    const std::string tagged = Id3WithFooter(20) + Id3(1) + "bytes" + xing;
+    // A tag whose size takes two 7-bit bytes (1000 is 7 x 128 + 104), and whose body holds a run of
+    // silent frames after 200 bytes: a size misread ends the tag before them or in the stream.
+    const std::string framesInTag =
+        Id3(1000, 3, 0, std::string(200, '\0') + SilentFrames(kLayer3Header, kLayer3Bytes, 4));
+    const std::string layer1 = SilentFrames(kLayer1Header, kLayer1Bytes, 10),
+                      layer2 = SilentFrames(kLayer2Header, kLayer2Bytes, 5);
     const struct {
         const char* name;
         std::string file, decoded; // what the decoder decodes
         std::size_t samples;
     } cases[] = {
         {"tags.mp3", tagged, tagged, kFrames},
+        {"tag-holding-frames.mp3", framesInTag + xing, framesInTag + xing, kFrames},
+        {"footer-then-a-tag-holding-frames.mp3", Id3WithFooter(20) + framesInTag + xing, xing, kFrames},
         {"vbri.mp3", WithVbriFrame(vbr, 6), WithoutFirstFrame(vbr), 6912},
+        // Bytes of any kind before the first frame, without a tag: the first frame is the first of a run
+        // of frames, in any layer. A capture may begin in a frame, the stream's first (its Xing frame) or
+        // a later one; two frames among zeros are no run.
+        {"zero.mp3", std::string(1, '\0') + xing, xing, kFrames},
+        {"zeros.mp3", std::string(10000, '\0') + xing, xing, kFrames},
+        {"ones.mp3", std::string(1000, '\xFF') + xing, xing, kFrames},
+        {"noise.mp3", Noise(777) + xing, xing, kFrames},
+        {"http.mp3", "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n" + xing, xing, kFrames},
+        {"cut-in-the-xing-frame.mp3", xing.substr(100), WithoutFirstFrame(xing), 6912},
+        {"cut-in-a-frame.mp3", WithoutFirstFrame(xing).substr(50), WithoutFirstFrame(WithoutFirstFrame(xing)),
+         5760},
+        {"two-frames-in-zeros.mp3",
+         std::string(100, '\0') + SilentFrames(kLayer3Header, kLayer3Bytes, 2) + std::string(100, '\0') +
+             xing,
+         xing, kFrames},
+        {"layer-1.mp3", Noise(300) + layer1, layer1, 3840},
+        {"layer-2.mp3", Noise(300) + layer2, layer2, 5760},
     };
     for (const auto& c : cases) {
         const std::string in = dir.File(c.name), out = dir.File("out.wav"), decoded = dir.File("decoded.mp3");
@@ -865,6 +956,7 @@ TEST(OstrelHostAudio, AnMpegStreamRendersItsAudioFramesAlone)
         EXPECT_EQ(expected.size(), c.samples) << c.name;
         int channels = 0;
         EXPECT_EQ(ostrel::test::ReadWav(out, &channels), expected) << c.name;
+        EXPECT_EQ(WarningLines(run.out), std::vector<std::string>{}) << c.name;
     }
 }
 
@@ -897,50 +989,79 @@ float LibraryPeak(const std::string& path)
     return peak;
 }
 
+// The samples of the file's first channel that are not 0 among frames played from its start, over and
+// over; -1 where the file cannot be read or holds nothing.
+long long SoundingWhenLooped(const std::string& path, long long frames)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) {
+        return -1;
+    }
+    std::vector<float> all(std::size_t(info.frames * info.channels));
+    sf_readf_float(file, all.data(), info.frames);
+    sf_close(file);
+    long long sounding = 0;
+    for (long long i = 0; info.frames > 0 && i < frames; ++i) {
+        sounding += all[std::size_t(i % info.frames * info.channels)] != 0.0f;
+    }
+    return info.frames > 0 ? sounding : -1;
+}
+
 // The editor plays the frames of its input that render reads, however often it loops them: none past a
-// count that the library does not read (a VBRI frame's, a sample dump's whole packets). Each file holds
-// louder frames after those, which the library, or the MPEG decoder reading the whole stream, reads;
-// the tests' plug-in shows the peak it was fed, which is the peak of what render reads, bypassed.
+// count that the library does not read (a sample dump's whole packets) or that ends the decoder's audio
+// (a Xing frame's), and all of them again at each pass. Each file holds louder frames after those,
+// which the library, or the MPEG decoder reading the whole stream without its Xing frame, reads; the
+// tests' plug-in shows the peak it was fed, which is the peak of what render reads, bypassed, and how
+// many of its samples were not 0, as many as in a second of that rendered file played over and over.
 TEST(OstrelHostAudio, TheEditorPlaysTheFramesThatRenderReads)
 {
     auto& server = ostrel::test::SharedXvfb();
     ASSERT_TRUE(server.Running()) << "Xvfb: " << server.Error();
     const ostrel::test::ScopedEnv display("DISPLAY", server.Display().c_str());
     TempDir dir("editorinput");
-    // A VBRI frame that counts 3 frames of 6, of which the first 4 are silent.
-    std::vector<short> silenceThenTone(6 * 1152);
-    for (std::size_t i = 4 * 1152; i < silenceThenTone.size(); ++i) {
-        silenceThenTone[i] = short(16000 * std::sin(0.05 * double(i)));
+    // A Xing frame that counts 3 frames of 6, of which the first 4 are quiet.
+    std::vector<short> quietThenLoud(6 * 1152);
+    for (std::size_t i = 0; i < quietThenLoud.size(); ++i) {
+        quietThenLoud[i] = short((i < 4 * 1152 ? 2000 : 16000) * std::sin(0.05 * double(i)));
     }
     const int mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    const std::string xing =
+        Written(dir.File("w"), mp3, 44100, false, quietThenLoud).replace(29, 4, Number(3, 4, true));
     const struct {
         const char* name;
-        std::string file;
+        std::string file, whole; // what the library or the decoder reads past the count in
     } cases[] = {
-        {"packets.sds", SdsEndingLoud()},
-        {"vbri.mp3", WithVbriFrame(Written(dir.File("w"), mp3, 44100, false, silenceThenTone), 3)},
+        {"packets.sds", SdsEndingLoud(), SdsEndingLoud()},
+        {"xing.mp3", xing, WithoutFirstFrame(xing)},
     };
     const std::string script = dir.File("play.txt"), out = dir.File("out.wav"), dump = dir.File("dump.json");
+    const std::string whole = dir.File("whole");
     std::ofstream(script) << "ticks 1\nrender 1\nticks 1\n";
     for (const auto& c : cases) {
         const std::string in = dir.File(c.name);
         std::ofstream(in, std::ios::binary) << c.file;
+        std::ofstream(whole + c.name, std::ios::binary) << c.whole;
         const HostRun render = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
         ASSERT_EQ(render.exitCode, 0) << c.name << "\n" << render.out;
         const float rendered = LibraryPeak(out);
-        const std::vector<float> decoded = DecodedByMpg123(in);
-        float held = LibraryPeak(in);
-        for (const float sample : decoded) {
+        float held = LibraryPeak(whole + c.name);
+        for (const float sample : DecodedByMpg123(whole + c.name)) {
             held = std::max(held, std::fabs(sample));
         }
         ASSERT_GT(held, rendered) << c.name;
         const HostRun editor = Host("editor --script " + ShellQuoted(script) + " --input " + ShellQuoted(in) +
                                     " --dump " + ShellQuoted(dump));
         ASSERT_EQ(editor.exitCode, 0) << c.name << "\n" << editor.out;
+        SF_INFO info{};
+        SNDFILE* file = sf_open(out.c_str(), SFM_READ, &info);
+        ASSERT_NE(file, nullptr) << c.name;
+        sf_close(file);
         std::uint32_t bits = 0;
         std::memcpy(&bits, &rendered, sizeof bits);
         std::ostringstream shown;
-        shown << "input peak 0x" << std::hex << std::setw(8) << std::setfill('0') << bits << ",";
+        shown << "input peak 0x" << std::hex << std::setw(8) << std::setfill('0') << bits << ", " << std::dec
+              << SoundingWhenLooped(out, info.samplerate) << " sounding,";
         EXPECT_NE(ReadWholeFile(dump).find(shown.str()), std::string::npos)
             << c.name << ": " << shown.str() << " in\n"
             << ReadWholeFile(dump);

@@ -781,6 +781,15 @@ sf_count_t SourceTell(void* user)
 
 SF_VIRTUAL_IO kSourceIo = {SourceLength, SourceSeek, SourceRead, SourceWrite, SourceTell};
 
+// Opens the library's reader on the view of the file, with the frames of MPEG audio counted where no
+// Xing or Info frame counts them; none where the library refuses it (sf_error says why).
+SNDFILE* OpenView(Source* source, const MpegStart& mpeg, SF_INFO* info)
+{
+    const MpegFramesCounted counted(!mpeg.decoderCounts);
+    source->position = 0;
+    return sf_open_virtual(&kSourceIo, SFM_READ, info, source);
+}
+
 } // namespace
 
 AudioFile::AudioFile() = default;
@@ -798,6 +807,7 @@ void AudioFile::Close()
     }
     mSource.reset();
     mWarnings.clear();
+    mLeftOut = 0;
 }
 
 bool AudioFile::Open(const std::string& path, std::string* error)
@@ -818,14 +828,16 @@ bool AudioFile::Open(const std::string& path, std::string* error)
         *error = shown + data->refused;
         return false;
     }
-    const MpegStart mpeg = data ? MpegStart{} : MpegStartOf(source->fd, source->length);
+    MpegStart mpeg = data ? MpegStart{} : MpegStartOf(source->fd, source->length, false);
     ShowPieces(data, mpeg, source.get());
     PatchSize(data, source.get());
     SF_INFO info{};
-    SNDFILE* file = nullptr;
-    {
-        const MpegFramesCounted counted(!mpeg.decoderCounts);
-        file = sf_open_virtual(&kSourceIo, SFM_READ, &info, source.get());
+    SNDFILE* file = OpenView(source.get(), mpeg, &info);
+    if (!file && !data && !mpeg.framed && sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT) {
+        // No reader knows the file: it may be MPEG audio after other bytes, a capture's or a cut file's.
+        mpeg = MpegStartOf(source->fd, source->length, true);
+        ShowPieces(data, mpeg, source.get());
+        file = mpeg.framed ? OpenView(source.get(), mpeg, &info) : nullptr;
     }
     if (!file) {
         // The library says of MPEG audio it cannot decode that the file is missing or no regular file.
@@ -843,15 +855,20 @@ bool AudioFile::Open(const std::string& path, std::string* error)
         mRead = 0;
         mFrames = std::min<std::int64_t>(info.frames, kMaxFrames);
         // A count that the library does not read limits reading as its own would.
-        for (const std::optional<std::uint64_t>& held : {data ? data->held : std::nullopt, mpeg.counted}) {
-            if (held) {
-                mFrames =
-                    std::min<std::int64_t>(mFrames, std::int64_t(std::min<std::uint64_t>(*held, kMaxFrames)));
-            }
+        if (data && data->held) {
+            mFrames = std::min<std::int64_t>(mFrames,
+                                             std::int64_t(std::min<std::uint64_t>(*data->held, kMaxFrames)));
         }
+        // A VBRI frame's count is no length, as no decoder stops there; a count above the frames held
+        // still tells a file cut short.
         mDeclaredFrames = !LengthGiven(info, mpeg) ? 0
-                          : mpeg.counted           ? *mpeg.counted
+                          : mpeg.counted           ? std::max(*mpeg.counted, std::uint64_t(mFrames))
                                                    : ::DeclaredFrames(data, info, mFrames, *mSource);
+        mLeftOut = mpeg.pastCount;
+        if (mLeftOut > 0) {
+            mWarnings.push_back(": " + std::to_string(mLeftOut) +
+                                " frames past the header's count were left out");
+        }
         return true;
     }
     sf_close(file);

@@ -1,4 +1,4 @@
-// MPEG audio's start and length, read from its tags' and first frame's headers.
+// MPEG audio's start and length, read from its tags' and frames' headers.
 #include "tools/host/MpegStart.h"
 
 #include <unistd.h>
@@ -8,14 +8,18 @@
 #include <vector>
 
 #include "tools/host/HeaderNumbers.h"
+#include "tools/host/MpegFrame.h"
 
 namespace {
 
-// The bytes after the ID3v2 tags looked through for the first frame, where other bytes come first.
-constexpr off_t kMpegGapBytes = 64 * 1024;
 constexpr int kId3Header = 10;
 // The tags looked at one after the other; a file has one or two.
 constexpr int kMaxTags = 64;
+// The frames of one stream, each where the one before ends, that make bytes a stream: a frame's sync
+// and fields turn up in other bytes too, a run of them hardly ever.
+constexpr int kRunFrames = 4;
+// The bytes read at once where a stream's frames are walked.
+constexpr std::size_t kWindowBytes = 64 * 1024;
 
 // Where the ID3v2 tags that open the file end; 0 where none does. A tag's header holds its version
 // (2, 3 or 4) and revision, flags, and its size in 4 bytes of 7 bits, which a header of 10 bytes
@@ -35,115 +39,164 @@ off_t Id3TagsEnd(int fd)
     return at;
 }
 
-// Whether the bytes are an MPEG audio frame's header: a sync, and no reserved version, layer, bitrate or
-// rate.
-bool IsMpegHeader(std::uint32_t h)
-{
-    return (h >> 21) == 0x7FF && ((h >> 19) & 3) != 1 && ((h >> 17) & 3) != 0 && ((h >> 12) & 0xF) != 0xF &&
-           ((h >> 10) & 3) != 3;
-}
+// The file's bytes, read a window at a time, so that a search or a walk over a stream's frames reads
+// the file in large pieces.
+class FileWindow {
+public:
+    FileWindow(int fd, off_t length) : mFd(fd), mLength(length) {}
 
-// The bytes and the samples of a layer III frame, from its header: its bitrate (by the index, in MPEG-1
-// and in MPEG-2 and 2.5) over its rate (MPEG-1's by index, halved in MPEG-2 and quartered in 2.5), and
-// its padding byte; none for free format, whose header gives no bitrate.
-struct Layer3Frame {
-    off_t bytes = 0;
-    int samples = 0;
+    int Fd() const { return mFd; }
+    off_t Length() const { return mLength; }
+
+    // The 4 bytes at at, big-endian; none where the file ends sooner or cannot be read.
+    std::optional<std::uint32_t> HeaderAt(off_t at)
+    {
+        if (at < 0 || at + 4 > mLength) {
+            return std::nullopt;
+        }
+        if (at < mStart || at + 4 > mStart + off_t(mBytes.size())) {
+            mBytes.resize(kWindowBytes);
+            const ssize_t got = pread(mFd, mBytes.data(), mBytes.size(), at);
+            mStart = at;
+            mBytes.resize(std::size_t(std::max<ssize_t>(got, 0)));
+            if (mBytes.size() < 4) {
+                return std::nullopt;
+            }
+        }
+        return std::uint32_t(ReadNumber(&mBytes[std::size_t(at - mStart)], 4, true));
+    }
+
+    // The frame whose header stands at at; none where there is none of a known size.
+    std::optional<MpegFrame> FrameAt(off_t at)
+    {
+        const std::optional<std::uint32_t> header = HeaderAt(at);
+        return header ? MpegFrameOf(*header) : std::nullopt;
+    }
+
+private:
+    int mFd;
+    off_t mLength;
+    off_t mStart = 0; // of the bytes read
+    std::vector<unsigned char> mBytes;
 };
-std::optional<Layer3Frame> Layer3FrameOf(std::uint32_t h)
+
+// Whether the frame first, at at, starts a run: kRunFrames frames of its stream, each where the one
+// before it ends, or at least two whose last ends where the file does.
+bool RunAt(FileWindow& file, off_t at, const MpegFrame& first)
 {
-    constexpr int kKbps[2][15] = {{0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
-                                  {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};
-    constexpr int kMpeg1Rates[3] = {44100, 48000, 32000};
-    const int version = (h >> 19) & 3; // 3 for MPEG-1, 2 for MPEG-2, 0 for MPEG-2.5
-    const int kbps = kKbps[version == 3 ? 0 : 1][(h >> 12) & 0xF];
-    const int rate = kMpeg1Rates[(h >> 10) & 3] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
-    if (kbps == 0) {
-        return std::nullopt;
+    off_t next = at + first.bytes;
+    for (int frames = 1; frames < kRunFrames; ++frames) {
+        if (next == file.Length()) {
+            return frames >= 2;
+        }
+        const std::optional<MpegFrame> frame = file.FrameAt(next);
+        if (!frame || !first.SameStream(frame->header)) {
+            return false;
+        }
+        next += frame->bytes;
     }
-    const int samples = version == 3 ? 1152 : 576;
-    return Layer3Frame{off_t(samples / 8 * 1000 * kbps / rate + int((h >> 9) & 1)), samples};
+    return true;
 }
 
-// Whether a layer III frame header stands at at in the file and a frame of the same version, layer and
-// rate follows it where its size says, or the file ends there.
-bool Layer3FramesAt(int fd, off_t at, off_t length)
+// The first frame at or after from, after at most kMpegGapBytes of other bytes, that starts a run, of
+// like's stream where like is given; none where no frame does.
+std::optional<off_t> RunWithin(FileWindow& file, off_t from, const MpegFrame* like)
 {
-    const std::optional<std::uint64_t> header = ReadNumberAt(fd, at, 4, true);
-    if (!header || !IsMpegHeader(std::uint32_t(*header)) || ((*header >> 17) & 3) != 1) {
-        return false;
-    }
-    const std::optional<Layer3Frame> frame = Layer3FrameOf(std::uint32_t(*header));
-    if (!frame || at + frame->bytes > length) {
-        return false;
-    }
-    constexpr std::uint64_t kSameStream = 0xFFFE0C00; // the sync, version, layer and rate
-    const std::optional<std::uint64_t> next = ReadNumberAt(fd, at + frame->bytes, 4, true);
-    return at + frame->bytes == length ||
-           (next && IsMpegHeader(std::uint32_t(*next)) && (*next & kSameStream) == (*header & kSameStream));
-}
-
-// The first frame header at or after at: at itself, or, after a tag, the first of two layer III frames
-// within kMpegGapBytes, since decoders look past bytes that a tag's size leaves out; none where no such
-// header is found there.
-std::optional<off_t> FirstMpegHeader(int fd, off_t at, off_t length, bool tagged)
-{
-    if (const std::optional<std::uint64_t> header = ReadNumberAt(fd, at, 4, true);
-        header && IsMpegHeader(std::uint32_t(*header))) {
-        return at;
-    }
-    std::vector<unsigned char> bytes(std::size_t(tagged ? kMpegGapBytes : 0));
-    const ssize_t got = pread(fd, bytes.data(), bytes.size(), at);
-    for (ssize_t k = 0; k < got; ++k) {
-        if (bytes[std::size_t(k)] == 0xFF && Layer3FramesAt(fd, at + off_t(k), length)) {
-            return at + off_t(k);
+    for (off_t at = from; at <= from + kMpegGapBytes && at + 4 <= file.Length(); ++at) {
+        const std::optional<MpegFrame> frame = file.FrameAt(at);
+        if (frame && (!like || like->SameStream(frame->header)) && RunAt(file, at, *frame)) {
+            return at;
         }
     }
     return std::nullopt;
 }
 
-// What the first frame of layer III audio at says of the stream's length. A Xing or Info frame counts
-// the frames where its first flag says so; its tag follows the side information (17 or 32 bytes in
-// MPEG-1, 9 or 17 in MPEG-2 and 2.5, for one channel or two) and a CRC where there is one. A VBRI frame,
-// whose tag stands 32 bytes after the header, counts the frames after it 14 bytes after its tag in
-// version 1, the one known, or gives 0 for no count; it holds no audio, but the decoder reads it as
-// audio, so the view starts after it.
-void ReadLengthFrame(int fd, std::uint32_t h, MpegStart* start)
+// The samples (per channel) of the whole frames of first's stream from at to the file's end, each where
+// the one before it ends; after other bytes, the stream goes on at the next run of its frames, as a
+// decoder finds it again.
+std::uint64_t SamplesFrom(FileWindow& file, off_t at, const MpegFrame& first)
 {
-    const std::optional<Layer3Frame> frame = Layer3FrameOf(h);
-    if (((h >> 17) & 3) != 1 || !frame) {
+    std::uint64_t samples = 0;
+    while (at < file.Length()) {
+        const std::optional<MpegFrame> frame = file.FrameAt(at);
+        if (!frame || !first.SameStream(frame->header)) {
+            const std::optional<off_t> found = RunWithin(file, at, &first);
+            if (!found) {
+                break;
+            }
+            at = *found;
+        } else if (at + frame->bytes > file.Length()) {
+            break;
+        } else {
+            samples += std::uint64_t(frame->samples);
+            at += frame->bytes;
+        }
+    }
+    return samples;
+}
+
+// The first frame at or after at: the one there, or, where asked to look past other bytes, the first
+// that starts a run after at most kMpegGapBytes of them, since decoders look past bytes that a tag's
+// size leaves out or that begin a capture; none where no such frame is found.
+std::optional<off_t> FirstMpegHeader(FileWindow& file, off_t at, bool lookPast)
+{
+    if (const std::optional<std::uint32_t> header = file.HeaderAt(at); header && IsMpegHeader(*header)) {
+        return at;
+    }
+    return lookPast ? RunWithin(file, at, nullptr) : std::nullopt;
+}
+
+// What the first frame, of layer III audio, at start->audio says of the stream's length. A Xing or Info
+// frame counts the frames after it where its first flag says so, in the 4 bytes after its flags; its
+// tag follows the side information (17 or 32 bytes in MPEG-1, 9 or 17 in MPEG-2 and 2.5, for one
+// channel or two) and a CRC where there is one. The decoder reads it and ends its audio there, gapless,
+// but takes a count of 0 for none. A VBRI frame, whose tag stands 32 bytes after the header, counts
+// the frames after it 14 bytes after its tag in version 1, the one known, or gives 0 for no count; it
+// holds no audio, but the decoder reads it as audio, so the view starts after it.
+void ReadLengthFrame(FileWindow& file, const MpegFrame& frame, MpegStart* start)
+{
+    if (frame.layer != 3) {
         return;
     }
-    const bool mpeg1 = ((h >> 19) & 3) == 3, mono = ((h >> 6) & 3) == 3, crc = ((h >> 16) & 1) == 0;
-    const off_t xing = start->audio + 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17)) + (crc ? 2 : 0);
+    const off_t xing = start->audio + 4 + (frame.mpeg1 ? (frame.mono ? 17 : 32) : (frame.mono ? 9 : 17)) +
+                       (frame.crc ? 2 : 0);
     const off_t vbri = start->audio + 4 + 32;
     char tag[4];
-    if (pread(fd, tag, sizeof tag, xing) == ssize_t(sizeof tag) &&
+    if (pread(file.Fd(), tag, sizeof tag, xing) == ssize_t(sizeof tag) &&
         (std::memcmp(tag, "Xing", 4) == 0 || std::memcmp(tag, "Info", 4) == 0)) {
-        const std::optional<std::uint64_t> flags = ReadNumberAt(fd, xing + 4, 4, true);
-        start->decoderCounts = flags && (*flags & 1);
-    } else if (pread(fd, tag, sizeof tag, vbri) == ssize_t(sizeof tag) && std::memcmp(tag, "VBRI", 4) == 0) {
-        const bool known = ReadNumberAt(fd, vbri + 4, 2, true) == 1u;
-        const std::uint64_t frames = known ? ReadNumberAt(fd, vbri + 14, 4, true).value_or(0) : 0;
+        const std::optional<std::uint64_t> flags = ReadNumberAt(file.Fd(), xing + 4, 4, true);
+        const std::uint64_t frames =
+            flags && (*flags & 1) ? ReadNumberAt(file.Fd(), xing + 8, 4, true).value_or(0) : 0;
+        start->decoderCounts = frames > 0;
+        const std::uint64_t counted = frames * std::uint64_t(frame.samples);
+        const std::uint64_t held = frames > 0 ? SamplesFrom(file, start->audio + frame.bytes, frame) : 0;
+        start->pastCount = held > counted ? held - counted : 0;
+    } else if (pread(file.Fd(), tag, sizeof tag, vbri) == ssize_t(sizeof tag) &&
+               std::memcmp(tag, "VBRI", 4) == 0) {
+        const bool known = ReadNumberAt(file.Fd(), vbri + 4, 2, true) == 1u;
+        const std::uint64_t frames = known ? ReadNumberAt(file.Fd(), vbri + 14, 4, true).value_or(0) : 0;
         if (frames > 0) {
-            start->counted = frames * std::uint64_t(frame->samples);
+            start->counted = frames * std::uint64_t(frame.samples);
         }
-        start->audio += frame->bytes;
+        start->audio += frame.bytes;
     }
 }
 
 } // namespace
 
-MpegStart MpegStartOf(int fd, off_t length)
+MpegStart MpegStartOf(int fd, off_t length, bool lookPastBytes)
 {
     MpegStart start;
     start.tagsEnd = Id3TagsEnd(fd);
-    const std::optional<off_t> at = FirstMpegHeader(fd, start.tagsEnd, length, start.tagsEnd > 0);
+    FileWindow file(fd, length);
+    const std::optional<off_t> at = FirstMpegHeader(file, start.tagsEnd, lookPastBytes || start.tagsEnd > 0);
     if (!at) {
         return start;
     }
     start.framed = true;
     start.audio = *at;
-    ReadLengthFrame(fd, std::uint32_t(ReadNumberAt(fd, *at, 4, true).value_or(0)), &start);
+    if (const std::optional<MpegFrame> frame = file.FrameAt(*at)) {
+        ReadLengthFrame(file, *frame, &start);
+    }
     return start;
 }

@@ -1,6 +1,6 @@
 // The plug-in of the tests' bundle: a gain and a fixed delay that it reports as its latency, so that
-// a host's latency compensation shows as output equal to input, and the peak of the input it was fed,
-// which shows what a host's editor plays into it.
+// a host's latency compensation shows as output equal to input, and the peak of the input it was fed
+// and how many of its samples were not silent, which show what a host's editor plays into it.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -117,6 +117,9 @@ public:
                 if (c == 0 && std::fabs(inputs[c][s]) > mInputPeak.load()) {
                     mInputPeak.store(std::fabs(inputs[c][s]));
                 }
+                if (c == 0 && inputs[c][s] != 0.0) {
+                    mSounding.fetch_add(1);
+                }
                 const double delayed = mRings[c][mPosition[c]];
                 mRings[c][mPosition[c]] = inputs[c][s];
                 mPosition[c] = (mPosition[c] + 1) % kLatency;
@@ -139,7 +142,7 @@ public:
         if (mSized && mScaleChanged.exchange(false)) {
             ResizeToScale();
         }
-        if (mInputPeak.load() != mShownPeak) {
+        if (mInputPeak.load() != mShownPeak || mSounding.load() != mShownSounding) {
             Describe();
         }
     }
@@ -158,17 +161,18 @@ public:
 
 private:
     // The background's tooltip names the rate the host runs the instance at, the peak of the first
-    // input channel as a float's bits (exact, in any locale), and shows a half as the host's locale
-    // writes it.
+    // input channel as a float's bits (exact, in any locale) and the count of its samples that were not
+    // 0, and shows a half as the host's locale writes it.
     void Describe()
     {
         mShownPeak = mInputPeak.load();
+        mShownSounding = mSounding.load();
         const float peak = float(mShownPeak);
         std::uint32_t bits = 0;
         std::memcpy(&bits, &peak, sizeof bits);
-        char text[80];
-        std::snprintf(text, sizeof text, "%d Hz, input peak 0x%08x, a half is %.1f", int(SampleRate()),
-                      unsigned(bits), 0.5);
+        char text[120];
+        std::snprintf(text, sizeof text, "%d Hz, input peak 0x%08x, %lld sounding, a half is %.1f",
+                      int(SampleRate()), unsigned(bits), static_cast<long long>(mShownSounding), 0.5);
         GetGUI()->GetControl(0)->SetTooltip(text);
     }
 
@@ -182,6 +186,8 @@ private:
     std::atomic<bool> mScaleChanged{false};
     std::atomic<double> mInputPeak{0.0}; // of the first channel, since the instance was made
     double mShownPeak = -1.0;
+    std::atomic<std::int64_t> mSounding{0}; // the first channel's samples that were not 0, since then
+    std::int64_t mShownSounding = -1;
     std::array<std::vector<double>, 2> mRings;
     std::array<int, 2> mPosition{};
 };
