@@ -664,15 +664,15 @@ void PatchSize(const std::optional<DataChunk>& data, Source* source)
         return;
     }
     const std::uint64_t shown = std::min(data->bytes.value_or(held), held) + std::uint64_t(data->lead);
-    if (data->sizeBytes < 8 && shown >> (8 * data->sizeBytes)) {
-        return;
+    const std::size_t bytes = std::size_t(data->sizeBytes);
+    if (bytes > sizeof source->patch || (bytes < sizeof source->patch && shown >> (8 * bytes))) {
+        return; // a field the patch cannot hold, or a size the field cannot
     }
-    for (int k = 0; k < data->sizeBytes; ++k) {
-        source->patch[data->bigEndian ? data->sizeBytes - 1 - k : k] =
-            static_cast<unsigned char>(shown >> (8 * k));
+    for (std::size_t k = 0; k < bytes; ++k) {
+        source->patch[data->bigEndian ? bytes - 1 - k : k] = static_cast<unsigned char>(shown >> (8 * k));
     }
     source->patchAt = data->sizeAt;
-    source->patchBytes = data->sizeBytes;
+    source->patchBytes = int(bytes);
 }
 
 // The frames the header declares, where it declares more than the library found: its own count (a
