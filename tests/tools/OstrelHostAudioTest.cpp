@@ -245,6 +245,15 @@ std::string VocBlock(int type, const std::string& body)
     return char(type) + Number(body.size(), 3) + body;
 }
 
+// A VOC block of type 9 of the samples' bytes, in a format of the rate, bits, channels and coding (0 8-bit
+// unsigned PCM, 4 16-bit signed, 6 A-law, 7 u-law, 1 to 3 and 0x200 Creative's ADPCM).
+std::string Voc9(int rate, int bits, int channels, int coding, const std::string& samples)
+{
+    return VocBlock(9, Number(std::uint64_t(rate), 4) + Number(std::uint64_t(bits), 1) +
+                           Number(std::uint64_t(channels), 1) + Number(std::uint64_t(coding), 2) +
+                           Number(0, 4) + samples);
+}
+
 // A VOC file of the blocks: the header, the blocks, and the end.
 std::string VocOf(const std::string& blocks)
 {
@@ -264,9 +273,7 @@ std::string Voc(const std::vector<int>& blocks = {kFrames}, const std::string& a
         for (const int end = frame + frames; frame < end; ++frame) {
             samples += Number(std::uint16_t(Ramp(frame)), 2);
         }
-        file += frame == frames ? VocBlock(9, Number(48000, 4) + Number(16, 1) + Number(1, 1) + Number(4, 2) +
-                                                  Number(0, 4) + samples)
-                                : VocBlock(2, samples);
+        file += frame == frames ? Voc9(48000, 16, 1, 4, samples) : VocBlock(2, samples);
     }
     return VocOf(file + after);
 }
@@ -480,6 +487,10 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
     const std::string cafAfterData = "free" + Number(4, 8, true) + std::string(4, '\0');
     // Chunks after the data: a LIST of odd size, its pad byte after it, and a note of 4 bytes.
     const std::string list = Chunk("LIST", "INFOISFT" + Number(3, 4) + "abc"), note = "note" + Number(0, 4);
+    const std::string otherFormat =
+        " is not read: its samples go on in a block of type 9 (silence, a repeat or "
+        "another format), which ostrel-host does not render";
+    const std::string notRendered = ", which ostrel-host does not render";
     const struct {
         const char* name;
         std::string file;
@@ -629,6 +640,37 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         {"voc-8-bit-other-rate.voc", VocOf(Voc8Bit(0, 1000) + Voc8Bit(1000, 2000, 156)), kRefused,
          " is not read: its samples go on in a block of type 1 (silence, a repeat or another format), which "
          "ostrel-host does not render"},
+        // Blocks of samples are one stream only where rate, bits, channels and coding all match: one
+        // pair differs in each alone.
+        {"voc-other-rate.voc",
+         VocOf(Voc9(8000, 8, 1, 6, bytes.substr(0, 1000)) + Voc9(16000, 8, 1, 6, bytes)), kRefused,
+         otherFormat},
+        {"voc-other-bits.voc",
+         VocOf(Voc9(8000, 8, 1, 6, bytes.substr(0, 1000)) + Voc9(8000, 16, 1, 6, bytes)), kRefused,
+         otherFormat},
+        {"voc-other-channels.voc",
+         VocOf(Voc9(8000, 16, 1, 4, bytes.substr(0, 1000)) + Voc9(8000, 16, 2, 4, bytes)), kRefused,
+         otherFormat},
+        {"voc-other-coding.voc",
+         VocOf(Voc9(8000, 8, 1, 6, bytes.substr(0, 1000)) + Voc9(8000, 8, 1, 7, bytes)), kRefused,
+         otherFormat},
+        // Codings the library does not decode as sox does, in a block of type 1 or 9, and a block of type 8
+        // whose mode byte of 255 gives 256 channels.
+        {"voc-4-bit-adpcm.voc", VocOf(VocBlock(1, Number(131, 1) + Number(1, 1) + bytes)), kRefused,
+         " is not read: its samples are Creative 4-bit ADPCM" + notRendered},
+        {"voc-4-bit-adpcm-in-type-9.voc", VocOf(Voc9(8000, 4, 1, 1, bytes)), kRefused,
+         " is not read: its samples are Creative 4-bit ADPCM" + notRendered},
+        {"voc-2.6-bit-adpcm.voc", VocOf(Voc9(8000, 3, 1, 2, bytes)), kRefused,
+         " is not read: its samples are Creative 2.6-bit ADPCM" + notRendered},
+        {"voc-2-bit-adpcm.voc", VocOf(Voc9(8000, 2, 1, 3, bytes)), kRefused,
+         " is not read: its samples are Creative 2-bit ADPCM" + notRendered},
+        {"voc-16-to-4-bit-adpcm.voc", VocOf(Voc9(8000, 4, 1, 0x200, bytes)), kRefused,
+         " is not read: its samples are Creative 16-bit-to-4-bit ADPCM" + notRendered},
+        {"voc-coding-5.voc", VocOf(Voc9(8000, 8, 1, 5, bytes)), kRefused,
+         " is not read: its samples are in an unknown coding (5)" + notRendered},
+        {"voc-256-channels.voc",
+         VocOf(VocBlock(8, Number(65536 - 16000, 2) + Number(0, 1) + Number(255, 1)) + Voc8Bit(0, 1000)),
+         kRefused, " is not read: its samples are of 256 channels" + notRendered},
         {"nist-half.nist", Half(Nist()), 2144, cutShort + "2144 of 4800" + cutShortEnd},
         // A count of more digits than 64 bits hold is no count.
         {"nist-count-of-20-digits.nist", Nist("99999999999999999999"), kFrames, ""},
@@ -781,26 +823,49 @@ bool RunSox(std::vector<std::string> arguments)
            waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// 8-bit VOC files whose samples go on in more blocks render, bypassed, the samples that sox reads from
-// the same file, in their places and channels.
-TEST(OstrelHostAudio, EightBitVocBlocksRenderTheSamplesSoxReads)
+// The samples' bytes in a VOC block of type 1 (rate 8000, as its time constant 131 gives it) and the
+// coding, carried on in one of type 9 of the same format, whose bits the coding gives.
+std::string VocType1Then9(int coding, int bits, const std::string& bytes)
+{
+    const std::size_t half = bytes.size() / 2;
+    return VocOf(VocBlock(1, Number(131, 1) + Number(std::uint64_t(coding), 1) + bytes.substr(0, half)) +
+                 Voc9(8000, bits, 1, coding, bytes.substr(half)));
+}
+
+// VOC files render, bypassed, the samples that sox reads, in their places and channels: 8-bit samples
+// that go on in more blocks, and every coding the host renders, in a block of type 1 carried on in one
+// of type 9 (which sox does not read on: it reads the same samples in one block of type 9), and where
+// a block gives other bits than its coding's, which decides.
+TEST(OstrelHostAudio, VocBlocksRenderTheSamplesSoxReads)
 {
     TempDir dir("voc8");
+    const std::string bytes = Bytes8().substr(0, 2400);
     const struct {
         const char* name;
         std::string file;
         std::size_t samples;
+        std::string soxReads = ""; // the same samples in a file sox reads; "" for the file itself
     } cases[] = {
         {"more.voc", VocOf(Voc8Bit(0, 1000) + Voc8BitMore(1000, 2000)), 3000},
         {"format-again.voc", VocOf(Voc8Bit(0, 1000) + Voc8Bit(1000, 2000)), 3000},
         {"stereo.voc", VocOf(VocStereo8k() + Voc8Bit(0, 2000) + Voc8BitMore(2000, 2800)), 4800},
+        {"8-bit-type-1-then-9.voc", VocType1Then9(0, 8, bytes), 2400, VocOf(Voc9(8000, 8, 1, 0, bytes))},
+        {"16-bit-type-1-then-9.voc", VocType1Then9(4, 16, bytes), 1200, VocOf(Voc9(8000, 16, 1, 4, bytes))},
+        {"a-law-type-1-then-9.voc", VocType1Then9(6, 8, bytes), 2400, VocOf(Voc9(8000, 8, 1, 6, bytes))},
+        {"u-law-type-1-then-9.voc", VocType1Then9(7, 8, bytes), 2400, VocOf(Voc9(8000, 8, 1, 7, bytes))},
+        {"8-bit-in-16-bits.voc", VocOf(Voc9(8000, 16, 1, 0, bytes)), 2400},
     };
     for (const auto& c : cases) {
         const std::string in = dir.File(c.name), out = dir.File("out.wav"), sox = dir.File("sox.wav");
+        const std::string soxIn = dir.File("sox.voc");
         std::ofstream(in, std::ios::binary) << c.file;
-        ASSERT_TRUE(RunSox({"-V1", in, "-e", "floating-point", "-b", "32", sox})) << c.name;
+        std::ofstream(soxIn, std::ios::binary) << (c.soxReads.empty() ? c.file : c.soxReads);
+        ASSERT_TRUE(RunSox({"-V1", soxIn, "-e", "floating-point", "-b", "32", sox})) << c.name;
         const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
-        ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.out;
+        EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.out;
+        if (run.exitCode != 0) {
+            continue;
+        }
         int channels = 0, soxChannels = 0;
         const std::vector<float> expected = ostrel::test::ReadWav(sox, &soxChannels);
         EXPECT_EQ(expected.size(), c.samples) << c.name;

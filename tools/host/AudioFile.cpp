@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -431,8 +430,8 @@ std::optional<DataChunk> ChunkedData(const Container& c, int fd, off_t length)
 
 // VOC: after a header whose bytes 20 and 21 say where they start, blocks of a one-byte type and a 3-byte
 // size, up to one of type 0. Samples come in blocks of type 9, after 12 bytes of their format, or of
-// type 1, after two bytes of the rate's time constant and the coding of 8-bit mono samples, which a block
-// of type 8 just before it (4 bytes) replaces with a 16-bit constant, the coding and the channels.
+// type 1, after two bytes of the rate's time constant and the coding of mono samples, which a block of
+// type 8 just before it (4 bytes) replaces with a 16-bit constant, the coding and the channels less one.
 // Blocks of type 2 carry the samples on; markers (4) and text (5) carry no audio.
 constexpr std::string_view kVocMagic = "Creative Voice File\x1A";
 enum VocType {
@@ -444,13 +443,67 @@ enum VocType {
     kVocExtended = 8,
     kVocFormatted = 9
 };
-// A format as a block of type 9 gives it: the rate (4 bytes), bits, channels and coding (2 bytes), then 4
-// reserved bytes, which two blocks of one format need not share.
-using VocFormat = std::array<unsigned char, 12>;
-constexpr std::size_t kVocFormatCompared = 8;
 constexpr int kVocBlockHeader = 4;
+// A block of type 9's format: the rate (4 bytes), bits, channels and coding (2 bytes), then 4 reserved
+// bytes.
+constexpr std::size_t kVocFormatBytes = 12;
 // The view's own block of type 9 before the samples, its format, and the 0 that ends the list.
-constexpr std::size_t kVocMadeBlock = kVocBlockHeader + sizeof(VocFormat);
+constexpr std::size_t kVocMadeBlock = kVocBlockHeader + kVocFormatBytes;
+
+// The format of a block's samples, as the block gives it.
+struct VocFormat {
+    std::uint32_t rate = 0;
+    std::uint32_t bits = 0;
+    std::uint32_t channels = 0;
+    std::uint32_t coding = 0;
+};
+// What two blocks must share for the second to carry the first's samples on.
+constexpr std::uint32_t VocFormat::*kVocJoinedBy[] = {&VocFormat::rate, &VocFormat::bits,
+                                                      &VocFormat::channels, &VocFormat::coding};
+
+// The codings a block may give, by their number (a byte in a block of type 1 or 8, two in one of type 9),
+// whether the library decodes them as sox does, and the bits of a sample, by which the library reads a
+// block of type 9. It decodes none of Creative's ADPCM: it refuses them in a block of type 9 and reads
+// them in one of type 1 as 8-bit PCM.
+struct VocCoding {
+    std::uint32_t number;
+    const char* name;
+    bool rendered;
+    std::uint32_t bits; // of the samples rendered
+};
+constexpr VocCoding kVocCodings[] = {
+    {0x0000, "8-bit unsigned PCM", true, 8},
+    {0x0001, "Creative 4-bit ADPCM", false, 0},
+    {0x0002, "Creative 2.6-bit ADPCM", false, 0},
+    {0x0003, "Creative 2-bit ADPCM", false, 0},
+    {0x0004, "16-bit signed PCM", true, 16},
+    {0x0006, "A-law", true, 8},
+    {0x0007, "u-law", true, 8},
+    {0x0200, "Creative 16-bit-to-4-bit ADPCM", false, 0},
+};
+
+const VocCoding* FindVocCoding(std::uint32_t number)
+{
+    const auto row = std::ranges::find(kVocCodings, number, &VocCoding::number);
+    return row == std::end(kVocCodings) ? nullptr : row;
+}
+
+// Why samples of the format are not rendered, after the file's name; "" where they are. The view's block
+// of type 9 holds at most 255 channels, where a block of type 8 gives as many as 256.
+std::string VocFormatRefusal(const VocFormat& format)
+{
+    const VocCoding* coding = FindVocCoding(format.coding);
+    if (!coding || !coding->rendered) {
+        const std::string name =
+            coding ? coding->name : "in an unknown coding (" + std::to_string(format.coding) + ")";
+        return " is not read: its samples are " + name + ", which ostrel-host does not render";
+    }
+    if (format.channels < 1 || format.channels > 255) {
+        return " is not read: its samples are of " + std::to_string(format.channels) +
+               " channels, which ostrel-host does not render";
+    }
+    return "";
+}
 
 struct VocBlock {
     int type = kVocEnd;
@@ -475,20 +528,15 @@ std::optional<VocBlock> VocBlockAt(int fd, off_t at, off_t length)
 // any). The rates are those the library gives a file of one block.
 VocFormat VocType1Format(const unsigned char* lead, const std::optional<std::uint32_t>& extended)
 {
-    std::uint64_t rate = 1000000 / std::uint64_t(256 - lead[0]);
-    unsigned channels = 1, coding = lead[1];
+    VocFormat format{std::uint32_t(1000000 / (256 - lead[0])), 0, 1, lead[1]};
     if (extended) {
-        channels = ((*extended >> 24) & 0xFF) + 1;
-        coding = (*extended >> 16) & 0xFF;
-        rate = 256000000 / ((65536 - (*extended & 0xFFFF)) * std::uint64_t(channels));
+        format.channels = ((*extended >> 24) & 0xFF) + 1;
+        format.coding = (*extended >> 16) & 0xFF;
+        format.rate =
+            std::uint32_t(256000000 / ((65536 - (*extended & 0xFFFF)) * std::uint64_t(format.channels)));
     }
-    VocFormat format{};
-    for (int k = 0; k < 4; ++k) {
-        format[std::size_t(k)] = static_cast<unsigned char>(rate >> (8 * k));
-    }
-    format[4] = 8;
-    format[5] = static_cast<unsigned char>(channels);
-    format[6] = static_cast<unsigned char>(coding);
+    const VocCoding* coding = FindVocCoding(format.coding);
+    format.bits = coding ? coding->bits : 0;
     return format;
 }
 
@@ -496,13 +544,21 @@ VocFormat VocType1Format(const unsigned char* lead, const std::optional<std::uin
 std::optional<VocFormat> VocBlockFormat(int fd, const VocBlock& block,
                                         const std::optional<std::uint32_t>& extended)
 {
-    VocFormat lead{};
-    const std::size_t bytes = block.type == kVocFormatted ? lead.size() : 2;
-    if (block.held < bytes || pread(fd, lead.data(), bytes, block.body) != ssize_t(bytes)) {
+    unsigned char lead[kVocFormatBytes] = {};
+    const std::size_t bytes = block.type == kVocFormatted ? kVocFormatBytes : 2;
+    if (block.held < bytes || pread(fd, lead, bytes, block.body) != ssize_t(bytes)) {
         return std::nullopt;
     }
-    return block.type == kVocFormatted ? std::optional<VocFormat>(lead)
-                                       : VocType1Format(lead.data(), extended);
+    if (block.type != kVocFormatted) {
+        return VocType1Format(lead, extended);
+    }
+    return VocFormat{std::uint32_t(ReadNumber(lead, 4, false)), lead[4], lead[5],
+                     std::uint32_t(ReadNumber(lead + 6, 2, false))};
+}
+
+bool VocJoined(const VocFormat& first, const VocFormat& next)
+{
+    return std::ranges::all_of(kVocJoinedBy, [&](auto field) { return first.*field == next.*field; });
 }
 
 std::string VocRefusal(int type)
@@ -512,17 +568,24 @@ std::string VocRefusal(int type)
 }
 
 // The block of type 9 that the view shows before samples of format of which held bytes are in the file,
-// and the end after them. A size too large for the block's 3 bytes is shown as the largest, which the
-// library reads on past all the same.
+// and the end after them: the bits are the coding's, which sox reads by, where the library would read
+// by the bits. A size too large for the block's 3 bytes is shown as the largest, which the library
+// reads on past all the same.
 std::vector<unsigned char> VocMadeBlock(const VocFormat& format, std::uint64_t held)
 {
-    const std::uint64_t size = std::min<std::uint64_t>(sizeof(VocFormat) + held, 0xFFFFFF);
+    const std::uint64_t size = std::min<std::uint64_t>(kVocFormatBytes + held, 0xFFFFFF);
     std::vector<unsigned char> made(kVocMadeBlock + 1, kVocEnd);
+    const auto put = [&made](std::size_t at, std::uint64_t value, int bytes) {
+        for (int k = 0; k < bytes; ++k) {
+            made[at + std::size_t(k)] = static_cast<unsigned char>(value >> (8 * k));
+        }
+    };
     made[0] = kVocFormatted;
-    for (int k = 0; k < 3; ++k) {
-        made[std::size_t(1 + k)] = static_cast<unsigned char>(size >> (8 * k));
-    }
-    std::copy(format.begin(), format.end(), made.begin() + kVocBlockHeader);
+    put(1, size, 3);
+    put(kVocBlockHeader, format.rate, 4);
+    put(kVocBlockHeader + 4, FindVocCoding(format.coding)->bits, 1);
+    put(kVocBlockHeader + 5, format.channels, 1);
+    put(kVocBlockHeader + 6, format.coding, 2);
     return made;
 }
 
@@ -530,9 +593,9 @@ std::vector<unsigned char> VocMadeBlock(const VocFormat& format, std::uint64_t h
 // type 9 of the first samples' format, made by the view, that holds the samples of every block that
 // carries them on or repeats their format, without the blocks' headers, and the end (the library reads
 // such a block up to the byte before the file's end). None where the library is left the file as it is:
-// where no samples come before a block of another kind, or those of type 1 are no 8-bit PCM of one or
-// two channels. Refuses a file whose samples go on in a block the view cannot join: silence, a repeat,
-// or another format.
+// where no samples come before a block of another kind, or the first samples' format is cut short.
+// Refuses a file whose samples the host does not render (VocFormatRefusal), or go on in a block the view
+// cannot join: silence, a repeat, or another format.
 std::optional<DataChunk> VocData(int fd, off_t length)
 {
     const std::optional<std::uint64_t> first = ReadNumberAt(fd, 20, 2, false);
@@ -563,17 +626,19 @@ std::optional<DataChunk> VocData(int fd, off_t length)
         } else if (block->type == kVocMarker || block->type == kVocText) {
             continue;
         } else if (block->type == kVocSamples || block->type == kVocFormatted) {
-            lead = block->type == kVocFormatted ? sizeof(VocFormat) : 2;
+            lead = block->type == kVocFormatted ? kVocFormatBytes : 2;
             const std::optional<VocFormat> blockFormat = VocBlockFormat(fd, *block, before);
-            if (!format && (!blockFormat || (block->type == kVocSamples &&
-                                             ((*blockFormat)[5] > 2 || (*blockFormat)[6] != 0)))) {
-                return std::nullopt; // no 8-bit PCM of one or two channels, or its format cut short
+            if (!blockFormat && !format) {
+                return std::nullopt;
             } else if (!blockFormat) {
                 declared += block->size - std::min(block->size, lead);
                 break; // cut short in the block's format
-            } else if (format && !std::equal(format->begin(), format->begin() + kVocFormatCompared,
-                                             blockFormat->begin())) {
+            }
+            data.refused = VocFormatRefusal(*blockFormat);
+            if (data.refused.empty() && format && !VocJoined(*format, *blockFormat)) {
                 data.refused = VocRefusal(block->type);
+            }
+            if (!data.refused.empty()) {
                 return data;
             }
             format = blockFormat;
