@@ -137,6 +137,19 @@ std::string Pcm16BigEndian()
     return bytes;
 }
 
+// Samples that look like a run of chunks to the file's end, as many bytes as asked (a multiple of the
+// period): a square wave whose every period is an id of four printable bytes (then 0xFF to idBytes) and
+// a size of sizeBytes, all ones, which says that the chunk runs to the end.
+std::string LikeChunks(std::size_t bytes, int idBytes, int sizeBytes)
+{
+    const std::string period = "@@@@" + std::string(std::size_t(idBytes - 4 + sizeBytes), '\xFF');
+    std::string samples;
+    while (samples.size() < bytes) {
+        samples += period;
+    }
+    return samples;
+}
+
 // The first half of a file's bytes, as a copy cut short leaves them.
 std::string Half(const std::string& file)
 {
@@ -144,10 +157,11 @@ std::string Half(const std::string& file)
 }
 
 // An AIFF file, or an AIFF-C one (its version chunk and the compression NONE), of kFrames 16-bit
-// stereo samples, whose COMM chunk declares frames and whose SSND chunk declares ssndSize (the true
-// ones when none is given) and puts offset bytes before the samples.
+// stereo samples (or the bytes of samples given), whose COMM chunk declares frames and whose SSND chunk
+// declares ssndSize (the true ones when none is given) and puts offset bytes before the samples.
 std::string Aiff(bool aifc, std::optional<std::uint64_t> frames = {},
-                 std::optional<std::uint64_t> ssndSize = {}, std::uint64_t offset = 0)
+                 std::optional<std::uint64_t> ssndSize = {}, std::uint64_t offset = 0,
+                 const std::string& samples = Pcm16BigEndian())
 {
     const std::string rate48k("\x40\x0E\xBB\x80\0\0\0\0\0\0", 10); // 80-bit extended
     std::string comm =
@@ -158,41 +172,43 @@ std::string Aiff(bool aifc, std::optional<std::uint64_t> frames = {},
     const std::string chunks =
         (aifc ? Chunk("FVER", Number(0xA2805140, 4, true), {}, true) : std::string()) +
         Chunk("COMM", comm, {}, true) +
-        Chunk("SSND", Number(offset, 4, true) + Number(0, 4) + std::string(offset, '\0') + Pcm16BigEndian(),
-              ssndSize, true);
+        Chunk("SSND", Number(offset, 4, true) + Number(0, 4) + std::string(offset, '\0') + samples, ssndSize,
+              true);
     return "FORM" + Number(4 + chunks.size(), 4, true) + (aifc ? "AIFC" : "AIFF") + chunks;
 }
 
-// A W64 chunk: a GUID whose first bytes are the id, a 64-bit size that counts its own 24 bytes, and
-// padding to 8 bytes.
-std::string W64Chunk(const char* id, const std::string& body, std::optional<std::uint64_t> declared = {})
+// A W64 chunk: a GUID whose first bytes are the id (the rest as the format has them, that of "fmt ",
+// "data" and most others unless given), a 64-bit size that counts its own 24 bytes, and padding to 8
+// bytes.
+const std::string kW64Guid("\xf3\xac\xd3\x11\x8c\xd1\x00\xc0\x4f\x8e\xdb\x8a", 12);
+const std::string kW64ListGuid("\x2f\x91\xcf\x11\xa5\xd6\x28\xdb\x04\xc1\x00\x00", 12);
+std::string W64Chunk(const char* id, const std::string& body, std::optional<std::uint64_t> declared = {},
+                     const std::string& guid = kW64Guid)
 {
-    const std::string guid("\xf3\xac\xd3\x11\x8c\xd1\x00\xc0\x4f\x8e\xdb\x8a", 12);
     return id + guid + Number(declared.value_or(24 + body.size()), 8) + body +
            std::string((8 - body.size() % 8) % 8, '\0');
 }
 
-// A W64 file of kFrames 8-bit mono samples, whose data chunk's size says declared.
-std::string W64(std::optional<std::uint64_t> declared = {})
+// A W64 file of kFrames 8-bit mono samples (or the bytes of samples given), whose data chunk's size says
+// declared.
+std::string W64(std::optional<std::uint64_t> declared = {}, const std::string& samples = Bytes8())
 {
-    const std::string chunks =
-        W64Chunk("fmt ", Fmt(1, 1, 8).substr(8)) + W64Chunk("data", Bytes8(), declared);
+    const std::string chunks = W64Chunk("fmt ", Fmt(1, 1, 8).substr(8)) + W64Chunk("data", samples, declared);
     const std::string riffGuid("\x2e\x91\xcf\x11\xa5\xd6\x28\xdb\x04\xc1\x00\x00", 12);
-    const std::string waveGuid("\xf3\xac\xd3\x11\x8c\xd1\x00\xc0\x4f\x8e\xdb\x8a", 12);
-    return "riff" + riffGuid + Number(40 + chunks.size(), 8) + "wave" + waveGuid + chunks;
+    return "riff" + riffGuid + Number(40 + chunks.size(), 8) + "wave" + kW64Guid + chunks;
 }
 
-// A CAF file of kFrames 16-bit big-endian stereo samples, whose data chunk's size says declared, with
-// the chunks before after the desc chunk and the chunks after after the data.
+// A CAF file of kFrames 16-bit big-endian stereo samples (or the bytes of samples given), whose data
+// chunk's size says declared, with the chunks before after the desc chunk and the chunks after after the
+// data.
 std::string Caf(std::optional<std::uint64_t> declared = {}, const std::string& before = "",
-                const std::string& after = "")
+                const std::string& after = "", const std::string& samples = Pcm16BigEndian())
 {
     const std::string desc = Number(0x40E7700000000000, 8, true) + "lpcm" + Number(0, 4, true) +
                              Number(4, 4, true) + Number(1, 4, true) + Number(2, 4, true) +
                              Number(16, 4, true);
-    const std::string data = Pcm16BigEndian();
     return "caff" + Number(1, 2, true) + Number(0, 2, true) + "desc" + Number(desc.size(), 8, true) + desc +
-           before + "data" + Number(declared.value_or(4 + data.size()), 8, true) + Number(0, 4) + data +
+           before + "data" + Number(declared.value_or(4 + samples.size()), 8, true) + Number(0, 4) + samples +
            after;
 }
 
@@ -204,15 +220,15 @@ std::string Au(std::uint64_t declared, const char* magic = ".snd", bool bigEndia
            Number(48000, 4, bigEndian) + Number(1, 4, bigEndian) + Bytes8();
 }
 
-// An 8SVX file of kFrames 8-bit samples, or a 16SV one of 2 kFrames 16-bit samples, whose BODY chunk
-// declares bodySize (the true one when none is given).
-std::string Svx(bool sixteen, std::optional<std::uint64_t> bodySize = {})
+// An 8SVX file of kFrames 8-bit samples (Bytes8, or the bytes given), or a 16SV one of 2 kFrames 16-bit
+// samples, whose BODY chunk declares bodySize (the true one when none is given).
+std::string Svx(bool sixteen, std::optional<std::uint64_t> bodySize = {}, const std::string& bytes = Bytes8())
 {
     const std::uint64_t frames = sixteen ? 2 * kFrames : kFrames;
     const std::string vhdr = Number(frames, 4, true) + Number(0, 8, true) + Number(48000, 2, true) +
                              Number(1, 1) + Number(0, 1) + Number(0x10000, 4, true);
     const std::string chunks =
-        Chunk("VHDR", vhdr, {}, true) + Chunk("BODY", sixteen ? Pcm16BigEndian() : Bytes8(), bodySize, true);
+        Chunk("VHDR", vhdr, {}, true) + Chunk("BODY", sixteen ? Pcm16BigEndian() : bytes, bodySize, true);
     return "FORM" + Number(4 + chunks.size(), 4, true) + (sixteen ? "16SV" : "8SVX") + chunks;
 }
 
@@ -245,6 +261,15 @@ std::string VocBlock(int type, const std::string& body)
     return char(type) + Number(body.size(), 3) + body;
 }
 
+// A VOC block of type 9 of the samples' bytes, in a format of the rate, bits, channels and coding (0 8-bit
+// unsigned PCM, 4 16-bit signed, 6 A-law, 7 u-law, 1 to 3 and 0x200 Creative's ADPCM).
+std::string Voc9(int rate, int bits, int channels, int coding, const std::string& samples)
+{
+    return VocBlock(9, Number(std::uint64_t(rate), 4) + Number(std::uint64_t(bits), 1) +
+                           Number(std::uint64_t(channels), 1) + Number(std::uint64_t(coding), 2) +
+                           Number(0, 4) + samples);
+}
+
 // A VOC file of the blocks: the header, the blocks, and the end.
 std::string VocOf(const std::string& blocks)
 {
@@ -264,9 +289,7 @@ std::string Voc(const std::vector<int>& blocks = {kFrames}, const std::string& a
         for (const int end = frame + frames; frame < end; ++frame) {
             samples += Number(std::uint16_t(Ramp(frame)), 2);
         }
-        file += frame == frames ? VocBlock(9, Number(48000, 4) + Number(16, 1) + Number(1, 1) + Number(4, 2) +
-                                                  Number(0, 4) + samples)
-                                : VocBlock(2, samples);
+        file += frame == frames ? Voc9(48000, 16, 1, 4, samples) : VocBlock(2, samples);
     }
     return VocOf(file + after);
 }
@@ -518,8 +541,19 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
                       cbrAt44k = Written(dir.File("w"), mp3, 44100, true);
     const std::string leftOut = " frames past the header's count were left out";
     const std::string cafAfterData = "free" + Number(4, 8, true) + std::string(4, '\0');
-    // Chunks after the data: a LIST of odd size, its pad byte after it, and a note of 4 bytes.
-    const std::string list = Chunk("LIST", "INFOISFT" + Number(3, 4) + "abc"), note = "note" + Number(0, 4);
+    // Chunks after the data: a LIST of odd size, its pad byte after it, JUNK of 4 bytes, and AIFF's and
+    // 8SVX's ANNO. A note, of 16 bytes, is a chunk that a LIST holds and no file at its top level: where
+    // it follows the data without a size that ends the samples before it, it is audio.
+    const std::string list = Chunk("LIST", "INFOISFT" + Number(3, 4) + "abc"),
+                      junk = Chunk("JUNK", std::string(4, '\0')), anno = Chunk("ANNO", "made", {}, true),
+                      note = Chunk("note", "abcdefgh");
+    // The bytes after the samples of a file whose header's size or count says where they end.
+    const std::string after(40, '\x7F');
+    const std::string secondData = " holds a second data chunk after the first, which was left out";
+    const std::string otherFormat =
+        " is not read: its samples go on in a block of type 9 (silence, a repeat or "
+        "another format), which ostrel-host does not render";
+    const std::string notRendered = ", which ostrel-host does not render";
     const struct {
         const char* name;
         std::string file;
@@ -538,8 +572,24 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         // stereo float frames more.
         {"data-beyond-then-a-list.wav", Riff(floatFmt + Chunk("data", floats, floats.size() + 8000) + list),
          kFrames, cutShort + "4800 of 5800" + cutShortEnd},
-        {"data-unknown-then-chunks.wav", Riff(floatFmt + Chunk("data", floats, 0xFFFFFFFF) + list + note),
+        {"data-unknown-then-chunks.wav", Riff(floatFmt + Chunk("data", floats, 0xFFFFFFFF) + list + junk),
          kFrames, ""},
+        // Only a run of chunks of the ids the format knows, each at an even byte, is taken for chunks:
+        // samples that look like chunks, and chunks of other ids or out of place, are audio.
+        {"data-unknown-like-chunks.wav", Riff(byteFmt + Chunk("data", LikeChunks(kFrames, 4, 4), 0xFFFFFFFF)),
+         kFrames, ""},
+        {"data-beyond-then-a-note.wav", Riff(floatFmt + Chunk("data", floats, floats.size() + 8000) + note),
+         kFrames + 2, cutShort + "4802 of 5800" + cutShortEnd},
+        {"data-beyond-then-junk-at-an-odd-byte.wav",
+         Riff(byteFmt + "data" + Number(kFrames + 1000, 4) + bytes.substr(1) + junk), kFrames - 1 + 12,
+         cutShort + "4811 of 5800" + cutShortEnd},
+        // A second data chunk, after the first's size or after data that runs to the end, is left out.
+        {"data-then-a-second.wav",
+         Riff(floatFmt + Chunk("data", floats) + list + Chunk("data", floats.substr(0, 32))), kFrames,
+         secondData},
+        {"data-unknown-then-a-second.wav",
+         Riff(floatFmt + Chunk("data", floats, 0xFFFFFFFF) + Chunk("data", floats.substr(0, 32))), kFrames,
+         secondData},
         // A tag that a picture makes large, after the data.
         {"data-unknown-then-a-large-tag.wav",
          Riff(floatFmt + Chunk("data", floats, 0xFFFFFFFF) +
@@ -555,6 +605,10 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         {"ds64-true.wav", Rf64(floats.size(), floatFmt, floats), kFrames, ""},
         {"ds64-beyond-then-a-list.wav", Rf64(bytes.size() + 1000, byteFmt, bytes) + list, kFrames,
          cutShort + "4800 of 5800" + cutShortEnd},
+        {"ds64-2^64-1-like-chunks.wav", Rf64(0xFFFFFFFFFFFFFFFF, byteFmt, LikeChunks(kFrames, 4, 4)), kFrames,
+         cutShort + "4800 of 18446744073709551615" + cutShortEnd},
+        {"ds64-then-a-second-data.wav",
+         Rf64(bytes.size(), byteFmt, bytes) + Chunk("data", bytes.substr(0, 4)), kFrames, secondData},
         // The ds64 chunk's size stands for a data size of all ones alone; a data chunk that gives its own
         // holds that many bytes, as sox reads it, whatever the ds64 chunk says.
         {"rf64-data-size-ds64-0.wav", Riff(Ds64(0) + byteFmt + Chunk("data", bytes), 0xFFFFFFFF, "RF64"),
@@ -578,6 +632,10 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         {"rifx-beyond.wav",
          Riff(Fmt(1, 2, 16, true) + Chunk("data", Pcm16BigEndian(), 0xFFFFFFF0, true), {}, "RIFX", true),
          kFrames, cutShort + "4800 of 1073741820" + cutShortEnd},
+        {"rifx-unknown-like-chunks.wav",
+         Riff(Fmt(1, 1, 8, true) + Chunk("data", LikeChunks(kFrames, 4, 4), 0xFFFFFFFF, true), {}, "RIFX",
+              true),
+         kFrames, ""},
         {"rifx-beyond-then-a-list.wav",
          Riff(Fmt(1, 2, 16, true) + Chunk("data", Pcm16BigEndian(), 4 * kFrames + 1000, true) +
                   Chunk("LIST", "INFO", {}, true),
@@ -598,8 +656,18 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
          cutShort + "4800 of 4294967295" + cutShortEnd},
         {"aiff-ssnd-beyond.aiff", Aiff(false, {}, 0x7FFFFFF0), kFrames,
          cutShort + "4800 of 536870906" + cutShortEnd},
-        {"aiff-ssnd-beyond-then-a-chunk.aiff", Aiff(false, {}, 8 + 4 * kFrames + 1000) + note, kFrames,
+        {"aiff-ssnd-beyond-then-a-chunk.aiff", Aiff(false, {}, 8 + 4 * kFrames + 1000) + anno, kFrames,
          cutShort + "4800 of 5050" + cutShortEnd},
+        {"aiff-ssnd-beyond-then-a-note.aiff",
+         Aiff(false, {}, 8 + 4 * kFrames + 1000) + Chunk("note", "abcdefgh", {}, true), kFrames + 4,
+         cutShort + "4804 of 5050" + cutShortEnd},
+        {"aiff-ssnd-all-ones-like-chunks.aiff", Aiff(false, {}, 0xFFFFFFFF, 0, LikeChunks(4 * kFrames, 4, 4)),
+         kFrames, cutShort + "4800 of 1073741821" + cutShortEnd},
+        {"aifc-ssnd-all-ones-like-chunks.aifc", Aiff(true, {}, 0xFFFFFFFF, 0, LikeChunks(4 * kFrames, 4, 4)),
+         kFrames, cutShort + "4800 of 1073741821" + cutShortEnd},
+        {"aiff-then-a-second-ssnd.aiff",
+         Aiff(false) + Chunk("SSND", Number(0, 8) + Pcm16BigEndian().substr(0, 16), {}, true), kFrames,
+         " holds a second SSND chunk after the first, which was left out"},
         {"aifc-half.aifc", Half(Aiff(true)), 2391, cutShort + "2391 of 4800" + cutShortEnd},
         // The SSND chunk's offset puts 64 bytes more before the samples, which its size counts.
         {"aiff-ssnd-offset.aiff", Aiff(false, {}, {}, 64), kFrames, ""},
@@ -609,11 +677,25 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         {"w64-half.w64", Half(W64()), 2348, cutShort + "2348 of 4800" + cutShortEnd},
         {"w64-2^63-1.w64", W64(0x7FFFFFFFFFFFFFFF), kFrames,
          cutShort + "4800 of 9223372036854775783" + cutShortEnd},
-        {"w64-beyond-then-a-list.w64", W64(24 + kFrames + 1000) + W64Chunk("list", "INFO"), kFrames,
-         cutShort + "4800 of 5800" + cutShortEnd},
+        {"w64-beyond-then-a-list.w64", W64(24 + kFrames + 1000) + W64Chunk("list", "INFO", {}, kW64ListGuid),
+         kFrames, cutShort + "4800 of 5800" + cutShortEnd},
+        // A W64 id is a whole GUID: "list" with the rest of another's is none, and its 32 bytes are audio.
+        {"w64-beyond-then-a-made-up-list.w64", W64(24 + kFrames + 1000) + W64Chunk("list", "INFO"),
+         kFrames + 32, cutShort + "4832 of 5800" + cutShortEnd},
+        {"w64-2^63-1-like-chunks.w64", W64(0x7FFFFFFFFFFFFFFF, LikeChunks(kFrames, 16, 8)), kFrames,
+         cutShort + "4800 of 9223372036854775783" + cutShortEnd},
+        // The data's size says where the samples end, though the library reads on to the file's end.
+        {"w64-then-a-chunk.w64",
+         LibraryWritten(dir.File("w"), SF_FORMAT_W64) + W64Chunk("levl", after.substr(24)), kFrames, ""},
+        {"w64-then-a-second-data.w64", W64() + W64Chunk("data", bytes.substr(0, 8)), kFrames, secondData},
         {"caf-half.caf", Half(Caf()), 2391, cutShort + "2391 of 4800" + cutShortEnd},
         // A size of all ones says the data runs to the file's end.
         {"caf-to-the-end.caf", Caf(0xFFFFFFFFFFFFFFFF), kFrames, ""},
+        {"caf-to-the-end-like-chunks.caf", Caf(0xFFFFFFFFFFFFFFFF, "", "", LikeChunks(4 * kFrames, 4, 8)),
+         kFrames, ""},
+        {"caf-then-a-second-data.caf",
+         Caf({}, "", "data" + Number(4 + 16, 8, true) + Number(0, 4) + Pcm16BigEndian().substr(0, 16)),
+         kFrames, secondData},
         {"caf-to-the-end-then-a-chunk.caf",
          Caf(0xFFFFFFFFFFFFFFFF, "", "free" + Number(20, 8, true) + std::string(20, '\0')), kRefused,
          " is damaged: its data's size says it runs to the end, but a chunk follows it"},
@@ -638,8 +720,13 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
          cutShort + "2388 of 4800" + cutShortEnd},
         {"8svx-body-beyond.svx", Svx(false, 0x7FFFFFF0), kFrames,
          cutShort + "4800 of 2147483632" + cutShortEnd},
-        {"8svx-body-beyond-then-a-chunk.svx", Svx(false, kFrames + 1000) + note, kFrames,
+        {"8svx-body-beyond-then-a-chunk.svx", Svx(false, kFrames + 1000) + anno, kFrames,
          cutShort + "4800 of 5800" + cutShortEnd},
+        {"8svx-body-all-ones-like-chunks.svx", Svx(false, 0xFFFFFFFF, LikeChunks(kFrames, 4, 4)), kFrames,
+         cutShort + "4800 of 4294967295" + cutShortEnd},
+        {"8svx-then-a-chunk.svx", Svx(false) + anno, kFrames, ""},
+        {"8svx-then-a-second-body.svx", Svx(false) + Chunk("BODY", bytes.substr(0, 4), {}, true), kFrames,
+         " holds a second BODY chunk after the first, which was left out"},
         {"16sv-half.svx", Half(Svx(true)), 4788, cutShort + "4788 of 9600" + cutShortEnd},
         {"avr-half.avr", Half(Avr()), 4768, cutShort + "4768 of 9600" + cutShortEnd},
         {"wve-half.wve", Half(Wve()), 2384, cutShort + "2384 of 4800" + cutShortEnd},
@@ -669,6 +756,37 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         {"voc-8-bit-other-rate.voc", VocOf(Voc8Bit(0, 1000) + Voc8Bit(1000, 2000, 156)), kRefused,
          " is not read: its samples go on in a block of type 1 (silence, a repeat or another format), which "
          "ostrel-host does not render"},
+        // Blocks of samples are one stream only where rate, bits, channels and coding all match: one
+        // pair differs in each alone.
+        {"voc-other-rate.voc",
+         VocOf(Voc9(8000, 8, 1, 6, bytes.substr(0, 1000)) + Voc9(16000, 8, 1, 6, bytes)), kRefused,
+         otherFormat},
+        {"voc-other-bits.voc",
+         VocOf(Voc9(8000, 8, 1, 6, bytes.substr(0, 1000)) + Voc9(8000, 16, 1, 6, bytes)), kRefused,
+         otherFormat},
+        {"voc-other-channels.voc",
+         VocOf(Voc9(8000, 16, 1, 4, bytes.substr(0, 1000)) + Voc9(8000, 16, 2, 4, bytes)), kRefused,
+         otherFormat},
+        {"voc-other-coding.voc",
+         VocOf(Voc9(8000, 8, 1, 6, bytes.substr(0, 1000)) + Voc9(8000, 8, 1, 7, bytes)), kRefused,
+         otherFormat},
+        // Codings the library does not decode as sox does, in a block of type 1 or 9, and a block of type 8
+        // whose mode byte of 255 gives 256 channels.
+        {"voc-4-bit-adpcm.voc", VocOf(VocBlock(1, Number(131, 1) + Number(1, 1) + bytes)), kRefused,
+         " is not read: its samples are Creative 4-bit ADPCM" + notRendered},
+        {"voc-4-bit-adpcm-in-type-9.voc", VocOf(Voc9(8000, 4, 1, 1, bytes)), kRefused,
+         " is not read: its samples are Creative 4-bit ADPCM" + notRendered},
+        {"voc-2.6-bit-adpcm.voc", VocOf(Voc9(8000, 3, 1, 2, bytes)), kRefused,
+         " is not read: its samples are Creative 2.6-bit ADPCM" + notRendered},
+        {"voc-2-bit-adpcm.voc", VocOf(Voc9(8000, 2, 1, 3, bytes)), kRefused,
+         " is not read: its samples are Creative 2-bit ADPCM" + notRendered},
+        {"voc-16-to-4-bit-adpcm.voc", VocOf(Voc9(8000, 4, 1, 0x200, bytes)), kRefused,
+         " is not read: its samples are Creative 16-bit-to-4-bit ADPCM" + notRendered},
+        {"voc-coding-5.voc", VocOf(Voc9(8000, 8, 1, 5, bytes)), kRefused,
+         " is not read: its samples are in an unknown coding (5)" + notRendered},
+        {"voc-256-channels.voc",
+         VocOf(VocBlock(8, Number(65536 - 16000, 2) + Number(0, 1) + Number(255, 1)) + Voc8Bit(0, 1000)),
+         kRefused, " is not read: its samples are of 256 channels" + notRendered},
         {"nist-half.nist", Half(Nist()), 2144, cutShort + "2144 of 4800" + cutShortEnd},
         // A count of more digits than 64 bits hold is no count.
         {"nist-count-of-20-digits.nist", Nist("99999999999999999999"), kFrames, ""},
@@ -695,6 +813,14 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         {"mpc2k.snd", LibraryWritten(dir.File("w"), SF_FORMAT_MPC2K), kFrames, ""},
         {"mpc2k-half.snd", Half(LibraryWritten(dir.File("w"), SF_FORMAT_MPC2K)), 2389,
          cutShort + "2389 of 4800" + cutShortEnd},
+        // Fixed headers' counts, and an XI file's size, say where the samples end, though the library
+        // reads on.
+        {"avr-then-bytes.avr", Avr() + after, 2 * kFrames, ""},
+        {"wve-then-bytes.wve", Wve() + after, kFrames, ""},
+        {"nist-then-bytes.nist", Nist() + after, kFrames, ""},
+        {"mat5-then-bytes.mat", LibraryWritten(dir.File("w"), SF_FORMAT_MAT5) + after, kFrames, ""},
+        {"mpc2k-then-bytes.snd", LibraryWritten(dir.File("w"), SF_FORMAT_MPC2K) + after, kFrames, ""},
+        {"xi-then-bytes.xi", LibraryWritten(dir.File("w"), xi, 298, Number(9600, 4)) + after, kFrames, ""},
         // An XI file's samples start at 338; the library writes its length as 0, which declares nothing.
         {"xi-unknown-half.xi", Half(LibraryWritten(dir.File("w"), xi)), 2315, ""},
         {"xi.xi", LibraryWritten(dir.File("w"), xi, 298, Number(9600, 4)), kFrames, ""},
@@ -801,7 +927,10 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         }
         std::filesystem::remove(out);
         const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out));
-        ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.out;
+        EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.out;
+        if (run.exitCode != 0) {
+            continue; // and on to the rows after it
+        }
         EXPECT_EQ(FramesOf(out), c.frames) << c.name;
         EXPECT_EQ(ForeignLines(run.out), std::vector<std::string>{}) << c.name;
         const auto warnings = WarningLines(run.out);
@@ -848,26 +977,49 @@ bool RunSox(std::vector<std::string> arguments)
            waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// 8-bit VOC files whose samples go on in more blocks render, bypassed, the samples that sox reads from
-// the same file, in their places and channels.
-TEST(OstrelHostAudio, EightBitVocBlocksRenderTheSamplesSoxReads)
+// The samples' bytes in a VOC block of type 1 (rate 8000, as its time constant 131 gives it) and the
+// coding, carried on in one of type 9 of the same format, whose bits the coding gives.
+std::string VocType1Then9(int coding, int bits, const std::string& bytes)
+{
+    const std::size_t half = bytes.size() / 2;
+    return VocOf(VocBlock(1, Number(131, 1) + Number(std::uint64_t(coding), 1) + bytes.substr(0, half)) +
+                 Voc9(8000, bits, 1, coding, bytes.substr(half)));
+}
+
+// VOC files render, bypassed, the samples that sox reads, in their places and channels: 8-bit samples
+// that go on in more blocks, and every coding the host renders, in a block of type 1 carried on in one
+// of type 9 (which sox does not read on: it reads the same samples in one block of type 9), and where
+// a block gives other bits than its coding's, which decides.
+TEST(OstrelHostAudio, VocBlocksRenderTheSamplesSoxReads)
 {
     TempDir dir("voc8");
+    const std::string bytes = Bytes8().substr(0, 2400);
     const struct {
         const char* name;
         std::string file;
         std::size_t samples;
+        std::string soxReads = ""; // the same samples in a file sox reads; "" for the file itself
     } cases[] = {
         {"more.voc", VocOf(Voc8Bit(0, 1000) + Voc8BitMore(1000, 2000)), 3000},
         {"format-again.voc", VocOf(Voc8Bit(0, 1000) + Voc8Bit(1000, 2000)), 3000},
         {"stereo.voc", VocOf(VocStereo8k() + Voc8Bit(0, 2000) + Voc8BitMore(2000, 2800)), 4800},
+        {"8-bit-type-1-then-9.voc", VocType1Then9(0, 8, bytes), 2400, VocOf(Voc9(8000, 8, 1, 0, bytes))},
+        {"16-bit-type-1-then-9.voc", VocType1Then9(4, 16, bytes), 1200, VocOf(Voc9(8000, 16, 1, 4, bytes))},
+        {"a-law-type-1-then-9.voc", VocType1Then9(6, 8, bytes), 2400, VocOf(Voc9(8000, 8, 1, 6, bytes))},
+        {"u-law-type-1-then-9.voc", VocType1Then9(7, 8, bytes), 2400, VocOf(Voc9(8000, 8, 1, 7, bytes))},
+        {"8-bit-in-16-bits.voc", VocOf(Voc9(8000, 16, 1, 0, bytes)), 2400},
     };
     for (const auto& c : cases) {
         const std::string in = dir.File(c.name), out = dir.File("out.wav"), sox = dir.File("sox.wav");
+        const std::string soxIn = dir.File("sox.voc");
         std::ofstream(in, std::ios::binary) << c.file;
-        ASSERT_TRUE(RunSox({"-V1", in, "-e", "floating-point", "-b", "32", sox})) << c.name;
+        std::ofstream(soxIn, std::ios::binary) << (c.soxReads.empty() ? c.file : c.soxReads);
+        ASSERT_TRUE(RunSox({"-V1", soxIn, "-e", "floating-point", "-b", "32", sox})) << c.name;
         const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
-        ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.out;
+        EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.out;
+        if (run.exitCode != 0) {
+            continue;
+        }
         int channels = 0, soxChannels = 0;
         const std::vector<float> expected = ostrel::test::ReadWav(sox, &soxChannels);
         EXPECT_EQ(expected.size(), c.samples) << c.name;

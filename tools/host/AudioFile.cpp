@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -55,7 +55,7 @@ namespace {
 using Source = AudioFile::Source;
 using namespace std::string_view_literals;
 
-// The chunks looked at before the data chunk; a file has a handful.
+// The chunks looked at before a data chunk, or after it for a second; a file has a handful.
 constexpr int kMaxChunks = 64;
 // The bytes of a text header looked at, which NIST files give as the size of their own.
 constexpr int kTextHeaderBytes = 1024;
@@ -91,6 +91,33 @@ struct Packets {
 // stream's), or that it runs to the end as the last chunk, so that a chunk after it is damage.
 enum AllOnesSays { kASize, kToTheEnd, kToTheEndAsTheLast };
 
+// The ids of the chunks that a family of containers defines, or that its writers are known to add, and
+// that may follow the data: only a run of these is taken for chunks where the data's size does not say
+// where the samples end. A W64 id is a whole GUID, as the file holds it.
+constexpr std::string_view kWavIds[] = {
+    "fmt ", "data", "fact", "cue ", "plst", "LIST", "smpl", "inst", "wavl", "slnt", "DISP", "JUNK", "junk",
+    "PAD ", "FLLR", "bext", "iXML", "axml", "bxml", "chna", "qlty", "mext", "levl", "link", "cart", "PEAK",
+    "acid", "strc", "id3 ", "ID3 ", "_PMX", "afsp", "umid", "ds64", "minf", "elm1", "regn", "ovwf", "CSET"};
+constexpr std::string_view kW64Ids[] = {
+    "list\x2F\x91\xCF\x11\xA5\xD6\x28\xDB\x04\xC1\x00\x00"sv,
+    "fmt \xF3\xAC\xD3\x11\x8C\xD1\x00\xC0\x4F\x8E\xDB\x8A"sv,
+    "fact\xF3\xAC\xD3\x11\x8C\xD1\x00\xC0\x4F\x8E\xDB\x8A"sv,
+    "data\xF3\xAC\xD3\x11\x8C\xD1\x00\xC0\x4F\x8E\xDB\x8A"sv,
+    "levl\xF3\xAC\xD3\x11\x8C\xD1\x00\xC0\x4F\x8E\xDB\x8A"sv,
+    "junk\xF3\xAC\xD3\x11\x8C\xD1\x00\xC0\x4F\x8E\xDB\x8A"sv,
+    "bext\xF3\xAC\xD3\x11\x8C\xD1\x00\xC0\x4F\x8E\xDB\x8A"sv,
+    "\x56\x62\xF7\xAB\x39\x28\xD4\x11\x86\xD8\x00\xC0\x4F\x8E\xDB\x8A"sv, // markers
+    "\xBC\x94\x5F\x92\x5A\x52\xD2\x11\x86\xDC\x00\xC0\x4F\x8E\xDB\x8A"sv, // summary list
+};
+constexpr std::string_view kAiffIds[] = {"COMM", "SSND", "FVER", "MARK", "INST", "COMT", "MIDI", "AESD",
+                                         "APPL", "NAME", "AUTH", "(c) ", "ANNO", "SAXL", "CHAN", "PEAK",
+                                         "ID3 ", "id3 ", "basc", "trns", "cate", "FLLR"};
+constexpr std::string_view kSvxIds[] = {"VHDR", "BODY", "NAME", "AUTH", "ANNO", "(c) ",
+                                        "ATAK", "RLSE", "CHAN", "PAN ", "SEQN", "FADE"};
+constexpr std::string_view kCafIds[] = {"desc", "data", "pakt", "chan", "ldsc", "kuki",
+                                        "strg", "mark", "regn", "inst", "midi", "ovvw",
+                                        "peak", "edct", "uuid", "info", "umid", "free"};
+
 // How a container declares the length of its audio. Most are a list of chunks, each an id and a size;
 // the samples are the body of one of them, after lead bytes that its size counts too. Others give the
 // size in a fixed header.
@@ -99,23 +126,26 @@ struct Container {
     std::string_view form;  // bytes at formAt that must follow, or "" for none
     int formAt;
     bool bigEndian;
-    int firstChunk;        // where the list of chunks starts; 0 for a fixed header
-    int idBytes;           // a chunk's id, of which the first four at most are compared
-    int sizeBytes;         // a chunk's size
-    bool sizeCountsHeader; // the size counts the chunk's id and size too (W64)
-    int align;             // chunks start at multiples of this
-    const char* dataId;    // the chunk that holds the samples
-    int lead;              // bytes of the data chunk that its size counts before the samples
-    AllOnesSays allOnes;   // what a data size of all ones says
-    ChunkField largeSize;  // where a 64-bit size stands when the data chunk's is all ones (RF64)
-    ChunkField frames;     // the frame count the header gives besides the size ("" in a fixed header)
-    int sizeAt;            // a fixed header's data size; 0 for none
-    int startAt;           // a fixed header's field of the samples' offset; 0 for none
+    int firstChunk;                        // where the list of chunks starts; 0 for a fixed header
+    int idBytes;                           // a chunk's id, of which the first four at most name the data
+    int sizeBytes;                         // a chunk's size
+    bool sizeCountsHeader;                 // the size counts the chunk's id and size too (W64)
+    int align;                             // chunks start at multiples of this
+    const char* dataId;                    // the chunk that holds the samples
+    std::span<const std::string_view> ids; // of the chunks that may follow the data, whole
+    int lead;                              // bytes of the data chunk that its size counts before the samples
+    AllOnesSays allOnes;                   // what a data size of all ones says
+    ChunkField largeSize; // where a 64-bit size stands when the data chunk's is all ones (RF64)
+    ChunkField frames;    // the frame count the header gives besides the size ("" in a fixed header)
+    int sizeAt;           // a fixed header's data size; 0 for none
+    int startAt;          // a fixed header's field of the samples' offset; 0 for none
     Packets packets;
     const char* countText; // in a text header, the words before the frame count's digits
     int samplesAt;         // a fixed header's samples' offset, where no field gives it
     int leadPlusAt = -1;   // where in the lead a 4-byte count of more bytes before the samples stands
                            // (AIFF's SSND offset); -1 for none
+    bool zeroSizeSaysNothing = false; // a data size of 0 gives no length (an XI file's, as the library
+                                      // writes it)
 };
 
 // One row per container whose header declares how much audio it holds; VOC's blocks the host reads
@@ -126,41 +156,47 @@ struct Container {
 // One row a line, its columns as Container lists them.
 // clang-format off
 constexpr Container kContainers[] = {
-    {"RIFF", "WAVE", 8, false, 12, 4, 4, false, 2, "data", 0, kToTheEnd, {}, {"fact", 0, 4, 8, -1, true}, 0, 0, {}, nullptr, 0},
-    {"RIFX", "WAVE", 8, true, 12, 4, 4, false, 2, "data", 0, kToTheEnd, {}, {"fact", 0, 4, 8, -1, true}, 0, 0, {}, nullptr, 0},
-    {"RF64", "WAVE", 8, false, 12, 4, 4, false, 2, "data", 0, kASize, {"ds64", 8, 8}, {"fact", 0, 4, 8, -1, true}, 0, 0, {}, nullptr, 0},
-    {"riff", "wave", 24, false, 40, 16, 8, true, 8, "data", 24, kASize, {}, {"fact", 0, 4, 8, -1, true}, 0, 0, {}, nullptr, 0},
+    {"RIFF", "WAVE", 8, false, 12, 4, 4, false, 2, "data", kWavIds, 0, kToTheEnd, {}, {"fact", 0, 4, 8, -1, true}, 0, 0, {}, nullptr, 0},
+    {"RIFX", "WAVE", 8, true, 12, 4, 4, false, 2, "data", kWavIds, 0, kToTheEnd, {}, {"fact", 0, 4, 8, -1, true}, 0, 0, {}, nullptr, 0},
+    {"RF64", "WAVE", 8, false, 12, 4, 4, false, 2, "data", kWavIds, 0, kASize, {"ds64", 8, 8}, {"fact", 0, 4, 8, -1, true}, 0, 0, {}, nullptr, 0},
+    {"riff", "wave", 24, false, 40, 16, 8, true, 8, "data", kW64Ids, 24, kASize, {}, {"fact", 0, 4, 8, -1, true}, 0, 0, {}, nullptr, 0},
     // The SSND chunk's offset moves the samples' start on.
-    {"FORM", "AIFF", 8, true, 12, 4, 4, false, 2, "SSND", 8, kASize, {}, {"COMM", 2, 4}, 0, 0, {}, nullptr, 0, 0},
-    {"FORM", "AIFC", 8, true, 12, 4, 4, false, 2, "SSND", 8, kASize, {}, {"COMM", 2, 4}, 0, 0, {}, nullptr, 0, 0},
-    {"FORM", "8SVX", 8, true, 12, 4, 4, false, 2, "BODY", 0, kASize, {}, {}, 0, 0, {}, nullptr, 0},
-    {"FORM", "16SV", 8, true, 12, 4, 4, false, 2, "BODY", 0, kASize, {}, {}, 0, 0, {}, nullptr, 0},
+    {"FORM", "AIFF", 8, true, 12, 4, 4, false, 2, "SSND", kAiffIds, 8, kASize, {}, {"COMM", 2, 4}, 0, 0, {}, nullptr, 0, 0},
+    {"FORM", "AIFC", 8, true, 12, 4, 4, false, 2, "SSND", kAiffIds, 8, kASize, {}, {"COMM", 2, 4}, 0, 0, {}, nullptr, 0, 0},
+    {"FORM", "8SVX", 8, true, 12, 4, 4, false, 2, "BODY", kSvxIds, 0, kASize, {}, {}, 0, 0, {}, nullptr, 0},
+    {"FORM", "16SV", 8, true, 12, 4, 4, false, 2, "BODY", kSvxIds, 0, kASize, {}, {}, 0, 0, {}, nullptr, 0},
     // The packet table's count of valid frames, which compressed audio has.
-    {"caff", "", 0, true, 8, 4, 8, false, 1, "data", 4, kToTheEndAsTheLast, {}, {"pakt", 8, 8}, 0, 0, {}, nullptr, 0},
-    {".snd", "", 0, true, 0, 0, 0, false, 0, "", 0, kToTheEnd, {}, {}, 8, 4, {}, nullptr, 0},
-    {"dns.", "", 0, false, 0, 0, 0, false, 0, "", 0, kToTheEnd, {}, {}, 8, 4, {}, nullptr, 0},
+    {"caff", "", 0, true, 8, 4, 8, false, 1, "data", kCafIds, 4, kToTheEndAsTheLast, {}, {"pakt", 8, 8}, 0, 0, {}, nullptr, 0},
+    {".snd", "", 0, true, 0, 0, 0, false, 0, "", {}, 0, kToTheEnd, {}, {}, 8, 4, {}, nullptr, 0},
+    {"dns.", "", 0, false, 0, 0, 0, false, 0, "", {}, 0, kToTheEnd, {}, {}, 8, 4, {}, nullptr, 0},
     // Fixed headers that give only a frame count.
-    {"2BIT", "", 0, true, 0, 0, 0, false, 0, "", 0, kASize, {}, {"", 26, 4}, 0, 0, {}, nullptr, 0},
-    {"ALaw", "", 0, true, 0, 0, 0, false, 0, "", 0, kASize, {}, {"", 18, 4}, 0, 0, {}, nullptr, 0},
+    {"2BIT", "", 0, true, 0, 0, 0, false, 0, "", {}, 0, kASize, {}, {"", 26, 4}, 0, 0, {}, nullptr, 0},
+    {"ALaw", "", 0, true, 0, 0, 0, false, 0, "", {}, 0, kASize, {}, {"", 18, 4}, 0, 0, {}, nullptr, 0},
     // A MIDI sample dump: its length in 7-bit bytes, low first, and packets of 127 bytes.
-    {"\xF0\x7E", "", 0, false, 0, 0, 0, false, 0, "", 0, kASize, {}, {"", 10, 3, 7}, 0, 0, {21, 127, 120, 6}, nullptr, 0},
+    {"\xF0\x7E", "", 0, false, 0, 0, 0, false, 0, "", {}, 0, kASize, {}, {"", 10, 3, 7}, 0, 0, {21, 127, 120, 6}, nullptr, 0},
     // A text header of fields, each a name, a type and a value.
-    {"NIST", "_1A\n", 4, false, 0, 0, 0, false, 0, "", 0, kASize, {}, {}, 0, 0, {}, "\nsample_count -i ", 0},
+    {"NIST", "_1A\n", 4, false, 0, 0, 0, false, 0, "", {}, 0, kASize, {}, {}, 0, 0, {}, "\nsample_count -i ", 0},
     // MAT files: a 1 by 1 matrix of the rate, then the samples' matrix of a row per channel and a column
     // per frame. In version 4 the rate's type (0 little-endian, 1000 big) and name length (at 16) come
     // before its name and one number, then the samples' type and rows before their columns. In version 5,
     // after a 128-byte text header, the rate's matrix size (at 132) counts after its own 8 bytes, and the
     // samples' matrix's tag, flags, dimensions' tag and rows stand before their columns.
-    {"\0\0\0\0"sv, "\1\0\0\0"sv, 4, false, 0, 0, 0, false, 0, "", 0, kASize, {}, {"", 36, 4, 8, 16}, 0, 0, {}, nullptr, 0},
-    {"\0\0\x03\xE8"sv, "\0\0\0\1"sv, 4, true, 0, 0, 0, false, 0, "", 0, kASize, {}, {"", 36, 4, 8, 16}, 0, 0, {}, nullptr, 0},
-    {"MATLAB 5.0", "\0\1IM"sv, 124, false, 0, 0, 0, false, 0, "", 0, kASize, {}, {"", 172, 4, 8, 132}, 0, 0, {}, nullptr, 0},
-    {"MATLAB 5.0", "\1\0MI"sv, 124, true, 0, 0, 0, false, 0, "", 0, kASize, {}, {"", 172, 4, 8, 132}, 0, 0, {}, nullptr, 0},
+    {"\0\0\0\0"sv, "\1\0\0\0"sv, 4, false, 0, 0, 0, false, 0, "", {}, 0, kASize, {}, {"", 36, 4, 8, 16}, 0, 0, {}, nullptr, 0},
+    {"\0\0\x03\xE8"sv, "\0\0\0\1"sv, 4, true, 0, 0, 0, false, 0, "", {}, 0, kASize, {}, {"", 36, 4, 8, 16}, 0, 0, {}, nullptr, 0},
+    {"MATLAB 5.0", "\0\1IM"sv, 124, false, 0, 0, 0, false, 0, "", {}, 0, kASize, {}, {"", 172, 4, 8, 132}, 0, 0, {}, nullptr, 0},
+    {"MATLAB 5.0", "\1\0MI"sv, 124, true, 0, 0, 0, false, 0, "", {}, 0, kASize, {}, {"", 172, 4, 8, 132}, 0, 0, {}, nullptr, 0},
     // An MPC2K sample: its start, loop end, end and loop length in frames; its end is the last it holds.
-    {"\x01\x04", "", 0, false, 0, 0, 0, false, 0, "", 0, kASize, {}, {"", 30, 4}, 0, 0, {}, nullptr, 0},
+    {"\x01\x04", "", 0, false, 0, 0, 0, false, 0, "", {}, 0, kASize, {}, {"", 30, 4}, 0, 0, {}, nullptr, 0},
     // An XI instrument of one sample: the sample's length in bytes, 0 in files the library writes.
-    {"Extended Instrument: ", "", 0, false, 0, 0, 0, false, 0, "", 0, kASize, {}, {}, 298, 0, {}, nullptr, 338},
+    {"Extended Instrument: ", "", 0, false, 0, 0, 0, false, 0, "", {}, 0, kASize, {}, {}, 298, 0, {}, nullptr, 338, -1, true},
 };
 // clang-format on
+
+// Every id a row compares whole is as long as the row's ids.
+static_assert(std::ranges::all_of(kContainers, [](const Container& c) {
+    return std::ranges::all_of(c.ids,
+                               [&c](std::string_view id) { return id.size() == std::size_t(c.idBytes); });
+}));
 
 // Bytes per sample of the subtypes whose frames the data size gives; 0 for the others.
 int BytesPerSample(int format)
@@ -192,6 +228,7 @@ struct DataChunk {
     std::optional<std::uint64_t> bytes;  // of the samples; none for a streamed file's unknown size
     std::optional<std::uint64_t> frames; // the header's own count, where it gives one
     bool framesOfCodedOnly = false;      // that count is for coded audio alone (ChunkField::codedOnly)
+    bool framesEnd = false;              // that count is where the samples end (a fixed header's)
     std::optional<std::uint64_t> held;   // the frames held, where the library would read past them
     off_t start = 0;                     // of the samples
     off_t sizeAt = -1;                   // the size the library reads, to show it another
@@ -203,16 +240,21 @@ struct DataChunk {
     std::vector<unsigned char> made;   // the bytes the view adds
     sf_count_t samplesEnd = -1;        // where the samples end in that view; -1 at the file's end
     std::string refused;               // why the file is not read, after its name; "" for no refusal
+    std::vector<std::string> warnings; // what was left out, each after the file's name
 };
 
-// The data size of a header whose size field is at sizeAt and counts lead bytes before the samples.
+// The data size of a header whose size field is at sizeAt and counts lead bytes before the samples. A
+// size that says nothing (0 where the row says so) is left as it stands.
 void TakeSize(const Container& c, int fd, off_t sizeAt, int sizeBytes, std::uint64_t lead, DataChunk* data)
 {
+    const std::optional<std::uint64_t> size = ReadNumberAt(fd, sizeAt, sizeBytes, c.bigEndian);
+    if (size == std::uint64_t(0) && c.zeroSizeSaysNothing) {
+        return;
+    }
     data->sizeAt = sizeAt;
     data->sizeBytes = sizeBytes;
     data->bigEndian = c.bigEndian;
     data->lead = lead;
-    const std::optional<std::uint64_t> size = ReadNumberAt(fd, sizeAt, sizeBytes, c.bigEndian);
     if (size && !(c.allOnes != kASize && AllOnes(*size, sizeBytes))) {
         data->bytes = *size > lead ? *size - lead : 0;
     }
@@ -289,6 +331,7 @@ std::optional<DataChunk> FixedHeaderData(const Container& c, int fd, off_t lengt
         }
         TakeFrames(c, fd, *at, &data);
     }
+    data.framesEnd = data.frames.has_value();
     if (c.packets.first) {
         data.held = FramesInPackets(c.packets, fd, length);
     }
@@ -304,11 +347,60 @@ std::optional<DataChunk> FixedHeaderData(const Container& c, int fd, off_t lengt
     return data;
 }
 
+// The first offset from at on where a chunk of the row may start.
+off_t Aligned(const Container& c, off_t at)
+{
+    return at + (c.align - at % c.align) % c.align;
+}
+
+// Where the chunk after the one at, whose size field says size (at most the file's length, so that no
+// sum overflows), starts; never before the chunk's own header ends.
+off_t NextChunk(const Container& c, off_t at, std::uint64_t size)
+{
+    const off_t body = at + c.idBytes + c.sizeBytes;
+    return std::max(Aligned(c, (c.sizeCountsHeader ? at : body) + off_t(size)), body);
+}
+
+// The ids that the row's family knows, by their first four bytes, which tell most places of a file from
+// them at a glance.
+class KnownIds {
+public:
+    explicit KnownIds(const Container& c) : mBytes(std::size_t(c.idBytes))
+    {
+        for (const std::string_view id : c.ids) {
+            mIds.emplace_back(Head(reinterpret_cast<const unsigned char*>(id.data())), id);
+        }
+        std::ranges::sort(mIds);
+    }
+
+    // Whether the id at p is one of them, compared whole.
+    bool At(const unsigned char* p) const
+    {
+        const std::uint32_t head = Head(p);
+        const auto first = std::ranges::lower_bound(mIds, head, {}, &Id::first);
+        const std::string_view id(reinterpret_cast<const char*>(p), mBytes);
+        for (auto it = first; it != mIds.end() && it->first == head; ++it) {
+            if (it->second == id) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    using Id = std::pair<std::uint32_t, std::string_view>;
+
+    static std::uint32_t Head(const unsigned char* p) { return std::uint32_t(ReadNumber(p, 4, true)); }
+
+    std::size_t mBytes;
+    std::vector<Id> mIds;
+};
+
 // Where the chunks after the data start, in a file whose data says it runs to the end or past it: among
 // the file's last kTailBytes after from, the first of a run of chunks that ends where the file does, each
-// of an id whose compared bytes are printable (a W64 id's others are a GUID's) and a size that reaches
-// the next, the last's the file's end exactly or all ones (to the end). Samples hardly ever look so.
-// None where no such run is found.
+// where the row's chunks may start, of an id that the container's family knows and a size that reaches
+// the next, the last's the file's end exactly or all ones (to the end). Samples may look like a chunk of
+// any other id, so no other run is taken for one. None where no such run is found.
 std::optional<off_t> ChunksToTheEnd(const Container& c, int fd, off_t from, off_t length)
 {
     const std::size_t header = std::size_t(c.idBytes + c.sizeBytes);
@@ -320,25 +412,23 @@ std::optional<off_t> ChunksToTheEnd(const Container& c, int fd, off_t from, off_
     if (pread(fd, tail.data(), tail.size(), first) != ssize_t(tail.size())) {
         return std::nullopt;
     }
-    const auto printable = [](unsigned char byte) { return byte >= 0x20 && byte < 0x7F; };
     // Whether a run of chunks from at reaches the end, worked out from the end back; the end reaches
     // itself, so that the last chunk may end in its padding.
     std::vector<bool> reaches(tail.size() + 1, false);
     reaches.back() = true;
     std::optional<off_t> firstReaching;
+    const KnownIds known(c);
     for (std::size_t at = tail.size() - header + 1; at-- > 0;) {
-        if (!std::all_of(&tail[at], &tail[at] + std::min(c.idBytes, 4), printable)) {
+        if (Aligned(c, first + off_t(at)) != first + off_t(at) || !known.At(&tail[at])) {
             continue;
         }
         const std::uint64_t size = ReadNumber(&tail[at + std::size_t(c.idBytes)], c.sizeBytes, c.bigEndian);
         const std::uint64_t rest = tail.size() - at - (c.sizeCountsHeader ? 0 : header);
         if (size == rest || AllOnes(size, c.sizeBytes)) {
             reaches[at] = true;
-        } else if (size < rest) {
-            const std::size_t next = std::size_t(size) + (tail.size() - rest);
-            const std::size_t aligned =
-                next + std::size_t((c.align - (first + off_t(next)) % c.align) % c.align);
-            reaches[at] = aligned <= tail.size() && reaches[aligned];
+        } else if (size < rest && !(c.sizeCountsHeader && size < header)) {
+            const off_t next = NextChunk(c, first + off_t(at), size) - first;
+            reaches[at] = next <= off_t(tail.size()) && reaches[std::size_t(next)];
         }
         if (reaches[at]) {
             firstReaching = first + off_t(at);
@@ -357,10 +447,59 @@ std::optional<off_t> ChunksAfter(const Container& c, int fd, off_t length, const
     return ChunksToTheEnd(c, fd, data.start, length);
 }
 
+// A chunk's place and what its size field says.
+struct ChunkAt {
+    off_t at = 0;
+    std::uint64_t size = 0;
+};
+
+// The first chunk of the row's data id among the chunks that follow one another from at, each handed
+// to seen (its id's first bytes and where its body starts) before; none where the list holds none among
+// its first kMaxChunks, or runs past the file's end first.
+template <typename Seen>
+std::optional<ChunkAt> DataChunkFrom(const Container& c, int fd, off_t at, off_t length, Seen seen)
+{
+    const std::size_t idCompared = std::size_t(std::min(c.idBytes, 4));
+    for (int chunk = 0; chunk < kMaxChunks && at < length; ++chunk) {
+        unsigned char id[4];
+        const std::optional<std::uint64_t> size = ReadNumberAt(fd, at + c.idBytes, c.sizeBytes, c.bigEndian);
+        if (pread(fd, id, idCompared, at) != ssize_t(idCompared) || !size) {
+            return std::nullopt;
+        }
+        if (std::memcmp(id, c.dataId, idCompared) == 0) {
+            return ChunkAt{at, *size};
+        }
+        seen(id, at + c.idBytes + c.sizeBytes);
+        // A size past the file's end ends the list; below that no sum overflows.
+        if (*size > std::uint64_t(length)) {
+            return std::nullopt;
+        }
+        at = NextChunk(c, at, *size);
+    }
+    return std::nullopt;
+}
+
+// Ends the view of the file before a second data chunk among the chunks from at, and says so. The
+// library would read the last data chunk, or join it to the first, or refuse the file.
+void LeaveOutSecondData(const Container& c, int fd, off_t length, off_t at, DataChunk* data)
+{
+    const std::optional<ChunkAt> second =
+        DataChunkFrom(c, fd, at, length, [](const unsigned char*, off_t) {});
+    if (!second) {
+        return;
+    }
+    data->warnings.push_back(" holds a second " + std::string(c.dataId) +
+                             " chunk after the first, which was left out");
+    if (data->pieces.empty()) {
+        data->pieces = {{0, 0, second->at}};
+    }
+}
+
 // The data chunk at, whose size field says size: where its samples start and how many bytes they are
 // (from the ds64 chunk where that gives the size), and where they end where their size runs to the end
-// or past it but chunks follow them: a chunk's header is never audio. A file whose data's size is
-// nowhere, or whose data says it runs to the end as the last chunk where a chunk follows, is refused.
+// or past it but chunks follow them: a chunk's header is never audio, nor is a second data chunk. A file
+// whose data's size is nowhere, or whose data says it runs to the end as the last chunk where a chunk
+// follows, is refused.
 DataChunk DataAt(const Container& c, int fd, off_t length, off_t at, std::uint64_t size,
                  std::optional<off_t> largeSizeAt, DataChunk data)
 {
@@ -390,6 +529,9 @@ DataChunk DataAt(const Container& c, int fd, off_t length, off_t at, std::uint64
         // The size is then a file's cut short, or a stream's that was not known.
         data.samplesEnd = *chunks;
         data.pieces = {{0, 0, *chunks}};
+        LeaveOutSecondData(c, fd, length, *chunks, &data);
+    } else if (data.start <= length && data.bytes && *data.bytes <= std::uint64_t(length - data.start)) {
+        LeaveOutSecondData(c, fd, length, Aligned(c, data.start + off_t(*data.bytes)), &data);
     }
     return data;
 }
@@ -401,38 +543,25 @@ std::optional<DataChunk> ChunkedData(const Container& c, int fd, off_t length)
     DataChunk data;
     std::optional<off_t> largeSizeAt;
     const std::size_t idCompared = std::size_t(std::min(c.idBytes, 4));
-    off_t at = c.firstChunk;
-    for (int chunk = 0; chunk < kMaxChunks && at < length; ++chunk) {
-        unsigned char id[4];
-        const std::optional<std::uint64_t> size = ReadNumberAt(fd, at + c.idBytes, c.sizeBytes, c.bigEndian);
-        if (pread(fd, id, idCompared, at) != ssize_t(idCompared) || !size) {
-            return std::nullopt;
-        }
-        const off_t body = at + c.idBytes + c.sizeBytes;
-        const off_t countFrom = c.sizeCountsHeader ? at : body;
-        if (c.largeSize.chunk && std::memcmp(id, c.largeSize.chunk, idCompared) == 0) {
-            largeSizeAt = body + c.largeSize.at;
-        }
-        if (c.frames.chunk && std::memcmp(id, c.frames.chunk, idCompared) == 0) {
-            TakeFrames(c, fd, body + c.frames.at, &data);
-        }
-        if (std::memcmp(id, c.dataId, idCompared) == 0) {
-            return DataAt(c, fd, length, at, *size, largeSizeAt, std::move(data));
-        }
-        // A size past the file's end ends the list; below that no sum overflows.
-        if (*size > std::uint64_t(length)) {
-            return std::nullopt;
-        }
-        const off_t next = countFrom + off_t(*size);
-        at = std::max(next + (c.align - next % c.align) % c.align, body);
+    const std::optional<ChunkAt> found =
+        DataChunkFrom(c, fd, c.firstChunk, length, [&](const unsigned char* id, off_t body) {
+            if (c.largeSize.chunk && std::memcmp(id, c.largeSize.chunk, idCompared) == 0) {
+                largeSizeAt = body + c.largeSize.at;
+            }
+            if (c.frames.chunk && std::memcmp(id, c.frames.chunk, idCompared) == 0) {
+                TakeFrames(c, fd, body + c.frames.at, &data);
+            }
+        });
+    if (!found) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return DataAt(c, fd, length, found->at, found->size, largeSizeAt, std::move(data));
 }
 
 // VOC: after a header whose bytes 20 and 21 say where they start, blocks of a one-byte type and a 3-byte
 // size, up to one of type 0. Samples come in blocks of type 9, after 12 bytes of their format, or of
-// type 1, after two bytes of the rate's time constant and the coding of 8-bit mono samples, which a block
-// of type 8 just before it (4 bytes) replaces with a 16-bit constant, the coding and the channels.
+// type 1, after two bytes of the rate's time constant and the coding of mono samples, which a block of
+// type 8 just before it (4 bytes) replaces with a 16-bit constant, the coding and the channels less one.
 // Blocks of type 2 carry the samples on; markers (4) and text (5) carry no audio.
 constexpr std::string_view kVocMagic = "Creative Voice File\x1A";
 enum VocType {
@@ -444,13 +573,67 @@ enum VocType {
     kVocExtended = 8,
     kVocFormatted = 9
 };
-// A format as a block of type 9 gives it: the rate (4 bytes), bits, channels and coding (2 bytes), then 4
-// reserved bytes, which two blocks of one format need not share.
-using VocFormat = std::array<unsigned char, 12>;
-constexpr std::size_t kVocFormatCompared = 8;
 constexpr int kVocBlockHeader = 4;
+// A block of type 9's format: the rate (4 bytes), bits, channels and coding (2 bytes), then 4 reserved
+// bytes.
+constexpr std::size_t kVocFormatBytes = 12;
 // The view's own block of type 9 before the samples, its format, and the 0 that ends the list.
-constexpr std::size_t kVocMadeBlock = kVocBlockHeader + sizeof(VocFormat);
+constexpr std::size_t kVocMadeBlock = kVocBlockHeader + kVocFormatBytes;
+
+// The format of a block's samples, as the block gives it.
+struct VocFormat {
+    std::uint32_t rate = 0;
+    std::uint32_t bits = 0;
+    std::uint32_t channels = 0;
+    std::uint32_t coding = 0;
+};
+// What two blocks must share for the second to carry the first's samples on.
+constexpr std::uint32_t VocFormat::*kVocJoinedBy[] = {&VocFormat::rate, &VocFormat::bits,
+                                                      &VocFormat::channels, &VocFormat::coding};
+
+// The codings a block may give, by their number (a byte in a block of type 1 or 8, two in one of type 9),
+// whether the library decodes them as sox does, and the bits of a sample, by which the library reads a
+// block of type 9. It decodes none of Creative's ADPCM: it refuses them in a block of type 9 and reads
+// them in one of type 1 as 8-bit PCM.
+struct VocCoding {
+    std::uint32_t number;
+    const char* name;
+    bool rendered;
+    std::uint32_t bits; // of the samples rendered
+};
+constexpr VocCoding kVocCodings[] = {
+    {0x0000, "8-bit unsigned PCM", true, 8},
+    {0x0001, "Creative 4-bit ADPCM", false, 0},
+    {0x0002, "Creative 2.6-bit ADPCM", false, 0},
+    {0x0003, "Creative 2-bit ADPCM", false, 0},
+    {0x0004, "16-bit signed PCM", true, 16},
+    {0x0006, "A-law", true, 8},
+    {0x0007, "u-law", true, 8},
+    {0x0200, "Creative 16-bit-to-4-bit ADPCM", false, 0},
+};
+
+const VocCoding* FindVocCoding(std::uint32_t number)
+{
+    const auto row = std::ranges::find(kVocCodings, number, &VocCoding::number);
+    return row == std::end(kVocCodings) ? nullptr : row;
+}
+
+// Why samples of the format are not rendered, after the file's name; "" where they are. The view's block
+// of type 9 holds at most 255 channels, where a block of type 8 gives as many as 256.
+std::string VocFormatRefusal(const VocFormat& format)
+{
+    const VocCoding* coding = FindVocCoding(format.coding);
+    if (!coding || !coding->rendered) {
+        const std::string name =
+            coding ? coding->name : "in an unknown coding (" + std::to_string(format.coding) + ")";
+        return " is not read: its samples are " + name + ", which ostrel-host does not render";
+    }
+    if (format.channels < 1 || format.channels > 255) {
+        return " is not read: its samples are of " + std::to_string(format.channels) +
+               " channels, which ostrel-host does not render";
+    }
+    return "";
+}
 
 struct VocBlock {
     int type = kVocEnd;
@@ -475,20 +658,15 @@ std::optional<VocBlock> VocBlockAt(int fd, off_t at, off_t length)
 // any). The rates are those the library gives a file of one block.
 VocFormat VocType1Format(const unsigned char* lead, const std::optional<std::uint32_t>& extended)
 {
-    std::uint64_t rate = 1000000 / std::uint64_t(256 - lead[0]);
-    unsigned channels = 1, coding = lead[1];
+    VocFormat format{std::uint32_t(1000000 / (256 - lead[0])), 0, 1, lead[1]};
     if (extended) {
-        channels = ((*extended >> 24) & 0xFF) + 1;
-        coding = (*extended >> 16) & 0xFF;
-        rate = 256000000 / ((65536 - (*extended & 0xFFFF)) * std::uint64_t(channels));
+        format.channels = ((*extended >> 24) & 0xFF) + 1;
+        format.coding = (*extended >> 16) & 0xFF;
+        format.rate =
+            std::uint32_t(256000000 / ((65536 - (*extended & 0xFFFF)) * std::uint64_t(format.channels)));
     }
-    VocFormat format{};
-    for (int k = 0; k < 4; ++k) {
-        format[std::size_t(k)] = static_cast<unsigned char>(rate >> (8 * k));
-    }
-    format[4] = 8;
-    format[5] = static_cast<unsigned char>(channels);
-    format[6] = static_cast<unsigned char>(coding);
+    const VocCoding* coding = FindVocCoding(format.coding);
+    format.bits = coding ? coding->bits : 0;
     return format;
 }
 
@@ -496,13 +674,21 @@ VocFormat VocType1Format(const unsigned char* lead, const std::optional<std::uin
 std::optional<VocFormat> VocBlockFormat(int fd, const VocBlock& block,
                                         const std::optional<std::uint32_t>& extended)
 {
-    VocFormat lead{};
-    const std::size_t bytes = block.type == kVocFormatted ? lead.size() : 2;
-    if (block.held < bytes || pread(fd, lead.data(), bytes, block.body) != ssize_t(bytes)) {
+    unsigned char lead[kVocFormatBytes] = {};
+    const std::size_t bytes = block.type == kVocFormatted ? kVocFormatBytes : 2;
+    if (block.held < bytes || pread(fd, lead, bytes, block.body) != ssize_t(bytes)) {
         return std::nullopt;
     }
-    return block.type == kVocFormatted ? std::optional<VocFormat>(lead)
-                                       : VocType1Format(lead.data(), extended);
+    if (block.type != kVocFormatted) {
+        return VocType1Format(lead, extended);
+    }
+    return VocFormat{std::uint32_t(ReadNumber(lead, 4, false)), lead[4], lead[5],
+                     std::uint32_t(ReadNumber(lead + 6, 2, false))};
+}
+
+bool VocJoined(const VocFormat& first, const VocFormat& next)
+{
+    return std::ranges::all_of(kVocJoinedBy, [&](auto field) { return first.*field == next.*field; });
 }
 
 std::string VocRefusal(int type)
@@ -512,17 +698,24 @@ std::string VocRefusal(int type)
 }
 
 // The block of type 9 that the view shows before samples of format of which held bytes are in the file,
-// and the end after them. A size too large for the block's 3 bytes is shown as the largest, which the
-// library reads on past all the same.
+// and the end after them: the bits are the coding's, which sox reads by, where the library would read
+// by the bits. A size too large for the block's 3 bytes is shown as the largest, which the library
+// reads on past all the same.
 std::vector<unsigned char> VocMadeBlock(const VocFormat& format, std::uint64_t held)
 {
-    const std::uint64_t size = std::min<std::uint64_t>(sizeof(VocFormat) + held, 0xFFFFFF);
+    const std::uint64_t size = std::min<std::uint64_t>(kVocFormatBytes + held, 0xFFFFFF);
     std::vector<unsigned char> made(kVocMadeBlock + 1, kVocEnd);
+    const auto put = [&made](std::size_t at, std::uint64_t value, int bytes) {
+        for (int k = 0; k < bytes; ++k) {
+            made[at + std::size_t(k)] = static_cast<unsigned char>(value >> (8 * k));
+        }
+    };
     made[0] = kVocFormatted;
-    for (int k = 0; k < 3; ++k) {
-        made[std::size_t(1 + k)] = static_cast<unsigned char>(size >> (8 * k));
-    }
-    std::copy(format.begin(), format.end(), made.begin() + kVocBlockHeader);
+    put(1, size, 3);
+    put(kVocBlockHeader, format.rate, 4);
+    put(kVocBlockHeader + 4, FindVocCoding(format.coding)->bits, 1);
+    put(kVocBlockHeader + 5, format.channels, 1);
+    put(kVocBlockHeader + 6, format.coding, 2);
     return made;
 }
 
@@ -530,9 +723,9 @@ std::vector<unsigned char> VocMadeBlock(const VocFormat& format, std::uint64_t h
 // type 9 of the first samples' format, made by the view, that holds the samples of every block that
 // carries them on or repeats their format, without the blocks' headers, and the end (the library reads
 // such a block up to the byte before the file's end). None where the library is left the file as it is:
-// where no samples come before a block of another kind, or those of type 1 are no 8-bit PCM of one or
-// two channels. Refuses a file whose samples go on in a block the view cannot join: silence, a repeat,
-// or another format.
+// where no samples come before a block of another kind, or the first samples' format is cut short.
+// Refuses a file whose samples the host does not render (VocFormatRefusal), or go on in a block the view
+// cannot join: silence, a repeat, or another format.
 std::optional<DataChunk> VocData(int fd, off_t length)
 {
     const std::optional<std::uint64_t> first = ReadNumberAt(fd, 20, 2, false);
@@ -563,17 +756,19 @@ std::optional<DataChunk> VocData(int fd, off_t length)
         } else if (block->type == kVocMarker || block->type == kVocText) {
             continue;
         } else if (block->type == kVocSamples || block->type == kVocFormatted) {
-            lead = block->type == kVocFormatted ? sizeof(VocFormat) : 2;
+            lead = block->type == kVocFormatted ? kVocFormatBytes : 2;
             const std::optional<VocFormat> blockFormat = VocBlockFormat(fd, *block, before);
-            if (!format && (!blockFormat || (block->type == kVocSamples &&
-                                             ((*blockFormat)[5] > 2 || (*blockFormat)[6] != 0)))) {
-                return std::nullopt; // no 8-bit PCM of one or two channels, or its format cut short
+            if (!blockFormat && !format) {
+                return std::nullopt;
             } else if (!blockFormat) {
                 declared += block->size - std::min(block->size, lead);
                 break; // cut short in the block's format
-            } else if (format && !std::equal(format->begin(), format->begin() + kVocFormatCompared,
-                                             blockFormat->begin())) {
+            }
+            data.refused = VocFormatRefusal(*blockFormat);
+            if (data.refused.empty() && format && !VocJoined(*format, *blockFormat)) {
                 data.refused = VocRefusal(block->type);
+            }
+            if (!data.refused.empty()) {
                 return data;
             }
             format = blockFormat;
@@ -664,15 +859,34 @@ void PatchSize(const std::optional<DataChunk>& data, Source* source)
         return;
     }
     const std::uint64_t shown = std::min(data->bytes.value_or(held), held) + std::uint64_t(data->lead);
-    if (data->sizeBytes < 8 && shown >> (8 * data->sizeBytes)) {
-        return;
+    const std::size_t bytes = std::size_t(data->sizeBytes);
+    if (bytes > sizeof source->patch || (bytes < sizeof source->patch && shown >> (8 * bytes))) {
+        return; // a field the patch cannot hold, or a size the field cannot
     }
-    for (int k = 0; k < data->sizeBytes; ++k) {
-        source->patch[data->bigEndian ? data->sizeBytes - 1 - k : k] =
-            static_cast<unsigned char>(shown >> (8 * k));
+    for (std::size_t k = 0; k < bytes; ++k) {
+        source->patch[data->bigEndian ? bytes - 1 - k : k] = static_cast<unsigned char>(shown >> (8 * k));
     }
     source->patchAt = data->sizeAt;
-    source->patchBytes = data->sizeBytes;
+    source->patchBytes = int(bytes);
+}
+
+// The frame the header says the samples end before, where the library may read on past it: a data
+// size in frames of a fixed size (W64 and 8SVX read to the file's end whatever their data's says), a
+// fixed header's count (AVR, WVE, NIST, MAT5 and MPC2K read to the end too) and the frames in a sample
+// dump's whole packets. None where the header says nothing of it; beyond what the file holds, it ends
+// nothing.
+std::optional<std::uint64_t> SamplesEndFrame(const DataChunk& data, const SF_INFO& info)
+{
+    const int frameBytes = BytesPerSample(info.format) * info.channels;
+    std::optional<std::uint64_t> end = data.held;
+    const auto endAt = [&end](std::uint64_t frame) { end = std::min(end.value_or(frame), frame); };
+    if (data.bytes && frameBytes > 0) {
+        endAt(*data.bytes / std::uint64_t(frameBytes));
+    }
+    if (data.frames && data.framesEnd) {
+        endAt(*data.frames);
+    }
+    return end;
 }
 
 // The frames the header declares, where it declares more than the library found: its own count (a
@@ -851,13 +1065,14 @@ bool AudioFile::Open(const std::string& path, std::string* error)
     } else if (CheckRenderRate(info.samplerate, shown, error)) {
         mSource = std::move(source);
         mFile = file;
+        mWarnings = data ? data->warnings : std::vector<std::string>{};
         mInfo = info;
         mRead = 0;
         mFrames = std::min<std::int64_t>(info.frames, kMaxFrames);
         // A count that the library does not read limits reading as its own would.
-        if (data && data->held) {
-            mFrames = std::min<std::int64_t>(mFrames,
-                                             std::int64_t(std::min<std::uint64_t>(*data->held, kMaxFrames)));
+        if (const std::optional<std::uint64_t> held = data ? SamplesEndFrame(*data, info) : std::nullopt) {
+            mFrames =
+                std::min<std::int64_t>(mFrames, std::int64_t(std::min<std::uint64_t>(*held, kMaxFrames)));
         }
         // A VBRI frame's count is no length, as no decoder stops there; a count above the frames held
         // still tells a file cut short.

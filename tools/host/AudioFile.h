@@ -24,20 +24,22 @@ public:
 
     // Opens a regular file of any type libsndfile knows, without blocking. False with a message
     // naming the path and what is wrong (missing, unreadable, not a regular file, damaged or of
-    // an unknown type, a header that would have other bytes read as audio, a rate outside
-    // kMinRate..kMaxRate); the reader then stays closed. A header that declares more data than the
-    // file holds is no refusal where the library reads the file at all: the file is read as one cut
-    // short, up to its end. Only samples are read: a VOC file's blocks of samples are read as one,
-    // without the headers between them, an MPEG file's frames of audio, without the tags or other bytes
-    // before them (other bytes only in a file that no reader recognises) or a VBRI frame, and a list of
-    // chunks' data without the chunks after it, where its size runs to the end or past it.
+    // an unknown type, a header that would have other bytes read as audio, VOC samples in a coding
+    // the host does not render, a rate outside kMinRate..kMaxRate); the reader then stays closed. A
+    // header that declares more data than the file holds is no refusal where the library reads the
+    // file at all: the file is read as one cut short, up to its end. Only samples are read: a VOC
+    // file's blocks of samples are read as one, without the headers between them, an MPEG file's
+    // frames of audio, without the tags or other bytes before them (other bytes only in a file that no
+    // reader recognises) or a VBRI frame, and a list of chunks' first data chunk, up to where its size
+    // says, or, where its size runs to the end or past it, up to a run of chunks to the end; a second
+    // data chunk is left out, which Warnings() says.
     bool Open(const std::string& path, std::string* error);
     int Channels() const { return mInfo.channels; }
     int SampleRate() const { return mInfo.samplerate; }
-    // The frames the library finds in the file, at most kMaxFrames and at most what a MIDI sample
-    // dump's whole packets hold, and kMaxFrames where the file does not give its length (a stream's);
-    // reading may end sooner in a damaged file, or in a compressed one whose header claims more than it
-    // holds.
+    // The frames the library finds in the file, at most kMaxFrames, at most what the header's data size
+    // or a fixed header's count says and what a MIDI sample dump's whole packets hold, and kMaxFrames
+    // where the file does not give its length (a stream's); reading may end sooner in a damaged file,
+    // or in a compressed one whose header claims more than it holds.
     std::int64_t Frames() const { return mFrames; }
     // The frames the file's header declares, whatever the header says (any number a 64-bit size
     // gives): more than Frames() in a file cut short whose header gives its length (a data size or a
@@ -47,7 +49,8 @@ public:
     // without a Xing, Info or VBRI frame count, whose length the library only estimates).
     std::uint64_t DeclaredFrames() const { return mDeclaredFrames; }
     // What the reader left out of the open file or found odd in it, that a user would want told, each
-    // a text that follows the file's name (" holds a second data chunk, ..."); none for most files.
+    // a text that follows the file's name (" holds a second data chunk after the first, which was left
+    // out"); none for most files.
     const std::vector<std::string>& Warnings() const { return mWarnings; }
     // The frames the file holds past its header's count, which the decoder leaves out (MPEG audio's
     // past a Xing or Info frame's count, which a warning names); 0 for most files.

@@ -164,7 +164,7 @@ SetReading ReadSetValue(const HostControl& control, const std::string& text)
 std::string SetRefusal(const HostControl& control, const std::string& name, const std::string& text,
                        const SetReading& reading)
 {
-    const std::string quoted = "\"" + PrintableText(text) + "\"";
+    const std::string quoted = '"' + PrintableText(text) + '"';
     const std::string last = std::to_string(control.entries.size() - 1);
     if (reading.kind == SetReading::kNotAValue) {
         return quoted + " is not a value of " + name + DecimalCommaNote(text) + AcceptedValues(control);
@@ -202,8 +202,8 @@ bool ApplySetValues(HostInstance& instance, const HostOptions& options)
         const double plain = control->entries.empty() ? reading.value : control->min + reading.value;
         // A value typed by hand beyond the range is a slip (1 for -1), not a wish for the nearest end.
         if (plain < control->min || plain > control->max) {
-            Fail(kExitBadInput, "\"" + PrintableText(text) + "\" is outside the range of " + name +
-                                    AcceptedValues(*control));
+            Fail(kExitBadInput,
+                 '"' + PrintableText(text) + "\" is outside the range of " + name + AcceptedValues(*control));
             return false;
         }
         if (!instance.SetPlain(control->index, plain)) {
