@@ -14,6 +14,7 @@
 
 #include "core/StrBuf.h"
 #include "gui/mac/UserFolders.h"
+#include "support/EndForkedChild.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedUmask.h"
 #include "support/TempDir.h"
@@ -149,12 +150,14 @@ TEST(UserFolders, AHomeAtTheRootGetsItsDataFolderBelowTheRoot)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        StrBuf folder;
-        int levels = 0;
-        GetUserAppSupportFolder(&folder, &levels);
-        const bool ok = chroot(root.Path().c_str()) == 0 && chdir("/") == 0 &&
-                        folder.Equals("/.local/share") && CreateBaseFolderIfMissing(&folder, levels);
-        _exit(ok ? 0 : 1);
+        ostrel::test::EndForkedChild([&] {
+            StrBuf folder;
+            int levels = 0;
+            GetUserAppSupportFolder(&folder, &levels);
+            const bool ok = chroot(root.Path().c_str()) == 0 && chdir("/") == 0 &&
+                            folder.Equals("/.local/share") && CreateBaseFolderIfMissing(&folder, levels);
+            return ok ? 0 : 1;
+        });
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
