@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CopyFiles.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "tests/tools/ProgramRun.h"
@@ -45,19 +46,26 @@ std::vector<std::string> WithoutProc(const std::vector<std::string>& words)
     return all;
 }
 
+// Where the install puts the bundle as seen from the installed tree's usr/bin below root.
+fs::path InstalledBundle(const fs::path& root)
+{
+    return (root / "usr/bin" / OSTREL_BUNDLE_FROM_PROGRAM).lexically_normal();
+}
+
 // An installed tree below root: usr/bin/ostrel-host, a copy of the built program, and, when asked for,
-// the tests' bundle where the install puts the bundle as seen from usr/bin. Answers that bundle folder.
-fs::path MakeInstalledTree(const fs::path& root, bool withBundle)
+// the tests' bundle at InstalledBundle. Answers "" when it was made, else why not (a full folder named
+// as such).
+std::string MakeInstalledTree(const fs::path& root, bool withBundle)
 {
     const fs::path bin = root / "usr/bin";
     fs::create_directories(bin);
-    fs::copy_file(OSTREL_HOST_PROGRAM, bin / "ostrel-host");
-    const fs::path bundle = (bin / OSTREL_BUNDLE_FROM_PROGRAM).lexically_normal();
-    if (withBundle) {
-        fs::create_directories(bundle / LibraryInBundle().parent_path());
-        fs::copy_file(OSTREL_TEST_BUNDLE, bundle / LibraryInBundle());
+    const std::string failed = ostrel::test::CopyFiles(OSTREL_HOST_PROGRAM, bin / "ostrel-host");
+    if (!failed.empty() || !withBundle) {
+        return failed;
     }
-    return bundle;
+    const fs::path bundle = InstalledBundle(root);
+    fs::create_directories(bundle / LibraryInBundle().parent_path());
+    return ostrel::test::CopyFiles(OSTREL_TEST_BUNDLE, bundle / LibraryInBundle());
 }
 } // namespace
 
@@ -69,8 +77,10 @@ TEST(OstrelHostDefaultBundle, IsFoundFromWhereTheProgramsFileLies)
     const ostrel::test::ScopedEnv unset("OSTREL_BUNDLE", nullptr);
     const ostrel::test::TempDir dir("default-bundle");
     const fs::path root = fs::canonical(dir.Path());
-    const std::string installed = (MakeInstalledTree(root / "a", true) / LibraryInBundle()).string();
-    const fs::path missing = MakeInstalledTree(root / "b", false);
+    ASSERT_EQ(MakeInstalledTree(root / "a", true), "");
+    ASSERT_EQ(MakeInstalledTree(root / "b", false), "");
+    const std::string installed = (InstalledBundle(root / "a") / LibraryInBundle()).string();
+    const fs::path missing = InstalledBundle(root / "b");
     fs::create_directories(root / "links");
     fs::create_symlink("../a/usr/bin/ostrel-host", root / "links/ostrel-host");
     const std::string noBundle = "ostrel-host: no bundle at " + missing.string() +

@@ -26,6 +26,7 @@
 #include "platform/bundle/HostProtocol.h"
 #include "platform/rtas/FourCharCode.h"
 #include "platform/rtas/HostStateChunk.h"
+#include "support/CopyFiles.h"
 #include "support/FolderEntries.h"
 #include "support/ProcMounted.h"
 #include "support/ReadWholeFile.h"
@@ -474,11 +475,11 @@ TEST(OstrelHostRefusal, AFileARunWritesIsNeverOneItReadsOrAnotherItWrites)
     ASSERT_EQ(symlink(d.c_str(), dir.File("alias").c_str()), 0);
     ASSERT_EQ(symlink("new.wav", dir.File("dangling.wav").c_str()), 0);
     // The library a run loads is a file it reads: a copy, so that a write onto it harms no other test.
-    std::filesystem::copy_file(OSTREL_TEST_BUNDLE, dir.File("lib.so"));
+    ASSERT_EQ(ostrel::test::CopyFiles(OSTREL_TEST_BUNDLE, dir.File("lib.so")), "");
     ASSERT_EQ(symlink("lib.so", dir.File("lib-link.so").c_str()), 0);
     ASSERT_EQ(link(dir.File("lib.so").c_str(), dir.File("lib-second.so").c_str()), 0);
     // The program a run is: a copy, run in the folder, so that a write onto it harms no other test.
-    std::filesystem::copy_file(OSTREL_HOST_PROGRAM, dir.File("ostrel-host"));
+    ASSERT_EQ(ostrel::test::CopyFiles(OSTREL_HOST_PROGRAM, dir.File("ostrel-host")), "");
     ASSERT_EQ(symlink("ostrel-host", dir.File("host-link.wav").c_str()), 0);
     ASSERT_EQ(link(dir.File("ostrel-host").c_str(), dir.File("host-second").c_str()), 0);
     const bool kCopy = true;

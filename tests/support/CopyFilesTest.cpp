@@ -1,0 +1,47 @@
+// The copies tests run programs and libraries from: a folder without room for one is named as full.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/CopyFiles.h"
+#include "support/TempDir.h"
+#include "support/Unprivileged.h"
+
+namespace {
+
+// A copy of 100000 bytes onto a disk of 64 KiB fails naming the disk's folder, the bytes wanted and
+// the 65536 bytes the empty disk had free, and leaves no part of the copy behind.
+TEST(CopyFiles, AFolderWithoutRoomIsNamedAsFullWithTheBytesWantedAndFree)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can mount a small disk here, in a mount namespace of its own";
+    const ostrel::test::TempDir dir("copy");
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    const std::string source = dir.File("source"), disk = dir.File("disk"), copy = disk + "/copy";
+    std::ofstream(source) << std::string(100000, 'x');
+    ASSERT_TRUE(ostrel::test::LetUnprivilegedRead(source)) << std::strerror(errno);
+    ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+    const auto smallDisk = [&] {
+        const bool mounted = unshare(CLONE_NEWNS) == 0 &&
+                             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                             mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=65536,mode=0777") == 0;
+        return mounted ? std::string() : std::string("no small disk: ") + std::strerror(errno);
+    };
+    const std::string answer = ostrel::test::RunUnprivileged(
+        [&] {
+            const std::string failed = ostrel::test::CopyFiles(source, copy);
+            return failed + (std::filesystem::exists(copy) ? "\npart of the copy is left" : "");
+        },
+        smallDisk);
+    EXPECT_EQ(answer, disk + " is full: no room for " + copy + " (100000 bytes wanted, 65536 free)");
+}
+
+} // namespace
