@@ -94,4 +94,9 @@ bool GiveToUnprivileged(const std::string& path)
     return geteuid() != 0 || lchown(path.c_str(), kNobody, kNoGroup) == 0;
 }
 
+bool LetUnprivilegedRead(const std::string& path)
+{
+    return chmod(path.c_str(), 0644) == 0;
+}
+
 } // namespace ostrel::test

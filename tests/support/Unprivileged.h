@@ -29,4 +29,9 @@ std::string RunUnprivileged(const std::function<std::string()>& body,
 // user's already and stays as it is. False, with errno set, where it could not be given.
 bool GiveToUnprivileged(const std::string& path);
 
+// Lets RunUnprivileged's body read path, a file this process made: gives it mode 0644, where the
+// umask the tests run under (077, say) may have left it 0600. False, with errno set, where it could
+// not be changed.
+bool LetUnprivilegedRead(const std::string& path);
+
 } // namespace ostrel::test

@@ -201,9 +201,14 @@ TEST(OstrelHostRefusal, AFailedWriteNamesTheSystemsReason)
     ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
     WriteWav(dir.File("long.wav"), 48000, 1, std::vector<float>(4800, 0.25f));
     WriteWav(dir.File("short.wav"), 48000, 1, std::vector<float>(8, 0.25f));
-    // A folder no one but root may write, its owner included.
+    for (const char* input : {"long.wav", "short.wav"}) {
+        ASSERT_TRUE(ostrel::test::LetUnprivilegedRead(dir.File(input))) << std::strerror(errno);
+    }
+    // A folder no one but root may write, its owner included, and anyone may pass through; its mode
+    // set after it is made, which the umask would narrow.
     const std::string closed = dir.File("closed");
     ASSERT_EQ(mkdir(closed.c_str(), 0555), 0);
+    ASSERT_EQ(chmod(closed.c_str(), 0555), 0);
 
     enum class Cause { kSizeLimit, kClosedFolder };
     const struct {

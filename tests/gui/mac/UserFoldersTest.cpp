@@ -109,7 +109,9 @@ TEST_P(BaseFolder, MissingLevelsAreMadePrivateAndExistingOnesLeftAlone)
     const BaseCase& c = GetParam();
     TempDir dir("base");
     if (*c.folderBefore) {
+        // Its mode set after it is made: the umask the tests run under would narrow it.
         ASSERT_EQ(mkdir(dir.File(c.folderBefore).c_str(), 0751), 0);
+        ASSERT_EQ(chmod(dir.File(c.folderBefore).c_str(), 0751), 0);
     }
     if (*c.fileBefore) {
         std::ofstream(dir.File(c.fileBefore)) << "a file";
@@ -188,6 +190,7 @@ TEST(UserFolders, ExistingFolderKeepsItsModeAndAFileIsRefused)
     TempDir dir("folders");
     const std::string path = dir.File("Ostrel");
     ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0700), 0);
     StrBuf folder(path.c_str());
     EXPECT_TRUE(CreateFolderIfMissing(&folder));
     EXPECT_EQ(FolderMode(path), 0700u);
