@@ -42,6 +42,7 @@
 
 #include "core/ReplaceFile.h"
 #include "core/UniqueDescriptor.h"
+#include "support/EndForkedChild.h"
 #include "support/FolderEntries.h"
 #include "support/ProcMounted.h"
 #include "support/ScopedUmask.h"
@@ -516,12 +517,14 @@ TEST(ReplaceFile, RootWithoutTheCapabilityToGiveFilesIsRefusedAnotherUsersFile)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (!DropCapability(CAP_CHOWN))
-            _exit(kNoDrop);
-        if (ResolveOutputPath(path).kind != OutputKind::kForeignOwner)
-            _exit(kNotRefused);
-        errno = 0;
-        _exit(ReplaceFileContents(path, "replaced") ? kWritten : errno);
+        ostrel::test::EndForkedChild([&] {
+            if (!DropCapability(CAP_CHOWN))
+                return kNoDrop;
+            if (ResolveOutputPath(path).kind != OutputKind::kForeignOwner)
+                return kNotRefused;
+            errno = 0;
+            return ReplaceFileContents(path, "replaced") ? kWritten : errno;
+        });
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -890,10 +893,14 @@ TEST(ReplaceFile, UnfinishedFilesAreRemovedOnRequestAndOnlyThose)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        RemoveUnfinishedFiles();
-        _exit(0);
+        ostrel::test::EndForkedChild([] {
+            RemoveUnfinishedFiles();
+            return 0;
+        });
     }
-    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's clean-up did not end";
     EXPECT_TRUE(std::filesystem::exists(tempA)) << "a child removed its parent's file";
     EXPECT_TRUE(std::filesystem::exists(tempC)) << "a child removed its parent's file";
 
@@ -1109,9 +1116,11 @@ std::string RunInChild(const std::function<std::string()>& body, int boundMs)
         return "no pipe";
     const pid_t child = fork();
     if (child == 0) {
-        const std::string answer = "+" + body();
-        [[maybe_unused]] const ssize_t n = write(ends[1], answer.data(), answer.size());
-        _exit(0);
+        ostrel::test::EndForkedChild([&] {
+            const std::string answer = "+" + body();
+            [[maybe_unused]] const ssize_t n = write(ends[1], answer.data(), answer.size());
+            return 0;
+        });
     }
     close(ends[1]);
     std::string answer;
@@ -1204,14 +1213,16 @@ TEST(ReplaceFile, AnAclThatCannotBeCarriedOverIsRefused)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // Root alone is mapped: nobody has no name inside.
-        const bool entered = unshare(CLONE_NEWUSER) == 0 && WriteProcFile("/proc/self/uid_map", "0 0 1") &&
-                             WriteProcFile("/proc/self/setgroups", "deny") &&
-                             WriteProcFile("/proc/self/gid_map", "0 0 1");
-        if (!entered)
-            _exit(kNoNamespace);
-        errno = 0;
-        _exit(ReplaceFileContents(path, "replaced") ? kWritten : errno);
+        ostrel::test::EndForkedChild([&] {
+            // Root alone is mapped: nobody has no name inside.
+            const bool entered =
+                unshare(CLONE_NEWUSER) == 0 && WriteProcFile("/proc/self/uid_map", "0 0 1") &&
+                WriteProcFile("/proc/self/setgroups", "deny") && WriteProcFile("/proc/self/gid_map", "0 0 1");
+            if (!entered)
+                return kNoNamespace;
+            errno = 0;
+            return ReplaceFileContents(path, "replaced") ? kWritten : errno;
+        });
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

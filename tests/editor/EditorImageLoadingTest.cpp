@@ -11,6 +11,7 @@
 #include "gui/controls/IBitmapControlExt.h"
 #include "gui/framework/SharedImage.h"
 #include "tests/editor/EditorFixture.h"
+#include "tests/support/CopyFiles.h"
 #include "tests/support/TempDir.h"
 
 namespace editortest {
@@ -95,7 +96,8 @@ TEST(EditorImageFiles, AnImageDeclaringFarMoreThanItsTableSizeIsRefusedLikeAMiss
 {
     // The bundle's images, but the default theme's background declares 20000 x 20000 pixels.
     ostrel::test::TempDir resources("hugeimage");
-    std::filesystem::copy(std::string(OSTREL_BUNDLE_RESOURCES) + "/img", resources.File("img"));
+    ASSERT_EQ(ostrel::test::CopyFiles(std::string(OSTREL_BUNDLE_RESOURCES) + "/img", resources.File("img")),
+              "");
     WritePngDeclaring(resources.File("img/BG_default.png"), 20000, 20000);
     ParamOnlyPlugin plug;
     auto* gui = new BundleImagesGui(&plug, resources.Path());

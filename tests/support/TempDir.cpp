@@ -1,7 +1,9 @@
 // A fresh temporary folder that is removed with everything in it when it goes out of scope.
 #include "support/TempDir.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
@@ -16,7 +18,7 @@ TempDir::TempDir(const std::string& tag, const std::string& base)
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (!mkdtemp(buf.data()))
-        throw std::runtime_error("mkdtemp failed for " + pattern);
+        throw std::runtime_error("mkdtemp failed for " + pattern + ": " + std::strerror(errno));
     mPath = buf.data();
 }
 

@@ -7,7 +7,8 @@ namespace ostrel::test {
 
 class TempDir {
 public:
-    // Under $TMPDIR (else /tmp), or under base when one is given.
+    // Under $TMPDIR (else /tmp), or under base when one is given. Throws std::runtime_error, naming
+    // the folder and the system's reason, where it cannot be made.
     explicit TempDir(const std::string& tag = "tmp", const std::string& base = "");
     ~TempDir();
     TempDir(const TempDir&) = delete;

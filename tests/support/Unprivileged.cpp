@@ -1,11 +1,18 @@
 // A test's part run as nobody in a child process, its answer sent back through a pipe.
 #include "support/Unprivileged.h"
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "support/EndForkedChild.h"
+#include "support/TempDir.h"
 
 namespace ostrel::test {
 
@@ -33,8 +40,14 @@ void WriteAll(int fd, const std::string& text)
 std::string RunUnprivileged(const std::function<std::string()>& body,
                             const std::function<std::string()>& setup)
 {
+    // The child's own temporary folder: where the tests run as root, $TMPDIR is a folder that root
+    // alone may write, and what the child makes there (a TempDir, a shim's link) it could not make.
+    const TempDir own("unprivileged");
+    if (!GiveToUnprivileged(own.Path())) {
+        return "the child's folder " + own.Path() + " could not be given to nobody: " + std::strerror(errno);
+    }
     int fds[2];
-    if (pipe(fds) != 0) {
+    if (pipe2(fds, O_CLOEXEC) != 0) {
         return "no pipe to the child";
     }
     const pid_t child = fork();
@@ -45,14 +58,17 @@ std::string RunUnprivileged(const std::function<std::string()>& body,
     }
     if (child == 0) {
         close(fds[0]);
-        // A leading byte says whether the body ran, so that a child that died in it is told apart.
-        const std::string failedSetup = setup ? setup() : std::string();
-        if (!failedSetup.empty()) {
-            WriteAll(fds[1], "+" + failedSetup);
-        } else {
-            WriteAll(fds[1], BecomeNobody() ? "+" + body() : std::string("-"));
-        }
-        _exit(0);
+        EndForkedChild([&] {
+            setenv("TMPDIR", own.Path().c_str(), 1);
+            // A leading byte says whether the body ran, so that a child that died in it is told apart.
+            const std::string failedSetup = setup ? setup() : std::string();
+            if (!failedSetup.empty()) {
+                WriteAll(fds[1], "+" + failedSetup);
+            } else {
+                WriteAll(fds[1], BecomeNobody() ? "+" + body() : std::string("-"));
+            }
+            return 0;
+        });
     }
     close(fds[1]);
     std::string answer;
@@ -64,7 +80,10 @@ std::string RunUnprivileged(const std::function<std::string()>& body,
     close(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    if (answer.empty() || !WIFEXITED(status)) {
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kChildThrew) {
+        return "the child threw (what it threw is on standard error)";
+    }
+    if (answer.empty() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         return "the child ended without answering";
     }
     return answer[0] == '+' ? answer.substr(1) : "the child could not become nobody";
@@ -73,6 +92,11 @@ std::string RunUnprivileged(const std::function<std::string()>& body,
 bool GiveToUnprivileged(const std::string& path)
 {
     return geteuid() != 0 || lchown(path.c_str(), kNobody, kNoGroup) == 0;
+}
+
+bool LetUnprivilegedRead(const std::string& path)
+{
+    return chmod(path.c_str(), 0644) == 0;
 }
 
 } // namespace ostrel::test

@@ -14,10 +14,13 @@ constexpr gid_t kNoGroup = 65534;
 
 // Runs body in a child process that has become nobody (in group nogroup alone) where this process is
 // root, and as this process's user otherwise. Answers what body answered ("" for success, by the
-// convention of its callers), or a line saying that the child could not become nobody or ended
-// without answering. A setup given runs first in the child, with this process's rights (to make the
-// child a mount namespace of its own); what it answers, when not "", is the answer, and body does not
-// run.
+// convention of its callers), or a line saying that the child could not become nobody, threw (what
+// it threw is then on standard error) or ended without answering. A setup given runs first in the
+// child, with this process's rights (to make the child a mount namespace of its own); what it
+// answers, when not "", is the answer, and body does not run. The child's $TMPDIR is a fresh folder
+// of its own below this process's, which it may write, removed afterwards: nobody may not write in
+// the tests' temporary folder where root made it. Whatever happens in it, the child never returns
+// into the test framework (EndForkedChild).
 std::string RunUnprivileged(const std::function<std::string()>& body,
                             const std::function<std::string()>& setup = nullptr);
 
@@ -25,5 +28,10 @@ std::string RunUnprivileged(const std::function<std::string()>& body,
 // as: gives it to nobody and nogroup where this process is root; otherwise it is this process's
 // user's already and stays as it is. False, with errno set, where it could not be given.
 bool GiveToUnprivileged(const std::string& path);
+
+// Lets RunUnprivileged's body read path, a file this process made: gives it mode 0644, where the
+// umask the tests run under (077, say) may have left it 0600. False, with errno set, where it could
+// not be changed.
+bool LetUnprivilegedRead(const std::string& path);
 
 } // namespace ostrel::test

@@ -13,10 +13,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "support/CopyFiles.h"
 #include "support/ShellQuoted.h"
 
 namespace ostrel::test {
@@ -174,17 +176,35 @@ inline long PeakResidentKiB(const std::string& bundle, const std::vector<std::st
     return usage.ru_maxrss;
 }
 
-// Interleaved float frames.
+// Interleaved float frames. A file that could not be written whole is removed and fails the test,
+// naming a full folder as such.
 inline void WriteWav(const std::string& path, int rate, int channels, const std::vector<float>& samples)
 {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    const std::uintmax_t wanted = 44 + samples.size() * sizeof(float);
+    errno = 0;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr);
-    sf_writef_float(file, samples.data(), sf_count_t(samples.size() / std::size_t(channels)));
-    sf_close(file);
+    int error = errno;
+    if (!file && error == 0) {
+        FAIL() << "cannot write " << path << ": " << sf_strerror(nullptr);
+    }
+    bool whole = false;
+    if (file) {
+        const sf_count_t frames = sf_count_t(samples.size() / std::size_t(channels));
+        errno = 0;
+        whole = sf_writef_float(file, samples.data(), frames) == frames;
+        error = errno;
+        whole = sf_close(file) == 0 && whole;
+        error = error != 0 ? error : errno;
+    }
+    if (!whole) {
+        // Gone before the room is measured, so that the message counts what was free for it.
+        unlink(path.c_str());
+        FAIL() << WriteFailure(path, wanted, error);
+    }
 }
 
 inline std::vector<float> ReadWav(const std::string& path, int* channels)

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/CopyFiles.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "support/XvfbServer.h"
@@ -25,7 +26,7 @@ TEST(OstrelHostBundleResources, AMissingResourceFolderIsNamedOnceOnStandardError
     const std::filesystem::path bundle = std::filesystem::path(dir.Path()) / "Bare.bundle";
     const std::filesystem::path arch = bundle / "Contents" / library.parent_path().filename();
     std::filesystem::create_directories(arch);
-    std::filesystem::copy_file(library, arch / library.filename());
+    ASSERT_EQ(ostrel::test::CopyFiles(library, arch / library.filename()), "");
     std::ofstream(dir.File("script.txt")) << "ticks 2\n";
     const auto run = ostrel::test::RunHost((arch / library.filename()).string(),
                                            "editor --script " + ShellQuoted(dir.File("script.txt")));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CopyFiles.h"
 #include "support/ElfFile.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
@@ -52,21 +53,27 @@ std::vector<std::string> WithoutProc(const std::vector<std::string>& words)
     return all;
 }
 
+// Where the install puts the bundle as seen from the installed tree's usr/bin below root.
+fs::path InstalledBundle(const fs::path& root)
+{
+    return (root / "usr/bin" / OSTREL_BUNDLE_FROM_PROGRAM).lexically_normal();
+}
+
 // An installed tree below root: usr/bin/ostrel-host, a copy of the built program, and, when asked for,
-// a copy of the library given (the tests' bundle by default) where the install puts the bundle as seen
-// from usr/bin. Answers that bundle folder.
-fs::path MakeInstalledTree(const fs::path& root, bool withBundle,
-                           const std::string& library = OSTREL_TEST_BUNDLE)
+// the library given (the tests' bundle by default) at InstalledBundle. Answers "" when it was made, else
+// why not (a full folder named as such).
+std::string MakeInstalledTree(const fs::path& root, bool withBundle,
+                              const std::string& library = OSTREL_TEST_BUNDLE)
 {
     const fs::path bin = root / "usr/bin";
     fs::create_directories(bin);
-    fs::copy_file(OSTREL_HOST_PROGRAM, bin / "ostrel-host");
-    const fs::path bundle = (bin / OSTREL_BUNDLE_FROM_PROGRAM).lexically_normal();
-    if (withBundle) {
-        fs::create_directories(bundle / LibraryInBundle().parent_path());
-        fs::copy_file(library, bundle / LibraryInBundle());
+    const std::string failed = ostrel::test::CopyFiles(OSTREL_HOST_PROGRAM, bin / "ostrel-host");
+    if (!failed.empty() || !withBundle) {
+        return failed;
     }
-    return bundle;
+    const fs::path bundle = InstalledBundle(root);
+    fs::create_directories(bundle / LibraryInBundle().parent_path());
+    return ostrel::test::CopyFiles(library, bundle / LibraryInBundle());
 }
 
 // How a row's program is started.
@@ -118,8 +125,10 @@ TEST(OstrelHostDefaultBundle, IsFoundFromWhereTheProgramsFileLies)
     const ostrel::test::ScopedEnv unset("OSTREL_BUNDLE", nullptr);
     const ostrel::test::TempDir dir("default-bundle");
     const fs::path root = fs::canonical(dir.Path());
-    const std::string installed = (MakeInstalledTree(root / "a", true) / LibraryInBundle()).string();
-    const fs::path missing = MakeInstalledTree(root / "b", false);
+    ASSERT_EQ(MakeInstalledTree(root / "a", true), "");
+    ASSERT_EQ(MakeInstalledTree(root / "b", false), "");
+    const std::string installed = (InstalledBundle(root / "a") / LibraryInBundle()).string();
+    const fs::path missing = InstalledBundle(root / "b");
     fs::create_directories(root / "links");
     fs::create_symlink("../a/usr/bin/ostrel-host", root / "links/ostrel-host");
     const std::string noBundle = "ostrel-host: no bundle at " + missing.string() +
@@ -195,7 +204,8 @@ TEST(OstrelHostDefaultBundle, ALibraryCutShortIsRefusedWithItsLengthAndTheLength
     const ostrel::test::ScopedEnv unset("OSTREL_BUNDLE", nullptr);
     const ostrel::test::TempDir dir("cut-bundle");
     const fs::path root = fs::canonical(dir.Path());
-    const fs::path bundle = MakeInstalledTree(root, true, OSTREL_REAL_BUNDLE);
+    ASSERT_EQ(MakeInstalledTree(root, true, OSTREL_REAL_BUNDLE), "");
+    const fs::path bundle = InstalledBundle(root);
     const fs::path library = bundle / LibraryInBundle();
     // The real bundle's library looks for its resources beside it.
     fs::create_directory_symlink(fs::path(OSTREL_REAL_BUNDLE).parent_path().parent_path() / "Resources",
@@ -248,7 +258,8 @@ TEST(OstrelHostDefaultBundle, ABundleThatCannotBeReadIsNamedWithTheReason)
     const ostrel::test::TempDir dir("closed-bundle");
     const fs::path root = fs::canonical(dir.Path());
     ASSERT_EQ(chmod(root.c_str(), 0755), 0);
-    const fs::path bundle = MakeInstalledTree(root, true);
+    ASSERT_EQ(MakeInstalledTree(root, true), "");
+    const fs::path bundle = InstalledBundle(root);
     const std::string program = (root / "usr/bin/ostrel-host").string();
     const std::string library = (bundle / LibraryInBundle()).string();
     const std::string unreadable =

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "support/CommaLocale.h"
+#include "support/CopyFiles.h"
 #include "support/ProcMounted.h"
 #include "support/ReadWholeFile.h"
 #include "support/ScopedEnv.h"
@@ -251,8 +252,8 @@ TEST_F(OstrelHostEditor, AScriptsScreenshotOrDumpNeverWritesAFileTheRunReads)
     using ostrel::test::ReadWholeFile;
     // Copies, run in the folder, so that a write onto them harms no other test.
     const std::string d = std::filesystem::canonical(dir.Path());
-    std::filesystem::copy_file(OSTREL_HOST_PROGRAM, d + "/ostrel-host");
-    std::filesystem::copy_file(OSTREL_TEST_BUNDLE, d + "/lib.so");
+    ASSERT_EQ(ostrel::test::CopyFiles(OSTREL_HOST_PROGRAM, d + "/ostrel-host"), "");
+    ASSERT_EQ(ostrel::test::CopyFiles(OSTREL_TEST_BUNDLE, d + "/lib.so"), "");
     ASSERT_EQ(symlink("lib.so", (d + "/lib-link.so").c_str()), 0);
     const std::string script = d + "/script.txt";
     const struct {

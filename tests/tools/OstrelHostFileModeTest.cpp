@@ -169,6 +169,7 @@ TEST_P(OstrelHostReadOnlyOutput, IsRefusedAndLeftAsItWas)
         ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
     }
     std::ofstream(dir.File("script.txt")) << Fill(w.script);
+    ASSERT_TRUE(ostrel::test::LetUnprivilegedRead(dir.File("script.txt"))) << std::strerror(errno);
     const auto entries = Entries();
     const std::string answer = ostrel::test::RunUnprivileged([&] {
         const auto run = ostrel::test::RunHost(w.bundle, FillWords(w.arguments), true, kTimeLimitSeconds);

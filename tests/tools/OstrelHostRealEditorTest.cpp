@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/CopyFiles.h"
 #include "support/ReadWholeFile.h"
 #include "support/ScopedEnv.h"
 #include "support/ShellQuoted.h"
@@ -406,7 +407,7 @@ TEST_F(OstrelHostRealEditor, TheInfoMenuOpensTheManualAndTheChangeLogInTheBundle
     const std::string folder = dir.File("my plug-ins #1 \xC3\xBC");
     const std::string bundle = folder + "/Ostrel.bundle";
     fs::create_directories(folder);
-    fs::copy(shipped, bundle, fs::copy_options::recursive);
+    ASSERT_EQ(ostrel::test::CopyFiles(shipped, bundle), "");
     const std::string library =
         bundle + "/Contents/" + fs::path(OSTREL_REAL_BUNDLE).parent_path().filename().string() + "/Ostrel.so";
     // The desktop's opener, as the plug-in finds it on PATH, writes down what it was asked to open.

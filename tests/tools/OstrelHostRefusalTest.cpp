@@ -27,6 +27,7 @@
 #include "platform/bundle/HostProtocol.h"
 #include "platform/rtas/FourCharCode.h"
 #include "platform/rtas/HostStateChunk.h"
+#include "support/CopyFiles.h"
 #include "support/ElfFile.h"
 #include "support/FolderEntries.h"
 #include "support/ProcMounted.h"
@@ -212,9 +213,14 @@ TEST(OstrelHostRefusal, AFailedWriteNamesTheSystemsReason)
     ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
     WriteWav(dir.File("long.wav"), 48000, 1, std::vector<float>(4800, 0.25f));
     WriteWav(dir.File("short.wav"), 48000, 1, std::vector<float>(8, 0.25f));
-    // A folder no one but root may write, its owner included.
+    for (const char* input : {"long.wav", "short.wav"}) {
+        ASSERT_TRUE(ostrel::test::LetUnprivilegedRead(dir.File(input))) << std::strerror(errno);
+    }
+    // A folder no one but root may write, its owner included, and anyone may pass through; its mode
+    // set after it is made, which the umask would narrow.
     const std::string closed = dir.File("closed");
     ASSERT_EQ(mkdir(closed.c_str(), 0555), 0);
+    ASSERT_EQ(chmod(closed.c_str(), 0555), 0);
 
     enum class Cause { kSizeLimit, kClosedFolder };
     const struct {
@@ -486,15 +492,17 @@ TEST(OstrelHostRefusal, AFileARunWritesIsNeverOneItReadsOrAnotherItWrites)
     ASSERT_EQ(symlink(d.c_str(), dir.File("alias").c_str()), 0);
     ASSERT_EQ(symlink("new.wav", dir.File("dangling.wav").c_str()), 0);
     // The library a run loads is a file it reads: a copy, so that a write onto it harms no other test.
-    std::filesystem::copy_file(OSTREL_TEST_BUNDLE, dir.File("lib.so"));
+    ASSERT_EQ(ostrel::test::CopyFiles(OSTREL_TEST_BUNDLE, dir.File("lib.so")), "");
     ASSERT_EQ(symlink("lib.so", dir.File("lib-link.so").c_str()), 0);
     ASSERT_EQ(link(dir.File("lib.so").c_str(), dir.File("lib-second.so").c_str()), 0);
     // The program a run is: a copy, run in the folder, so that a write onto it harms no other test;
     // and the dynamic loader it names, a copy as well, to start it through.
-    std::filesystem::copy_file(OSTREL_HOST_PROGRAM, dir.File("ostrel-host"));
+    ASSERT_EQ(ostrel::test::CopyFiles(OSTREL_HOST_PROGRAM, dir.File("ostrel-host")), "");
     ASSERT_EQ(symlink("ostrel-host", dir.File("host-link.wav").c_str()), 0);
     ASSERT_EQ(link(dir.File("ostrel-host").c_str(), dir.File("host-second").c_str()), 0);
-    std::filesystem::copy_file(ostrel::test::ReadElfFile(OSTREL_HOST_PROGRAM).interpreter, dir.File("ld.so"));
+    ASSERT_EQ(ostrel::test::CopyFiles(ostrel::test::ReadElfFile(OSTREL_HOST_PROGRAM).interpreter,
+                                      dir.File("ld.so")),
+              "");
     // Which program a row runs: the build's, or the copy in the folder, started by its name or through
     // the copy of the loader (ld.so PROGRAM).
     enum class Program { kBuilt, kCopy, kCopyThroughLoader };

@@ -246,6 +246,7 @@ TEST(OstrelHostRenderMessages, ATemporaryFileAFailedWriteCouldNotRemoveIsNamed)
     ASSERT_TRUE(ostrel::test::GiveToUnprivileged(dir.Path())) << std::strerror(errno);
     const std::string out = dir.File("out.wav"), state = dir.File("s.state"), dump = dir.File("dump.json");
     std::ofstream(dir.File("script.txt")) << "ticks 1\n";
+    ASSERT_TRUE(ostrel::test::LetUnprivilegedRead(dir.File("script.txt"))) << std::strerror(errno);
     const struct {
         const char* file;
         std::string arguments;

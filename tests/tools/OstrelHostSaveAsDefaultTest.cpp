@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/CopyFiles.h"
 #include "support/ReadWholeFile.h"
 #include "support/ScopedUmask.h"
 #include "support/TempDir.h"
@@ -224,7 +225,7 @@ TEST_F(OstrelHostSaveAsDefault, EveryCommandNamesTheSavedDefaultWheneverOneIsInE
     const std::string saved = data + "/Ostrel/RTAS/default.vlp";
     std::string output, errors;
     ASSERT_EQ(RunEditor(kSetAndSave, data.c_str(), &errors), 0) << errors;
-    fs::copy_file(saved, dir.File("mine.vlp"));
+    ASSERT_EQ(ostrel::test::CopyFiles(saved, dir.File("mine.vlp")), "");
     ASSERT_EQ(Run({"state", "save", dir.File("plain.chunk")}, fresh.c_str(), &output, &errors), 0) << errors;
     std::ofstream(dir.File("ticks.txt")) << "ticks 2\n";
     const std::vector<std::string> render = {"render", "--test-signal", "--rate", "8000"};

@@ -925,6 +925,7 @@ TEST(OstrelHostSignals, TheLineNamesATemporaryFileTheCleanUpCouldNotRemove)
     // The folder is the unprivileged user's, who may make it read-only, and whom a read-only folder
     // stops.
     ASSERT_TRUE(ostrel::test::GiveToUnprivileged(render.dir.Path())) << std::strerror(errno);
+    ASSERT_TRUE(ostrel::test::LetUnprivilegedRead(render.in)) << std::strerror(errno);
     const std::string answer = ostrel::test::RunUnprivileged([&] {
         render.Start();
         const bool writing = render.pid > 0 && render.Writing();

@@ -14,6 +14,7 @@
 
 #include "core/StrBuf.h"
 #include "gui/mac/UserFolders.h"
+#include "support/EndForkedChild.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedUmask.h"
 #include "support/TempDir.h"
@@ -108,7 +109,9 @@ TEST_P(BaseFolder, MissingLevelsAreMadePrivateAndExistingOnesLeftAlone)
     const BaseCase& c = GetParam();
     TempDir dir("base");
     if (*c.folderBefore) {
+        // Its mode set after it is made: the umask the tests run under would narrow it.
         ASSERT_EQ(mkdir(dir.File(c.folderBefore).c_str(), 0751), 0);
+        ASSERT_EQ(chmod(dir.File(c.folderBefore).c_str(), 0751), 0);
     }
     if (*c.fileBefore) {
         std::ofstream(dir.File(c.fileBefore)) << "a file";
@@ -149,12 +152,14 @@ TEST(UserFolders, AHomeAtTheRootGetsItsDataFolderBelowTheRoot)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        StrBuf folder;
-        int levels = 0;
-        GetUserAppSupportFolder(&folder, &levels);
-        const bool ok = chroot(root.Path().c_str()) == 0 && chdir("/") == 0 &&
-                        folder.Equals("/.local/share") && CreateBaseFolderIfMissing(&folder, levels);
-        _exit(ok ? 0 : 1);
+        ostrel::test::EndForkedChild([&] {
+            StrBuf folder;
+            int levels = 0;
+            GetUserAppSupportFolder(&folder, &levels);
+            const bool ok = chroot(root.Path().c_str()) == 0 && chdir("/") == 0 &&
+                            folder.Equals("/.local/share") && CreateBaseFolderIfMissing(&folder, levels);
+            return ok ? 0 : 1;
+        });
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -185,6 +190,7 @@ TEST(UserFolders, ExistingFolderKeepsItsModeAndAFileIsRefused)
     TempDir dir("folders");
     const std::string path = dir.File("Ostrel");
     ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0700), 0);
     StrBuf folder(path.c_str());
     EXPECT_TRUE(CreateFolderIfMissing(&folder));
     EXPECT_EQ(FolderMode(path), 0700u);

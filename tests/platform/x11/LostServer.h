@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "support/EndForkedChild.h"
 #include "support/XvfbServer.h"
 
 namespace lostserver {
@@ -74,9 +75,11 @@ inline std::string InChild(const std::function<std::string()>& scenario)
         close(fds[0]);
         signal(SIGPIPE, SIG_DFL);
         alarm(60);
-        const std::string message = scenario();
-        const ssize_t written = write(fds[1], message.data(), message.size());
-        _exit(message.empty() && written == 0 ? 0 : 1);
+        ostrel::test::EndForkedChild([&] {
+            const std::string message = scenario();
+            const ssize_t written = write(fds[1], message.data(), message.size());
+            return message.empty() && written == 0 ? 0 : 1;
+        });
     }
     close(fds[1]);
     std::string message;
@@ -94,6 +97,9 @@ inline std::string InChild(const std::function<std::string()>& scenario)
     if (WIFSIGNALED(status)) {
         return "the child died of " + std::string(strsignal(WTERMSIG(status))) +
                (message.empty() ? "" : " (" + message + ")");
+    }
+    if (WEXITSTATUS(status) == ostrel::test::kChildThrew) {
+        return "the scenario threw (what it threw is on standard error)";
     }
     if (WEXITSTATUS(status) != 0) {
         return message.empty() ? "the child exited with " + std::to_string(WEXITSTATUS(status)) : message;
