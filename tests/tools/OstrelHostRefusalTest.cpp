@@ -500,9 +500,10 @@ TEST(OstrelHostRefusal, AFileARunWritesIsNeverOneItReadsOrAnotherItWrites)
     ASSERT_EQ(ostrel::test::CopyFiles(OSTREL_HOST_PROGRAM, dir.File("ostrel-host")), "");
     ASSERT_EQ(symlink("ostrel-host", dir.File("host-link.wav").c_str()), 0);
     ASSERT_EQ(link(dir.File("ostrel-host").c_str(), dir.File("host-second").c_str()), 0);
-    ASSERT_EQ(ostrel::test::CopyFiles(ostrel::test::ReadElfFile(OSTREL_HOST_PROGRAM).interpreter,
-                                      dir.File("ld.so")),
-              "");
+    // The loader's own file, not the link the program names it by (/lib64/ld-linux-x86-64.so.2).
+    const std::string loader =
+        std::filesystem::canonical(ostrel::test::ReadElfFile(OSTREL_HOST_PROGRAM).interpreter);
+    ASSERT_EQ(ostrel::test::CopyFiles(loader, dir.File("ld.so")), "");
     // Which program a row runs: the build's, or the copy in the folder, started by its name or through
     // the copy of the loader (ld.so PROGRAM).
     enum class Program { kBuilt, kCopy, kCopyThroughLoader };
