@@ -1241,7 +1241,7 @@ TEST(OstrelHostAudio, ASideChainEndsWhereItsCountSays)
         tone[i] = float(0.3 * std::sin(0.07 * double(i)));
     }
     ostrel::test::WriteWav(in, info.samplerate, 1, tone);
-    const auto keyed = [&](const std::string& sideChain) {
+    const auto keyed = [&](const std::string& sideChain, std::vector<std::string> warnings = {}) {
         const std::string out = dir.File("out.wav");
         const HostRun run = ostrel::test::RunHost(
             OSTREL_REAL_BUNDLE,
@@ -1249,11 +1249,21 @@ TEST(OstrelHostAudio, ASideChainEndsWhereItsCountSays)
                 " --set 'Comp0 Off/On=on' --set 'Comp0 SC Mode In/Ext=external'",
             true, kHangSeconds);
         EXPECT_EQ(run.exitCode, 0) << sideChain << "\n" << run.out;
+        EXPECT_EQ(WarningLines(run.out), warnings) << sideChain;
         return ReadWholeFile(out);
     };
     const std::string withoutThem = keyed(whole);
     EXPECT_TRUE(keyed(key) == withoutThem);
     EXPECT_FALSE(keyed(held) == withoutThem);
+    // A second data chunk is left out of a side-chain as of an input, and said to be.
+    const std::string first = dir.File("first.wav"), second = dir.File("second.wav");
+    // The library's float WAV ends in its data chunk; the second one's samples are loud (0x3f3f3f3f).
+    ostrel::test::WriteWav(first, info.samplerate, 1, ostrel::test::ReadWav(key, &channels));
+    std::ofstream(second, std::ios::binary)
+        << ReadWholeFile(first) + Chunk("data", std::string(4 * kFrames, '\x3f'));
+    EXPECT_TRUE(keyed(second, {"ostrel-host: warning: the side-chain " + second +
+                               " holds a second data chunk after the first, which was left out"}) ==
+                keyed(first));
 }
 
 // The name's ending chooses the format without regard to case; any other name, whatever format it

@@ -370,6 +370,10 @@ void RenderJob::WarnOfOutput() const
     for (const std::string& warning : mInput.Warnings()) {
         std::fprintf(stderr, "ostrel-host: warning: %s%s\n", input.c_str(), warning.c_str());
     }
+    for (const std::string& warning : mSideChain.Warnings()) {
+        std::fprintf(stderr, "ostrel-host: warning: the side-chain %s%s\n",
+                     PrintableText(mOptions.sideChain).c_str(), warning.c_str());
+    }
     if (std::uint64_t(mInputEnd) < mDeclared) {
         std::fprintf(stderr,
                      "ostrel-host: warning: %s holds fewer frames than its header declares (%lld of %llu; "
