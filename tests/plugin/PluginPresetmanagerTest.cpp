@@ -336,6 +336,7 @@ TEST(OstrelSaveAsDefault, AMissingHomeIsNeverMadeAndTheSaveIsNamedInAnAlert)
 // refusal; the last two need root to set up, and any other user checks the read-only file alone.
 TEST(OstrelSaveAsDefault, ADefaultFileTheSaveMayNotReplaceIsNamedAndLeftAsItWas)
 {
+    OSTREL_NEED_UNPRIVILEGED_BUILD();
     enum class Kind { kReadOnly, kAnotherUsers, kPlantedLink };
     const struct {
         Kind kind;

@@ -2,6 +2,7 @@
 // runs on in the test framework, whatever it throws.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -53,6 +54,32 @@ TEST(RunUnprivileged, ABodyThatThrowsEndsItsChildWithThatAnswer)
     for (const auto& c : cases) {
         EXPECT_EQ(RunUnprivileged(c.body), "the child threw (what it threw is on standard error)") << c.what;
     }
+}
+
+// Whether the body could reach a folder, which a test that runs programs as nobody asks of the build
+// folder: a folder on the way that other users may not pass (made by root under umask 077) is named
+// with the reason; one they may pass is no reason. The body runs as this process's own user where it
+// is not root, who reaches the folders it made.
+TEST(RunUnprivileged, AFolderTheBodyCannotReachIsNamedWithTheReason)
+{
+    const TempDir dir("reach");
+    const std::string closed = dir.File("closed"), open = dir.File("open");
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(closed.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(open.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((closed + "/build").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(open.c_str(), 0755), 0);
+    ASSERT_EQ(chmod((closed + "/build").c_str(), 0755), 0);
+    EXPECT_EQ(ostrel::test::WhyUnprivilegedCannotReach(open), "");
+    const std::string why = ostrel::test::WhyUnprivilegedCannotReach(closed + "/build");
+    if (geteuid() != 0) {
+        EXPECT_EQ(why, "");
+        return;
+    }
+    EXPECT_EQ(why, "nobody, as whom the test runs a part of itself, cannot pass through the build folder " +
+                       closed +
+                       "/build (Permission denied): as root, build in a folder every user may pass "
+                       "through (not one made under umask 077, nor one below /root)");
 }
 
 } // namespace

@@ -160,6 +160,7 @@ class OstrelHostReadOnlyOutput : public OstrelHostFileMode {};
 // runs as root, since root may write any file whatever its mode.
 TEST_P(OstrelHostReadOnlyOutput, IsRefusedAndLeftAsItWas)
 {
+    OSTREL_NEED_UNPRIVILEGED_BUILD();
     const FileWriter& w = GetParam();
     const std::string target = Target(w);
     std::ofstream(target) << "protected";

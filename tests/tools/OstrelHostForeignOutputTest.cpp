@@ -196,6 +196,7 @@ bool SetAcl(const std::string& path, const char* text)
 // keeps the owner.
 TEST_F(OstrelHostForeignOutput, AnotherUsersFileIsNotTakenFromItsOwner)
 {
+    OSTREL_NEED_UNPRIVILEGED_BUILD();
     for (const OwnerCase& c : kOwnerCases) {
         const std::string folder = MakeFolder(c.name, 0, c.folderGroup, c.folderMode);
         const std::string file = folder + "/file.wav";

@@ -209,6 +209,7 @@ TEST(OstrelHostRefusal, ABundleOfAnotherProtocolIsRefusedBeforeAnythingIsWritten
 // OstrelHostForeignOutput.)
 TEST(OstrelHostRefusal, AFailedWriteNamesTheSystemsReason)
 {
+    OSTREL_NEED_UNPRIVILEGED_BUILD();
     TempDir dir("reasons");
     ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
     WriteWav(dir.File("long.wav"), 48000, 1, std::vector<float>(4800, 0.25f));

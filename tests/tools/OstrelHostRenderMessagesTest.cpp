@@ -237,6 +237,7 @@ TEST(OstrelHostRenderMessages, TheLargestBlockKeepsTheMemoryBounded)
 // editor's dump, which the plug-in writes.
 TEST(OstrelHostRenderMessages, ATemporaryFileAFailedWriteCouldNotRemoveIsNamed)
 {
+    OSTREL_NEED_UNPRIVILEGED_BUILD();
     auto& server = ostrel::test::SharedXvfb();
     ASSERT_TRUE(server.Running()) << "Xvfb: " << server.Error();
     const ostrel::test::ScopedEnv display("DISPLAY", server.Display().c_str());

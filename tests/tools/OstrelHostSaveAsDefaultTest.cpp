@@ -335,6 +335,7 @@ class OstrelHostSaveAsDefaultRefused : public OstrelHostSaveAsDefault,
 
 TEST_P(OstrelHostSaveAsDefaultRefused, TheSaveGivesAnAlertAndTheFileStaysAsItWas)
 {
+    OSTREL_NEED_UNPRIVILEGED_BUILD();
     const RefusedSave& r = GetParam();
     if (r.why != Refused::kReadOnly && geteuid() != 0)
         GTEST_SKIP() << "only root can give files and links to other users";

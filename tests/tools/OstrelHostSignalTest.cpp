@@ -921,6 +921,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the line with the reason.
 TEST(OstrelHostSignals, TheLineNamesATemporaryFileTheCleanUpCouldNotRemove)
 {
+    OSTREL_NEED_UNPRIVILEGED_BUILD();
     RenderProcess render;
     // The folder is the unprivileged user's, who may make it read-only, and whom a read-only folder
     // stops.
