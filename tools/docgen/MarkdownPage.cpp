@@ -161,7 +161,10 @@ private:
         if (mTitle.empty()) {
             mTitle = text;
         }
-        const std::string tag = "h" + std::to_string(level);
+        // Appended, not added to a literal: GCC 12 at -O3 warns falsely (-Wrestrict) of a literal's sum
+        // with a string made on the spot.
+        std::string tag(1, 'h');
+        tag += std::to_string(level);
         mBody += "<" + tag + ">" + MarkdownPage::Inline(text) + "</" + tag + ">\n";
     }
 
@@ -211,7 +214,8 @@ private:
             // Indented lines continue the item.
             while (mAt < mLines.size() && !IsBlank(mLines[mAt]) &&
                    (mLines[mAt][0] == ' ' || mLines[mAt][0] == '\t')) {
-                item += " " + Trim(mLines[mAt++]);
+                item += ' ';
+                item += Trim(mLines[mAt++]);
             }
             mBody += "<li>" + MarkdownPage::Inline(item) + "</li>\n";
         }
@@ -222,7 +226,10 @@ private:
     {
         std::string text;
         while (mAt < mLines.size() && !IsBlank(mLines[mAt]) && (text.empty() || !StartsBlock(mLines[mAt]))) {
-            text += (text.empty() ? "" : "\n") + Trim(mLines[mAt++]);
+            if (!text.empty()) {
+                text += '\n';
+            }
+            text += Trim(mLines[mAt++]);
         }
         mBody += "<p>" + MarkdownPage::Inline(text) + "</p>\n";
     }
