@@ -367,13 +367,13 @@ int RenderJob::Stop(int code, const std::string& message)
 void RenderJob::WarnOfOutput() const
 {
     const std::string input = PrintableText(mOptions.files[0]);
-    for (const std::string& warning : mInput.Warnings()) {
-        std::fprintf(stderr, "ostrel-host: warning: %s%s\n", input.c_str(), warning.c_str());
-    }
-    for (const std::string& warning : mSideChain.Warnings()) {
-        std::fprintf(stderr, "ostrel-host: warning: the side-chain %s%s\n",
-                     PrintableText(mOptions.sideChain).c_str(), warning.c_str());
-    }
+    const auto warnOfReading = [](const AudioFile& file, const std::string& name) {
+        for (const std::string& warning : file.Warnings()) {
+            std::fprintf(stderr, "ostrel-host: warning: %s%s\n", name.c_str(), warning.c_str());
+        }
+    };
+    warnOfReading(mInput, input);
+    warnOfReading(mSideChain, "the side-chain " + PrintableText(mOptions.sideChain));
     if (std::uint64_t(mInputEnd) < mDeclared) {
         std::fprintf(stderr,
                      "ostrel-host: warning: %s holds fewer frames than its header declares (%lld of %llu; "
