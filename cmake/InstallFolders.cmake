@@ -10,12 +10,11 @@ function(ostrel_make_install_folders)
     if(NOT IS_ABSOLUTE "${folder}")
       set(folder "${CMAKE_INSTALL_PREFIX}/${folder}")
     endif()
+    # A relative DESTDIR is taken from the folder the install runs in, as the install itself takes it
+    # (the current folder of `cmake --install`, the build folder of `make install`): the install runs as a
+    # script, whose current binary folder is that folder.
     set(path "$ENV{DESTDIR}${folder}")
-    cmake_path(NORMAL_PATH path)
-    # A relative DESTDIR is left to the install, which takes it from a folder of its own choosing.
-    if(NOT IS_ABSOLUTE "${path}")
-      continue()
-    endif()
+    cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE)
     string(REPLACE "/" ";" parts "${path}")
     set(at "")
     foreach(part IN LISTS parts)

@@ -13,16 +13,18 @@
 namespace {
 enum class UserLocale { kSelected, kMissing, kUnusable };
 
-// With OSTREL_TEST_USER_LOCALE set, the tests run in the user's locale (from LC_ALL, LANG), as a
-// host application that sets it at start. kMissing with a line that names the locale where it is not
-// installed (kUnusable where CommaLocale::Required); kUnusable with a message when it does not write
-// numbers with a decimal comma, which such a run is meant to try.
+// With OSTREL_TEST_USER_LOCALE=NAME, the tests run in the locale NAME, made the user's (LC_ALL) for this
+// process and the programs it starts, as a host application that selects the user's locale at start.
+// kMissing with a line that names the locale where it is not installed (kUnusable where
+// CommaLocale::Required); kUnusable with a message when it does not write numbers with a decimal
+// comma, which such a run is meant to try.
 UserLocale SelectUserLocale()
 {
-    if (!std::getenv("OSTREL_TEST_USER_LOCALE"))
+    const char* wanted = std::getenv("OSTREL_TEST_USER_LOCALE");
+    if (!wanted)
         return UserLocale::kSelected;
-    const char* wanted = std::getenv("LC_ALL");
-    const std::string name = wanted ? wanted : "(LC_ALL unset)";
+    const std::string name = wanted;
+    setenv("LC_ALL", name.c_str(), 1);
     if (!std::setlocale(LC_ALL, "")) {
         const bool required = CommaLocale::Required();
         std::fprintf(required ? stderr : stdout, "%s%s\n",

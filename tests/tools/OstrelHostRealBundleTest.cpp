@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/PresetDocument.h"
@@ -657,7 +658,33 @@ TEST_F(OstrelHostRealBundle, ClicksKeepTheirSamplesThroughTheLimiterOrTheOversam
     }
 }
 
-TEST_F(OstrelHostRealBundle, HostileDocumentsAreRefusedByEveryReaderAndChangeNothing)
+namespace {
+// The readers a document reaches: a state the host loads, a preset file given to it, and the default
+// preset file that every new instance loads.
+enum class DocumentReader { kStateLoad, kPresetFile, kDefaultPreset };
+
+struct DocumentReaderName {
+    std::string operator()(const testing::TestParamInfo<DocumentReader>& info) const
+    {
+        switch (info.param) {
+        case DocumentReader::kStateLoad:
+            return "StateLoad";
+        case DocumentReader::kPresetFile:
+            return "PresetFile";
+        case DocumentReader::kDefaultPreset:
+            return "DefaultPreset";
+        }
+        return "Unknown";
+    }
+};
+
+class OstrelHostRealBundleHostile : public OstrelHostRealBundle,
+                                    public testing::WithParamInterface<DocumentReader> {};
+} // namespace
+
+// Each reader refuses every damaged or hostile variant of a good document and changes nothing, and
+// takes every variant within its limits as it takes the good document.
+TEST_P(OstrelHostRealBundleHostile, DocumentsAreRefusedAndChangeNothing)
 {
     TempDir dir("hostile");
     const std::string good = dir.File("good.vstate");
@@ -679,47 +706,64 @@ TEST_F(OstrelHostRealBundle, HostileDocumentsAreRefusedByEveryReaderAndChangeNot
     std::filesystem::create_directories(defaultFolder);
     ostrel::test::ScopedEnv env("XDG_DATA_HOME", home.c_str());
 
-    const auto stateVariants = ostrel::test::HostileVariants(goodDocument);
-    const auto presetVariants = ostrel::test::HostileVariants(goodPreset);
-    for (std::size_t v = 0; v < stateVariants.size(); ++v) {
-        const auto& doc = stateVariants[v];
+    const auto variants =
+        ostrel::test::HostileVariants(GetParam() == DocumentReader::kStateLoad ? goodDocument : goodPreset);
+    for (const auto& doc : variants) {
         SCOPED_TRACE(doc.what);
-        // The host's header of the good file with the variant's length and text.
-        std::string state = goodState.substr(0, HostStateChunk::kHeaderSize);
-        const std::int32_t length = std::int32_t(doc.text.size());
-        state.append(reinterpret_cast<const char*>(&length), sizeof length);
-        state += doc.text;
-        const std::int32_t total = std::int32_t(state.size());
-        std::memcpy(state.data() + HostStateChunk::kTotalSizeOffset, &total, sizeof total);
-        std::ofstream(dir.File("v.vstate"), std::ios::binary | std::ios::trunc) << state;
-        const HostRun load = Host("state load " + ShellQuoted(dir.File("v.vstate")));
-        EXPECT_EQ(load.exitCode, doc.acceptable ? 0 : 2) << load.out;
-        EXPECT_EQ(load.out.find("Limit0 Off/On = on") != std::string::npos, doc.acceptable) << load.out;
-
-        std::ofstream(dir.File("v.vlp"), std::ios::binary | std::ios::trunc) << presetVariants[v].text;
-        std::remove(dir.File("p.vstate").c_str());
-        const HostRun preset = Host("state save " + ShellQuoted(dir.File("p.vstate")) + " --preset-file " +
-                                    ShellQuoted(dir.File("v.vlp")));
-        EXPECT_EQ(preset.exitCode, presetVariants[v].acceptable ? 0 : 2) << preset.out;
-        if (presetVariants[v].acceptable) {
-            EXPECT_EQ(StateFileValues(dir.File("p.vstate"))["Limit0 Off/On"], 1.0);
-        } else {
-            EXPECT_NE(preset.out.find("nothing was loaded"), std::string::npos) << preset.out;
+        switch (GetParam()) {
+        case DocumentReader::kStateLoad: {
+            // The host's header of the good file with the variant's length and text.
+            std::string state = goodState.substr(0, HostStateChunk::kHeaderSize);
+            const std::int32_t length = std::int32_t(doc.text.size());
+            state.append(reinterpret_cast<const char*>(&length), sizeof length);
+            state += doc.text;
+            const std::int32_t total = std::int32_t(state.size());
+            std::memcpy(state.data() + HostStateChunk::kTotalSizeOffset, &total, sizeof total);
+            std::ofstream(dir.File("v.vstate"), std::ios::binary | std::ios::trunc) << state;
+            const HostRun load = Host("state load " + ShellQuoted(dir.File("v.vstate")));
+            EXPECT_EQ(load.exitCode, doc.acceptable ? 0 : 2) << load.out;
+            EXPECT_EQ(load.out.find("Limit0 Off/On = on") != std::string::npos, doc.acceptable) << load.out;
+            break;
         }
-
-        // The same text as the default preset file, which every new instance loads.
-        std::ofstream(defaultFolder + "/default" + kPresetExtension, std::ios::binary | std::ios::trunc)
-            << presetVariants[v].text;
-        const HostRun info = Host("info");
-        EXPECT_EQ(info.exitCode, 0) << info.out;
-        ASSERT_EQ(Host("state save " + ShellQuoted(dir.File("d.vstate"))).exitCode, 0);
-        EXPECT_EQ(StateFileValues(dir.File("d.vstate"))["Limit0 Off/On"],
-                  presetVariants[v].acceptable ? 1.0 : 0.0);
+        case DocumentReader::kPresetFile: {
+            std::ofstream(dir.File("v.vlp"), std::ios::binary | std::ios::trunc) << doc.text;
+            std::remove(dir.File("p.vstate").c_str());
+            const HostRun preset = Host("state save " + ShellQuoted(dir.File("p.vstate")) +
+                                        " --preset-file " + ShellQuoted(dir.File("v.vlp")));
+            EXPECT_EQ(preset.exitCode, doc.acceptable ? 0 : 2) << preset.out;
+            if (doc.acceptable) {
+                EXPECT_EQ(StateFileValues(dir.File("p.vstate"))["Limit0 Off/On"], 1.0);
+            } else {
+                EXPECT_NE(preset.out.find("nothing was loaded"), std::string::npos) << preset.out;
+            }
+            break;
+        }
+        case DocumentReader::kDefaultPreset: {
+            // The same text as the default preset file, which every new instance loads.
+            std::ofstream(defaultFolder + "/default" + kPresetExtension, std::ios::binary | std::ios::trunc)
+                << doc.text;
+            const HostRun info = Host("info");
+            EXPECT_EQ(info.exitCode, 0) << info.out;
+            ASSERT_EQ(Host("state save " + ShellQuoted(dir.File("d.vstate"))).exitCode, 0);
+            EXPECT_EQ(StateFileValues(dir.File("d.vstate"))["Limit0 Off/On"], doc.acceptable ? 1.0 : 0.0);
+            break;
+        }
+        }
     }
-    std::filesystem::remove(defaultFolder + "/default" + kPresetExtension);
+}
 
-    // Another plug-in's state: the same bytes under another chunk id.
-    std::string foreign = goodState;
+INSTANTIATE_TEST_SUITE_P(Readers, OstrelHostRealBundleHostile,
+                         testing::Values(DocumentReader::kStateLoad, DocumentReader::kPresetFile,
+                                         DocumentReader::kDefaultPreset),
+                         DocumentReaderName());
+
+// Another plug-in's state, the same bytes under another chunk id, is refused as such.
+TEST_F(OstrelHostRealBundle, AnotherPlugInsStateIsRefused)
+{
+    TempDir dir("foreign");
+    const std::string good = dir.File("good.vstate");
+    ASSERT_EQ(Host("state save " + ShellQuoted(good) + " --set 'Limit0 Off/On=on'").exitCode, 0);
+    std::string foreign = ReadWholeFile(good);
     std::memcpy(foreign.data() + HostStateChunk::kChunkIdOffset, "XXXX", 4);
     std::ofstream(dir.File("foreign.vstate"), std::ios::binary) << foreign;
     const HostRun other = Host("state load " + ShellQuoted(dir.File("foreign.vstate")));
@@ -815,6 +859,7 @@ constexpr const char* kGateCompressorMatcher =
 
 // A signal through a strip setting.
 struct StartCase {
+    const char* id; // the test's name for it
     StartSignal signal;
     const char* strip; // the render's --set options
     const char* stripName;
@@ -837,31 +882,50 @@ std::uint64_t OutputDigest(const std::vector<float>& samples)
     }
     return digest;
 }
+constexpr int kStartFrames = 2000;
+const StartCase kStartCases[] = {
+    {"ImpulsePlainStrip", {"impulse", ImpulseAtStart}, "", "the plain strip"},
+    {"MixPlainStrip", {"mix", MixFromStart}, "", "the plain strip"},
+    {"MixStatefulModules", {"mix", MixFromStart}, kStatefulModules, "every stateful module"},
+    // The lead-in is as long as it always was at the default block: the output is what it was.
+    {"MixGateCompressorMatcher",
+     {"mix", MixFromStart},
+     kGateCompressorMatcher,
+     "the gate, compressor, matcher and limiter",
+     {0x3d88d5ce8df3a91bull, 0x61b0653ce7a5aa32ull, 0x4cd9ab6e9e899e77ull}},
+};
+constexpr const char* kStartFactors[] = {"Off", "2x", "4x"};
+
+// A case of kStartCases at a factor of kStartFactors, by their positions.
+using StartCaseAtFactor = std::tuple<int, int>;
+
+struct StartCaseName {
+    std::string operator()(const testing::TestParamInfo<StartCaseAtFactor>& info) const
+    {
+        const char* factor = kStartFactors[std::get<1>(info.param)];
+        return std::string(kStartCases[std::get<0>(info.param)].id) + "_" +
+               (factor[0] == 'O' ? "1x" : factor);
+    }
+};
+
+class OstrelHostRealBundleStart : public OstrelHostRealBundle,
+                                  public testing::WithParamInterface<StartCaseAtFactor> {};
 } // namespace
 
 // Whatever block the host renders in, the file comes out the same from its first frame on, up to the
 // rounding of the oversampling's transforms run over other pieces: the silence before the input is
 // as long at every block size. At the default block it is as long as it always was, so a render there
-// gives the output stored for it.
-TEST_F(OstrelHostRealBundle, EveryBlockSizeGivesTheSameOutputFromTheFirstFrame)
+// gives the output stored for it. One case at one factor each.
+TEST_P(OstrelHostRealBundleStart, EveryBlockSizeGivesTheSameOutputFromTheFirstFrame)
 {
     TempDir dir("start");
-    constexpr int kStartFrames = 2000;
-    const StartCase cases[] = {
-        {{"impulse", ImpulseAtStart}, "", "the plain strip"},
-        {{"mix", MixFromStart}, "", "the plain strip"},
-        {{"mix", MixFromStart}, kStatefulModules, "every stateful module"},
-        // The lead-in is as long as it always was at the default block: the output is what it was.
-        {{"mix", MixFromStart},
-         kGateCompressorMatcher,
-         "the gate, compressor, matcher and limiter",
-         {0x3d88d5ce8df3a91bull, 0x61b0653ce7a5aa32ull, 0x4cd9ab6e9e899e77ull}},
-    };
-    const char* factors[] = {"Off", "2x", "4x"};
+    const StartCase& c = kStartCases[std::get<0>(GetParam())];
+    const std::size_t f = std::size_t(std::get<1>(GetParam()));
+    const char* factor = kStartFactors[f];
     // One piece of the input's length, the largest block, and blocks that cut it anywhere.
     const int blocks[] = {1, 2, 3, 7, 37, 64, 4096, 524288};
     constexpr int kReferenceBlock = 512;
-    auto render = [&](const std::string& in, const StartCase& c, const char* factor, int block) {
+    auto render = [&](const std::string& in, int block) {
         const std::string out = dir.File("out.wav");
         const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + c.strip +
                                  " --set 'OS Off/2x/4x=" + factor + "' --block " + std::to_string(block));
@@ -869,35 +933,34 @@ TEST_F(OstrelHostRealBundle, EveryBlockSizeGivesTheSameOutputFromTheFirstFrame)
         int channels = 0;
         return ostrel::test::ReadWav(out, &channels);
     };
-    for (const StartCase& c : cases) {
-        const std::string in = dir.File(std::string(c.signal.name) + ".wav");
-        const std::vector<float> input = c.signal.make(kStartFrames);
-        ostrel::test::WriteWav(in, kRate, 2, input);
-        for (std::size_t f = 0; f < std::size(factors); ++f) {
-            const char* factor = factors[f];
-            SCOPED_TRACE(std::string(c.signal.name) + " through " + c.stripName + " at " + factor);
-            const std::vector<float> reference = render(in, c, factor, kReferenceBlock);
-            ASSERT_EQ(reference.size(), input.size());
-            if (c.digests[f]) {
-                EXPECT_EQ(OutputDigest(reference), c.digests[f])
-                    << "0x" << std::hex << OutputDigest(reference);
-                continue;
-            }
-            // Renders that all lost their start would match one another.
-            const auto start = reference.begin() + 2 * 64;
-            ASSERT_GT(*std::max_element(reference.begin(), start), 0.1f);
-            for (const int block : blocks) {
-                const std::vector<float> output = render(in, c, factor, block);
-                ASSERT_EQ(output.size(), reference.size()) << "block " << block;
-                std::size_t worst = 0;
-                for (std::size_t i = 0; i < output.size(); ++i) {
-                    if (std::fabs(output[i] - reference[i]) > std::fabs(output[worst] - reference[worst])) {
-                        worst = i;
-                    }
-                }
-                EXPECT_LE(std::fabs(output[worst] - reference[worst]), 1e-6f)
-                    << "block " << block << ", frame " << worst / 2 << " of channel " << worst % 2;
+    const std::string in = dir.File(std::string(c.signal.name) + ".wav");
+    const std::vector<float> input = c.signal.make(kStartFrames);
+    ostrel::test::WriteWav(in, kRate, 2, input);
+    SCOPED_TRACE(std::string(c.signal.name) + " through " + c.stripName + " at " + factor);
+    const std::vector<float> reference = render(in, kReferenceBlock);
+    ASSERT_EQ(reference.size(), input.size());
+    if (c.digests[f]) {
+        EXPECT_EQ(OutputDigest(reference), c.digests[f]) << "0x" << std::hex << OutputDigest(reference);
+        return;
+    }
+    // Renders that all lost their start would match one another.
+    const auto start = reference.begin() + 2 * 64;
+    ASSERT_GT(*std::max_element(reference.begin(), start), 0.1f);
+    for (const int block : blocks) {
+        const std::vector<float> output = render(in, block);
+        ASSERT_EQ(output.size(), reference.size()) << "block " << block;
+        std::size_t worst = 0;
+        for (std::size_t i = 0; i < output.size(); ++i) {
+            if (std::fabs(output[i] - reference[i]) > std::fabs(output[worst] - reference[worst])) {
+                worst = i;
             }
         }
+        EXPECT_LE(std::fabs(output[worst] - reference[worst]), 1e-6f)
+            << "block " << block << ", frame " << worst / 2 << " of channel " << worst % 2;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(CasesAtFactors, OstrelHostRealBundleStart,
+                         testing::Combine(testing::Range(0, int(std::size(kStartCases))),
+                                          testing::Range(0, int(std::size(kStartFactors)))),
+                         StartCaseName());
