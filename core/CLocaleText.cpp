@@ -1,8 +1,9 @@
-// C-locale formatting and scanning through a thread-local locale switch.
+// C-locale formatting, scanning and errno words through the C locale.
 #include "core/CLocaleText.h"
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <locale.h>
 
 namespace {
@@ -65,4 +66,9 @@ bool ScanDoubleCLocale(const char* text, double* value)
         return false;
     *value = v;
     return true;
+}
+
+std::string SystemErrorText(int error)
+{
+    return CLocale() ? strerror_l(error, CLocale()) : std::strerror(error);
 }

@@ -1,4 +1,5 @@
-// Number text that does not depend on the process locale: stored files and shown values use '.'.
+// Text that does not depend on the process locale: stored files and shown values use '.', and the
+// system's reasons are in the C locale's words.
 #pragma once
 
 #include <cstdarg>
@@ -15,3 +16,7 @@ std::string VFormatCLocale(const char* format, va_list args);
 // Reads one double the way "%lf" does, under the C locale. Answers false (value untouched) when the
 // text is missing or does not start with a number.
 bool ScanDoubleCLocale(const char* text, double* value);
+
+// The system's words for an errno value ("Permission denied", "No space left on device") in the C
+// locale's English, as every other word of the messages is, whatever the user's locale.
+std::string SystemErrorText(int error);

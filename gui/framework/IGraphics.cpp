@@ -235,6 +235,7 @@ IBitmapRef IGraphics::LoadBitmap(int id, const char* name, int nFrames, bool fra
         }
         if (!key.bitmap && !key.image)
             TraceCall("LoadBitmap", __LINE__, "image %d \"%s\" not loaded", id, name ? name : "");
+        NoteImageLoad(name, key.bitmap || key.image);
     }
     IBitmapRef bitmap(key.bitmap, 0, 0, nFrames, framesAreHorizontal, id, mImageScaleX, mImageScaleY);
     if (key.bitmap) {
@@ -247,6 +248,24 @@ IBitmapRef IGraphics::LoadBitmap(int id, const char* name, int nFrames, bool fra
         bitmap.H = key.image->Height();
     }
     return bitmap;
+}
+
+void IGraphics::NoteImageLoad(const char* name, bool loaded)
+{
+    if (!name)
+        return;
+    std::lock_guard<std::mutex> hold(mImageLoadLock);
+    mImagesAsked.insert(name);
+    if (loaded)
+        mImagesNotLoaded.erase(name);
+    else
+        mImagesNotLoaded.insert(name);
+}
+
+IGraphics::ImageLoads IGraphics::ImageLoadsSoFar() const
+{
+    std::lock_guard<std::mutex> hold(mImageLoadLock);
+    return {mImagesAsked.size(), std::vector<std::string>(mImagesNotLoaded.begin(), mImagesNotLoaded.end())};
 }
 
 IBitmapRef IGraphics::GetScaledBitmap(const IBitmapRef* source, int w, int h)

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -136,6 +137,13 @@ public:
     // found or has no valid header gives an empty reference (0 x 0, no pixels) and is tried again
     // next time.
     IBitmapRef LoadBitmap(int id, const char* name, int nFrames = 1, bool framesAreHorizontal = false);
+    // The image names LoadBitmap was asked for so far, each counted once, and those of them that its
+    // last try could not load, in name order: what the window layer says the editor is drawn without.
+    struct ImageLoads {
+        std::size_t asked = 0;
+        std::vector<std::string> notLoaded;
+    };
+    ImageLoads ImageLoadsSoFar() const;
     // A w x h copy of the source, bilinear, kept under the source's id: a later request for the id
     // answers the kept copy whatever size it asks for, until ClearScaledBitmapCache. The copy of an
     // image file is the process's, shared by every GUI object that asks for that file at that size
@@ -377,6 +385,12 @@ private:
     // the whole back buffer.
     IRECT DrawClip() const;
 
+    // Notes LoadBitmap's answer for the image name.
+    void NoteImageLoad(const char* name, bool loaded);
+
+    mutable std::mutex mImageLoadLock;
+    std::set<std::string> mImagesAsked;
+    std::set<std::string> mImagesNotLoaded;
     std::atomic<std::thread::id> mGuiThread;
     std::thread mIdleThread;
     std::atomic<bool> mIdleRunning{false};

@@ -9,14 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
-#include <set>
 #include <strings.h>
 #include <vector>
 
 #include "core/PluginBase.h"
 #include "core/TraceCall.h"
 #include "gui/framework/IControl.h"
+#include "gui/mac/BundleImageReport.h"
 #include "gui/mac/IGraphicsCarbon.h"
 #include "gui/mac/UserFolders.h"
 #include "platform/bundle/BundleLocation.h"
@@ -56,24 +55,6 @@ bool IsFile(const std::filesystem::path& path)
 {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
-}
-
-// The bundle's resource folder. A bundle without one is told on standard error, once per folder in
-// the process: its editor would otherwise open without any image and without a word.
-std::string BundleResources()
-{
-    const std::string folder = BundleLocation::ResourceFolder();
-    std::error_code error;
-    if (folder.empty() || std::filesystem::is_directory(folder, error))
-        return folder;
-    static std::mutex lock;
-    static std::set<std::string> reported;
-    std::lock_guard<std::mutex> guard(lock);
-    if (reported.insert(folder).second)
-        std::fprintf(stderr,
-                     "Ostrel: the plug-in bundle has no folder %s: the editor is drawn without its images\n",
-                     folder.c_str());
-    return folder;
 }
 
 } // namespace
@@ -138,7 +119,7 @@ RasterBitmap* IGraphicsMac::LoadBundlePNG(const char* bundleIdentifier, const ch
 {
     if (!bundleIdentifier || !bundleIdentifier[0])
         return nullptr;
-    return LoadResourcePNG(BundleResources(), name);
+    return LoadResourcePNG(BundleLocation::ResourceFolder(), name);
 }
 
 RasterBitmap* IGraphicsMac::LoadBundleImage(int, const char* name)
@@ -150,7 +131,7 @@ std::string IGraphicsMac::FindBundleImageFile(int, const char* name)
 {
     if (mBundleID.Empty())
         return {};
-    return FindResourcePNG(BundleResources(), name);
+    return FindResourcePNG(BundleLocation::ResourceFolder(), name);
 }
 
 void IGraphicsMac::GetExecutablePath(StrBuf* path)
@@ -223,7 +204,25 @@ void* IGraphicsMac::OpenPart(void* window, int form, short x, short y, bool view
     }
     IGraphicsCarbon* part = IGraphicsCarbon::Open(this, *host, IGraphicsCarbon::Form(form), x, y, viewPath);
     (viewPath ? mView : mCarbon) = part;
+    if (part) {
+        TellMissingImages();
+    }
     return part;
+}
+
+void IGraphicsMac::TellMissingImages() const
+{
+    if (mBundleID.Empty()) {
+        return;
+    }
+    const ImageLoads loads = ImageLoadsSoFar();
+    if (loads.notLoaded.empty()) {
+        return;
+    }
+    BundleImageReport::TellOnce(BundleImageReport::Explain(BundleLocation::LibraryPath(),
+                                                           BundleLocation::ResourceFolder(), loads.notLoaded,
+                                                           loads.asked),
+                                stderr);
 }
 
 void* IGraphicsMac::OpenInCarbonWindow(void* window, void*, short x, short y)

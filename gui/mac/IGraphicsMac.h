@@ -129,6 +129,9 @@ public:
 
 private:
     void* OpenPart(void* window, int form, short x, short y, bool viewPath);
+    // Says on standard error what the plug-in bundle's editor lacks of its images and why, each cause
+    // once in the process (BundleImageReport); nothing without a bundle identifier.
+    void TellMissingImages() const;
     // The view path's part, when it is the one open.
     IGraphicsCarbon* ViewOnly() const { return mCarbon ? nullptr : mView; }
 

@@ -20,13 +20,23 @@ std::string BundleLocation::BundleFolderOf(const std::string& libraryPath)
 
 std::string BundleLocation::BundleFolder()
 {
+    return BundleFolderOf(LibraryPath());
+}
+
+std::string BundleLocation::LibraryPath()
+{
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&BundleLocation::BundleFolder), &info) || !info.dli_fname) {
         return {};
     }
     std::error_code error;
     const auto path = std::filesystem::canonical(info.dli_fname, error);
-    return BundleFolderOf(error ? std::string(info.dli_fname) : path.string());
+    return error ? std::string(info.dli_fname) : path.string();
+}
+
+const char* BundleLocation::ArchFolder()
+{
+    return OSTREL_BUNDLE_ARCH;
 }
 
 std::string BundleLocation::ResourceFolder()

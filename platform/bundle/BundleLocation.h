@@ -8,6 +8,11 @@ public:
     // The bundle folder ("…/Ostrel.bundle") when this code runs from "<bundle>/Contents/<arch>/<lib>",
     // empty otherwise (for example in a test program).
     static std::string BundleFolder();
+    // The file this code was loaded from (the library, or a test program), links resolved where the
+    // path can be followed; empty when the system cannot tell.
+    static std::string LibraryPath();
+    // The folder below Contents/ that holds a bundle's library on this machine ("x86_64").
+    static const char* ArchFolder();
     // The bundle's resource folder ("<bundle>/Contents/Resources"), empty without a bundle.
     static std::string ResourceFolder();
     // The bundle folder of a library path, by the same rule.

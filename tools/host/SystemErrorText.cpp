@@ -1,16 +1,7 @@
-// errno texts in the C locale, independent of the locale the tool runs in.
+// The clause for a temporary file left behind, with its reason in the C locale's words.
 #include "tools/host/SystemErrorText.h"
 
-#include <cstring>
-#include <locale.h>
-
 #include "core/PrintableText.h"
-
-std::string SystemErrorText(int error)
-{
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    return c ? strerror_l(error, c) : std::strerror(error);
-}
 
 std::string LeftBehindText(const LeftBehind& left)
 {

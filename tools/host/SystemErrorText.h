@@ -1,13 +1,11 @@
-// The reason a system call gave, as ostrel-host's messages quote it.
+// The reason a system call gave, as ostrel-host's messages quote it (SystemErrorText, from core), and
+// the clause for a temporary file left behind.
 #pragma once
 
 #include <string>
 
+#include "core/CLocaleText.h"
 #include "core/ReplaceFile.h"
-
-// The system's words for an errno value ("Permission denied", "No space left on device") in the C
-// locale's English, as every other word of the tool's messages is, whatever the user's locale.
-std::string SystemErrorText(int error);
 
 // The words around a temporary file that a failed write or a signal's clean-up could not remove, as
 // the last clause of the message that reports it: the file's path comes between them, its reason
