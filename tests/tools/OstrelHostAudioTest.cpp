@@ -519,16 +519,26 @@ std::vector<std::string> WarningLines(const std::string& out)
     return lines;
 }
 
+constexpr int kRefused = -1; // a row's frames for a file refused
+
+// A file whose header may lie, and what render makes of it: the frames of its output and the one warning
+// after the input's name ("" for none), or kRefused and the message after the input's name. Its name's
+// suffix is its family of containers.
+struct LyingHeaderRow {
+    const char* name;
+    std::string file; // "" for a FLAC file that declares all ones where a warning is expected, else 0
+    int frames;
+    std::string warning;
+};
+
 // The frames a header declares beyond the file are a file cut short, whatever the number and whatever
 // the container: the render takes what the file holds, with one warning, and ends (the test bundle's latency
 // is added to the counts, which must not overflow). A header declaring no audio gives an empty output and a
 // warning; sizes that only misstate the whole file change nothing, and so do counts that are no length
 // (a PCM WAV's fact chunk) or only estimated (MPEG's without a Xing frame). A header whose bytes would be
 // read as audio is refused. Every line is the host's own, none its libraries'.
-TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
+std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
 {
-    constexpr int kRefused = -1; // with the message after the input's name
-    TempDir dir("lying");
     const std::string cutShort = " holds fewer frames than its header declares (";
     const std::string cutShortEnd = "; cut short?); only those were rendered";
     const std::string noAudio = " holds no audio; the output is empty";
@@ -554,12 +564,7 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         " is not read: its samples go on in a block of type 9 (silence, a repeat or "
         "another format), which ostrel-host does not render";
     const std::string notRendered = ", which ostrel-host does not render";
-    const struct {
-        const char* name;
-        std::string file;
-        int frames;
-        std::string warning; // after the input's name; "" for none
-    } cases[] = {
+    return {
         {"riff-larger.wav", Riff(riffBody, 1000000000), kFrames, ""},
         {"riff-smaller.wav", Riff(riffBody, 100), kFrames, ""},
         {"riff-unknown.wav", Riff(riffBody, 0xFFFFFFFF), kFrames, ""},
@@ -906,7 +911,33 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
              Number(0, 4) + mp3At48k,
          kRefused, " is damaged or not an audio file: Format not recognised."},
     };
-    for (const auto& c : cases) {
+}
+
+// The families of containers whose rows each render as one test (one a suffix of the rows' names), so
+// that the whole table takes the time of its longest family.
+constexpr std::string_view kHeaderFamilies[] = {"wav", "flac", "aiff", "aifc", "w64", "caf",
+                                                "au",  "svx",  "avr",  "wve",  "voc", "nist",
+                                                "sds", "mat",  "snd",  "xi",   "mp3", "pvf"};
+
+std::string_view SuffixOf(std::string_view name)
+{
+    return name.substr(name.rfind('.') + 1);
+}
+
+class LyingHeaders : public ::testing::TestWithParam<std::string_view> {};
+
+// The rows of one family render as the table says; every row is of a family.
+TEST_P(LyingHeaders, RenderWhatTheFileHolds)
+{
+    TempDir dir("lying");
+    bool any = false;
+    for (const LyingHeaderRow& c : LyingHeaderRows(dir)) {
+        ASSERT_NE(std::ranges::find(kHeaderFamilies, SuffixOf(c.name)), std::end(kHeaderFamilies))
+            << c.name << " is of no family";
+        if (SuffixOf(c.name) != GetParam()) {
+            continue;
+        }
+        any = true;
         const std::string in = dir.File(c.name), out = dir.File("out.wav");
         if (c.frames == kRefused) {
             std::ofstream(in, std::ios::binary) << c.file;
@@ -941,7 +972,13 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
                 << c.name;
         }
     }
+    EXPECT_TRUE(any) << "no row is of the family " << GetParam();
 }
+
+INSTANTIATE_TEST_SUITE_P(OstrelHostAudio, LyingHeaders, ::testing::ValuesIn(kHeaderFamilies),
+                         [](const ::testing::TestParamInfo<std::string_view>& info) {
+                             return std::string(info.param);
+                         });
 
 // A VOC file of several blocks renders its samples alone, each where it belongs: none of the headers
 // between the blocks is read as a sample, and none is lost. The ramp written is the oracle: bypassed,
