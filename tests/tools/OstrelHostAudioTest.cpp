@@ -190,10 +190,12 @@ std::string W64Chunk(const char* id, const std::string& body, std::optional<std:
 }
 
 // A W64 file of kFrames 8-bit mono samples (or the bytes of samples given), whose data chunk's size says
-// declared.
-std::string W64(std::optional<std::uint64_t> declared = {}, const std::string& samples = Bytes8())
+// declared, with the chunks before between the fmt chunk and the data.
+std::string W64(std::optional<std::uint64_t> declared = {}, const std::string& samples = Bytes8(),
+                const std::string& before = "")
 {
-    const std::string chunks = W64Chunk("fmt ", Fmt(1, 1, 8).substr(8)) + W64Chunk("data", samples, declared);
+    const std::string chunks =
+        W64Chunk("fmt ", Fmt(1, 1, 8).substr(8)) + before + W64Chunk("data", samples, declared);
     const std::string riffGuid("\x2e\x91\xcf\x11\xa5\xd6\x28\xdb\x04\xc1\x00\x00", 12);
     return "riff" + riffGuid + Number(40 + chunks.size(), 8) + "wave" + kW64Guid + chunks;
 }
@@ -693,6 +695,12 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
         {"w64-then-a-chunk.w64",
          LibraryWritten(dir.File("w"), SF_FORMAT_W64) + W64Chunk("levl", after.substr(24)), kFrames, ""},
         {"w64-then-a-second-data.w64", W64() + W64Chunk("data", bytes.substr(0, 8)), kFrames, secondData},
+        // A chunk whose GUID only begins as data's (with the rest of list's) is another chunk: no data
+        // before the data, nor a second one after it.
+        {"w64-data-of-another-guid-before.w64",
+         W64({}, bytes, W64Chunk("data", bytes.substr(0, 16), {}, kW64ListGuid)), kFrames, ""},
+        {"w64-then-data-of-another-guid.w64", W64() + W64Chunk("data", bytes.substr(0, 8), {}, kW64ListGuid),
+         kFrames, ""},
         {"caf-half.caf", Half(Caf()), 2391, cutShort + "2391 of 4800" + cutShortEnd},
         // A size of all ones says the data runs to the file's end.
         {"caf-to-the-end.caf", Caf(0xFFFFFFFFFFFFFFFF), kFrames, ""},

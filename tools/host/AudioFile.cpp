@@ -68,7 +68,7 @@ constexpr off_t kTailBytes = 16 * 1024 * 1024;
 
 // A number in the body of a chunk, such as the frame count that AIFF's COMM chunk gives.
 struct ChunkField {
-    const char* chunk = nullptr; // none when the container has no such field
+    const char* chunk = nullptr; // by its id's first bytes; none when the container has no such field
     int at = 0;
     int bytes = 0;
     int bits = 8;           // of each byte that carry the number: MIDI's bytes carry 7
@@ -127,12 +127,12 @@ struct Container {
     int formAt;
     bool bigEndian;
     int firstChunk;                        // where the list of chunks starts; 0 for a fixed header
-    int idBytes;                           // a chunk's id, of which the first four at most name the data
+    int idBytes;                           // a chunk's id, compared whole
     int sizeBytes;                         // a chunk's size
     bool sizeCountsHeader;                 // the size counts the chunk's id and size too (W64)
     int align;                             // chunks start at multiples of this
-    const char* dataId;                    // the chunk that holds the samples
-    std::span<const std::string_view> ids; // of the chunks that may follow the data, whole
+    const char* dataId;                    // the chunk that holds the samples, by its id's first bytes
+    std::span<const std::string_view> ids; // of the chunks that may follow the data, whole, data's too
     int lead;                              // bytes of the data chunk that its size counts before the samples
     AllOnesSays allOnes;                   // what a data size of all ones says
     ChunkField largeSize; // where a 64-bit size stands when the data chunk's is all ones (RF64)
@@ -192,10 +192,23 @@ constexpr Container kContainers[] = {
 };
 // clang-format on
 
-// Every id a row compares whole is as long as the row's ids.
+// The whole id of the row's chunk that name (its first four bytes) stands for, such as a W64 GUID; ""
+// for none.
+constexpr std::string_view WholeId(const Container& c, const char* name)
+{
+    const auto id = std::ranges::find_if(
+        c.ids, [name](std::string_view known) { return name && *name && known.substr(0, 4) == name; });
+    return id == c.ids.end() ? std::string_view() : *id;
+}
+
+// Every id a row compares whole is as long as the row's ids, and a list of chunks knows the whole ids
+// of the chunks it looks for: a chunk is found by its whole id, not by the first bytes of a GUID.
 static_assert(std::ranges::all_of(kContainers, [](const Container& c) {
-    return std::ranges::all_of(c.ids,
-                               [&c](std::string_view id) { return id.size() == std::size_t(c.idBytes); });
+    const auto whole = [&c](std::string_view id) { return id.size() == std::size_t(c.idBytes); };
+    return std::ranges::all_of(c.ids, whole) &&
+           (!c.firstChunk ||
+            (whole(WholeId(c, c.dataId)) && (!c.largeSize.chunk || whole(WholeId(c, c.largeSize.chunk))) &&
+             (!c.frames.chunk || whole(WholeId(c, c.frames.chunk)))));
 }));
 
 // Bytes per sample of the subtypes whose frames the data size gives; 0 for the others.
@@ -453,20 +466,21 @@ struct ChunkAt {
     std::uint64_t size = 0;
 };
 
-// The first chunk of the row's data id among the chunks that follow one another from at, each handed
-// to seen (its id's first bytes and where its body starts) before; none where the list holds none among
-// its first kMaxChunks, or runs past the file's end first.
+// The first chunk of the row's data id, compared whole, among the chunks that follow one another from
+// at, each handed to seen (its whole id and where its body starts) before; none where the list holds
+// none among its first kMaxChunks, or runs past the file's end first.
 template <typename Seen>
 std::optional<ChunkAt> DataChunkFrom(const Container& c, int fd, off_t at, off_t length, Seen seen)
 {
-    const std::size_t idCompared = std::size_t(std::min(c.idBytes, 4));
+    const std::size_t idBytes = std::size_t(c.idBytes);
     for (int chunk = 0; chunk < kMaxChunks && at < length; ++chunk) {
-        unsigned char id[4];
+        char bytes[16];
         const std::optional<std::uint64_t> size = ReadNumberAt(fd, at + c.idBytes, c.sizeBytes, c.bigEndian);
-        if (pread(fd, id, idCompared, at) != ssize_t(idCompared) || !size) {
+        if (idBytes > sizeof bytes || pread(fd, bytes, idBytes, at) != ssize_t(idBytes) || !size) {
             return std::nullopt;
         }
-        if (std::memcmp(id, c.dataId, idCompared) == 0) {
+        const std::string_view id(bytes, idBytes);
+        if (id == WholeId(c, c.dataId)) {
             return ChunkAt{at, *size};
         }
         seen(id, at + c.idBytes + c.sizeBytes);
@@ -483,8 +497,7 @@ std::optional<ChunkAt> DataChunkFrom(const Container& c, int fd, off_t at, off_t
 // library would read the last data chunk, or join it to the first, or refuse the file.
 void LeaveOutSecondData(const Container& c, int fd, off_t length, off_t at, DataChunk* data)
 {
-    const std::optional<ChunkAt> second =
-        DataChunkFrom(c, fd, at, length, [](const unsigned char*, off_t) {});
+    const std::optional<ChunkAt> second = DataChunkFrom(c, fd, at, length, [](std::string_view, off_t) {});
     if (!second) {
         return;
     }
@@ -542,13 +555,12 @@ std::optional<DataChunk> ChunkedData(const Container& c, int fd, off_t length)
 {
     DataChunk data;
     std::optional<off_t> largeSizeAt;
-    const std::size_t idCompared = std::size_t(std::min(c.idBytes, 4));
     const std::optional<ChunkAt> found =
-        DataChunkFrom(c, fd, c.firstChunk, length, [&](const unsigned char* id, off_t body) {
-            if (c.largeSize.chunk && std::memcmp(id, c.largeSize.chunk, idCompared) == 0) {
+        DataChunkFrom(c, fd, c.firstChunk, length, [&](std::string_view id, off_t body) {
+            if (c.largeSize.chunk && id == WholeId(c, c.largeSize.chunk)) {
                 largeSizeAt = body + c.largeSize.at;
             }
-            if (c.frames.chunk && std::memcmp(id, c.frames.chunk, idCompared) == 0) {
+            if (c.frames.chunk && id == WholeId(c, c.frames.chunk)) {
                 TakeFrames(c, fd, body + c.frames.at, &data);
             }
         });
