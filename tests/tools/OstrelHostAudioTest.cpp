@@ -531,6 +531,7 @@ struct LyingHeaderRow {
     std::string file; // "" for a FLAC file that declares all ones where a warning is expected, else 0
     int frames;
     std::string warning;
+    std::string before = ""; // a warning before that one, where there are two
 };
 
 // The frames a header declares beyond the file are a file cut short, whatever the number and whatever
@@ -566,6 +567,16 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
         " is not read: its samples go on in a block of type 9 (silence, a repeat or "
         "another format), which ostrel-host does not render";
     const std::string notRendered = ", which ostrel-host does not render";
+    // The warning of a last chunk whose size is all ones: its id, the byte it starts at and its bytes.
+    const auto toTheEnd = [](const std::string& id, std::uint64_t at, std::uint64_t bytes) {
+        return " holds a chunk '" + id + "' at byte " + std::to_string(at) +
+               " whose size says it runs to the end: its " + std::to_string(bytes) +
+               " bytes were taken as that chunk, not as audio";
+    };
+    // 8-bit samples of a streamed WAV in which 8 bytes at its 2000th spell a chunk's header.
+    const auto samplesSpelling = [&byteFmt, &bytes](const std::string& header) {
+        return Riff(byteFmt + Chunk("data", bytes.substr(0, 2000) + header + bytes.substr(2008), 0xFFFFFFFF));
+    };
     return {
         {"riff-larger.wav", Riff(riffBody, 1000000000), kFrames, ""},
         {"riff-smaller.wav", Riff(riffBody, 100), kFrames, ""},
@@ -581,6 +592,19 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
          kFrames, cutShort + "4800 of 5800" + cutShortEnd},
         {"data-unknown-then-chunks.wav", Riff(floatFmt + Chunk("data", floats, 0xFFFFFFFF) + list + junk),
          kFrames, ""},
+        // A last chunk whose size is all ones ends the samples too, but it may be samples, as in a stream
+        // whose samples spell LIST and -1: a warning names it, at 44 + 2000, and its bytes, and the last
+        // of a run, after the 24 bytes of a LIST, at 12 + 24 + 8 + 38400 + 24.
+        {"data-unknown-spelling-a-list-to-the-end.wav", samplesSpelling("LIST" + Number(0xFFFFFFFF, 4)), 2000,
+         toTheEnd("LIST", 2044, 2800)},
+        {"data-unknown-then-a-list-and-junk-to-the-end.wav",
+         Riff(floatFmt + Chunk("data", floats, 0xFFFFFFFF) + list + "JUNK" + Number(0xFFFFFFFF, 4) + "abcd"),
+         kFrames, toTheEnd("JUNK", 38468, 12)},
+        // A chunk of a known id whose size ends it before the file does is no run to the end, nor is one
+        // in the file's last bytes whose size would follow them.
+        {"data-unknown-spelling-junk.wav", samplesSpelling("JUNK" + Number(4, 4)), kFrames, ""},
+        {"data-unknown-ending-in-an-id.wav",
+         Riff(byteFmt + Chunk("data", bytes.substr(0, kFrames - 4) + "JUNK", 0xFFFFFFFF)), kFrames, ""},
         // Only a run of chunks of the ids the format knows, each at an even byte, is taken for chunks:
         // samples that look like chunks, and chunks of other ids or out of place, are audio.
         {"data-unknown-like-chunks.wav", Riff(byteFmt + Chunk("data", LikeChunks(kFrames, 4, 4), 0xFFFFFFFF)),
@@ -670,6 +694,9 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
          cutShort + "4804 of 5050" + cutShortEnd},
         {"aiff-ssnd-all-ones-like-chunks.aiff", Aiff(false, {}, 0xFFFFFFFF, 0, LikeChunks(4 * kFrames, 4, 4)),
          kFrames, cutShort + "4800 of 1073741821" + cutShortEnd},
+        {"aiff-ssnd-beyond-then-anno-to-the-end.aiff",
+         Aiff(false, {}, 8 + 4 * kFrames + 1000) + "ANNO" + Number(0xFFFFFFFF, 4) + "made", kFrames,
+         cutShort + "4800 of 5050" + cutShortEnd, toTheEnd("ANNO", 19254, 12)},
         {"aifc-ssnd-all-ones-like-chunks.aifc", Aiff(true, {}, 0xFFFFFFFF, 0, LikeChunks(4 * kFrames, 4, 4)),
          kFrames, cutShort + "4800 of 1073741821" + cutShortEnd},
         {"aiff-then-a-second-ssnd.aiff",
@@ -691,6 +718,14 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
          kFrames + 32, cutShort + "4832 of 5800" + cutShortEnd},
         {"w64-2^63-1-like-chunks.w64", W64(0x7FFFFFFFFFFFFFFF, LikeChunks(kFrames, 16, 8)), kFrames,
          cutShort + "4800 of 9223372036854775783" + cutShortEnd},
+        // The markers' chunk after the samples, at 104 + 4800, its size all ones: its GUID, which begins
+        // with no characters, is named whole.
+        {"w64-beyond-then-markers-to-the-end.w64",
+         W64(24 + kFrames + 1000) +
+             std::string("\x56\x62\xF7\xAB\x39\x28\xD4\x11\x86\xD8\x00\xC0\x4F\x8E\xDB\x8A", 16) +
+             Number(~0ull, 8),
+         kFrames, cutShort + "4800 of 5800" + cutShortEnd,
+         toTheEnd("ABF76256-2839-11D4-86D8-00C04F8EDB8A", 4904, 24)},
         // The data's size says where the samples end, though the library reads on to the file's end.
         {"w64-then-a-chunk.w64",
          LibraryWritten(dir.File("w"), SF_FORMAT_W64) + W64Chunk("levl", after.substr(24)), kFrames, ""},
@@ -721,7 +756,7 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
          cutShort + "4800 of 5050" + cutShortEnd},
         {"caf-beyond-then-chunks.caf",
          Caf(4 + 4 * kFrames + 1000, "", cafAfterData + "info" + Number(~0ull, 8, true) + "text"), kFrames,
-         cutShort + "4800 of 5050" + cutShortEnd},
+         cutShort + "4800 of 5050" + cutShortEnd, toTheEnd("info", 19284, 16)},
         // A chunk before the data whose size no sum may take; the library finds no data.
         {"caf-chunk-2^63-1.caf", Caf({}, "free" + Number(0x7FFFFFFFFFFFFFFF, 8, true) + std::string(8, '\0')),
          kRefused, " is damaged or not an audio file: Supported file format but file is malformed."},
@@ -737,6 +772,9 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
          cutShort + "4800 of 5800" + cutShortEnd},
         {"8svx-body-all-ones-like-chunks.svx", Svx(false, 0xFFFFFFFF, LikeChunks(kFrames, 4, 4)), kFrames,
          cutShort + "4800 of 4294967295" + cutShortEnd},
+        {"8svx-body-all-ones-then-anno-to-the-end.svx",
+         Svx(false, 0xFFFFFFFF) + "ANNO" + Number(0xFFFFFFFF, 4) + "made", kFrames,
+         cutShort + "4800 of 4294967295" + cutShortEnd, toTheEnd("ANNO", 4848, 12)},
         {"8svx-then-a-chunk.svx", Svx(false) + anno, kFrames, ""},
         {"8svx-then-a-second-body.svx", Svx(false) + Chunk("BODY", bytes.substr(0, 4), {}, true), kFrames,
          " holds a second BODY chunk after the first, which was left out"},
@@ -973,12 +1011,13 @@ TEST_P(LyingHeaders, RenderWhatTheFileHolds)
         EXPECT_EQ(FramesOf(out), c.frames) << c.name;
         EXPECT_EQ(ForeignLines(run.out), std::vector<std::string>{}) << c.name;
         const auto warnings = WarningLines(run.out);
-        if (c.warning.empty()) {
-            EXPECT_TRUE(warnings.empty()) << c.name << "\n" << run.out;
-        } else {
-            EXPECT_EQ(warnings, std::vector<std::string>{"ostrel-host: warning: " + in + c.warning})
-                << c.name;
+        std::vector<std::string> expected;
+        for (const std::string& warning : {c.before, c.warning}) {
+            if (!warning.empty()) {
+                expected.push_back("ostrel-host: warning: " + in + warning);
+            }
         }
+        EXPECT_EQ(warnings, expected) << c.name << "\n" << run.out;
     }
     EXPECT_TRUE(any) << "no row is of the family " << GetParam();
 }

@@ -409,12 +409,63 @@ private:
     std::vector<Id> mIds;
 };
 
-// Where the chunks after the data start, in a file whose data says it runs to the end or past it: among
-// the file's last kTailBytes after from, the first of a run of chunks that ends where the file does, each
-// where the row's chunks may start, of an id that the container's family knows and a size that reaches
-// the next, the last's the file's end exactly or all ones (to the end). Samples may look like a chunk of
-// any other id, so no other run is taken for one. None where no such run is found.
-std::optional<off_t> ChunksToTheEnd(const Container& c, int fd, off_t from, off_t length)
+// What the size of a chunk that the row's family knows says of where it ends: exactly at the file's end,
+// at the end as a size of all ones says, where the next chunk may start, or nowhere in the file.
+enum class ChunkEnd { kNowhere, kAtTheEnd, kAllOnes, kAtNext };
+
+// Where the chunk at at in the file's tail, which starts at first in the file, ends, and the next starts
+// (within the tail) where it ends at one.
+std::pair<ChunkEnd, std::size_t> EndOfChunk(const Container& c, std::span<const unsigned char> tail,
+                                            off_t first, std::size_t at)
+{
+    const std::size_t header = std::size_t(c.idBytes + c.sizeBytes);
+    const std::uint64_t size = ReadNumber(&tail[at + std::size_t(c.idBytes)], c.sizeBytes, c.bigEndian);
+    const std::uint64_t rest = tail.size() - at - (c.sizeCountsHeader ? 0 : header);
+    if (size == rest) {
+        return {ChunkEnd::kAtTheEnd, tail.size()};
+    } else if (AllOnes(size, c.sizeBytes)) {
+        return {ChunkEnd::kAllOnes, tail.size()};
+    } else if (size < rest && !(c.sizeCountsHeader && size < header)) {
+        const off_t next = NextChunk(c, first + off_t(at), size) - first;
+        if (next <= off_t(tail.size())) {
+            return {ChunkEnd::kAtNext, std::size_t(next)};
+        }
+    }
+    return {ChunkEnd::kNowhere, 0};
+}
+
+// A run of chunks to the file's end: where it starts, and, where its last chunk's size is all ones, which
+// says nothing of where the chunk's bytes start, that chunk's place and whole id.
+struct ChunksRun {
+    off_t first = 0;
+    off_t toTheEndAt = -1; // -1 where the last chunk's size ends it at the file's end
+    std::string toTheEndId;
+};
+
+// The run of chunks that starts at at in the file's tail, which starts at first in the file.
+ChunksRun RunFrom(const Container& c, std::span<const unsigned char> tail, off_t first, std::size_t at)
+{
+    ChunksRun run;
+    run.first = first + off_t(at);
+    for (;;) {
+        const auto [end, next] = EndOfChunk(c, tail, first, at);
+        if (end == ChunkEnd::kAllOnes) {
+            run.toTheEndAt = first + off_t(at);
+            run.toTheEndId.assign(reinterpret_cast<const char*>(&tail[at]), std::size_t(c.idBytes));
+        }
+        if (end != ChunkEnd::kAtNext || next == tail.size()) {
+            return run;
+        }
+        at = next;
+    }
+}
+
+// The chunks after the data, in a file whose data says it runs to the end or past it: among the file's
+// last kTailBytes after from, the first of a run of chunks that ends where the file does, each where the
+// row's chunks may start, of an id that the container's family knows and a size that reaches the next,
+// the last's the file's end exactly or all ones (to the end). Samples may look like a chunk of any other
+// id, so no other run is taken for one. None where no such run is found.
+std::optional<ChunksRun> ChunksToTheEnd(const Container& c, int fd, off_t from, off_t length)
 {
     const std::size_t header = std::size_t(c.idBytes + c.sizeBytes);
     const off_t first = std::max(from, length - kTailBytes);
@@ -429,35 +480,62 @@ std::optional<off_t> ChunksToTheEnd(const Container& c, int fd, off_t from, off_
     // itself, so that the last chunk may end in its padding.
     std::vector<bool> reaches(tail.size() + 1, false);
     reaches.back() = true;
-    std::optional<off_t> firstReaching;
+    std::optional<std::size_t> firstReaching;
     const KnownIds known(c);
     for (std::size_t at = tail.size() - header + 1; at-- > 0;) {
         if (Aligned(c, first + off_t(at)) != first + off_t(at) || !known.At(&tail[at])) {
             continue;
         }
-        const std::uint64_t size = ReadNumber(&tail[at + std::size_t(c.idBytes)], c.sizeBytes, c.bigEndian);
-        const std::uint64_t rest = tail.size() - at - (c.sizeCountsHeader ? 0 : header);
-        if (size == rest || AllOnes(size, c.sizeBytes)) {
-            reaches[at] = true;
-        } else if (size < rest && !(c.sizeCountsHeader && size < header)) {
-            const off_t next = NextChunk(c, first + off_t(at), size) - first;
-            reaches[at] = next <= off_t(tail.size()) && reaches[std::size_t(next)];
-        }
+        const auto [end, next] = EndOfChunk(c, tail, first, at);
+        reaches[at] = end == ChunkEnd::kAtTheEnd || end == ChunkEnd::kAllOnes ||
+                      (end == ChunkEnd::kAtNext && reaches[next]);
         if (reaches[at]) {
-            firstReaching = first + off_t(at);
+            firstReaching = at;
         }
     }
-    return firstReaching;
+    return firstReaching ? std::optional<ChunksRun>(RunFrom(c, tail, first, *firstReaching)) : std::nullopt;
 }
 
-// Where the chunks after data whose size runs to the file's end or past it start; none for data whose
-// size ends in the file, or where no run of chunks to the end follows it.
-std::optional<off_t> ChunksAfter(const Container& c, int fd, off_t length, const DataChunk& data)
+// The chunks after data whose size runs to the file's end or past it; none for data whose size ends in
+// the file, or where no run of chunks to the end follows it.
+std::optional<ChunksRun> ChunksAfter(const Container& c, int fd, off_t length, const DataChunk& data)
 {
     if (data.start > length || (data.bytes && *data.bytes <= std::uint64_t(length - data.start))) {
         return std::nullopt;
     }
     return ChunksToTheEnd(c, fd, data.start, length);
+}
+
+// A chunk's whole id as a message names it: its first four characters, or, for a W64 GUID that begins
+// with none, the GUID in its usual form (its first three fields stand least significant byte first).
+std::string ChunkName(std::string_view id)
+{
+    const std::string_view head = id.substr(0, 4);
+    if (id.size() != 16 || std::ranges::all_of(head, [](char ch) { return ch >= 0x20 && ch < 0x7F; })) {
+        return PrintableText(head);
+    }
+    constexpr int kOrder[] = {3, 2, 1, 0, -1, 5, 4, -1, 7, 6, -1, 8, 9, -1, 10, 11, 12, 13, 14, 15};
+    constexpr char kHex[] = "0123456789ABCDEF";
+    std::string name;
+    for (const int at : kOrder) {
+        if (at < 0) {
+            name += '-';
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(id[std::size_t(at)]);
+        name += kHex[byte >> 4];
+        name += kHex[byte & 15];
+    }
+    return name;
+}
+
+// What a run of chunks whose last runs to the end by its size of all ones takes: that chunk's bytes,
+// samples perhaps, which a warning names.
+std::string ToTheEndWarning(const ChunksRun& run, off_t length)
+{
+    return " holds a chunk '" + ChunkName(run.toTheEndId) + "' at byte " + std::to_string(run.toTheEndAt) +
+           " whose size says it runs to the end: its " + std::to_string(length - run.toTheEndAt) +
+           " bytes were taken as that chunk, not as audio";
 }
 
 // A chunk's place and what its size field says.
@@ -535,14 +613,17 @@ DataChunk DataAt(const Container& c, int fd, off_t length, off_t at, std::uint64
         data.sizeBytes = c.largeSize.bytes;
         data.sizeElsewhere = true;
     }
-    if (const std::optional<off_t> chunks = ChunksAfter(c, fd, length, data)) {
+    if (const std::optional<ChunksRun> chunks = ChunksAfter(c, fd, length, data)) {
         if (c.allOnes == kToTheEndAsTheLast && allOnes) {
             data.refused = " is damaged: its data's size says it runs to the end, but a chunk follows it";
         }
         // The size is then a file's cut short, or a stream's that was not known.
-        data.samplesEnd = *chunks;
-        data.pieces = {{0, 0, *chunks}};
-        LeaveOutSecondData(c, fd, length, *chunks, &data);
+        data.samplesEnd = chunks->first;
+        data.pieces = {{0, 0, chunks->first}};
+        LeaveOutSecondData(c, fd, length, chunks->first, &data);
+        if (chunks->toTheEndAt >= 0) {
+            data.warnings.push_back(ToTheEndWarning(*chunks, length));
+        }
     } else if (data.start <= length && data.bytes && *data.bytes <= std::uint64_t(length - data.start)) {
         LeaveOutSecondData(c, fd, length, Aligned(c, data.start + off_t(*data.bytes)), &data);
     }
