@@ -313,6 +313,11 @@ std::string VocStereo8k()
 {
     return VocBlock(8, Number(65536 - 16000, 2) + Number(0, 1) + Number(1, 1));
 }
+// A VOC block of type 8 of one channel at 8 kHz in the coding (as a block of type 9 gives it).
+std::string VocExtended(int coding)
+{
+    return VocBlock(8, Number(65536 - 32000, 2) + Number(std::uint64_t(coding), 1) + Number(0, 1));
+}
 
 // A NIST file of kFrames 16-bit mono samples: a 1024-byte text header that gives the frame count, as
 // count says.
@@ -567,6 +572,8 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
         " is not read: its samples go on in a block of type 9 (silence, a repeat or "
         "another format), which ostrel-host does not render";
     const std::string notRendered = ", which ostrel-host does not render";
+    const std::string byType8 = " by a block of type 8 but ",
+                      byType1 = " by the block of type 1 after it" + notRendered;
     // The warning of a last chunk whose size is all ones: its id, the byte it starts at and its bytes.
     const auto toTheEnd = [](const std::string& id, std::uint64_t at, std::uint64_t bytes) {
         return " holds a chunk '" + id + "' at byte " + std::to_string(at) +
@@ -838,6 +845,14 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
         {"voc-256-channels.voc",
          VocOf(VocBlock(8, Number(65536 - 16000, 2) + Number(0, 1) + Number(255, 1)) + Voc8Bit(0, 1000)),
          kRefused, " is not read: its samples are of 256 channels" + notRendered},
+        // A block of type 8 whose coding is not that of the block of type 1 after it, which sox reads:
+        // 16-bit samples where it reads 8-bit ones, and A-law where it reads PCM. The block of type 8 gives
+        // the format of a block of type 1 alone, not that of one of type 9.
+        {"voc-16-bit-type-8-then-8-bit-type-1.voc", VocOf(VocExtended(4) + Voc8Bit(0, 1000)), kRefused,
+         " is not read: its samples are 16-bit signed PCM" + byType8 + "8-bit unsigned PCM" + byType1},
+        {"voc-a-law-type-8-then-pcm-type-1.voc", VocOf(VocExtended(6) + Voc8Bit(0, 1000)), kRefused,
+         " is not read: its samples are A-law" + byType8 + "8-bit unsigned PCM" + byType1},
+        {"voc-type-8-then-type-9.voc", VocOf(VocExtended(4) + Voc9(8000, 8, 1, 0, bytes)), kFrames, ""},
         {"nist-half.nist", Half(Nist()), 2144, cutShort + "2144 of 4800" + cutShortEnd},
         // A count of more digits than 64 bits hold is no count.
         {"nist-count-of-20-digits.nist", Nist("99999999999999999999"), kFrames, ""},

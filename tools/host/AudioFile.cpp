@@ -654,8 +654,9 @@ std::optional<DataChunk> ChunkedData(const Container& c, int fd, off_t length)
 // VOC: after a header whose bytes 20 and 21 say where they start, blocks of a one-byte type and a 3-byte
 // size, up to one of type 0. Samples come in blocks of type 9, after 12 bytes of their format, or of
 // type 1, after two bytes of the rate's time constant and the coding of mono samples, which a block of
-// type 8 just before it (4 bytes) replaces with a 16-bit constant, the coding and the channels less one.
-// Blocks of type 2 carry the samples on; markers (4) and text (5) carry no audio.
+// type 8 just before it (4 bytes) replaces with a 16-bit constant, the coding (the same, or the file is
+// refused) and the channels less one. Blocks of type 2 carry the samples on; markers (4) and text (5)
+// carry no audio.
 constexpr std::string_view kVocMagic = "Creative Voice File\x1A";
 enum VocType {
     kVocEnd = 0,
@@ -711,15 +712,21 @@ const VocCoding* FindVocCoding(std::uint32_t number)
     return row == std::end(kVocCodings) ? nullptr : row;
 }
 
+// The coding of the number as a message names it.
+std::string VocCodingName(std::uint32_t number)
+{
+    const VocCoding* coding = FindVocCoding(number);
+    return coding ? coding->name : "in an unknown coding (" + std::to_string(number) + ")";
+}
+
 // Why samples of the format are not rendered, after the file's name; "" where they are. The view's block
 // of type 9 holds at most 255 channels, where a block of type 8 gives as many as 256.
 std::string VocFormatRefusal(const VocFormat& format)
 {
     const VocCoding* coding = FindVocCoding(format.coding);
     if (!coding || !coding->rendered) {
-        const std::string name =
-            coding ? coding->name : "in an unknown coding (" + std::to_string(format.coding) + ")";
-        return " is not read: its samples are " + name + ", which ostrel-host does not render";
+        return " is not read: its samples are " + VocCodingName(format.coding) +
+               ", which ostrel-host does not render";
     }
     if (format.channels < 1 || format.channels > 255) {
         return " is not read: its samples are of " + std::to_string(format.channels) +
@@ -779,6 +786,22 @@ std::optional<VocFormat> VocBlockFormat(int fd, const VocBlock& block,
                      std::uint32_t(ReadNumber(lead + 6, 2, false))};
 }
 
+// Why the samples of a block of type 1 after a block of type 8 (extended) are not rendered, after the
+// file's name, where the two blocks give other codings; "" where they give the same. Readers differ on
+// which one counts: sox and the library read the coding of the block of type 1, and 8-bit samples as
+// 16-bit ones by that of the block of type 8 would be noise.
+std::string VocCodingsClash(int fd, const VocBlock& block, std::uint32_t extended)
+{
+    const std::uint32_t given = (extended >> 16) & 0xFF;
+    const std::optional<std::uint64_t> own = ReadNumberAt(fd, block.body + 1, 1, false);
+    if (!own || *own == given) {
+        return "";
+    }
+    return " is not read: its samples are " + VocCodingName(given) + " by a block of type 8 but " +
+           VocCodingName(std::uint32_t(*own)) +
+           " by the block of type 1 after it, which ostrel-host does not render";
+}
+
 bool VocJoined(const VocFormat& first, const VocFormat& next)
 {
     return std::ranges::all_of(kVocJoinedBy, [&](auto field) { return first.*field == next.*field; });
@@ -817,8 +840,9 @@ std::vector<unsigned char> VocMadeBlock(const VocFormat& format, std::uint64_t h
 // carries them on or repeats their format, without the blocks' headers, and the end (the library reads
 // such a block up to the byte before the file's end). None where the library is left the file as it is:
 // where no samples come before a block of another kind, or the first samples' format is cut short.
-// Refuses a file whose samples the host does not render (VocFormatRefusal), or go on in a block the view
-// cannot join: silence, a repeat, or another format.
+// Refuses a file whose samples the host does not render (VocFormatRefusal), whose blocks of type 8 and 1
+// give two codings (VocCodingsClash), or whose samples go on in a block the view cannot join: silence, a
+// repeat, or another format.
 std::optional<DataChunk> VocData(int fd, off_t length)
 {
     const std::optional<std::uint64_t> first = ReadNumberAt(fd, 20, 2, false);
@@ -857,7 +881,10 @@ std::optional<DataChunk> VocData(int fd, off_t length)
                 declared += block->size - std::min(block->size, lead);
                 break; // cut short in the block's format
             }
-            data.refused = VocFormatRefusal(*blockFormat);
+            data.refused = before && block->type == kVocSamples ? VocCodingsClash(fd, *block, *before) : "";
+            if (data.refused.empty()) {
+                data.refused = VocFormatRefusal(*blockFormat);
+            }
             if (data.refused.empty() && format && !VocJoined(*format, *blockFormat)) {
                 data.refused = VocRefusal(block->type);
             }
