@@ -1170,6 +1170,7 @@ TEST(OstrelHostAudio, AnMpegStreamRendersItsAudioFramesAlone)
         Id3(1000, 3, 0, std::string(200, '\0') + SilentFrames(kLayer3Header, kLayer3Bytes, 4));
     const std::string layer1 = SilentFrames(kLayer1Header, kLayer1Bytes, 10),
                       layer2 = SilentFrames(kLayer2Header, kLayer2Bytes, 5);
+    const std::string lonely = xing + std::string(100, '\0') + SilentFrames(kLayer3Header, kLayer3Bytes, 1);
     const struct {
         const char* name;
         std::string file, decoded; // what the decoder decodes
@@ -1196,6 +1197,9 @@ TEST(OstrelHostAudio, AnMpegStreamRendersItsAudioFramesAlone)
          xing, kFrames},
         {"layer-1.mp3", Noise(300) + layer1, layer1, 3840},
         {"layer-2.mp3", Noise(300) + layer2, layer2, 5760},
+        // A single frame after other bytes is no run, where it ends the file too: no frame is past the Xing
+        // frame's count, which the decoder alone would take for one.
+        {"xing-then-a-lone-frame.mp3", lonely, xing, kFrames},
     };
     for (const auto& c : cases) {
         const std::string in = dir.File(c.name), out = dir.File("out.wav"), decoded = dir.File("decoded.mp3");
