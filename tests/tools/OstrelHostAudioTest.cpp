@@ -190,10 +190,12 @@ std::string W64Chunk(const char* id, const std::string& body, std::optional<std:
 }
 
 // A W64 file of kFrames 8-bit mono samples (or the bytes of samples given), whose data chunk's size says
-// declared.
-std::string W64(std::optional<std::uint64_t> declared = {}, const std::string& samples = Bytes8())
+// declared, with the chunks before between the fmt chunk and the data.
+std::string W64(std::optional<std::uint64_t> declared = {}, const std::string& samples = Bytes8(),
+                const std::string& before = "")
 {
-    const std::string chunks = W64Chunk("fmt ", Fmt(1, 1, 8).substr(8)) + W64Chunk("data", samples, declared);
+    const std::string chunks =
+        W64Chunk("fmt ", Fmt(1, 1, 8).substr(8)) + before + W64Chunk("data", samples, declared);
     const std::string riffGuid("\x2e\x91\xcf\x11\xa5\xd6\x28\xdb\x04\xc1\x00\x00", 12);
     return "riff" + riffGuid + Number(40 + chunks.size(), 8) + "wave" + kW64Guid + chunks;
 }
@@ -310,6 +312,11 @@ std::string Voc8BitMore(int first, int count)
 std::string VocStereo8k()
 {
     return VocBlock(8, Number(65536 - 16000, 2) + Number(0, 1) + Number(1, 1));
+}
+// A VOC block of type 8 of one channel at 8 kHz in the coding (as a block of type 9 gives it).
+std::string VocExtended(int coding)
+{
+    return VocBlock(8, Number(65536 - 32000, 2) + Number(std::uint64_t(coding), 1) + Number(0, 1));
 }
 
 // A NIST file of kFrames 16-bit mono samples: a 1024-byte text header that gives the frame count, as
@@ -519,16 +526,27 @@ std::vector<std::string> WarningLines(const std::string& out)
     return lines;
 }
 
+constexpr int kRefused = -1; // a row's frames for a file refused
+
+// A file whose header may lie, and what render makes of it: the frames of its output and the one warning
+// after the input's name ("" for none), or kRefused and the message after the input's name. Its name's
+// suffix is its family of containers.
+struct LyingHeaderRow {
+    const char* name;
+    std::string file; // "" for a FLAC file that declares all ones where a warning is expected, else 0
+    int frames;
+    std::string warning;
+    std::string before = ""; // a warning before that one, where there are two
+};
+
 // The frames a header declares beyond the file are a file cut short, whatever the number and whatever
 // the container: the render takes what the file holds, with one warning, and ends (the test bundle's latency
 // is added to the counts, which must not overflow). A header declaring no audio gives an empty output and a
 // warning; sizes that only misstate the whole file change nothing, and so do counts that are no length
 // (a PCM WAV's fact chunk) or only estimated (MPEG's without a Xing frame). A header whose bytes would be
 // read as audio is refused. Every line is the host's own, none its libraries'.
-TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
+std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
 {
-    constexpr int kRefused = -1; // with the message after the input's name
-    TempDir dir("lying");
     const std::string cutShort = " holds fewer frames than its header declares (";
     const std::string cutShortEnd = "; cut short?); only those were rendered";
     const std::string noAudio = " holds no audio; the output is empty";
@@ -554,12 +572,19 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         " is not read: its samples go on in a block of type 9 (silence, a repeat or "
         "another format), which ostrel-host does not render";
     const std::string notRendered = ", which ostrel-host does not render";
-    const struct {
-        const char* name;
-        std::string file;
-        int frames;
-        std::string warning; // after the input's name; "" for none
-    } cases[] = {
+    const std::string byType8 = " by a block of type 8 but ",
+                      byType1 = " by the block of type 1 after it" + notRendered;
+    // The warning of a last chunk whose size is all ones: its id, the byte it starts at and its bytes.
+    const auto toTheEnd = [](const std::string& id, std::uint64_t at, std::uint64_t bytes) {
+        return " holds a chunk '" + id + "' at byte " + std::to_string(at) +
+               " whose size says it runs to the end: its " + std::to_string(bytes) +
+               " bytes were taken as that chunk, not as audio";
+    };
+    // 8-bit samples of a streamed WAV in which 8 bytes at its 2000th spell a chunk's header.
+    const auto samplesSpelling = [&byteFmt, &bytes](const std::string& header) {
+        return Riff(byteFmt + Chunk("data", bytes.substr(0, 2000) + header + bytes.substr(2008), 0xFFFFFFFF));
+    };
+    return {
         {"riff-larger.wav", Riff(riffBody, 1000000000), kFrames, ""},
         {"riff-smaller.wav", Riff(riffBody, 100), kFrames, ""},
         {"riff-unknown.wav", Riff(riffBody, 0xFFFFFFFF), kFrames, ""},
@@ -574,6 +599,19 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
          kFrames, cutShort + "4800 of 5800" + cutShortEnd},
         {"data-unknown-then-chunks.wav", Riff(floatFmt + Chunk("data", floats, 0xFFFFFFFF) + list + junk),
          kFrames, ""},
+        // A last chunk whose size is all ones ends the samples too, but it may be samples, as in a stream
+        // whose samples spell LIST and -1: a warning names it, at 44 + 2000, and its bytes, and the last
+        // of a run, after the 24 bytes of a LIST, at 12 + 24 + 8 + 38400 + 24.
+        {"data-unknown-spelling-a-list-to-the-end.wav", samplesSpelling("LIST" + Number(0xFFFFFFFF, 4)), 2000,
+         toTheEnd("LIST", 2044, 2800)},
+        {"data-unknown-then-a-list-and-junk-to-the-end.wav",
+         Riff(floatFmt + Chunk("data", floats, 0xFFFFFFFF) + list + "JUNK" + Number(0xFFFFFFFF, 4) + "abcd"),
+         kFrames, toTheEnd("JUNK", 38468, 12)},
+        // A chunk of a known id whose size ends it before the file does is no run to the end, nor is one
+        // in the file's last bytes whose size would follow them.
+        {"data-unknown-spelling-junk.wav", samplesSpelling("JUNK" + Number(4, 4)), kFrames, ""},
+        {"data-unknown-ending-in-an-id.wav",
+         Riff(byteFmt + Chunk("data", bytes.substr(0, kFrames - 4) + "JUNK", 0xFFFFFFFF)), kFrames, ""},
         // Only a run of chunks of the ids the format knows, each at an even byte, is taken for chunks:
         // samples that look like chunks, and chunks of other ids or out of place, are audio.
         {"data-unknown-like-chunks.wav", Riff(byteFmt + Chunk("data", LikeChunks(kFrames, 4, 4), 0xFFFFFFFF)),
@@ -663,6 +701,9 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
          cutShort + "4804 of 5050" + cutShortEnd},
         {"aiff-ssnd-all-ones-like-chunks.aiff", Aiff(false, {}, 0xFFFFFFFF, 0, LikeChunks(4 * kFrames, 4, 4)),
          kFrames, cutShort + "4800 of 1073741821" + cutShortEnd},
+        {"aiff-ssnd-beyond-then-anno-to-the-end.aiff",
+         Aiff(false, {}, 8 + 4 * kFrames + 1000) + "ANNO" + Number(0xFFFFFFFF, 4) + "made", kFrames,
+         cutShort + "4800 of 5050" + cutShortEnd, toTheEnd("ANNO", 19254, 12)},
         {"aifc-ssnd-all-ones-like-chunks.aifc", Aiff(true, {}, 0xFFFFFFFF, 0, LikeChunks(4 * kFrames, 4, 4)),
          kFrames, cutShort + "4800 of 1073741821" + cutShortEnd},
         {"aiff-then-a-second-ssnd.aiff",
@@ -684,10 +725,24 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
          kFrames + 32, cutShort + "4832 of 5800" + cutShortEnd},
         {"w64-2^63-1-like-chunks.w64", W64(0x7FFFFFFFFFFFFFFF, LikeChunks(kFrames, 16, 8)), kFrames,
          cutShort + "4800 of 9223372036854775783" + cutShortEnd},
+        // The markers' chunk after the samples, at 104 + 4800, its size all ones: its GUID, which begins
+        // with no characters, is named whole.
+        {"w64-beyond-then-markers-to-the-end.w64",
+         W64(24 + kFrames + 1000) +
+             std::string("\x56\x62\xF7\xAB\x39\x28\xD4\x11\x86\xD8\x00\xC0\x4F\x8E\xDB\x8A", 16) +
+             Number(~0ull, 8),
+         kFrames, cutShort + "4800 of 5800" + cutShortEnd,
+         toTheEnd("ABF76256-2839-11D4-86D8-00C04F8EDB8A", 4904, 24)},
         // The data's size says where the samples end, though the library reads on to the file's end.
         {"w64-then-a-chunk.w64",
          LibraryWritten(dir.File("w"), SF_FORMAT_W64) + W64Chunk("levl", after.substr(24)), kFrames, ""},
         {"w64-then-a-second-data.w64", W64() + W64Chunk("data", bytes.substr(0, 8)), kFrames, secondData},
+        // A chunk whose GUID only begins as data's (with the rest of list's) is another chunk: no data
+        // before the data, nor a second one after it.
+        {"w64-data-of-another-guid-before.w64",
+         W64({}, bytes, W64Chunk("data", bytes.substr(0, 16), {}, kW64ListGuid)), kFrames, ""},
+        {"w64-then-data-of-another-guid.w64", W64() + W64Chunk("data", bytes.substr(0, 8), {}, kW64ListGuid),
+         kFrames, ""},
         {"caf-half.caf", Half(Caf()), 2391, cutShort + "2391 of 4800" + cutShortEnd},
         // A size of all ones says the data runs to the file's end.
         {"caf-to-the-end.caf", Caf(0xFFFFFFFFFFFFFFFF), kFrames, ""},
@@ -708,7 +763,7 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
          cutShort + "4800 of 5050" + cutShortEnd},
         {"caf-beyond-then-chunks.caf",
          Caf(4 + 4 * kFrames + 1000, "", cafAfterData + "info" + Number(~0ull, 8, true) + "text"), kFrames,
-         cutShort + "4800 of 5050" + cutShortEnd},
+         cutShort + "4800 of 5050" + cutShortEnd, toTheEnd("info", 19284, 16)},
         // A chunk before the data whose size no sum may take; the library finds no data.
         {"caf-chunk-2^63-1.caf", Caf({}, "free" + Number(0x7FFFFFFFFFFFFFFF, 8, true) + std::string(8, '\0')),
          kRefused, " is damaged or not an audio file: Supported file format but file is malformed."},
@@ -724,6 +779,9 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
          cutShort + "4800 of 5800" + cutShortEnd},
         {"8svx-body-all-ones-like-chunks.svx", Svx(false, 0xFFFFFFFF, LikeChunks(kFrames, 4, 4)), kFrames,
          cutShort + "4800 of 4294967295" + cutShortEnd},
+        {"8svx-body-all-ones-then-anno-to-the-end.svx",
+         Svx(false, 0xFFFFFFFF) + "ANNO" + Number(0xFFFFFFFF, 4) + "made", kFrames,
+         cutShort + "4800 of 4294967295" + cutShortEnd, toTheEnd("ANNO", 4848, 12)},
         {"8svx-then-a-chunk.svx", Svx(false) + anno, kFrames, ""},
         {"8svx-then-a-second-body.svx", Svx(false) + Chunk("BODY", bytes.substr(0, 4), {}, true), kFrames,
          " holds a second BODY chunk after the first, which was left out"},
@@ -787,6 +845,14 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         {"voc-256-channels.voc",
          VocOf(VocBlock(8, Number(65536 - 16000, 2) + Number(0, 1) + Number(255, 1)) + Voc8Bit(0, 1000)),
          kRefused, " is not read: its samples are of 256 channels" + notRendered},
+        // A block of type 8 whose coding is not that of the block of type 1 after it, which sox reads:
+        // 16-bit samples where it reads 8-bit ones, and A-law where it reads PCM. The block of type 8 gives
+        // the format of a block of type 1 alone, not that of one of type 9.
+        {"voc-16-bit-type-8-then-8-bit-type-1.voc", VocOf(VocExtended(4) + Voc8Bit(0, 1000)), kRefused,
+         " is not read: its samples are 16-bit signed PCM" + byType8 + "8-bit unsigned PCM" + byType1},
+        {"voc-a-law-type-8-then-pcm-type-1.voc", VocOf(VocExtended(6) + Voc8Bit(0, 1000)), kRefused,
+         " is not read: its samples are A-law" + byType8 + "8-bit unsigned PCM" + byType1},
+        {"voc-type-8-then-type-9.voc", VocOf(VocExtended(4) + Voc9(8000, 8, 1, 0, bytes)), kFrames, ""},
         {"nist-half.nist", Half(Nist()), 2144, cutShort + "2144 of 4800" + cutShortEnd},
         // A count of more digits than 64 bits hold is no count.
         {"nist-count-of-20-digits.nist", Nist("99999999999999999999"), kFrames, ""},
@@ -906,7 +972,33 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
              Number(0, 4) + mp3At48k,
          kRefused, " is damaged or not an audio file: Format not recognised."},
     };
-    for (const auto& c : cases) {
+}
+
+// The families of containers whose rows each render as one test (one a suffix of the rows' names), so
+// that the whole table takes the time of its longest family.
+constexpr std::string_view kHeaderFamilies[] = {"wav", "flac", "aiff", "aifc", "w64", "caf",
+                                                "au",  "svx",  "avr",  "wve",  "voc", "nist",
+                                                "sds", "mat",  "snd",  "xi",   "mp3", "pvf"};
+
+std::string_view SuffixOf(std::string_view name)
+{
+    return name.substr(name.rfind('.') + 1);
+}
+
+class LyingHeaders : public ::testing::TestWithParam<std::string_view> {};
+
+// The rows of one family render as the table says; every row is of a family.
+TEST_P(LyingHeaders, RenderWhatTheFileHolds)
+{
+    TempDir dir("lying");
+    bool any = false;
+    for (const LyingHeaderRow& c : LyingHeaderRows(dir)) {
+        ASSERT_NE(std::ranges::find(kHeaderFamilies, SuffixOf(c.name)), std::end(kHeaderFamilies))
+            << c.name << " is of no family";
+        if (SuffixOf(c.name) != GetParam()) {
+            continue;
+        }
+        any = true;
         const std::string in = dir.File(c.name), out = dir.File("out.wav");
         if (c.frames == kRefused) {
             std::ofstream(in, std::ios::binary) << c.file;
@@ -934,14 +1026,21 @@ TEST(OstrelHostAudio, LyingHeadersRenderWhatTheFileHolds)
         EXPECT_EQ(FramesOf(out), c.frames) << c.name;
         EXPECT_EQ(ForeignLines(run.out), std::vector<std::string>{}) << c.name;
         const auto warnings = WarningLines(run.out);
-        if (c.warning.empty()) {
-            EXPECT_TRUE(warnings.empty()) << c.name << "\n" << run.out;
-        } else {
-            EXPECT_EQ(warnings, std::vector<std::string>{"ostrel-host: warning: " + in + c.warning})
-                << c.name;
+        std::vector<std::string> expected;
+        for (const std::string& warning : {c.before, c.warning}) {
+            if (!warning.empty()) {
+                expected.push_back("ostrel-host: warning: " + in + warning);
+            }
         }
+        EXPECT_EQ(warnings, expected) << c.name << "\n" << run.out;
     }
+    EXPECT_TRUE(any) << "no row is of the family " << GetParam();
 }
+
+INSTANTIATE_TEST_SUITE_P(OstrelHostAudio, LyingHeaders, ::testing::ValuesIn(kHeaderFamilies),
+                         [](const ::testing::TestParamInfo<std::string_view>& info) {
+                             return std::string(info.param);
+                         });
 
 // A VOC file of several blocks renders its samples alone, each where it belongs: none of the headers
 // between the blocks is read as a sample, and none is lost. The ramp written is the oracle: bypassed,
@@ -1071,6 +1170,7 @@ TEST(OstrelHostAudio, AnMpegStreamRendersItsAudioFramesAlone)
         Id3(1000, 3, 0, std::string(200, '\0') + SilentFrames(kLayer3Header, kLayer3Bytes, 4));
     const std::string layer1 = SilentFrames(kLayer1Header, kLayer1Bytes, 10),
                       layer2 = SilentFrames(kLayer2Header, kLayer2Bytes, 5);
+    const std::string lonely = xing + std::string(100, '\0') + SilentFrames(kLayer3Header, kLayer3Bytes, 1);
     const struct {
         const char* name;
         std::string file, decoded; // what the decoder decodes
@@ -1097,6 +1197,9 @@ TEST(OstrelHostAudio, AnMpegStreamRendersItsAudioFramesAlone)
          xing, kFrames},
         {"layer-1.mp3", Noise(300) + layer1, layer1, 3840},
         {"layer-2.mp3", Noise(300) + layer2, layer2, 5760},
+        // A single frame after other bytes is no run, where it ends the file too: no frame is past the Xing
+        // frame's count, which the decoder alone would take for one.
+        {"xing-then-a-lone-frame.mp3", lonely, xing, kFrames},
     };
     for (const auto& c : cases) {
         const std::string in = dir.File(c.name), out = dir.File("out.wav"), decoded = dir.File("decoded.mp3");

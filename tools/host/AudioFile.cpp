@@ -68,7 +68,7 @@ constexpr off_t kTailBytes = 16 * 1024 * 1024;
 
 // A number in the body of a chunk, such as the frame count that AIFF's COMM chunk gives.
 struct ChunkField {
-    const char* chunk = nullptr; // none when the container has no such field
+    const char* chunk = nullptr; // by its id's first bytes; none when the container has no such field
     int at = 0;
     int bytes = 0;
     int bits = 8;           // of each byte that carry the number: MIDI's bytes carry 7
@@ -127,12 +127,12 @@ struct Container {
     int formAt;
     bool bigEndian;
     int firstChunk;                        // where the list of chunks starts; 0 for a fixed header
-    int idBytes;                           // a chunk's id, of which the first four at most name the data
+    int idBytes;                           // a chunk's id, compared whole
     int sizeBytes;                         // a chunk's size
     bool sizeCountsHeader;                 // the size counts the chunk's id and size too (W64)
     int align;                             // chunks start at multiples of this
-    const char* dataId;                    // the chunk that holds the samples
-    std::span<const std::string_view> ids; // of the chunks that may follow the data, whole
+    const char* dataId;                    // the chunk that holds the samples, by its id's first bytes
+    std::span<const std::string_view> ids; // of the chunks that may follow the data, whole, data's too
     int lead;                              // bytes of the data chunk that its size counts before the samples
     AllOnesSays allOnes;                   // what a data size of all ones says
     ChunkField largeSize; // where a 64-bit size stands when the data chunk's is all ones (RF64)
@@ -192,10 +192,23 @@ constexpr Container kContainers[] = {
 };
 // clang-format on
 
-// Every id a row compares whole is as long as the row's ids.
+// The whole id of the row's chunk that name (its first four bytes) stands for, such as a W64 GUID; ""
+// for none.
+constexpr std::string_view WholeId(const Container& c, const char* name)
+{
+    const auto id = std::ranges::find_if(
+        c.ids, [name](std::string_view known) { return name && *name && known.substr(0, 4) == name; });
+    return id == c.ids.end() ? std::string_view() : *id;
+}
+
+// Every id a row compares whole is as long as the row's ids, and a list of chunks knows the whole ids
+// of the chunks it looks for: a chunk is found by its whole id, not by the first bytes of a GUID.
 static_assert(std::ranges::all_of(kContainers, [](const Container& c) {
-    return std::ranges::all_of(c.ids,
-                               [&c](std::string_view id) { return id.size() == std::size_t(c.idBytes); });
+    const auto whole = [&c](std::string_view id) { return id.size() == std::size_t(c.idBytes); };
+    return std::ranges::all_of(c.ids, whole) &&
+           (!c.firstChunk ||
+            (whole(WholeId(c, c.dataId)) && (!c.largeSize.chunk || whole(WholeId(c, c.largeSize.chunk))) &&
+             (!c.frames.chunk || whole(WholeId(c, c.frames.chunk)))));
 }));
 
 // Bytes per sample of the subtypes whose frames the data size gives; 0 for the others.
@@ -396,12 +409,63 @@ private:
     std::vector<Id> mIds;
 };
 
-// Where the chunks after the data start, in a file whose data says it runs to the end or past it: among
-// the file's last kTailBytes after from, the first of a run of chunks that ends where the file does, each
-// where the row's chunks may start, of an id that the container's family knows and a size that reaches
-// the next, the last's the file's end exactly or all ones (to the end). Samples may look like a chunk of
-// any other id, so no other run is taken for one. None where no such run is found.
-std::optional<off_t> ChunksToTheEnd(const Container& c, int fd, off_t from, off_t length)
+// What the size of a chunk that the row's family knows says of where it ends: exactly at the file's end,
+// at the end as a size of all ones says, where the next chunk may start, or nowhere in the file.
+enum class ChunkEnd { kNowhere, kAtTheEnd, kAllOnes, kAtNext };
+
+// Where the chunk at at in the file's tail, which starts at first in the file, ends, and the next starts
+// (within the tail) where it ends at one.
+std::pair<ChunkEnd, std::size_t> EndOfChunk(const Container& c, std::span<const unsigned char> tail,
+                                            off_t first, std::size_t at)
+{
+    const std::size_t header = std::size_t(c.idBytes + c.sizeBytes);
+    const std::uint64_t size = ReadNumber(&tail[at + std::size_t(c.idBytes)], c.sizeBytes, c.bigEndian);
+    const std::uint64_t rest = tail.size() - at - (c.sizeCountsHeader ? 0 : header);
+    if (size == rest) {
+        return {ChunkEnd::kAtTheEnd, tail.size()};
+    } else if (AllOnes(size, c.sizeBytes)) {
+        return {ChunkEnd::kAllOnes, tail.size()};
+    } else if (size < rest && !(c.sizeCountsHeader && size < header)) {
+        const off_t next = NextChunk(c, first + off_t(at), size) - first;
+        if (next <= off_t(tail.size())) {
+            return {ChunkEnd::kAtNext, std::size_t(next)};
+        }
+    }
+    return {ChunkEnd::kNowhere, 0};
+}
+
+// A run of chunks to the file's end: where it starts, and, where its last chunk's size is all ones, which
+// says nothing of where the chunk's bytes start, that chunk's place and whole id.
+struct ChunksRun {
+    off_t first = 0;
+    off_t toTheEndAt = -1; // -1 where the last chunk's size ends it at the file's end
+    std::string toTheEndId;
+};
+
+// The run of chunks that starts at at in the file's tail, which starts at first in the file.
+ChunksRun RunFrom(const Container& c, std::span<const unsigned char> tail, off_t first, std::size_t at)
+{
+    ChunksRun run;
+    run.first = first + off_t(at);
+    for (;;) {
+        const auto [end, next] = EndOfChunk(c, tail, first, at);
+        if (end == ChunkEnd::kAllOnes) {
+            run.toTheEndAt = first + off_t(at);
+            run.toTheEndId.assign(reinterpret_cast<const char*>(&tail[at]), std::size_t(c.idBytes));
+        }
+        if (end != ChunkEnd::kAtNext || next == tail.size()) {
+            return run;
+        }
+        at = next;
+    }
+}
+
+// The chunks after the data, in a file whose data says it runs to the end or past it: among the file's
+// last kTailBytes after from, the first of a run of chunks that ends where the file does, each where the
+// row's chunks may start, of an id that the container's family knows and a size that reaches the next,
+// the last's the file's end exactly or all ones (to the end). Samples may look like a chunk of any other
+// id, so no other run is taken for one. None where no such run is found.
+std::optional<ChunksRun> ChunksToTheEnd(const Container& c, int fd, off_t from, off_t length)
 {
     const std::size_t header = std::size_t(c.idBytes + c.sizeBytes);
     const off_t first = std::max(from, length - kTailBytes);
@@ -416,35 +480,62 @@ std::optional<off_t> ChunksToTheEnd(const Container& c, int fd, off_t from, off_
     // itself, so that the last chunk may end in its padding.
     std::vector<bool> reaches(tail.size() + 1, false);
     reaches.back() = true;
-    std::optional<off_t> firstReaching;
+    std::optional<std::size_t> firstReaching;
     const KnownIds known(c);
     for (std::size_t at = tail.size() - header + 1; at-- > 0;) {
         if (Aligned(c, first + off_t(at)) != first + off_t(at) || !known.At(&tail[at])) {
             continue;
         }
-        const std::uint64_t size = ReadNumber(&tail[at + std::size_t(c.idBytes)], c.sizeBytes, c.bigEndian);
-        const std::uint64_t rest = tail.size() - at - (c.sizeCountsHeader ? 0 : header);
-        if (size == rest || AllOnes(size, c.sizeBytes)) {
-            reaches[at] = true;
-        } else if (size < rest && !(c.sizeCountsHeader && size < header)) {
-            const off_t next = NextChunk(c, first + off_t(at), size) - first;
-            reaches[at] = next <= off_t(tail.size()) && reaches[std::size_t(next)];
-        }
+        const auto [end, next] = EndOfChunk(c, tail, first, at);
+        reaches[at] = end == ChunkEnd::kAtTheEnd || end == ChunkEnd::kAllOnes ||
+                      (end == ChunkEnd::kAtNext && reaches[next]);
         if (reaches[at]) {
-            firstReaching = first + off_t(at);
+            firstReaching = at;
         }
     }
-    return firstReaching;
+    return firstReaching ? std::optional<ChunksRun>(RunFrom(c, tail, first, *firstReaching)) : std::nullopt;
 }
 
-// Where the chunks after data whose size runs to the file's end or past it start; none for data whose
-// size ends in the file, or where no run of chunks to the end follows it.
-std::optional<off_t> ChunksAfter(const Container& c, int fd, off_t length, const DataChunk& data)
+// The chunks after data whose size runs to the file's end or past it; none for data whose size ends in
+// the file, or where no run of chunks to the end follows it.
+std::optional<ChunksRun> ChunksAfter(const Container& c, int fd, off_t length, const DataChunk& data)
 {
     if (data.start > length || (data.bytes && *data.bytes <= std::uint64_t(length - data.start))) {
         return std::nullopt;
     }
     return ChunksToTheEnd(c, fd, data.start, length);
+}
+
+// A chunk's whole id as a message names it: its first four characters, or, for a W64 GUID that begins
+// with none, the GUID in its usual form (its first three fields stand least significant byte first).
+std::string ChunkName(std::string_view id)
+{
+    const std::string_view head = id.substr(0, 4);
+    if (id.size() != 16 || std::ranges::all_of(head, [](char ch) { return ch >= 0x20 && ch < 0x7F; })) {
+        return PrintableText(head);
+    }
+    constexpr int kOrder[] = {3, 2, 1, 0, -1, 5, 4, -1, 7, 6, -1, 8, 9, -1, 10, 11, 12, 13, 14, 15};
+    constexpr char kHex[] = "0123456789ABCDEF";
+    std::string name;
+    for (const int at : kOrder) {
+        if (at < 0) {
+            name += '-';
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(id[std::size_t(at)]);
+        name += kHex[byte >> 4];
+        name += kHex[byte & 15];
+    }
+    return name;
+}
+
+// What a run of chunks whose last runs to the end by its size of all ones takes: that chunk's bytes,
+// samples perhaps, which a warning names.
+std::string ToTheEndWarning(const ChunksRun& run, off_t length)
+{
+    return " holds a chunk '" + ChunkName(run.toTheEndId) + "' at byte " + std::to_string(run.toTheEndAt) +
+           " whose size says it runs to the end: its " + std::to_string(length - run.toTheEndAt) +
+           " bytes were taken as that chunk, not as audio";
 }
 
 // A chunk's place and what its size field says.
@@ -453,20 +544,21 @@ struct ChunkAt {
     std::uint64_t size = 0;
 };
 
-// The first chunk of the row's data id among the chunks that follow one another from at, each handed
-// to seen (its id's first bytes and where its body starts) before; none where the list holds none among
-// its first kMaxChunks, or runs past the file's end first.
+// The first chunk of the row's data id, compared whole, among the chunks that follow one another from
+// at, each handed to seen (its whole id and where its body starts) before; none where the list holds
+// none among its first kMaxChunks, or runs past the file's end first.
 template <typename Seen>
 std::optional<ChunkAt> DataChunkFrom(const Container& c, int fd, off_t at, off_t length, Seen seen)
 {
-    const std::size_t idCompared = std::size_t(std::min(c.idBytes, 4));
+    const std::size_t idBytes = std::size_t(c.idBytes);
     for (int chunk = 0; chunk < kMaxChunks && at < length; ++chunk) {
-        unsigned char id[4];
+        char bytes[16];
         const std::optional<std::uint64_t> size = ReadNumberAt(fd, at + c.idBytes, c.sizeBytes, c.bigEndian);
-        if (pread(fd, id, idCompared, at) != ssize_t(idCompared) || !size) {
+        if (idBytes > sizeof bytes || pread(fd, bytes, idBytes, at) != ssize_t(idBytes) || !size) {
             return std::nullopt;
         }
-        if (std::memcmp(id, c.dataId, idCompared) == 0) {
+        const std::string_view id(bytes, idBytes);
+        if (id == WholeId(c, c.dataId)) {
             return ChunkAt{at, *size};
         }
         seen(id, at + c.idBytes + c.sizeBytes);
@@ -483,8 +575,7 @@ std::optional<ChunkAt> DataChunkFrom(const Container& c, int fd, off_t at, off_t
 // library would read the last data chunk, or join it to the first, or refuse the file.
 void LeaveOutSecondData(const Container& c, int fd, off_t length, off_t at, DataChunk* data)
 {
-    const std::optional<ChunkAt> second =
-        DataChunkFrom(c, fd, at, length, [](const unsigned char*, off_t) {});
+    const std::optional<ChunkAt> second = DataChunkFrom(c, fd, at, length, [](std::string_view, off_t) {});
     if (!second) {
         return;
     }
@@ -522,14 +613,17 @@ DataChunk DataAt(const Container& c, int fd, off_t length, off_t at, std::uint64
         data.sizeBytes = c.largeSize.bytes;
         data.sizeElsewhere = true;
     }
-    if (const std::optional<off_t> chunks = ChunksAfter(c, fd, length, data)) {
+    if (const std::optional<ChunksRun> chunks = ChunksAfter(c, fd, length, data)) {
         if (c.allOnes == kToTheEndAsTheLast && allOnes) {
             data.refused = " is damaged: its data's size says it runs to the end, but a chunk follows it";
         }
         // The size is then a file's cut short, or a stream's that was not known.
-        data.samplesEnd = *chunks;
-        data.pieces = {{0, 0, *chunks}};
-        LeaveOutSecondData(c, fd, length, *chunks, &data);
+        data.samplesEnd = chunks->first;
+        data.pieces = {{0, 0, chunks->first}};
+        LeaveOutSecondData(c, fd, length, chunks->first, &data);
+        if (chunks->toTheEndAt >= 0) {
+            data.warnings.push_back(ToTheEndWarning(*chunks, length));
+        }
     } else if (data.start <= length && data.bytes && *data.bytes <= std::uint64_t(length - data.start)) {
         LeaveOutSecondData(c, fd, length, Aligned(c, data.start + off_t(*data.bytes)), &data);
     }
@@ -542,13 +636,12 @@ std::optional<DataChunk> ChunkedData(const Container& c, int fd, off_t length)
 {
     DataChunk data;
     std::optional<off_t> largeSizeAt;
-    const std::size_t idCompared = std::size_t(std::min(c.idBytes, 4));
     const std::optional<ChunkAt> found =
-        DataChunkFrom(c, fd, c.firstChunk, length, [&](const unsigned char* id, off_t body) {
-            if (c.largeSize.chunk && std::memcmp(id, c.largeSize.chunk, idCompared) == 0) {
+        DataChunkFrom(c, fd, c.firstChunk, length, [&](std::string_view id, off_t body) {
+            if (c.largeSize.chunk && id == WholeId(c, c.largeSize.chunk)) {
                 largeSizeAt = body + c.largeSize.at;
             }
-            if (c.frames.chunk && std::memcmp(id, c.frames.chunk, idCompared) == 0) {
+            if (c.frames.chunk && id == WholeId(c, c.frames.chunk)) {
                 TakeFrames(c, fd, body + c.frames.at, &data);
             }
         });
@@ -561,8 +654,9 @@ std::optional<DataChunk> ChunkedData(const Container& c, int fd, off_t length)
 // VOC: after a header whose bytes 20 and 21 say where they start, blocks of a one-byte type and a 3-byte
 // size, up to one of type 0. Samples come in blocks of type 9, after 12 bytes of their format, or of
 // type 1, after two bytes of the rate's time constant and the coding of mono samples, which a block of
-// type 8 just before it (4 bytes) replaces with a 16-bit constant, the coding and the channels less one.
-// Blocks of type 2 carry the samples on; markers (4) and text (5) carry no audio.
+// type 8 just before it (4 bytes) replaces with a 16-bit constant, the coding (the same, or the file is
+// refused) and the channels less one. Blocks of type 2 carry the samples on; markers (4) and text (5)
+// carry no audio.
 constexpr std::string_view kVocMagic = "Creative Voice File\x1A";
 enum VocType {
     kVocEnd = 0,
@@ -618,15 +712,21 @@ const VocCoding* FindVocCoding(std::uint32_t number)
     return row == std::end(kVocCodings) ? nullptr : row;
 }
 
+// The coding of the number as a message names it.
+std::string VocCodingName(std::uint32_t number)
+{
+    const VocCoding* coding = FindVocCoding(number);
+    return coding ? coding->name : "in an unknown coding (" + std::to_string(number) + ")";
+}
+
 // Why samples of the format are not rendered, after the file's name; "" where they are. The view's block
 // of type 9 holds at most 255 channels, where a block of type 8 gives as many as 256.
 std::string VocFormatRefusal(const VocFormat& format)
 {
     const VocCoding* coding = FindVocCoding(format.coding);
     if (!coding || !coding->rendered) {
-        const std::string name =
-            coding ? coding->name : "in an unknown coding (" + std::to_string(format.coding) + ")";
-        return " is not read: its samples are " + name + ", which ostrel-host does not render";
+        return " is not read: its samples are " + VocCodingName(format.coding) +
+               ", which ostrel-host does not render";
     }
     if (format.channels < 1 || format.channels > 255) {
         return " is not read: its samples are of " + std::to_string(format.channels) +
@@ -686,6 +786,22 @@ std::optional<VocFormat> VocBlockFormat(int fd, const VocBlock& block,
                      std::uint32_t(ReadNumber(lead + 6, 2, false))};
 }
 
+// Why the samples of a block of type 1 after a block of type 8 (extended) are not rendered, after the
+// file's name, where the two blocks give other codings; "" where they give the same. Readers differ on
+// which one counts: sox and the library read the coding of the block of type 1, and 8-bit samples as
+// 16-bit ones by that of the block of type 8 would be noise.
+std::string VocCodingsClash(int fd, const VocBlock& block, std::uint32_t extended)
+{
+    const std::uint32_t given = (extended >> 16) & 0xFF;
+    const std::optional<std::uint64_t> own = ReadNumberAt(fd, block.body + 1, 1, false);
+    if (!own || *own == given) {
+        return "";
+    }
+    return " is not read: its samples are " + VocCodingName(given) + " by a block of type 8 but " +
+           VocCodingName(std::uint32_t(*own)) +
+           " by the block of type 1 after it, which ostrel-host does not render";
+}
+
 bool VocJoined(const VocFormat& first, const VocFormat& next)
 {
     return std::ranges::all_of(kVocJoinedBy, [&](auto field) { return first.*field == next.*field; });
@@ -724,8 +840,9 @@ std::vector<unsigned char> VocMadeBlock(const VocFormat& format, std::uint64_t h
 // carries them on or repeats their format, without the blocks' headers, and the end (the library reads
 // such a block up to the byte before the file's end). None where the library is left the file as it is:
 // where no samples come before a block of another kind, or the first samples' format is cut short.
-// Refuses a file whose samples the host does not render (VocFormatRefusal), or go on in a block the view
-// cannot join: silence, a repeat, or another format.
+// Refuses a file whose samples the host does not render (VocFormatRefusal), whose blocks of type 8 and 1
+// give two codings (VocCodingsClash), or whose samples go on in a block the view cannot join: silence, a
+// repeat, or another format.
 std::optional<DataChunk> VocData(int fd, off_t length)
 {
     const std::optional<std::uint64_t> first = ReadNumberAt(fd, 20, 2, false);
@@ -764,7 +881,10 @@ std::optional<DataChunk> VocData(int fd, off_t length)
                 declared += block->size - std::min(block->size, lead);
                 break; // cut short in the block's format
             }
-            data.refused = VocFormatRefusal(*blockFormat);
+            data.refused = before && block->type == kVocSamples ? VocCodingsClash(fd, *block, *before) : "";
+            if (data.refused.empty()) {
+                data.refused = VocFormatRefusal(*blockFormat);
+            }
             if (data.refused.empty() && format && !VocJoined(*format, *blockFormat)) {
                 data.refused = VocRefusal(block->type);
             }

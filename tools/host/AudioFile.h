@@ -32,7 +32,8 @@ public:
     // frames of audio, without the tags or other bytes before them (other bytes only in a file that no
     // reader recognises) or a VBRI frame, and a list of chunks' first data chunk, up to where its size
     // says, or, where its size runs to the end or past it, up to a run of chunks to the end; a second
-    // data chunk is left out, which Warnings() says.
+    // data chunk is left out, which Warnings() says, and so does a last chunk whose size of all ones
+    // ends the samples at it, which may be samples itself.
     bool Open(const std::string& path, std::string* error);
     int Channels() const { return mInfo.channels; }
     int SampleRate() const { return mInfo.samplerate; }
