@@ -107,9 +107,9 @@ std::string UnprivilegedBuild::Reach(const std::vector<std::string>& parts)
     if (mBuildClosed->empty()) {
         return "";
     }
-    const std::string closed = "nobody, as whom the test runs a part of itself, cannot pass through the build "
-                               "folder " +
-                               mBuild + " (" + *mBuildClosed + ")";
+    const std::string closed =
+        "nobody, as whom the test runs a part of itself, cannot pass through the build folder " + mBuild +
+        " (" + *mBuildClosed + ")";
     if (const std::string failed = MakeCopyFolder(); !failed.empty()) {
         return WithRequiredNote(closed + failed);
     }
@@ -128,15 +128,16 @@ std::string UnprivilegedBuild::Reach(const std::vector<std::string>& parts)
 std::string UnprivilegedBuild::Path(const std::string& built) const
 {
     const fs::path inBuild = InBuild(built);
-    const bool copied = !inBuild.empty() && std::any_of(mCopied.begin(), mCopied.end(), [&](const fs::path& part) {
-        return Holds(part, inBuild);
-    });
+    const bool copied =
+        !inBuild.empty() && std::any_of(mCopied.begin(), mCopied.end(),
+                                        [&](const fs::path& part) { return Holds(part, inBuild); });
     return copied ? (fs::path(mCopy->Path()) / inBuild).string() : built;
 }
 
 fs::path UnprivilegedBuild::InBuild(const std::string& built) const
 {
-    const fs::path relative = fs::path(built).lexically_normal().lexically_relative(fs::path(mBuild).lexically_normal());
+    const fs::path relative =
+        fs::path(built).lexically_normal().lexically_relative(fs::path(mBuild).lexically_normal());
     return relative.empty() || *relative.begin() == ".." || relative == "." ? fs::path() : relative;
 }
 
@@ -151,20 +152,22 @@ std::string UnprivilegedBuild::MakeCopyFolder()
             return ", and no folder could be made for a copy of what it uses: " + std::string(failed.what());
         }
         mCopyClosed = chmod(mCopy->Path().c_str(), 0755) == 0 ? WhyUnprivilegedCannotReach(mCopy->Path())
-                                                                : std::strerror(errno);
+                                                              : std::strerror(errno);
     }
     if (mCopyClosed.empty()) {
         return "";
     }
     return ", nor through the tests' temporary folder " + fs::path(mCopy->Path()).parent_path().string() +
            ", where the test would copy what it uses (" + mCopyClosed +
-           "): as root, build in a folder, or give the tests a TMPDIR (scripts/test: TEST_TMPDIR), that every "
+           "): as root, build in a folder, or give the tests a TMPDIR (scripts/test: TEST_TMPDIR), that "
+           "every "
            "user may pass through (not one made under umask 077, nor one below /root)";
 }
 
 std::string UnprivilegedBuild::CopyPart(const fs::path& part)
 {
-    if (std::any_of(mCopied.begin(), mCopied.end(), [&](const fs::path& copied) { return Holds(copied, part); })) {
+    if (std::any_of(mCopied.begin(), mCopied.end(),
+                    [&](const fs::path& copied) { return Holds(copied, part); })) {
         return "";
     }
     const fs::path to = fs::path(mCopy->Path()) / part;

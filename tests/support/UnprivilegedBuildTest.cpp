@@ -68,9 +68,10 @@ struct FakeBuild {
 };
 
 // Where nobody cannot pass through the build folder, the program and the bundle library the test names
-// are copied below the temporary folder, the bundle whole (its resources too), and found there by nobody: folders 0755, the
-// program 0755, other files 0644 whatever the umask, the bundle's link a link; a file not asked for
-// stays where it is, a second ask copies nothing again, and the copy goes with its UnprivilegedBuild.
+// are copied below the temporary folder, the bundle whole (its resources too), and found there by nobody:
+// folders 0755, the program 0755, other files 0644 whatever the umask, the bundle's link a link; a file not
+// asked for stays where it is, a second ask copies nothing again, and the copy goes with its
+// UnprivilegedBuild.
 TEST(UnprivilegedBuild, AClosedBuildsPartsAreCopiedWhereNobodyReachesThem)
 {
     const TempDir dir("closed-build");
@@ -170,15 +171,16 @@ TEST(UnprivilegedBuild, WhereNobodyReachesNoFolderTheTestSkipsOrUnderTheSwitchFa
                             "a folder, or give the tests a TMPDIR (scripts/test: TEST_TMPDIR), that every "
                             "user may pass through (not one made under umask 077, nor one below /root)";
     const std::string failing = why + "; OSTREL_TEST_REQUIRE_UNPRIVILEGED is set, so the test fails";
+    using Result = ::testing::TestPartResult;
     const struct {
         const char* value;
-        ::testing::TestPartResult::Type result;
+        Result::Type result;
     } switches[] = {
-        {nullptr, ::testing::TestPartResult::kSkip},
-        {"", ::testing::TestPartResult::kSkip},
-        {"0", ::testing::TestPartResult::kSkip},
-        {"1", ::testing::TestPartResult::kFatalFailure},
-        {"yes", ::testing::TestPartResult::kFatalFailure},
+        {nullptr, Result::kSkip},     // unset
+        {"", Result::kSkip},          // set empty
+        {"0", Result::kSkip},         // switched off
+        {"1", Result::kFatalFailure}, // as .ci/run sets it
+        {"yes", Result::kFatalFailure},
     };
     for (const auto& s : switches) {
         const char* shown = s.value ? s.value : "(unset)";
@@ -193,12 +195,14 @@ TEST(UnprivilegedBuild, WhereNobodyReachesNoFolderTheTestSkipsOrUnderTheSwitchFa
         ASSERT_EQ(results.size(), 1) << shown;
         EXPECT_EQ(results.GetTestPartResult(0).type(), s.result) << shown;
         EXPECT_EQ(results.GetTestPartResult(0).message(),
-                  s.result == ::testing::TestPartResult::kSkip ? why : "Failed\n" + failing)
+                  s.result == Result::kSkip ? why : "Failed\n" + failing)
             << shown;
         EXPECT_EQ(reachable.Path(build.program), build.program) << shown;
     }
 
     ASSERT_EQ(mkdir(dir.File("tmp-open").c_str(), 0755), 0);
+    // Whatever the run sets, as .ci/run sets it.
+    const ostrel::test::ScopedEnv unset("OSTREL_TEST_REQUIRE_UNPRIVILEGED", nullptr);
     UnprivilegedBuild outside(build.folder, dir.File("tmp-open"));
     EXPECT_EQ(outside.Reach({"/etc/passwd"}),
               "nobody, as whom the test runs a part of itself, cannot pass through the build folder " +
