@@ -26,6 +26,7 @@
 #include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
+#include "support/UnprivilegedBuild.h"
 #include "tests/core/StateTestPlugin.h"
 #include "tests/editor/BundleImagesGui.h"
 
@@ -336,7 +337,8 @@ TEST(OstrelSaveAsDefault, AMissingHomeIsNeverMadeAndTheSaveIsNamedInAnAlert)
 // refusal; the last two need root to set up, and any other user checks the read-only file alone.
 TEST(OstrelSaveAsDefault, ADefaultFileTheSaveMayNotReplaceIsNamedAndLeftAsItWas)
 {
-    OSTREL_NEED_UNPRIVILEGED_BUILD();
+    OSTREL_NEED_UNPRIVILEGED_BUILD(OSTREL_BUNDLE_RESOURCES);
+    const std::string resources = ostrel::test::ForUnprivileged(OSTREL_BUNDLE_RESOURCES);
     enum class Kind { kReadOnly, kAnotherUsers, kPlantedLink };
     const struct {
         Kind kind;
@@ -376,9 +378,9 @@ TEST(OstrelSaveAsDefault, ADefaultFileTheSaveMayNotReplaceIsNamedAndLeftAsItWas)
         const std::string protectedFile = c.kind == Kind::kPlantedLink ? kept : file;
         const mode_t mode = ModeOf(protectedFile);
         ScopedEnv dataHome("XDG_DATA_HOME", data.c_str());
-        auto save = [] {
+        auto save = [&resources] {
             auto plug = std::make_unique<Ostrel>();
-            auto* gui = new AlertRecordingGui(plug.get());
+            auto* gui = new AlertRecordingGui(plug.get(), resources);
             plug->ConnectGraphics(gui);
             plug->LayoutEditor(gui, 0);
             ChooseInPresetMenu(*gui, "Save as Default");

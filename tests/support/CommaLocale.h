@@ -5,9 +5,9 @@
 
 #include <clocale>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
+
+#include "support/EnvironmentSwitch.h"
 
 class CommaLocale {
 public:
@@ -39,11 +39,7 @@ public:
 
     // Set (as .ci/run sets it), a missing locale fails the tests that need it instead of skipping them,
     // so that a run that could not try the locale never passes for one that did.
-    static bool Required()
-    {
-        const char* value = std::getenv("OSTREL_TEST_REQUIRE_LOCALES");
-        return value && *value && std::strcmp(value, "0") != 0;
-    }
+    static bool Required() { return ostrel::test::SwitchedOn("OSTREL_TEST_REQUIRE_LOCALES"); }
 
 private:
     std::string mOld;

@@ -104,14 +104,8 @@ std::string WhyUnprivilegedCannotReach(const std::string& folder)
     if (geteuid() != 0) {
         return "";
     }
-    return RunUnprivileged([&folder] {
-        return access(folder.c_str(), X_OK) == 0
-                   ? std::string()
-                   : "nobody, as whom the test runs a part of itself, cannot pass through the build folder " +
-                         folder + " (" + std::strerror(errno) +
-                         "): as root, build in a folder every user may pass through (not one made under "
-                         "umask 077, nor one below /root)";
-    });
+    return RunUnprivileged(
+        [&folder] { return access(folder.c_str(), X_OK) == 0 ? std::string() : std::strerror(errno); });
 }
 
 } // namespace ostrel::test

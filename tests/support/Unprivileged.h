@@ -35,20 +35,9 @@ bool GiveToUnprivileged(const std::string& path);
 // not be changed.
 bool LetUnprivilegedRead(const std::string& path);
 
-// Why RunUnprivileged's body could not reach the folder: the system's reason where nobody may not pass
-// through it or a folder on the way (a build made by root under umask 077, or below /root); "" where it
-// may, or where this process is not root and the body runs as its own user.
+// Why RunUnprivileged's body could not reach the folder: the system's reason ("Permission denied") where
+// nobody may not pass through it or a folder on the way (a build made by root under umask 077, or below
+// /root); "" where it may, or where this process is not root and the body runs as its own user.
 std::string WhyUnprivilegedCannotReach(const std::string& folder);
 
 } // namespace ostrel::test
-
-// Skips the test, saying why, where RunUnprivileged's body could not reach the build folder, whose
-// programs, bundles and resources the test's part run as nobody uses: a folder closed to other users
-// is the builder's choice, which no test can undo.
-#define OSTREL_NEED_UNPRIVILEGED_BUILD()                                                                     \
-    do {                                                                                                     \
-        if (const std::string why = ::ostrel::test::WhyUnprivilegedCannotReach(OSTREL_BINARY_DIR);           \
-            !why.empty()) {                                                                                  \
-            GTEST_SKIP() << why;                                                                             \
-        }                                                                                                    \
-    } while (0)

@@ -57,8 +57,8 @@ TEST(RunUnprivileged, ABodyThatThrowsEndsItsChildWithThatAnswer)
 }
 
 // Whether the body could reach a folder, which a test that runs programs as nobody asks of the build
-// folder: a folder on the way that other users may not pass (made by root under umask 077) is named
-// with the reason; one they may pass is no reason. The body runs as this process's own user where it
+// folder: a folder on the way that other users may not pass (made by root under umask 077) gives the
+// system's reason; one they may pass gives none. The body runs as this process's own user where it
 // is not root, who reaches the folders it made.
 TEST(RunUnprivileged, AFolderTheBodyCannotReachIsNamedWithTheReason)
 {
@@ -76,10 +76,7 @@ TEST(RunUnprivileged, AFolderTheBodyCannotReachIsNamedWithTheReason)
         EXPECT_EQ(why, "");
         return;
     }
-    EXPECT_EQ(why, "nobody, as whom the test runs a part of itself, cannot pass through the build folder " +
-                       closed +
-                       "/build (Permission denied): as root, build in a folder every user may pass "
-                       "through (not one made under umask 077, nor one below /root)");
+    EXPECT_EQ(why, "Permission denied");
 }
 
 } // namespace

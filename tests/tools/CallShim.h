@@ -18,11 +18,12 @@ namespace ostrel::test {
 // link it is loaded through goes with it.
 class CallShim {
 public:
-    // What the shim does (a case its file names) at a call on the output whose last part is file.
-    CallShim(const char* what, const char* file)
-        : mLinkFolder("call-shim", PlainTempBase()), mPreload("LD_PRELOAD", Preloadable(mLinkFolder).c_str()),
-          mWhat("OSTREL_SHIM_CASE", what), mFile("OSTREL_SHIM_FILE", file),
-          mSanitizer("ASAN_OPTIONS", SanitizerOptions().c_str())
+    // What the shim does (a case its file names) at a call on the output whose last part is file; the
+    // shim the build made, or a copy of it (ForUnprivileged).
+    CallShim(const char* what, const char* file, const std::string& library = OSTREL_CALL_SHIM)
+        : mLinkFolder("call-shim", PlainTempBase()),
+          mPreload("LD_PRELOAD", Preloadable(mLinkFolder, library).c_str()), mWhat("OSTREL_SHIM_CASE", what),
+          mFile("OSTREL_SHIM_FILE", file), mSanitizer("ASAN_OPTIONS", SanitizerOptions().c_str())
     {
     }
     CallShim(const CallShim&) = delete;
@@ -32,11 +33,11 @@ private:
     // LD_PRELOAD is a list split at colons and spaces, with no quoting, so the library, wherever the
     // build folder is, is given through a link of a plain name in a folder whose path holds neither.
     // Any user may follow it, as a test's programs run as nobody do.
-    static std::string Preloadable(const TempDir& linkFolder)
+    static std::string Preloadable(const TempDir& linkFolder, const std::string& library)
     {
         const std::string link = linkFolder.File("call-shim.so");
         chmod(linkFolder.Path().c_str(), 0755);
-        return symlink(OSTREL_CALL_SHIM, link.c_str()) == 0 ? link : std::string(OSTREL_CALL_SHIM);
+        return symlink(library.c_str(), link.c_str()) == 0 ? link : library;
     }
 
     // A sanitizer's runtime refuses to run after a preloaded library unless told to.

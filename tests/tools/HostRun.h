@@ -20,6 +20,7 @@
 
 #include "support/CopyFiles.h"
 #include "support/ShellQuoted.h"
+#include "support/UnprivilegedBuild.h"
 
 namespace ostrel::test {
 struct HostRun {
@@ -42,17 +43,18 @@ inline std::vector<char*> ArgumentVector(std::vector<std::string>& words)
     return argv;
 }
 
-// Runs ostrel-host with the arguments as the shell splits them, in this process's folder and
-// environment; the program's own path is quoted, whatever folder the build is in, and a path among
-// the arguments is the caller's to quote (ShellQuoted) where it may hold a space. A time limit above
-// 0 stops a run that takes longer (exit code kHostTimedOut), so that a hanging program fails its test
-// instead of holding the suite.
-inline HostRun RunHostProgram(const std::string& arguments, bool withErrors = true, int timeLimitSeconds = 0)
+// Runs ostrel-host (the build's, or the program given) with the arguments as the shell splits them, in
+// this process's folder and environment; the program's own path is quoted, whatever folder the build
+// is in, and a path among the arguments is the caller's to quote (ShellQuoted) where it may hold a
+// space. A time limit above 0 stops a run that takes longer (exit code kHostTimedOut), so that a
+// hanging program fails its test instead of holding the suite.
+inline HostRun RunHostProgram(const std::string& arguments, bool withErrors = true, int timeLimitSeconds = 0,
+                              const std::string& program = OSTREL_HOST_PROGRAM)
 {
     const std::string limit =
         timeLimitSeconds > 0 ? "timeout -k 5 " + std::to_string(timeLimitSeconds) + " " : std::string();
     const std::string command =
-        limit + ShellQuoted(OSTREL_HOST_PROGRAM) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
+        limit + ShellQuoted(program) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
     HostRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
@@ -73,6 +75,15 @@ inline HostRun RunHost(const std::string& bundle, const std::string& arguments, 
                        int timeLimitSeconds = 0)
 {
     return RunHostProgram("--bundle " + ShellQuoted(bundle) + " " + arguments, withErrors, timeLimitSeconds);
+}
+
+// The same with ostrel-host and the bundle where RunUnprivileged's body finds them (ForUnprivileged),
+// which the test asked for with OSTREL_NEED_UNPRIVILEGED_BUILD.
+inline HostRun RunHostForUnprivileged(const std::string& bundle, const std::string& arguments,
+                                      bool withErrors = true, int timeLimitSeconds = 0)
+{
+    return RunHostProgram("--bundle " + ShellQuoted(ForUnprivileged(bundle)) + " " + arguments, withErrors,
+                          timeLimitSeconds, ForUnprivileged(OSTREL_HOST_PROGRAM));
 }
 
 // Starts ostrel-host over the bundle as a child of its own, with no input, its standard output dropped

@@ -21,6 +21,7 @@
 #include "support/ScopedUmask.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
+#include "support/UnprivilegedBuild.h"
 #include "support/XvfbServer.h"
 #include "tests/tools/HostRun.h"
 
@@ -160,8 +161,8 @@ class OstrelHostReadOnlyOutput : public OstrelHostFileMode {};
 // runs as root, since root may write any file whatever its mode.
 TEST_P(OstrelHostReadOnlyOutput, IsRefusedAndLeftAsItWas)
 {
-    OSTREL_NEED_UNPRIVILEGED_BUILD();
     const FileWriter& w = GetParam();
+    OSTREL_NEED_UNPRIVILEGED_BUILD(OSTREL_HOST_PROGRAM, w.bundle);
     const std::string target = Target(w);
     std::ofstream(target) << "protected";
     ASSERT_TRUE(ostrel::test::GiveToUnprivileged(target)) << std::strerror(errno);
@@ -173,7 +174,8 @@ TEST_P(OstrelHostReadOnlyOutput, IsRefusedAndLeftAsItWas)
     ASSERT_TRUE(ostrel::test::LetUnprivilegedRead(dir.File("script.txt"))) << std::strerror(errno);
     const auto entries = Entries();
     const std::string answer = ostrel::test::RunUnprivileged([&] {
-        const auto run = ostrel::test::RunHost(w.bundle, FillWords(w.arguments), true, kTimeLimitSeconds);
+        const auto run =
+            ostrel::test::RunHostForUnprivileged(w.bundle, FillWords(w.arguments), true, kTimeLimitSeconds);
         return std::to_string(run.exitCode) + "\n" + run.out;
     });
     const std::string line = target + " is read-only; nothing was written\n";

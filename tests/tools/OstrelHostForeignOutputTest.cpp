@@ -15,6 +15,7 @@
 #include "support/ReadWholeFile.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
+#include "support/UnprivilegedBuild.h"
 #include "tests/tools/HostRun.h"
 
 namespace {
@@ -196,7 +197,7 @@ bool SetAcl(const std::string& path, const char* text)
 // keeps the owner.
 TEST_F(OstrelHostForeignOutput, AnotherUsersFileIsNotTakenFromItsOwner)
 {
-    OSTREL_NEED_UNPRIVILEGED_BUILD();
+    OSTREL_NEED_UNPRIVILEGED_BUILD(OSTREL_HOST_PROGRAM, OSTREL_TEST_BUNDLE);
     for (const OwnerCase& c : kOwnerCases) {
         const std::string folder = MakeFolder(c.name, 0, c.folderGroup, c.folderMode);
         const std::string file = folder + "/file.wav";
@@ -218,7 +219,7 @@ TEST_F(OstrelHostForeignOutput, AnotherUsersFileIsNotTakenFromItsOwner)
             const auto entries = FolderEntries(folder);
             const std::string arguments = Arguments(writer, output);
             auto run = [&] {
-                const HostRun inner = Run(arguments);
+                const HostRun inner = ostrel::test::RunHostForUnprivileged(OSTREL_TEST_BUNDLE, arguments);
                 return std::to_string(inner.exitCode) + "\n" + inner.out;
             };
             const std::string answer = c.asRoot ? run() : ostrel::test::RunUnprivileged(run);

@@ -35,6 +35,7 @@
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
+#include "support/UnprivilegedBuild.h"
 #include "support/XvfbServer.h"
 #include "tests/core/FileSizeLimit.h"
 #include "tests/tools/CallShim.h"
@@ -209,7 +210,7 @@ TEST(OstrelHostRefusal, ABundleOfAnotherProtocolIsRefusedBeforeAnythingIsWritten
 // OstrelHostForeignOutput.)
 TEST(OstrelHostRefusal, AFailedWriteNamesTheSystemsReason)
 {
-    OSTREL_NEED_UNPRIVILEGED_BUILD();
+    OSTREL_NEED_UNPRIVILEGED_BUILD(OSTREL_HOST_PROGRAM, OSTREL_TEST_BUNDLE);
     TempDir dir("reasons");
     ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
     WriteWav(dir.File("long.wav"), 48000, 1, std::vector<float>(4800, 0.25f));
@@ -258,7 +259,7 @@ TEST(OstrelHostRefusal, AFailedWriteNamesTheSystemsReason)
             run = Host(arguments);
         } else {
             const std::string answer = ostrel::test::RunUnprivileged([&] {
-                const HostRun inner = Host(arguments);
+                const HostRun inner = ostrel::test::RunHostForUnprivileged(OSTREL_TEST_BUNDLE, arguments);
                 return std::to_string(inner.exitCode) + "\n" + inner.out;
             });
             const std::size_t line = answer.find('\n');

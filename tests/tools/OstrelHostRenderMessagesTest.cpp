@@ -20,6 +20,7 @@
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
+#include "support/UnprivilegedBuild.h"
 #include "support/XvfbServer.h"
 #include "tests/core/FileSizeLimit.h"
 #include "tests/tools/CallShim.h"
@@ -237,7 +238,7 @@ TEST(OstrelHostRenderMessages, TheLargestBlockKeepsTheMemoryBounded)
 // editor's dump, which the plug-in writes.
 TEST(OstrelHostRenderMessages, ATemporaryFileAFailedWriteCouldNotRemoveIsNamed)
 {
-    OSTREL_NEED_UNPRIVILEGED_BUILD();
+    OSTREL_NEED_UNPRIVILEGED_BUILD(OSTREL_HOST_PROGRAM, OSTREL_TEST_BUNDLE, OSTREL_CALL_SHIM);
     auto& server = ostrel::test::SharedXvfb();
     ASSERT_TRUE(server.Running()) << "Xvfb: " << server.Error();
     const ostrel::test::ScopedEnv display("DISPLAY", server.Display().c_str());
@@ -263,8 +264,9 @@ TEST(OstrelHostRenderMessages, ATemporaryFileAFailedWriteCouldNotRemoveIsNamed)
     };
     for (const auto& c : cases) {
         const std::string answer = ostrel::test::RunUnprivileged([&] {
-            const ostrel::test::CallShim shim("read-only-at-commit", c.file);
-            const HostRun run = Host(OSTREL_TEST_BUNDLE, c.arguments);
+            const ostrel::test::CallShim shim("read-only-at-commit", c.file,
+                                              ostrel::test::ForUnprivileged(OSTREL_CALL_SHIM));
+            const HostRun run = ostrel::test::RunHostForUnprivileged(OSTREL_TEST_BUNDLE, c.arguments);
             chmod(dir.Path().c_str(), 0755);
             return std::to_string(run.exitCode) + "\n" + run.out;
         });

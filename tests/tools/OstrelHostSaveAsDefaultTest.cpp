@@ -24,6 +24,7 @@
 #include "support/ScopedUmask.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
+#include "support/UnprivilegedBuild.h"
 #include "support/XvfbServer.h"
 #include "tests/tools/HostRun.h"
 
@@ -91,8 +92,7 @@ protected:
     int Run(const std::vector<std::string>& words, const char* dataHome, std::string* output,
             std::string* errors)
     {
-        std::vector<std::string> args = {
-            "timeout", "-k", "5", kTimeLimit, OSTREL_HOST_PROGRAM, "--bundle", OSTREL_REAL_BUNDLE};
+        std::vector<std::string> args = {"timeout", "-k", "5", kTimeLimit, program, "--bundle", bundle};
         args.insert(args.end(), words.begin(), words.end());
         std::vector<std::string> env = {"HOME=" + home, "DISPLAY=" + displayName};
         if (dataHome)
@@ -133,6 +133,8 @@ protected:
     ostrel::test::TempDir dir{"save-default"};
     std::string displayName;
     std::string home;
+    // What Run runs: the build's program and bundle, or copies nobody reaches (ForUnprivileged).
+    std::string program = OSTREL_HOST_PROGRAM, bundle = OSTREL_REAL_BUNDLE;
 
 private:
     // Runs the program of args with exactly the environment env, its input from nothing, its standard
@@ -335,7 +337,9 @@ class OstrelHostSaveAsDefaultRefused : public OstrelHostSaveAsDefault,
 
 TEST_P(OstrelHostSaveAsDefaultRefused, TheSaveGivesAnAlertAndTheFileStaysAsItWas)
 {
-    OSTREL_NEED_UNPRIVILEGED_BUILD();
+    OSTREL_NEED_UNPRIVILEGED_BUILD(OSTREL_HOST_PROGRAM, OSTREL_REAL_BUNDLE);
+    program = ostrel::test::ForUnprivileged(OSTREL_HOST_PROGRAM);
+    bundle = ostrel::test::ForUnprivileged(OSTREL_REAL_BUNDLE);
     const RefusedSave& r = GetParam();
     if (r.why != Refused::kReadOnly && geteuid() != 0)
         GTEST_SKIP() << "only root can give files and links to other users";

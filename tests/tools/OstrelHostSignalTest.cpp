@@ -43,6 +43,7 @@
 #include "support/ShellQuoted.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
+#include "support/UnprivilegedBuild.h"
 #include "support/XvfbServer.h"
 #include "tests/tools/CallShim.h"
 #include "tests/tools/EditorProcess.h"
@@ -191,7 +192,7 @@ public:
         if (earlier) {
             std::ofstream(out) << "the earlier output";
         }
-        std::vector<std::string> arguments = {OSTREL_HOST_PROGRAM, "--bundle", OSTREL_REAL_BUNDLE, "render"};
+        std::vector<std::string> arguments = {program, "--bundle", bundle, "render"};
         if (std::find(more.begin(), more.end(), "--test-signal") == more.end()) {
             arguments.push_back(in);
         }
@@ -217,8 +218,7 @@ public:
         const std::string loop =
             "for i in 1 2 3; do \"$0\" --bundle \"$1\" render \"$2\" \"$3\"; echo next; done";
         const UniqueDescriptor said(open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-        pid = SpawnAsJob({"bash", "-c", loop, OSTREL_HOST_PROGRAM, OSTREL_REAL_BUNDLE, in, out}, said.Get(),
-                         said.Get(), true);
+        pid = SpawnAsJob({"bash", "-c", loop, program, bundle, in, out}, said.Get(), said.Get(), true);
         group = pid > 0;
     }
 
@@ -264,6 +264,8 @@ public:
     bool group = false;
     // Whether Start passes on the signals that the test ignores.
     bool passIgnored = false;
+    // The program and bundle rendered with: the build's, or copies nobody reaches (ForUnprivileged).
+    std::string program = OSTREL_HOST_PROGRAM, bundle = OSTREL_REAL_BUNDLE;
 };
 
 // An ending signal and its name as the shell's kill -l gives it.
@@ -921,8 +923,10 @@ INSTANTIATE_TEST_SUITE_P(
 // the line with the reason.
 TEST(OstrelHostSignals, TheLineNamesATemporaryFileTheCleanUpCouldNotRemove)
 {
-    OSTREL_NEED_UNPRIVILEGED_BUILD();
+    OSTREL_NEED_UNPRIVILEGED_BUILD(OSTREL_HOST_PROGRAM, OSTREL_REAL_BUNDLE);
     RenderProcess render;
+    render.program = ostrel::test::ForUnprivileged(OSTREL_HOST_PROGRAM);
+    render.bundle = ostrel::test::ForUnprivileged(OSTREL_REAL_BUNDLE);
     // The folder is the unprivileged user's, who may make it read-only, and whom a read-only folder
     // stops.
     ASSERT_TRUE(ostrel::test::GiveToUnprivileged(render.dir.Path())) << std::strerror(errno);
