@@ -18,6 +18,7 @@
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
+#include "support/UnprivilegedBuild.h"
 #include "support/XvfbServer.h"
 #include "tests/tools/ProgramRun.h"
 
@@ -136,12 +137,11 @@ std::vector<std::string> PluginLines(const std::string& out)
     return lines;
 }
 
-// Runs ostrel-host's command over the library; what differs from what was expected, or "".
-std::string Differences(const std::string& library, const std::vector<std::string>& command,
-                        const std::vector<std::string>& expected)
+// Runs the program's command over the library; what differs from what was expected, or "".
+std::string Differences(const std::string& program, const std::string& library,
+                        const std::vector<std::string>& command, const std::vector<std::string>& expected)
 {
-    std::vector<std::string> words = {"timeout",           "-k",       "5",    kTimeLimit,
-                                      OSTREL_HOST_PROGRAM, "--bundle", library};
+    std::vector<std::string> words = {"timeout", "-k", "5", kTimeLimit, program, "--bundle", library};
     words.insert(words.end(), command.begin(), command.end());
     const ostrel::test::HostRun run = ostrel::test::RunProgram(words);
     if (run.exitCode == 0 && PluginLines(run.out) == expected) {
@@ -209,7 +209,8 @@ TEST(OstrelHostBundleResources, TheEditorSaysOnceWhatItLacksOfItsImagesWhereAndW
     for (std::size_t i = 0; i < 5; ++i) {
         first += (i ? ", " : "") + images[i];
     }
-    const std::string leftOut = ostrel::test::WhyUnprivilegedCannotReach(OSTREL_BINARY_DIR);
+    // The rows run as nobody use the program where nobody reaches it: in the build, or in a copy.
+    const std::string leftOut = ostrel::test::ProcessBuild(OSTREL_BINARY_DIR).Reach({OSTREL_HOST_PROGRAM});
     int row = 0;
     for (const Way& way : kWays) {
         if (way.asNobody && !leftOut.empty()) {
@@ -235,7 +236,8 @@ TEST(OstrelHostBundleResources, TheEditorSaysOnceWhatItLacksOfItsImagesWhereAndW
         std::sort(lines.begin(), lines.end());
         const std::vector<std::string> render = {"render", root / "in.wav", dir / "out.wav"};
         const auto both = [&] {
-            return Differences(library, editor, lines) + Differences(library, render, {});
+            const std::string program = ostrel::test::ForUnprivileged(OSTREL_HOST_PROGRAM);
+            return Differences(program, library, editor, lines) + Differences(program, library, render, {});
         };
         EXPECT_EQ(way.asNobody ? ostrel::test::RunUnprivileged(both) : both(), "") << way.what;
         for (const std::string& path : way.closed) {
@@ -243,7 +245,10 @@ TEST(OstrelHostBundleResources, TheEditorSaysOnceWhatItLacksOfItsImagesWhereAndW
         }
     }
     if (!leftOut.empty()) {
-        GTEST_SKIP() << "the ways that need a user other than root were left out: " << leftOut;
+        const std::string why = "the ways that need a user other than root were left out: " + leftOut;
+        if (ostrel::test::UnprivilegedRequired())
+            FAIL() << why;
+        GTEST_SKIP() << why;
     }
 }
 
