@@ -813,6 +813,26 @@ std::optional<DataChunk> FindDataChunk(int fd, off_t length)
     return std::nullopt;
 }
 
+// What the decoder leaves out of MPEG audio, each a warning after the file's name.
+std::vector<std::string> MpegWarnings(const MpegStart& mpeg)
+{
+    std::vector<std::string> warnings;
+    if (mpeg.pastCount > 0) {
+        warnings.push_back(": " + std::to_string(mpeg.pastCount) +
+                           " frames past the header's count were left out");
+    }
+    for (const MpegOtherStream& other : mpeg.others) {
+        warnings.push_back(": " + std::to_string(other.samples) + " frames of another stream (" +
+                           MpegStreamName(other.first) + ") after byte " + std::to_string(other.at) +
+                           " were left out");
+    }
+    if (mpeg.moreStreamsAt > 0) {
+        warnings.push_back(": the streams after byte " + std::to_string(mpeg.moreStreamsAt) +
+                           " were left out too");
+    }
+    return warnings;
+}
+
 // Whether the file gives its length: not a stream's (the library's largest count), and in MPEG audio
 // only by a frame count.
 bool LengthGiven(const SF_INFO& info, const MpegStart& mpeg)
@@ -1021,7 +1041,7 @@ void AudioFile::Close()
     }
     mSource.reset();
     mWarnings.clear();
-    mLeftOut = 0;
+    mLeftOutAudio = false;
 }
 
 bool AudioFile::Open(const std::string& path, std::string* error)
@@ -1079,11 +1099,9 @@ bool AudioFile::Open(const std::string& path, std::string* error)
         mDeclaredFrames = !LengthGiven(info, mpeg) ? 0
                           : mpeg.counted           ? std::max(*mpeg.counted, std::uint64_t(mFrames))
                                                    : ::DeclaredFrames(data, info, mFrames, *mSource);
-        mLeftOut = mpeg.pastCount;
-        if (mLeftOut > 0) {
-            mWarnings.push_back(": " + std::to_string(mLeftOut) +
-                                " frames past the header's count were left out");
-        }
+        const std::vector<std::string> mpegWarnings = MpegWarnings(mpeg);
+        mWarnings.insert(mWarnings.end(), mpegWarnings.begin(), mpegWarnings.end());
+        mLeftOutAudio = !mpegWarnings.empty();
         return true;
     }
     sf_close(file);
