@@ -1254,6 +1254,96 @@ TEST(OstrelHostAudio, AnMpegStreamRendersItsAudioFramesAlone)
     }
 }
 
+// The warning, after the input's name, of a file cut short that holds the frames of those its header
+// declares ("4800 of 5800").
+std::string CutShort(const std::string& heldOfDeclared)
+{
+    return " holds fewer frames than its header declares (" + heldOfDeclared +
+           "; cut short?); only those were rendered";
+}
+
+// A file behind ID3v2 tags renders as the same file without them, with the same warnings or refusal,
+// whatever its container: the reader's rules for its header hold behind tags of any size, odd sizes too
+// (chunks start at even bytes of the container), one after the other or with a footer. libsndfile itself
+// reads only WAV, AIFF, AU and FLAC behind a tag, and those without the tag's length from their end.
+TEST(OstrelHostAudio, AFileBehindId3TagsRendersAsTheFileAlone)
+{
+    TempDir dir("tagged");
+    const std::string secondData = " holds a second data chunk after the first, which was left out";
+    const std::string floatFmt = Fmt(3, 2, 32), byteFmt = Fmt(1, 1, 8), floats = Float32(), bytes = Bytes8();
+    const std::string list = Chunk("LIST", "INFOISFT" + Number(3, 4) + "abc");
+    const struct {
+        const char* name;
+        std::string tags, file;
+        std::string message; // after the input's name: a warning, or a refusal where refused
+        bool refused = false;
+    } cases[] = {
+        {"wav-odd-chunks.wav", Id3(1), Riff(byteFmt + Chunk("note", "abc") + Chunk("data", bytes.substr(1))),
+         ""},
+        {"wav-then-a-second-data.wav", Id3(1000),
+         Riff(floatFmt + Chunk("data", floats) + list + Chunk("data", floats.substr(0, 32))), secondData},
+        {"wav-beyond-then-a-list.wav", Id3(1),
+         Riff(floatFmt + Chunk("data", floats, floats.size() + 8000) + list), CutShort("4800 of 5800")},
+        {"rifx-beyond-then-a-list.wav", Id3(0),
+         Riff(Fmt(1, 2, 16, true) + Chunk("data", Pcm16BigEndian(), 4 * kFrames + 1000, true) +
+                  Chunk("LIST", "INFO", {}, true),
+              {}, "RIFX", true),
+         CutShort("4800 of 5050")},
+        {"rf64-beyond-then-a-list.wav", Id3WithFooter(20), Rf64(bytes.size() + 1000, byteFmt, bytes) + list,
+         CutShort("4800 of 5800")},
+        {"w64-half.w64", Id3(20) + Id3(0, 4), Half(W64()), CutShort("2348 of 4800")},
+        {"aiff-then-a-second-ssnd.aiff", Id3(1),
+         Aiff(false) + Chunk("SSND", Number(0, 8) + Pcm16BigEndian().substr(0, 16), {}, true),
+         " holds a second SSND chunk after the first, which was left out"},
+        {"aifc-half.aifc", Id3(20), Half(Aiff(true)), CutShort("2391 of 4800")},
+        {"8svx-body-beyond-then-a-chunk.svx", Id3(1),
+         Svx(false, kFrames + 1000) + Chunk("ANNO", "made", {}, true), CutShort("4800 of 5800")},
+        {"caf-to-the-end-then-a-chunk.caf", Id3(20),
+         Caf(0xFFFFFFFFFFFFFFFF, "", "free" + Number(20, 8, true) + std::string(20, '\0')),
+         " is damaged: its data's size says it runs to the end, but a chunk follows it", true},
+        {"au-beyond.au", Id3(20), Au(0x7FFFFFF0), CutShort("4800 of 2147483632")},
+        {"voc-half.voc", Id3(20), Half(Voc()), CutShort("2389 of 4800")},
+        {"nist-then-bytes.nist", Id3(20), Nist() + std::string(40, '\x7F'), ""},
+        // Formats whose headers only the library reads.
+        {"flac.flac", Id3(20), Written(dir.File("w.flac"), SF_FORMAT_FLAC), ""},
+        {"ircam.sf", Id3(1), Written(dir.File("w.sf"), SF_FORMAT_IRCAM), ""},
+    };
+    for (const auto& c : cases) {
+        const std::string in = dir.File(c.name), alone = dir.File(std::string("alone-") + c.name);
+        const std::string out = dir.File("out.wav"), aloneOut = dir.File("alone-out.wav");
+        std::ofstream(in, std::ios::binary) << c.tags + c.file;
+        std::ofstream(alone, std::ios::binary) << c.file;
+        std::filesystem::remove(out);
+        std::filesystem::remove(aloneOut);
+        const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+        const HostRun aloneRun =
+            Host("render " + ShellQuoted(alone) + " " + ShellQuoted(aloneOut) + " --bypass");
+        if (c.refused) {
+            EXPECT_EQ(run.exitCode, 2) << c.name << "\n" << run.out;
+            EXPECT_EQ(run.out, "ostrel-host: " + in + c.message + "\n") << c.name;
+            EXPECT_EQ(aloneRun.out, "ostrel-host: " + alone + c.message + "\n") << c.name;
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.out;
+        EXPECT_EQ(aloneRun.exitCode, 0) << c.name << "\n" << aloneRun.out;
+        if (run.exitCode != 0 || aloneRun.exitCode != 0) {
+            continue; // and on to the rows after it
+        }
+        EXPECT_EQ(FramesOf(out), FramesOf(aloneOut)) << c.name;
+        EXPECT_TRUE(ReadWholeFile(out) == ReadWholeFile(aloneOut)) << c.name << ": the outputs differ";
+        EXPECT_EQ(ForeignLines(run.out), std::vector<std::string>{}) << c.name;
+        const std::vector<std::string> expected =
+            c.message.empty() ? std::vector<std::string>{}
+                              : std::vector<std::string>{"ostrel-host: warning: " + in + c.message};
+        EXPECT_EQ(WarningLines(run.out), expected) << c.name;
+        std::vector<std::string> aloneExpected = expected;
+        for (std::string& line : aloneExpected) {
+            line.replace(line.find(in), in.size(), alone);
+        }
+        EXPECT_EQ(WarningLines(aloneRun.out), aloneExpected) << c.name;
+    }
+}
+
 // The whole packets of a sample dump cut short from its 60th on: half of it holds 59 whole packets, then
 // the header, number and 111 bytes of the 60th, here at full scale.
 constexpr std::size_t kSdsWholePackets = 21 + 59 * 127;

@@ -33,6 +33,7 @@ public:
     // reader recognises) or a VBRI frame, and a list of chunks' first data chunk, up to where its size
     // says, or, where its size runs to the end or past it, up to a run of chunks to the end; a second
     // data chunk is left out, and so are an MPEG file's streams after its first, which Warnings() says.
+    // A file of any format behind ID3v2 tags is read as the same file without them.
     bool Open(const std::string& path, std::string* error);
     int Channels() const { return mInfo.channels; }
     int SampleRate() const { return mInfo.samplerate; }

@@ -21,24 +21,6 @@ constexpr int kRunFrames = 4;
 // The bytes read at once where a stream's frames are walked.
 constexpr std::size_t kWindowBytes = 64 * 1024;
 
-// Where the ID3v2 tags that open the file end; 0 where none does. A tag's header holds its version
-// (2, 3 or 4) and revision, flags, and its size in 4 bytes of 7 bits, which a header of 10 bytes
-// precedes and, in version 4 alone, a footer of 10 bytes follows. Bytes that break those rules are no
-// tag.
-off_t Id3TagsEnd(int fd)
-{
-    off_t at = 0;
-    unsigned char tag[kId3Header];
-    for (int tags = 0; tags < kMaxTags && pread(fd, tag, sizeof tag, at) == ssize_t(sizeof tag) &&
-                       std::memcmp(tag, "ID3", 3) == 0 && tag[3] != 0xFF && tag[4] != 0xFF &&
-                       std::all_of(tag + 6, tag + 10, [](unsigned char byte) { return byte < 0x80; });
-         ++tags) {
-        const bool footer = tag[3] == 4 && (tag[5] & 0x10);
-        at += kId3Header + off_t(ReadNumber(tag + 6, 4, true, 7)) + (footer ? kId3Header : 0);
-    }
-    return at;
-}
-
 // The file's bytes, read a window at a time, so that a search or a walk over a stream's frames reads
 // the file in large pieces.
 class FileWindow {
@@ -204,6 +186,20 @@ std::uint64_t ReadLengthFrame(FileWindow& file, const MpegFrame& frame, MpegStar
 }
 
 } // namespace
+
+off_t Id3TagsEnd(int fd)
+{
+    off_t at = 0;
+    unsigned char tag[kId3Header];
+    for (int tags = 0; tags < kMaxTags && pread(fd, tag, sizeof tag, at) == ssize_t(sizeof tag) &&
+                       std::memcmp(tag, "ID3", 3) == 0 && tag[3] != 0xFF && tag[4] != 0xFF &&
+                       std::all_of(tag + 6, tag + 10, [](unsigned char byte) { return byte < 0x80; });
+         ++tags) {
+        const bool footer = tag[3] == 4 && (tag[5] & 0x10);
+        at += kId3Header + off_t(ReadNumber(tag + 6, 4, true, 7)) + (footer ? kId3Header : 0);
+    }
+    return at;
+}
 
 MpegStart MpegStartOf(int fd, off_t length, bool lookPastBytes)
 {
