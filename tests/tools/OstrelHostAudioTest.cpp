@@ -1178,7 +1178,8 @@ TEST(OstrelHostAudio, AnMpegStreamRendersItsAudioFramesAlone)
         // Files of other streams joined, as by cat: another version and rate after a stream whose Xing
         // frame counts it, and after one without a count; another rate alone; other layers (I, II and
         // MPEG-2.5's III at 8000 Hz, 8 kbit/s, in frames of 72 bytes and 576 samples); two channels
-        // after one; after a tag and other bytes; and a stream like the first after another.
+        // after one; after a tag (of a picture's size, past the 64 KiB of other bytes looked through) and
+        // other bytes; and a stream like the first after another.
         {"22-kHz-then-44-kHz.mp3",
          at22k + vbr,
          at22k,
@@ -1208,10 +1209,10 @@ TEST(OstrelHostAudio, AnMpegStreamRendersItsAudioFramesAlone)
          4 * 1152,
          {OtherStream(4 * 1152, "MPEG-1 layer III at 48000 Hz, 2 channels", layer3.size())}},
         {"then-a-tag-and-bytes-then-44-kHz.mp3",
-         at22k + Id3(2000) + Noise(300) + vbr,
+         at22k + Id3(100000) + Noise(300) + vbr,
          at22k,
          kFrames,
-         {OtherStream(framesAt44k, mpeg1At44k, at22k.size() + 2010 + 300)}},
+         {OtherStream(framesAt44k, mpeg1At44k, at22k.size() + 100010 + 300)}},
         {"22-kHz-then-44-kHz-then-22-kHz.mp3",
          at22k + vbr + at22k,
          at22k,

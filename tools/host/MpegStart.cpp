@@ -100,9 +100,9 @@ struct StreamRun {
 };
 
 // The stream of first's frames from at: its whole frames, each where the one before it ends, up to a
-// frame of another stream, which the decoder takes for a new format; after other bytes, it goes on at the
-// next run of frames, as a decoder finds it again, where those are its own, and ends where they are
-// another stream's.
+// frame of another stream, which the decoder takes for a new format; after ID3v2 tags, which the decoder
+// skips there (as files joined with cat hold them), it goes on, and after other bytes at the next run of
+// frames, as a decoder finds it again, where those are its own, and ends where they are another stream's.
 StreamRun StreamFrom(FileWindow& file, off_t at, const MpegFrame& first)
 {
     StreamRun run;
@@ -117,6 +117,8 @@ StreamRun StreamFrom(FileWindow& file, off_t at, const MpegFrame& first)
         } else if (frame) {
             run.next = at;
             break;
+        } else if (const off_t tagsEnd = Id3TagsEnd(file.Fd(), at); tagsEnd > at) {
+            at = tagsEnd;
         } else if (const std::optional<off_t> found = RunWithin(file, at, nullptr)) {
             at = *found;
         } else {
@@ -187,9 +189,9 @@ std::uint64_t ReadLengthFrame(FileWindow& file, const MpegFrame& frame, MpegStar
 
 } // namespace
 
-off_t Id3TagsEnd(int fd)
+off_t Id3TagsEnd(int fd, off_t from)
 {
-    off_t at = 0;
+    off_t at = from;
     unsigned char tag[kId3Header];
     for (int tags = 0; tags < kMaxTags && pread(fd, tag, sizeof tag, at) == ssize_t(sizeof tag) &&
                        std::memcmp(tag, "ID3", 3) == 0 && tag[3] != 0xFF && tag[4] != 0xFF &&

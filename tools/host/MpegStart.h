@@ -35,11 +35,12 @@ struct MpegStart {
 // The streams after the first that are named one by one; a file of more is damaged or made to be.
 constexpr std::size_t kMaxOtherStreams = 16;
 
-// Where the ID3v2 tags that open the file at fd end; 0 where none does. A tag's header holds its version
-// (2, 3 or 4) and revision, flags, and its size in 4 bytes of 7 bits, which a header of 10 bytes precedes
-// and, in version 4 alone, a footer of 10 bytes follows. Bytes that break those rules are no tag. Reads
-// with pread, so the file's position stays as it is.
-off_t Id3TagsEnd(int fd);
+// Where the ID3v2 tags that stand one after the other from the byte from of the file at fd (those that
+// open it by default) end; from where none does. A tag's header holds its version (2, 3 or 4) and
+// revision, flags, and its size in 4 bytes of 7 bits, which a header of 10 bytes precedes and, in version
+// 4 alone, a footer of 10 bytes follows. Bytes that break those rules are no tag. Reads with pread, so
+// the file's position stays as it is.
+off_t Id3TagsEnd(int fd, off_t from = 0);
 
 // Where the MPEG audio that the file at fd, of length bytes, holds starts, after its ID3v2 tags, how its
 // frames are counted, and the streams after the first. The first frame is the one there; where none is,
