@@ -1128,8 +1128,9 @@ TEST(OstrelHostAudio, VocBlocksRenderTheSamplesSoxReads)
 }
 
 // Every sample of an MPEG file as the decoder itself reads it from its path, as 32-bit floats; none
-// where it cannot.
-std::vector<float> DecodedByMpg123(const std::string& path)
+// where it cannot. With everyFrame, a Xing or Info frame is decoded as audio and the encoder's delay and
+// padding are kept, so that every frame's samples are there.
+std::vector<float> DecodedByMpg123(const std::string& path, bool everyFrame = false, int* channels = nullptr)
 {
     std::vector<float> samples;
     mpg123_handle* decoder = mpg123_new(nullptr, nullptr);
@@ -1137,8 +1138,12 @@ std::vector<float> DecodedByMpg123(const std::string& path)
         return samples;
     }
     mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    if (everyFrame) {
+        mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_IGNORE_INFOFRAME, 0.0);
+        mpg123_param(decoder, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
+    }
     mpg123_format_none(decoder);
-    for (const long rate : {44100L, 48000L}) {
+    for (const long rate : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L}) {
         mpg123_format(decoder, rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
     }
     if (mpg123_open(decoder, path.c_str()) == MPG123_OK) {
@@ -1148,16 +1153,47 @@ std::vector<float> DecodedByMpg123(const std::string& path)
             status = mpg123_read(decoder, reinterpret_cast<unsigned char*>(block), sizeof block, &bytes);
             samples.insert(samples.end(), block, block + bytes / sizeof(float));
         }
+        long rate = 0;
+        int encoding = 0;
+        if (channels && mpg123_getformat(decoder, &rate, channels, &encoding) != MPG123_OK) {
+            *channels = 0;
+        }
         mpg123_close(decoder);
     }
     mpg123_delete(decoder);
     return samples;
 }
 
+// The samples per channel of every frame of the MPEG stream of the bytes, as the decoder reads it alone
+// from a file of them (written to path).
+std::size_t FramesByMpg123(const std::string& path, const std::string& stream)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << stream;
+    int channels = 0;
+    const std::size_t samples = DecodedByMpg123(path, true, &channels).size();
+    return channels > 0 ? samples / std::size_t(channels) : 0;
+}
+
+// The warning, after the input's name, that the frames of another stream after byte at, of the stream
+// named, were left out.
+std::string OtherStream(std::size_t frames, const std::string& stream, std::size_t at)
+{
+    return ": " + std::to_string(frames) + " frames of another stream (" + stream + ") after byte " +
+           std::to_string(at) + " were left out";
+}
+
+// MPEG-1 layer III frame headers at 48 kHz, 32 kbit/s, of two channels: stereo, joint stereo, dual
+// channels, and stereo with a CRC after the header. Their frames are as long as kLayer3Header's.
+const std::string kStereoHeader("\xFF\xFB\x14\x00", 4), kJointStereoHeader("\xFF\xFB\x14\x40", 4),
+    kDualHeader("\xFF\xFB\x14\x80", 4), kStereoCrcHeader("\xFF\xFA\x14\x00", 4);
+
 // An MPEG stream behind ID3v2 tags and the bytes after them, behind other bytes, or behind a VBRI frame,
 // renders, bypassed, the samples of its frames of audio, every one in its place, as the decoder itself
 // reads them: from the same file behind tags, and from a file of the stream alone behind other bytes or
-// a VBRI frame, which it would decode as audio. No warning is given.
+// a VBRI frame, which it would decode as audio. No warning is given. A stream goes on through frames of
+// any two channels, but frames of another version, layer, rate, or one channel where it has two, are
+// another stream, which the decoder ends the first at: the first alone renders, and a warning names each
+// stream left out, the frames of all its frames, as the decoder reads it alone, and the bytes before it.
 TEST(OstrelHostAudio, AnMpegStreamRendersItsAudioFramesAlone)
 {
     TempDir dir("mpeg");
@@ -1171,10 +1207,45 @@ TEST(OstrelHostAudio, AnMpegStreamRendersItsAudioFramesAlone)
     const std::string layer1 = SilentFrames(kLayer1Header, kLayer1Bytes, 10),
                       layer2 = SilentFrames(kLayer2Header, kLayer2Bytes, 5);
     const std::string lonely = xing + std::string(100, '\0') + SilentFrames(kLayer3Header, kLayer3Bytes, 1);
+    // Streams of other versions and rates, as the library writes them, each with a Xing frame (MPEG-2 at
+    // 22050 Hz, MPEG-1 at 44100 Hz), and one without it (at 44100 Hz, 6 frames), and the frames that
+    // each holds; silent frames of layer III, of one channel and of two.
+    const std::string at22k = Written(dir.File("w"), mp3, 22050),
+                      cbrAt44k = Written(dir.File("w"), mp3, 44100, true);
+    const std::string withoutCount = WithoutFirstFrame(vbr);
+    const std::size_t framesAt22k = FramesByMpg123(dir.File("w"), at22k),
+                      framesAt44k = FramesByMpg123(dir.File("w"), vbr);
+    // The Xing frame and first frame of audio of the stream at 44100 Hz, the Xing frame's count (at 29)
+    // made 1.
+    const std::string firstFrameCounted =
+        vbr.substr(0, vbr.size() - WithoutFirstFrame(withoutCount).size()).replace(29, 4, Number(1, 4, true));
+    const std::string layer3 = SilentFrames(kLayer3Header, kLayer3Bytes, 4),
+                      stereo = SilentFrames(kStereoHeader, kLayer3Bytes, 4);
+    const std::string mpeg1At44k = "MPEG-1 layer III at 44100 Hz, 1 channel",
+                      mpeg2At22k = "MPEG-2 layer III at 22050 Hz, 1 channel";
+    // Streams of one frame of layer II, then of layer III, one after the other: the first 16 after the
+    // first stream are named, and the rest said in one warning.
+    std::string alternating = layer3;
+    std::vector<std::string> alternatingWarnings;
+    for (int k = 0; k < 20; ++k) {
+        const bool layer2Frame = k % 2 == 0;
+        if (k < 16) {
+            alternatingWarnings.push_back(OtherStream(1152,
+                                                      layer2Frame ? "MPEG-1 layer II at 48000 Hz, 1 channel"
+                                                                  : "MPEG-1 layer III at 48000 Hz, 1 channel",
+                                                      alternating.size()));
+        } else if (k == 16) {
+            alternatingWarnings.push_back(": the streams after byte " + std::to_string(alternating.size()) +
+                                          " were left out too");
+        }
+        alternating += layer2Frame ? SilentFrames(kLayer2Header, kLayer2Bytes, 1)
+                                   : SilentFrames(kLayer3Header, kLayer3Bytes, 1);
+    }
     const struct {
         const char* name;
         std::string file, decoded; // what the decoder decodes
         std::size_t samples;
+        std::vector<std::string> warnings = {}; // each after the input's name
     } cases[] = {
         {"tags.mp3", tagged, tagged, kFrames},
         {"tag-holding-frames.mp3", framesInTag + xing, framesInTag + xing, kFrames},
@@ -1200,6 +1271,74 @@ TEST(OstrelHostAudio, AnMpegStreamRendersItsAudioFramesAlone)
         // A single frame after other bytes is no run, where it ends the file too: no frame is past the Xing
         // frame's count, which the decoder alone would take for one.
         {"xing-then-a-lone-frame.mp3", lonely, xing, kFrames},
+        // Frames of two channels in every mode, with a CRC or without, are one stream.
+        {"two-channels-in-every-mode.mp3",
+         stereo + SilentFrames(kJointStereoHeader, kLayer3Bytes, 2) +
+             SilentFrames(kDualHeader, kLayer3Bytes, 2) + SilentFrames(kStereoCrcHeader, kLayer3Bytes, 2),
+         stereo + SilentFrames(kJointStereoHeader, kLayer3Bytes, 2) +
+             SilentFrames(kDualHeader, kLayer3Bytes, 2) + SilentFrames(kStereoCrcHeader, kLayer3Bytes, 2),
+         2 * 10 * 1152},
+        // Files of other streams joined, as by cat: another version and rate after a stream whose Xing
+        // frame counts it, and after one without a count; another rate alone; other layers (I, II and
+        // MPEG-2.5's III at 8000 Hz, 8 kbit/s, in frames of 72 bytes and 576 samples); two channels
+        // after one; after a tag (of a picture's size, past the 64 KiB of other bytes looked through) and
+        // other bytes; and a stream like the first after another.
+        {"22-kHz-then-44-kHz.mp3",
+         at22k + vbr,
+         at22k,
+         kFrames,
+         {OtherStream(framesAt44k, mpeg1At44k, at22k.size())}},
+        {"without-count-then-22-kHz.mp3",
+         withoutCount + at22k,
+         withoutCount,
+         6912,
+         {OtherStream(framesAt22k, mpeg2At22k, withoutCount.size())}},
+        {"48-kHz-then-44-kHz.mp3",
+         xing + vbr,
+         xing,
+         kFrames,
+         {OtherStream(framesAt44k, mpeg1At44k, xing.size())}},
+        {"layer-2-then-3-then-1-then-mpeg-2.5.mp3",
+         layer2 + layer3 + layer1 + SilentFrames(std::string("\xFF\xE3\x18\xC0", 4), 72, 4),
+         layer2,
+         5760,
+         {OtherStream(4 * 1152, "MPEG-1 layer III at 48000 Hz, 1 channel", layer2.size()),
+          OtherStream(3840, "MPEG-1 layer I at 48000 Hz, 1 channel", layer2.size() + layer3.size()),
+          OtherStream(4 * 576, "MPEG-2.5 layer III at 8000 Hz, 1 channel",
+                      layer2.size() + layer3.size() + layer1.size())}},
+        {"one-channel-then-two.mp3",
+         layer3 + stereo,
+         layer3,
+         4 * 1152,
+         {OtherStream(4 * 1152, "MPEG-1 layer III at 48000 Hz, 2 channels", layer3.size())}},
+        {"then-a-tag-and-bytes-then-44-kHz.mp3",
+         at22k + Id3(100000) + Noise(300) + vbr,
+         at22k,
+         kFrames,
+         {OtherStream(framesAt44k, mpeg1At44k, at22k.size() + 100010 + 300)}},
+        {"22-kHz-then-44-kHz-then-22-kHz.mp3",
+         at22k + vbr + at22k,
+         at22k,
+         kFrames,
+         {OtherStream(framesAt44k, mpeg1At44k, at22k.size()),
+          OtherStream(framesAt22k, mpeg2At22k, at22k.size() + vbr.size())}},
+        // Single frames of other layers, one after the other, are other streams too.
+        {"alternating-layers.mp3", alternating, layer3, 4 * 1152, alternatingWarnings},
+        // A stream whose Xing frame's count of 1 leaves it no audio (a frame of 1152 samples less the 1105
+        // of the encoder's and decoder's delay, less its padding), then another: the file holds audio,
+        // which was left out.
+        {"xing-1-then-22-kHz.mp3",
+         firstFrameCounted + at22k,
+         firstFrameCounted,
+         0,
+         {OtherStream(framesAt22k, mpeg2At22k, firstFrameCounted.size())}},
+        // Frames past an Info frame's count, then another stream: both are named.
+        {"info-joined-then-22-kHz.mp3",
+         cbrAt44k + cbrAt44k + at22k,
+         cbrAt44k,
+         kFrames,
+         {": 8064 frames past the header's count were left out",
+          OtherStream(framesAt22k, mpeg2At22k, 2 * cbrAt44k.size())}},
     };
     for (const auto& c : cases) {
         const std::string in = dir.File(c.name), out = dir.File("out.wav"), decoded = dir.File("decoded.mp3");
@@ -1211,7 +1350,101 @@ TEST(OstrelHostAudio, AnMpegStreamRendersItsAudioFramesAlone)
         EXPECT_EQ(expected.size(), c.samples) << c.name;
         int channels = 0;
         EXPECT_EQ(ostrel::test::ReadWav(out, &channels), expected) << c.name;
-        EXPECT_EQ(WarningLines(run.out), std::vector<std::string>{}) << c.name;
+        std::vector<std::string> warnings;
+        for (const std::string& warning : c.warnings) {
+            warnings.push_back("ostrel-host: warning: " + in + warning);
+        }
+        EXPECT_EQ(WarningLines(run.out), warnings) << c.name;
+    }
+}
+
+// The warning, after the input's name, of a file cut short that holds the frames of those its header
+// declares ("4800 of 5800").
+std::string CutShort(const std::string& heldOfDeclared)
+{
+    return " holds fewer frames than its header declares (" + heldOfDeclared +
+           "; cut short?); only those were rendered";
+}
+
+// A file behind ID3v2 tags renders as the same file without them, with the same warnings or refusal,
+// whatever its container: the reader's rules for its header hold behind tags of any size, odd sizes too
+// (chunks start at even bytes of the container), one after the other or with a footer. libsndfile itself
+// reads only WAV, AIFF, AU and FLAC behind a tag, and those without the tag's length from their end.
+TEST(OstrelHostAudio, AFileBehindId3TagsRendersAsTheFileAlone)
+{
+    TempDir dir("tagged");
+    const std::string secondData = " holds a second data chunk after the first, which was left out";
+    const std::string floatFmt = Fmt(3, 2, 32), byteFmt = Fmt(1, 1, 8), floats = Float32(), bytes = Bytes8();
+    const std::string list = Chunk("LIST", "INFOISFT" + Number(3, 4) + "abc");
+    const struct {
+        const char* name;
+        std::string tags, file;
+        std::string message; // after the input's name: a warning, or a refusal where refused
+        bool refused = false;
+    } cases[] = {
+        {"wav-odd-chunks.wav", Id3(1), Riff(byteFmt + Chunk("note", "abc") + Chunk("data", bytes.substr(1))),
+         ""},
+        {"wav-then-a-second-data.wav", Id3(1000),
+         Riff(floatFmt + Chunk("data", floats) + list + Chunk("data", floats.substr(0, 32))), secondData},
+        {"wav-beyond-then-a-list.wav", Id3(1),
+         Riff(floatFmt + Chunk("data", floats, floats.size() + 8000) + list), CutShort("4800 of 5800")},
+        {"rifx-beyond-then-a-list.wav", Id3(0),
+         Riff(Fmt(1, 2, 16, true) + Chunk("data", Pcm16BigEndian(), 4 * kFrames + 1000, true) +
+                  Chunk("LIST", "INFO", {}, true),
+              {}, "RIFX", true),
+         CutShort("4800 of 5050")},
+        {"rf64-beyond-then-a-list.wav", Id3WithFooter(20), Rf64(bytes.size() + 1000, byteFmt, bytes) + list,
+         CutShort("4800 of 5800")},
+        {"w64-half.w64", Id3(20) + Id3(0, 4), Half(W64()), CutShort("2348 of 4800")},
+        {"aiff-then-a-second-ssnd.aiff", Id3(1),
+         Aiff(false) + Chunk("SSND", Number(0, 8) + Pcm16BigEndian().substr(0, 16), {}, true),
+         " holds a second SSND chunk after the first, which was left out"},
+        {"aifc-half.aifc", Id3(20), Half(Aiff(true)), CutShort("2391 of 4800")},
+        {"8svx-body-beyond-then-a-chunk.svx", Id3(1),
+         Svx(false, kFrames + 1000) + Chunk("ANNO", "made", {}, true), CutShort("4800 of 5800")},
+        {"caf-to-the-end-then-a-chunk.caf", Id3(20),
+         Caf(0xFFFFFFFFFFFFFFFF, "", "free" + Number(20, 8, true) + std::string(20, '\0')),
+         " is damaged: its data's size says it runs to the end, but a chunk follows it", true},
+        {"au-beyond.au", Id3(20), Au(0x7FFFFFF0), CutShort("4800 of 2147483632")},
+        {"voc-half.voc", Id3(20), Half(Voc()), CutShort("2389 of 4800")},
+        {"nist-then-bytes.nist", Id3(20), Nist() + std::string(40, '\x7F'), ""},
+        // Formats whose headers only the library reads.
+        {"flac.flac", Id3(20), Written(dir.File("w.flac"), SF_FORMAT_FLAC), ""},
+        {"ircam.sf", Id3(1), Written(dir.File("w.sf"), SF_FORMAT_IRCAM), ""},
+    };
+    for (const auto& c : cases) {
+        const std::string in = dir.File(c.name), alone = dir.File(std::string("alone-") + c.name);
+        const std::string out = dir.File("out.wav"), aloneOut = dir.File("alone-out.wav");
+        std::ofstream(in, std::ios::binary) << c.tags + c.file;
+        std::ofstream(alone, std::ios::binary) << c.file;
+        std::filesystem::remove(out);
+        std::filesystem::remove(aloneOut);
+        const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+        const HostRun aloneRun =
+            Host("render " + ShellQuoted(alone) + " " + ShellQuoted(aloneOut) + " --bypass");
+        if (c.refused) {
+            EXPECT_EQ(run.exitCode, 2) << c.name << "\n" << run.out;
+            EXPECT_EQ(run.out, "ostrel-host: " + in + c.message + "\n") << c.name;
+            EXPECT_EQ(aloneRun.out, "ostrel-host: " + alone + c.message + "\n") << c.name;
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.out;
+        EXPECT_EQ(aloneRun.exitCode, 0) << c.name << "\n" << aloneRun.out;
+        if (run.exitCode != 0 || aloneRun.exitCode != 0) {
+            continue; // and on to the rows after it
+        }
+        EXPECT_EQ(FramesOf(out), FramesOf(aloneOut)) << c.name;
+        EXPECT_TRUE(ReadWholeFile(out) == ReadWholeFile(aloneOut)) << c.name << ": the outputs differ";
+        EXPECT_EQ(ForeignLines(run.out), std::vector<std::string>{}) << c.name;
+        const std::vector<std::string> expected =
+            c.message.empty() ? std::vector<std::string>{}
+                              : std::vector<std::string>{"ostrel-host: warning: " + in + c.message};
+        EXPECT_EQ(WarningLines(run.out), expected) << c.name;
+        std::vector<std::string> aloneExpected = expected;
+        for (std::string& line : aloneExpected) {
+            line.replace(line.find(in), in.size(), alone);
+        }
+        EXPECT_EQ(WarningLines(aloneRun.out), aloneExpected) << c.name;
     }
 }
 

@@ -55,6 +55,24 @@ namespace {
 using Source = AudioFile::Source;
 using namespace std::string_view_literals;
 
+// A file descriptor of a container, which may stand behind ID3v2 tags in its file: reads at offsets from
+// the container's start, so that the reader finds in a container behind tags what it finds in the same
+// container alone.
+struct ContainerFd {
+    int fd = -1;
+    off_t at = 0; // where the container starts in the file
+};
+
+ssize_t pread(ContainerFd file, void* into, std::size_t bytes, off_t at)
+{
+    return ::pread(file.fd, into, bytes, file.at + at);
+}
+
+std::optional<std::uint64_t> ReadNumberAt(ContainerFd file, off_t at, int bytes, bool bigEndian, int bits = 8)
+{
+    return ::ReadNumberAt(file.fd, file.at + at, bytes, bigEndian, bits);
+}
+
 // The chunks looked at before a data chunk, or after it for a second; a file has a handful.
 constexpr int kMaxChunks = 64;
 // The bytes of a text header looked at, which NIST files give as the size of their own.
@@ -258,7 +276,8 @@ struct DataChunk {
 
 // The data size of a header whose size field is at sizeAt and counts lead bytes before the samples. A
 // size that says nothing (0 where the row says so) is left as it stands.
-void TakeSize(const Container& c, int fd, off_t sizeAt, int sizeBytes, std::uint64_t lead, DataChunk* data)
+void TakeSize(const Container& c, ContainerFd fd, off_t sizeAt, int sizeBytes, std::uint64_t lead,
+              DataChunk* data)
 {
     const std::optional<std::uint64_t> size = ReadNumberAt(fd, sizeAt, sizeBytes, c.bigEndian);
     if (size == std::uint64_t(0) && c.zeroSizeSaysNothing) {
@@ -275,7 +294,7 @@ void TakeSize(const Container& c, int fd, off_t sizeAt, int sizeBytes, std::uint
 
 // The frame count at, where the row's field says a count is; none for all ones where that says the
 // length is unknown.
-void TakeFrames(const Container& c, int fd, off_t at, DataChunk* data)
+void TakeFrames(const Container& c, ContainerFd fd, off_t at, DataChunk* data)
 {
     const std::optional<std::uint64_t> frames =
         ReadNumberAt(fd, at, c.frames.bytes, c.bigEndian, c.frames.bits);
@@ -286,7 +305,7 @@ void TakeFrames(const Container& c, int fd, off_t at, DataChunk* data)
 }
 
 // The frames in the whole packets of the file, each sample in as many 7-bit bytes as its bits need.
-std::optional<std::uint64_t> FramesInPackets(const Packets& packets, int fd, off_t length)
+std::optional<std::uint64_t> FramesInPackets(const Packets& packets, ContainerFd fd, off_t length)
 {
     const std::optional<std::uint64_t> bits = ReadNumberAt(fd, packets.bitsAt, 1, false);
     if (!bits || *bits == 0 || length < packets.first) {
@@ -299,7 +318,7 @@ std::optional<std::uint64_t> FramesInPackets(const Packets& packets, int fd, off
 
 // The frame count that a text header gives in digits after the words text; none where it gives none
 // in its first kTextHeaderBytes or gives more digits than a 64-bit count holds.
-std::optional<std::uint64_t> CountInText(const char* text, int fd)
+std::optional<std::uint64_t> CountInText(const char* text, ContainerFd fd)
 {
     char header[kTextHeaderBytes + 1] = {};
     const ssize_t got = pread(fd, header, kTextHeaderBytes, 0);
@@ -320,7 +339,7 @@ std::optional<std::uint64_t> CountInText(const char* text, int fd)
 
 // Where a fixed header's field stands: at, or at after the length at plusAt; none where the file ends
 // before that length.
-std::optional<off_t> FixedFieldAt(const Container& c, const ChunkField& field, int fd)
+std::optional<off_t> FixedFieldAt(const Container& c, const ChunkField& field, ContainerFd fd)
 {
     if (field.plusAt < 0) {
         return field.at;
@@ -331,7 +350,7 @@ std::optional<off_t> FixedFieldAt(const Container& c, const ChunkField& field, i
 
 // The data of a fixed header: its frame count, or its data size and the samples' start that one of its
 // fields gives, and the frames its packets hold.
-std::optional<DataChunk> FixedHeaderData(const Container& c, int fd, off_t length)
+std::optional<DataChunk> FixedHeaderData(const Container& c, ContainerFd fd, off_t length)
 {
     DataChunk data;
     if (c.countText) {
@@ -465,7 +484,7 @@ ChunksRun RunFrom(const Container& c, std::span<const unsigned char> tail, off_t
 // row's chunks may start, of an id that the container's family knows and a size that reaches the next,
 // the last's the file's end exactly or all ones (to the end). Samples may look like a chunk of any other
 // id, so no other run is taken for one. None where no such run is found.
-std::optional<ChunksRun> ChunksToTheEnd(const Container& c, int fd, off_t from, off_t length)
+std::optional<ChunksRun> ChunksToTheEnd(const Container& c, ContainerFd fd, off_t from, off_t length)
 {
     const std::size_t header = std::size_t(c.idBytes + c.sizeBytes);
     const off_t first = std::max(from, length - kTailBytes);
@@ -498,7 +517,7 @@ std::optional<ChunksRun> ChunksToTheEnd(const Container& c, int fd, off_t from, 
 
 // The chunks after data whose size runs to the file's end or past it; none for data whose size ends in
 // the file, or where no run of chunks to the end follows it.
-std::optional<ChunksRun> ChunksAfter(const Container& c, int fd, off_t length, const DataChunk& data)
+std::optional<ChunksRun> ChunksAfter(const Container& c, ContainerFd fd, off_t length, const DataChunk& data)
 {
     if (data.start > length || (data.bytes && *data.bytes <= std::uint64_t(length - data.start))) {
         return std::nullopt;
@@ -548,7 +567,7 @@ struct ChunkAt {
 // at, each handed to seen (its whole id and where its body starts) before; none where the list holds
 // none among its first kMaxChunks, or runs past the file's end first.
 template <typename Seen>
-std::optional<ChunkAt> DataChunkFrom(const Container& c, int fd, off_t at, off_t length, Seen seen)
+std::optional<ChunkAt> DataChunkFrom(const Container& c, ContainerFd fd, off_t at, off_t length, Seen seen)
 {
     const std::size_t idBytes = std::size_t(c.idBytes);
     for (int chunk = 0; chunk < kMaxChunks && at < length; ++chunk) {
@@ -573,7 +592,7 @@ std::optional<ChunkAt> DataChunkFrom(const Container& c, int fd, off_t at, off_t
 
 // Ends the view of the file before a second data chunk among the chunks from at, and says so. The
 // library would read the last data chunk, or join it to the first, or refuse the file.
-void LeaveOutSecondData(const Container& c, int fd, off_t length, off_t at, DataChunk* data)
+void LeaveOutSecondData(const Container& c, ContainerFd fd, off_t length, off_t at, DataChunk* data)
 {
     const std::optional<ChunkAt> second = DataChunkFrom(c, fd, at, length, [](std::string_view, off_t) {});
     if (!second) {
@@ -591,7 +610,7 @@ void LeaveOutSecondData(const Container& c, int fd, off_t length, off_t at, Data
 // or past it but chunks follow them: a chunk's header is never audio, nor is a second data chunk. A file
 // whose data's size is nowhere, or whose data says it runs to the end as the last chunk where a chunk
 // follows, is refused.
-DataChunk DataAt(const Container& c, int fd, off_t length, off_t at, std::uint64_t size,
+DataChunk DataAt(const Container& c, ContainerFd fd, off_t length, off_t at, std::uint64_t size,
                  std::optional<off_t> largeSizeAt, DataChunk data)
 {
     const off_t body = at + c.idBytes + c.sizeBytes;
@@ -632,7 +651,7 @@ DataChunk DataAt(const Container& c, int fd, off_t length, off_t at, std::uint64
 
 // The data chunk of a list of chunks, and the fields of the chunks before it; none where the list
 // holds no data chunk among its first kMaxChunks or runs past the file's end first.
-std::optional<DataChunk> ChunkedData(const Container& c, int fd, off_t length)
+std::optional<DataChunk> ChunkedData(const Container& c, ContainerFd fd, off_t length)
 {
     DataChunk data;
     std::optional<off_t> largeSizeAt;
@@ -743,7 +762,7 @@ struct VocBlock {
 };
 
 // The block at; none where the file ends in its header.
-std::optional<VocBlock> VocBlockAt(int fd, off_t at, off_t length)
+std::optional<VocBlock> VocBlockAt(ContainerFd fd, off_t at, off_t length)
 {
     const std::optional<std::uint64_t> type = ReadNumberAt(fd, at, 1, false);
     const std::optional<std::uint64_t> size = ReadNumberAt(fd, at + 1, 3, false);
@@ -771,7 +790,7 @@ VocFormat VocType1Format(const unsigned char* lead, const std::optional<std::uin
 }
 
 // The format of the samples of a block of type 1 or 9; none where the file ends in its lead bytes.
-std::optional<VocFormat> VocBlockFormat(int fd, const VocBlock& block,
+std::optional<VocFormat> VocBlockFormat(ContainerFd fd, const VocBlock& block,
                                         const std::optional<std::uint32_t>& extended)
 {
     unsigned char lead[kVocFormatBytes] = {};
@@ -790,7 +809,7 @@ std::optional<VocFormat> VocBlockFormat(int fd, const VocBlock& block,
 // file's name, where the two blocks give other codings; "" where they give the same. Readers differ on
 // which one counts: sox and the library read the coding of the block of type 1, and 8-bit samples as
 // 16-bit ones by that of the block of type 8 would be noise.
-std::string VocCodingsClash(int fd, const VocBlock& block, std::uint32_t extended)
+std::string VocCodingsClash(ContainerFd fd, const VocBlock& block, std::uint32_t extended)
 {
     const std::uint32_t given = (extended >> 16) & 0xFF;
     const std::optional<std::uint64_t> own = ReadNumberAt(fd, block.body + 1, 1, false);
@@ -843,7 +862,7 @@ std::vector<unsigned char> VocMadeBlock(const VocFormat& format, std::uint64_t h
 // Refuses a file whose samples the host does not render (VocFormatRefusal), whose blocks of type 8 and 1
 // give two codings (VocCodingsClash), or whose samples go on in a block the view cannot join: silence, a
 // repeat, or another format.
-std::optional<DataChunk> VocData(int fd, off_t length)
+std::optional<DataChunk> VocData(ContainerFd fd, off_t length)
 {
     const std::optional<std::uint64_t> first = ReadNumberAt(fd, 20, 2, false);
     if (!first || *first < kVocMagic.size() || off_t(*first) > length) {
@@ -912,9 +931,10 @@ std::optional<DataChunk> VocData(int fd, off_t length)
     return data;
 }
 
-// What the header of the file at fd declares about its audio; none when it is no VOC file or container
-// of kContainers or declares nothing. Reads with pread, so the file's position stays as it is.
-std::optional<DataChunk> FindDataChunk(int fd, off_t length)
+// What the header of the container at fd, of length bytes, declares about its audio; none when it is no
+// VOC file or container of kContainers or declares nothing. Reads with pread, so the file's position
+// stays as it is.
+std::optional<DataChunk> FindDataChunk(ContainerFd fd, off_t length)
 {
     char bytes[128];
     const ssize_t got = pread(fd, bytes, sizeof bytes, 0);
@@ -931,6 +951,44 @@ std::optional<DataChunk> FindDataChunk(int fd, off_t length)
         return c.firstChunk ? ChunkedData(c, fd, length) : FixedHeaderData(c, fd, length);
     }
     return std::nullopt;
+}
+
+// What the header of the container in the file at fd, of length bytes, behind its ID3v2 tags (which end
+// at tagsEnd) declares about its audio, as the same container alone declares it: the view shows the
+// library the container alone.
+std::optional<DataChunk> DataBehindTags(int fd, off_t length, off_t tagsEnd)
+{
+    std::optional<DataChunk> data =
+        tagsEnd <= length ? FindDataChunk({fd, tagsEnd}, length - tagsEnd) : std::nullopt;
+    if (data && tagsEnd > 0) {
+        if (data->pieces.empty()) {
+            data->pieces = {{0, 0, length - tagsEnd}};
+        }
+        for (Source::Piece& piece : data->pieces) {
+            piece.from += piece.made ? 0 : tagsEnd;
+        }
+    }
+    return data;
+}
+
+// What the decoder leaves out of MPEG audio, each a warning after the file's name.
+std::vector<std::string> MpegWarnings(const MpegStart& mpeg)
+{
+    std::vector<std::string> warnings;
+    if (mpeg.pastCount > 0) {
+        warnings.push_back(": " + std::to_string(mpeg.pastCount) +
+                           " frames past the header's count were left out");
+    }
+    for (const MpegOtherStream& other : mpeg.others) {
+        warnings.push_back(": " + std::to_string(other.samples) + " frames of another stream (" +
+                           MpegStreamName(other.first) + ") after byte " + std::to_string(other.at) +
+                           " were left out");
+    }
+    if (mpeg.moreStreamsAt > 0) {
+        warnings.push_back(": the streams after byte " + std::to_string(mpeg.moreStreamsAt) +
+                           " were left out too");
+    }
+    return warnings;
 }
 
 // Whether the file gives its length: not a stream's (the library's largest count), and in MPEG audio
@@ -950,14 +1008,15 @@ sf_count_t SamplesEnd(const DataChunk& data, const Source& source)
 }
 
 // Shows the library the view of the file that the header's data asks for, its pieces joined, or the
-// MPEG audio alone, without the tags and frames before it that hold none.
+// MPEG audio alone, without the tags and frames before it that hold none, or a file of another format
+// without the tags before it.
 void ShowPieces(const std::optional<DataChunk>& data, const MpegStart& mpeg, Source* source)
 {
     if (data && !data->pieces.empty()) {
         source->pieces = data->pieces;
         source->made = data->made;
-    } else if (mpeg.audio > 0) {
-        source->pieces = {{0, mpeg.audio, std::max<sf_count_t>(source->length - mpeg.audio, 0)}};
+    } else if (const off_t start = mpeg.framed ? mpeg.audio : mpeg.tagsEnd; start > 0) {
+        source->pieces = {{0, start, std::max<sf_count_t>(source->length - start, 0)}};
     } else {
         return;
     }
@@ -1083,7 +1142,7 @@ sf_count_t SourceRead(void* into, sf_count_t count, void* user)
         if (piece.made) {
             std::memcpy(bytes + got, source.made.data() + from, want);
         }
-        const ssize_t n = piece.made ? ssize_t(want) : pread(source.fd, bytes + got, want, from);
+        const ssize_t n = piece.made ? ssize_t(want) : ::pread(source.fd, bytes + got, want, from);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -1141,7 +1200,7 @@ void AudioFile::Close()
     }
     mSource.reset();
     mWarnings.clear();
-    mLeftOut = 0;
+    mLeftOutAudio = false;
 }
 
 bool AudioFile::Open(const std::string& path, std::string* error)
@@ -1157,7 +1216,7 @@ bool AudioFile::Open(const std::string& path, std::string* error)
     struct stat identity {};
     fstat(source->fd, &identity);
     source->length = identity.st_size;
-    const std::optional<DataChunk> data = FindDataChunk(source->fd, source->length);
+    const std::optional<DataChunk> data = DataBehindTags(source->fd, source->length, Id3TagsEnd(source->fd));
     if (data && !data->refused.empty()) {
         *error = shown + data->refused;
         return false;
@@ -1199,11 +1258,9 @@ bool AudioFile::Open(const std::string& path, std::string* error)
         mDeclaredFrames = !LengthGiven(info, mpeg) ? 0
                           : mpeg.counted           ? std::max(*mpeg.counted, std::uint64_t(mFrames))
                                                    : ::DeclaredFrames(data, info, mFrames, *mSource);
-        mLeftOut = mpeg.pastCount;
-        if (mLeftOut > 0) {
-            mWarnings.push_back(": " + std::to_string(mLeftOut) +
-                                " frames past the header's count were left out");
-        }
+        const std::vector<std::string> mpegWarnings = MpegWarnings(mpeg);
+        mWarnings.insert(mWarnings.end(), mpegWarnings.begin(), mpegWarnings.end());
+        mLeftOutAudio = !mpegWarnings.empty();
         return true;
     }
     sf_close(file);

@@ -32,8 +32,9 @@ public:
     // frames of audio, without the tags or other bytes before them (other bytes only in a file that no
     // reader recognises) or a VBRI frame, and a list of chunks' first data chunk, up to where its size
     // says, or, where its size runs to the end or past it, up to a run of chunks to the end; a second
-    // data chunk is left out, which Warnings() says, and so does a last chunk whose size of all ones
-    // ends the samples at it, which may be samples itself.
+    // data chunk is left out, and so are an MPEG file's streams after its first, which Warnings() says,
+    // and so does a last chunk whose size of all ones ends the samples at it, which may be samples
+    // itself. A file of any format behind ID3v2 tags is read as the same file without them.
     bool Open(const std::string& path, std::string* error);
     int Channels() const { return mInfo.channels; }
     int SampleRate() const { return mInfo.samplerate; }
@@ -53,9 +54,9 @@ public:
     // a text that follows the file's name (" holds a second data chunk after the first, which was left
     // out"); none for most files.
     const std::vector<std::string>& Warnings() const { return mWarnings; }
-    // The frames the file holds past its header's count, which the decoder leaves out (MPEG audio's
-    // past a Xing or Info frame's count, which a warning names); 0 for most files.
-    std::uint64_t LeftOutFrames() const { return mLeftOut; }
+    // Whether the decoder leaves out audio that the file holds, which warnings name: MPEG audio's frames
+    // past a Xing or Info frame's count, or of streams after the first; false for most files.
+    bool LeftOutAudio() const { return mLeftOutAudio; }
     // Reads up to frames interleaved frames, none past Frames(); answers how many were read (0 at the
     // end).
     int Read(float* interleaved, int frames);
@@ -73,7 +74,7 @@ private:
     std::int64_t mFrames = 0;
     std::uint64_t mDeclaredFrames = 0;
     std::vector<std::string> mWarnings;
-    std::uint64_t mLeftOut = 0;
+    bool mLeftOutAudio = false;
     std::int64_t mRead = 0; // the frames read since the first
 };
 

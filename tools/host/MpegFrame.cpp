@@ -46,13 +46,17 @@ int RateIndex(std::uint32_t h)
 {
     return int((h >> 10) & 3);
 }
+bool Mono(std::uint32_t h)
+{
+    return ((h >> 6) & 3) == 3;
+}
 
 } // namespace
 
 bool MpegFrame::SameStream(std::uint32_t other) const
 {
     constexpr std::uint32_t kStream = 0xFFFE0C00; // the sync, version, layer and rate
-    return IsMpegHeader(other) && (other & kStream) == (header & kStream);
+    return IsMpegHeader(other) && (other & kStream) == (header & kStream) && Mono(other) == Mono(header);
 }
 
 bool IsMpegHeader(std::uint32_t h)
@@ -74,10 +78,19 @@ std::optional<MpegFrame> MpegFrameOf(std::uint32_t h)
     frame.layer = row->layer;
     frame.mpeg1 = mpeg1;
     frame.rate = kMpeg1Rates[RateIndex(h)] >> (mpeg1 ? 0 : Version(h) == 2 ? 1 : 2);
-    frame.mono = ((h >> 6) & 3) == 3;
+    frame.mono = Mono(h);
     frame.crc = ((h >> 16) & 1) == 0;
     const int slots = row->samples / (8 * row->slotBytes) * row->kbps[BitrateIndex(h)] * 1000 / frame.rate;
     frame.bytes = off_t(slots + int((h >> 9) & 1)) * row->slotBytes;
     frame.samples = row->samples;
     return frame;
+}
+
+std::string MpegStreamName(const MpegFrame& frame)
+{
+    constexpr const char* kVersionNames[4] = {"2.5", "", "2", "1"};
+    constexpr const char* kLayerNames[4] = {"", "I", "II", "III"};
+    return std::string("MPEG-") + kVersionNames[Version(frame.header)] + " layer " +
+           kLayerNames[frame.layer] + " at " + std::to_string(frame.rate) + " Hz, " +
+           (frame.mono ? "1 channel" : "2 channels");
 }

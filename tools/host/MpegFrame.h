@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 struct MpegFrame {
     std::uint32_t header = 0;
@@ -17,7 +18,8 @@ struct MpegFrame {
     bool crc = false; // a CRC follows the header
 
     // Whether the frame whose header is other belongs to the same stream: the same version, layer and
-    // rate.
+    // rate, and one channel or two alike (stereo, joint stereo and dual channels are two), as the decoder
+    // takes it; it takes a frame that differs in any of them for a new format and ends the stream there.
     bool SameStream(std::uint32_t other) const;
 };
 
@@ -28,3 +30,6 @@ bool IsMpegHeader(std::uint32_t h);
 // The frame whose header is h; none for bytes that are no header and for a header of free format, whose
 // size only the position of the frame after it tells.
 std::optional<MpegFrame> MpegFrameOf(std::uint32_t h);
+
+// The stream the frame belongs to, as a user names it: "MPEG-1 layer III at 44100 Hz, 1 channel".
+std::string MpegStreamName(const MpegFrame& frame);

@@ -21,24 +21,6 @@ constexpr int kRunFrames = 4;
 // The bytes read at once where a stream's frames are walked.
 constexpr std::size_t kWindowBytes = 64 * 1024;
 
-// Where the ID3v2 tags that open the file end; 0 where none does. A tag's header holds its version
-// (2, 3 or 4) and revision, flags, and its size in 4 bytes of 7 bits, which a header of 10 bytes
-// precedes and, in version 4 alone, a footer of 10 bytes follows. Bytes that break those rules are no
-// tag.
-off_t Id3TagsEnd(int fd)
-{
-    off_t at = 0;
-    unsigned char tag[kId3Header];
-    for (int tags = 0; tags < kMaxTags && pread(fd, tag, sizeof tag, at) == ssize_t(sizeof tag) &&
-                       std::memcmp(tag, "ID3", 3) == 0 && tag[3] != 0xFF && tag[4] != 0xFF &&
-                       std::all_of(tag + 6, tag + 10, [](unsigned char byte) { return byte < 0x80; });
-         ++tags) {
-        const bool footer = tag[3] == 4 && (tag[5] & 0x10);
-        at += kId3Header + off_t(ReadNumber(tag + 6, 4, true, 7)) + (footer ? kId3Header : 0);
-    }
-    return at;
-}
-
 // The file's bytes, read a window at a time, so that a search or a walk over a stream's frames reads
 // the file in large pieces.
 class FileWindow {
@@ -111,28 +93,51 @@ std::optional<off_t> RunWithin(FileWindow& file, off_t from, const MpegFrame* li
     return std::nullopt;
 }
 
-// The samples (per channel) of the whole frames of first's stream from at to the file's end, each where
-// the one before it ends; after other bytes, the stream goes on at the next run of its frames, as a
-// decoder finds it again.
-std::uint64_t SamplesFrom(FileWindow& file, off_t at, const MpegFrame& first)
+// The frames of first's stream from at on, up to the file's end or to another stream.
+struct StreamRun {
+    std::uint64_t samples = 0; // per channel, in its whole frames
+    std::optional<off_t> next; // where another stream starts; none where the file ends first
+};
+
+// The stream of first's frames from at: its whole frames, each where the one before it ends, up to a
+// frame of another stream, which the decoder takes for a new format; after ID3v2 tags, which the decoder
+// skips there (as files joined with cat hold them), it goes on, and after other bytes at the next run of
+// frames, as a decoder finds it again, where those are its own, and ends where they are another stream's.
+StreamRun StreamFrom(FileWindow& file, off_t at, const MpegFrame& first)
 {
-    std::uint64_t samples = 0;
+    StreamRun run;
     while (at < file.Length()) {
         const std::optional<MpegFrame> frame = file.FrameAt(at);
-        if (!frame || !first.SameStream(frame->header)) {
-            const std::optional<off_t> found = RunWithin(file, at, &first);
-            if (!found) {
-                break;
-            }
-            at = *found;
-        } else if (at + frame->bytes > file.Length()) {
+        const bool own = frame && first.SameStream(frame->header);
+        if (own && at + frame->bytes > file.Length()) {
             break;
-        } else {
-            samples += std::uint64_t(frame->samples);
+        } else if (own) {
+            run.samples += std::uint64_t(frame->samples);
             at += frame->bytes;
+        } else if (frame) {
+            run.next = at;
+            break;
+        } else if (const off_t tagsEnd = Id3TagsEnd(file.Fd(), at); tagsEnd > at) {
+            at = tagsEnd;
+        } else if (const std::optional<off_t> found = RunWithin(file, at, nullptr)) {
+            at = *found;
+        } else {
+            break;
         }
     }
-    return samples;
+    return run;
+}
+
+// The streams from at on, each up to the next: the first kMaxOtherStreams of them, and where more start.
+void ReadOtherStreams(FileWindow& file, std::optional<off_t> at, MpegStart* start)
+{
+    while (at && start->others.size() < kMaxOtherStreams) {
+        const MpegFrame first = *file.FrameAt(*at); // a run starts there
+        const StreamRun run = StreamFrom(file, *at, first);
+        start->others.push_back({*at, first, run.samples});
+        at = run.next;
+    }
+    start->moreStreamsAt = at.value_or(0);
 }
 
 // The first frame at or after at: the one there, or, where asked to look past other bytes, the first
@@ -152,11 +157,12 @@ std::optional<off_t> FirstMpegHeader(FileWindow& file, off_t at, bool lookPast)
 // channel or two) and a CRC where there is one. The decoder reads it and ends its audio there, gapless,
 // but takes a count of 0 for none. A VBRI frame, whose tag stands 32 bytes after the header, counts
 // the frames after it 14 bytes after its tag in version 1, the one known, or gives 0 for no count; it
-// holds no audio, but the decoder reads it as audio, so the view starts after it.
-void ReadLengthFrame(FileWindow& file, const MpegFrame& frame, MpegStart* start)
+// holds no audio, but the decoder reads it as audio, so the view starts after it. Answers the samples
+// that a Xing or Info frame counts; 0 for none.
+std::uint64_t ReadLengthFrame(FileWindow& file, const MpegFrame& frame, MpegStart* start)
 {
     if (frame.layer != 3) {
-        return;
+        return 0;
     }
     const off_t xing = start->audio + 4 + (frame.mpeg1 ? (frame.mono ? 17 : 32) : (frame.mono ? 9 : 17)) +
                        (frame.crc ? 2 : 0);
@@ -168,9 +174,7 @@ void ReadLengthFrame(FileWindow& file, const MpegFrame& frame, MpegStart* start)
         const std::uint64_t frames =
             flags && (*flags & 1) ? ReadNumberAt(file.Fd(), xing + 8, 4, true).value_or(0) : 0;
         start->decoderCounts = frames > 0;
-        const std::uint64_t counted = frames * std::uint64_t(frame.samples);
-        const std::uint64_t held = frames > 0 ? SamplesFrom(file, start->audio + frame.bytes, frame) : 0;
-        start->pastCount = held > counted ? held - counted : 0;
+        return frames * std::uint64_t(frame.samples);
     } else if (pread(file.Fd(), tag, sizeof tag, vbri) == ssize_t(sizeof tag) &&
                std::memcmp(tag, "VBRI", 4) == 0) {
         const bool known = ReadNumberAt(file.Fd(), vbri + 4, 2, true) == 1u;
@@ -180,9 +184,24 @@ void ReadLengthFrame(FileWindow& file, const MpegFrame& frame, MpegStart* start)
         }
         start->audio += frame.bytes;
     }
+    return 0;
 }
 
 } // namespace
+
+off_t Id3TagsEnd(int fd, off_t from)
+{
+    off_t at = from;
+    unsigned char tag[kId3Header];
+    for (int tags = 0; tags < kMaxTags && pread(fd, tag, sizeof tag, at) == ssize_t(sizeof tag) &&
+                       std::memcmp(tag, "ID3", 3) == 0 && tag[3] != 0xFF && tag[4] != 0xFF &&
+                       std::all_of(tag + 6, tag + 10, [](unsigned char byte) { return byte < 0x80; });
+         ++tags) {
+        const bool footer = tag[3] == 4 && (tag[5] & 0x10);
+        at += kId3Header + off_t(ReadNumber(tag + 6, 4, true, 7)) + (footer ? kId3Header : 0);
+    }
+    return at;
+}
 
 MpegStart MpegStartOf(int fd, off_t length, bool lookPastBytes)
 {
@@ -195,8 +214,14 @@ MpegStart MpegStartOf(int fd, off_t length, bool lookPastBytes)
     }
     start.framed = true;
     start.audio = *at;
-    if (const std::optional<MpegFrame> frame = file.FrameAt(*at)) {
-        ReadLengthFrame(file, *frame, &start);
+    const std::optional<MpegFrame> frame = file.FrameAt(*at);
+    if (!frame) {
+        return start; // of free format, which no run starts
     }
+    const std::uint64_t counted = ReadLengthFrame(file, *frame, &start);
+    // The frames of audio, after a Xing frame or a VBRI frame (the audio starts after that).
+    const StreamRun run = StreamFrom(file, start.audio + (start.decoderCounts ? frame->bytes : 0), *frame);
+    start.pastCount = start.decoderCounts && run.samples > counted ? run.samples - counted : 0;
+    ReadOtherStreams(file, run.next, &start);
     return start;
 }

@@ -4,10 +4,22 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
-// Where an MPEG file's audio starts, and how its frames are counted.
+#include "tools/host/MpegFrame.h"
+
+// A stream after the first that a file holds, as files of another version, layer, rate or channels
+// joined with cat give: the decoder takes its first frame for a new format and ends its audio there.
+struct MpegOtherStream {
+    off_t at = 0;              // its first frame
+    MpegFrame first;           // which names it
+    std::uint64_t samples = 0; // per channel, in all its frames
+};
+
+// Where an MPEG file's audio starts, how its frames are counted, and what the decoder leaves out.
 struct MpegStart {
     off_t tagsEnd = 0;                    // of the ID3v2 tags that open the file; 0 for none
     bool framed = false;                  // a frame header follows them: the file is MPEG audio
@@ -16,13 +28,27 @@ struct MpegStart {
     std::optional<std::uint64_t> counted; // the frames a VBRI frame counts, which the decoder does not read
     std::uint64_t pastCount = 0; // the frames the stream holds past a Xing or Info frame's count, which
                                  // the decoder leaves out
+    std::vector<MpegOtherStream> others; // the streams after the first, in order, at most kMaxOtherStreams
+    off_t moreStreamsAt = 0;             // where streams after those begin; 0 for none
 };
 
-// Where the MPEG audio that the file at fd, of length bytes, holds starts, after its ID3v2 tags, and how
-// its frames are counted. The first frame is the one there; where none is, after tags, or from the
-// file's start with lookPastBytes (for a file that no other reader recognises), it is the first frame
-// that starts a run of frames after at most kMpegGapBytes of other bytes. Nothing is framed where none
-// is found. Reads with pread, so the file's position stays as it is.
+// The streams after the first that are named one by one; a file of more is damaged or made to be.
+constexpr std::size_t kMaxOtherStreams = 16;
+
+// Where the ID3v2 tags that stand one after the other from the byte from of the file at fd (those that
+// open it by default) end; from where none does. A tag's header holds its version (2, 3 or 4) and
+// revision, flags, and its size in 4 bytes of 7 bits, which a header of 10 bytes precedes and, in version
+// 4 alone, a footer of 10 bytes follows. Bytes that break those rules are no tag. Reads with pread, so
+// the file's position stays as it is.
+off_t Id3TagsEnd(int fd, off_t from = 0);
+
+// Where the MPEG audio that the file at fd, of length bytes, holds starts, after its ID3v2 tags, how its
+// frames are counted, and the streams after the first. The first frame is the one there; where none is,
+// after tags, or from the file's start with lookPastBytes (for a file that no other reader recognises),
+// it is the first frame that starts a run of frames after at most kMpegGapBytes of other bytes. Nothing
+// is framed where none is found. A stream goes on in frames of its own, each where the one before it
+// ends or, after other bytes, at the next run of frames; another stream starts at a run of frames of
+// another one. Reads with pread, so the file's position stays as it is.
 MpegStart MpegStartOf(int fd, off_t length, bool lookPastBytes);
 
 // The most bytes looked past for the first frame of MPEG audio, as decoders look.

@@ -380,7 +380,7 @@ void RenderJob::WarnOfOutput() const
                      "cut short?); only those were rendered\n",
                      input.c_str(), static_cast<long long>(mInputEnd),
                      static_cast<unsigned long long>(mDeclared));
-    } else if (mInputEnd == 0 && mInput.LeftOutFrames() == 0) {
+    } else if (mInputEnd == 0 && !mInput.LeftOutAudio()) {
         std::fprintf(stderr, "ostrel-host: warning: %s holds no audio; the output is empty\n", input.c_str());
     }
     if (const std::int64_t clipped = mWriter.ClippedSamples()) {
