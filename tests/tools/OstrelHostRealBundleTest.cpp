@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <tuple>
@@ -663,18 +664,29 @@ namespace {
 // preset file that every new instance loads.
 enum class DocumentReader { kStateLoad, kPresetFile, kDefaultPreset };
 
+const char* ReaderName(DocumentReader reader)
+{
+    switch (reader) {
+    case DocumentReader::kStateLoad:
+        return "StateLoad";
+    case DocumentReader::kPresetFile:
+        return "PresetFile";
+    case DocumentReader::kDefaultPreset:
+        return "DefaultPreset";
+    }
+    return "Unknown";
+}
+
+// Shown in a failure's and ctest's line by its name.
+void PrintTo(DocumentReader reader, std::ostream* out)
+{
+    *out << ReaderName(reader);
+}
+
 struct DocumentReaderName {
     std::string operator()(const testing::TestParamInfo<DocumentReader>& info) const
     {
-        switch (info.param) {
-        case DocumentReader::kStateLoad:
-            return "StateLoad";
-        case DocumentReader::kPresetFile:
-            return "PresetFile";
-        case DocumentReader::kDefaultPreset:
-            return "DefaultPreset";
-        }
-        return "Unknown";
+        return ReaderName(info.param);
     }
 };
 
