@@ -1165,13 +1165,38 @@ std::vector<float> DecodedByMpg123(const std::string& path, bool everyFrame = fa
 }
 
 // The samples per channel of every frame of the MPEG stream of the bytes, as the decoder reads it alone
-// from a file of them (written to path).
-std::size_t FramesByMpg123(const std::string& path, const std::string& stream)
+// from a file of them (written to path); with everyFrame false, those it gives, as a reader is given them
+// (without a Xing or Info frame, and its count's delay and padding).
+std::size_t FramesByMpg123(const std::string& path, const std::string& stream, bool everyFrame = true)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << stream;
     int channels = 0;
-    const std::size_t samples = DecodedByMpg123(path, true, &channels).size();
+    const std::size_t samples = DecodedByMpg123(path, everyFrame, &channels).size();
     return channels > 0 ? samples / std::size_t(channels) : 0;
+}
+
+// The bytes of the first count frames of the MPEG-1 stream, as their headers size them.
+std::size_t FramesBytes(const std::string& mp3, int count)
+{
+    std::string rest = mp3;
+    for (int k = 0; k < count; ++k) {
+        rest = WithoutFirstFrame(rest);
+    }
+    return mp3.size() - rest.size();
+}
+
+// The MPEG-1 stream with the bytes between its first count frames and the rest.
+std::string WithBytesAfterFrames(const std::string& mp3, int count, const std::string& bytes)
+{
+    return std::string(mp3).insert(FramesBytes(mp3, count), bytes);
+}
+
+// The warning, after the input's name, that the frames of the input's stream after byte at, where the
+// decoder lost it, were left out.
+std::string LostStream(std::size_t frames, std::size_t at)
+{
+    return ": " + std::to_string(frames) + " frames of the stream after byte " + std::to_string(at) +
+           " were left out, where the decoder lost it";
 }
 
 // The warning, after the input's name, that the frames of another stream after byte at, of the stream
@@ -1241,6 +1266,35 @@ TEST(OstrelHostAudio, AnMpegStreamRendersItsAudioFramesAlone)
         alternating += layer2Frame ? SilentFrames(kLayer2Header, kLayer2Bytes, 1)
                                    : SilentFrames(kLayer3Header, kLayer3Bytes, 1);
     }
+    // Other bytes between a stream's frames: the decoder looks through 1023 zeros, but not through 1024,
+    // nor past a single header of another stream among zeros, and loses its stream there; the frames it
+    // would have given after that byte, as it decodes the stream without them, are named. Where a Xing or
+    // Info frame counts the stream, those are the frames up to the count's end, less the encoder's padding,
+    // and the file is not cut short; those past the count are named apart. A first frame that other bytes
+    // or another stream's frame follow, the decoder skips as other bytes, and a Xing frame's count with it.
+    const std::string zeros1024(1024, '\0');
+    const std::string zeros1024After2 = WithBytesAfterFrames(withoutCount, 2, zeros1024),
+                      zeros1023After2 = WithBytesAfterFrames(withoutCount, 2, std::string(1023, '\0')),
+                      zeros5000After2 = WithBytesAfterFrames(withoutCount, 2, std::string(5000, '\0')),
+                      strayAfter2 = WithBytesAfterFrames(
+                          withoutCount, 2, std::string(100, '\0') + kLayer3Header + std::string(100, '\0')),
+                      xingByteThenZeros = WithBytesAfterFrames(WithBytesAfterFrames(vbr, 3, zeros1024), 1,
+                                                               std::string(1, '\0'));
+    // Silent frames: two, two and a single one between zeros that the decoder looks through, then zeros
+    // that it does not, and two more before an ID3v1 tag at the end.
+    const std::string silent = SilentFrames(kLayer3Header, kLayer3Bytes, 1);
+    const std::string framesBetweenZeros = silent + silent + std::string(500, '\0') + silent + silent +
+                                           std::string(600, '\0') + silent + zeros1024 + silent + silent +
+                                           "TAG" + std::string(125, '\0');
+    const std::size_t framesAfter2 =
+        FramesByMpg123(dir.File("w"), withoutCount.substr(FramesBytes(withoutCount, 2)));
+    const std::string xingZeros = WithBytesAfterFrames(xing, 3, zeros1024),
+                      xingZerosCut = xingZeros.substr(0, xingZeros.size() - 10),
+                      infoZerosThenPastCount = WithBytesAfterFrames(cbrAt44k, 3, zeros1024) + cbrAt44k,
+                      vbriZeros = WithBytesAfterFrames(WithVbriFrame(vbr, 6), 3, zeros1024);
+    const std::size_t xingDecoded = FramesByMpg123(dir.File("w"), xingZeros, false),
+                      xingCutHeld = FramesByMpg123(dir.File("w"), xing.substr(0, xing.size() - 10), false),
+                      infoDecoded = FramesByMpg123(dir.File("w"), infoZerosThenPastCount, false);
     const struct {
         const char* name;
         std::string file, decoded; // what the decoder decodes
@@ -1339,6 +1393,69 @@ TEST(OstrelHostAudio, AnMpegStreamRendersItsAudioFramesAlone)
          kFrames,
          {": 8064 frames past the header's count were left out",
           OtherStream(framesAt22k, mpeg2At22k, 2 * cbrAt44k.size())}},
+        // Other bytes between the frames of a stream that nothing counts, of one that a Xing or Info frame
+        // counts, and of one after a VBRI frame, which the decoder does not read; where the decoder looks
+        // through some and loses its stream in others, where it lost it; and then another stream.
+        {"1023-zeros-between-frames.mp3", zeros1023After2, zeros1023After2, 6912},
+        {"1024-zeros-between-frames.mp3",
+         zeros1024After2,
+         zeros1024After2,
+         2304,
+         {LostStream(framesAfter2, FramesBytes(withoutCount, 2))}},
+        {"5000-zeros-between-frames.mp3",
+         zeros5000After2,
+         zeros5000After2,
+         2304,
+         {LostStream(framesAfter2, FramesBytes(withoutCount, 2))}},
+        {"a-header-of-another-stream-among-zeros.mp3",
+         strayAfter2,
+         withoutCount.substr(0, FramesBytes(withoutCount, 2)),
+         2304,
+         {LostStream(framesAfter2, FramesBytes(withoutCount, 2))}},
+        {"frames-between-zeros-then-1024-zeros.mp3",
+         framesBetweenZeros,
+         framesBetweenZeros,
+         5 * 1152,
+         {LostStream(FramesByMpg123(dir.File("w"), silent + silent), 5 * kLayer3Bytes + 1100)}},
+        {"xing-then-1024-zeros.mp3",
+         xingZeros,
+         xingZeros,
+         xingDecoded,
+         {LostStream(kFrames - xingDecoded, FramesBytes(xing, 3))}},
+        {"xing-then-1024-zeros-then-cut-short.mp3",
+         xingZerosCut,
+         xingZerosCut,
+         xingDecoded,
+         {LostStream(xingCutHeld - xingDecoded, FramesBytes(xing, 3)),
+          " holds fewer frames than its header declares (" + std::to_string(xingCutHeld) + " of " +
+              std::to_string(kFrames) + "; cut short?)"}},
+        {"info-then-1024-zeros-then-past-its-count.mp3",
+         infoZerosThenPastCount,
+         infoZerosThenPastCount,
+         infoDecoded,
+         {LostStream(kFrames - infoDecoded, FramesBytes(cbrAt44k, 3)),
+          ": 8064 frames past the header's count were left out"}},
+        {"vbri-then-1024-zeros.mp3",
+         vbriZeros,
+         zeros1024After2,
+         2304,
+         {LostStream(framesAfter2, FramesBytes(vbriZeros, 3))}},
+        {"1024-zeros-then-22-kHz.mp3",
+         zeros1024After2 + at22k,
+         zeros1024After2,
+         2304,
+         {LostStream(framesAfter2, FramesBytes(withoutCount, 2)),
+          OtherStream(framesAt22k, mpeg2At22k, zeros1024After2.size())}},
+        // A first frame that the decoder skips: a frame of one channel that frames of two follow, and a
+        // Xing frame that a byte follows (then two frames, zeros that the decoder does not look through,
+        // and four frames).
+        {"one-channel-frame-then-two.mp3", SilentFrames(kLayer3Header, kLayer3Bytes, 1) + stereo, stereo,
+         2 * 4 * 1152},
+        {"xing-frame-then-a-byte-then-1024-zeros.mp3",
+         xingByteThenZeros,
+         zeros1024After2,
+         2304,
+         {LostStream(framesAfter2, FramesBytes(vbr, 3) + 1)}},
     };
     for (const auto& c : cases) {
         const std::string in = dir.File(c.name), out = dir.File("out.wav"), decoded = dir.File("decoded.mp3");

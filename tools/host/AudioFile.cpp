@@ -34,6 +34,7 @@ struct AudioFile::Source {
     };
 
     int fd = -1;
+    off_t fileBytes = 0;
     sf_count_t length = 0; // of the view
     sf_count_t position = 0;
     std::vector<Piece> pieces;       // in order, the first at 0; none for the file as it is
@@ -41,6 +42,7 @@ struct AudioFile::Source {
     off_t patchAt = -1;              // where the replaced size starts; -1 for none
     int patchBytes = 0;
     unsigned char patch[8] = {};
+    MpegStart mpeg; // where the file is MPEG audio, how its frames are counted
 
     ~Source()
     {
@@ -1201,6 +1203,8 @@ void AudioFile::Close()
     mSource.reset();
     mWarnings.clear();
     mLeftOutAudio = false;
+    mEndReached = false;
+    mFramesAfterStop = 0;
 }
 
 bool AudioFile::Open(const std::string& path, std::string* error)
@@ -1215,6 +1219,7 @@ bool AudioFile::Open(const std::string& path, std::string* error)
     }
     struct stat identity {};
     fstat(source->fd, &identity);
+    source->fileBytes = identity.st_size;
     source->length = identity.st_size;
     const std::optional<DataChunk> data = DataBehindTags(source->fd, source->length, Id3TagsEnd(source->fd));
     if (data && !data->refused.empty()) {
@@ -1261,6 +1266,7 @@ bool AudioFile::Open(const std::string& path, std::string* error)
         const std::vector<std::string> mpegWarnings = MpegWarnings(mpeg);
         mWarnings.insert(mWarnings.end(), mpegWarnings.begin(), mpegWarnings.end());
         mLeftOutAudio = !mpegWarnings.empty();
+        mSource->mpeg = mpeg;
         return true;
     }
     sf_close(file);
@@ -1271,9 +1277,51 @@ int AudioFile::Read(float* interleaved, int frames)
 {
     // The library reads on past a count it does not know (a VBRI frame's, a sample dump's whole packets).
     const sf_count_t want = std::min<std::int64_t>(frames, mFrames - mRead);
-    const sf_count_t got = mFile && want > 0 ? sf_readf_float(mFile, interleaved, want) : 0;
+    TakeMpegFramesDecoded(); // of another file's reads
+    const sf_count_t got =
+        mFile && want > 0 ? std::max<sf_count_t>(sf_readf_float(mFile, interleaved, want), 0) : 0;
     mRead += got;
+    if (got < want) {
+        mFrames = mRead; // the end, where the library gives fewer frames than asked for: none after it
+    }
+    if (mFile && mRead == mFrames && !mEndReached) {
+        mEndReached = true;
+        WarnOfDecoderStop(TakeMpegFramesDecoded());
+    }
     return int(got);
+}
+
+void AudioFile::WarnOfDecoderStop(std::int64_t decoded)
+{
+    const MpegStart& mpeg = mSource->mpeg;
+    if (!mpeg.framed || mpeg.frameSamples <= 0) {
+        return;
+    }
+    // Where the decoder does not count the stream, it gives every sample of every frame it decodes.
+    const std::uint64_t read = std::uint64_t(mRead), samples = std::uint64_t(mpeg.frameSamples);
+    const std::uint64_t decodedFrames = decoded >= 0 ? std::uint64_t(decoded) : read / samples;
+    if (decodedFrames >= mpeg.frames) {
+        return;
+    }
+    // The frames it would have given had it followed the stream: every sample of the frames after its
+    // stop, and where a Xing or Info frame counts them, up to the end of the count (the library's length),
+    // which the encoder's padding ends sooner and past which frames are named apart. (A stop before the
+    // end of the encoder's delay, where the decoder has given nothing yet, counts the delay's samples in
+    // those frames too.)
+    std::uint64_t held = read + (mpeg.frames - decodedFrames) * samples;
+    if (mpeg.decoderCounts) {
+        held = std::min(held, std::uint64_t(std::min<std::int64_t>(mInfo.frames, kMaxFrames)));
+    }
+    if (held <= read) {
+        return;
+    }
+    mFramesAfterStop = std::int64_t(held - read);
+    const off_t stop = MpegFramesEnd(mSource->fd, mSource->fileBytes, mpeg, decodedFrames);
+    // First, as its frames come before those past a count or of another stream.
+    mWarnings.insert(mWarnings.begin(), ": " + std::to_string(mFramesAfterStop) +
+                                            " frames of the stream after byte " + std::to_string(stop) +
+                                            " were left out, where the decoder lost it");
+    mLeftOutAudio = true;
 }
 
 bool AudioFile::Rewind()

@@ -41,7 +41,7 @@ public:
     // The frames the library finds in the file, at most kMaxFrames, at most what the header's data size
     // or a fixed header's count says and what a MIDI sample dump's whole packets hold, and kMaxFrames
     // where the file does not give its length (a stream's); reading may end sooner in a damaged file,
-    // or in a compressed one whose header claims more than it holds.
+    // or in a compressed one whose header claims more than it holds, and then the frames read.
     std::int64_t Frames() const { return mFrames; }
     // The frames the file's header declares, whatever the header says (any number a 64-bit size
     // gives): more than Frames() in a file cut short whose header gives its length (a data size or a
@@ -55,10 +55,16 @@ public:
     // out"); none for most files.
     const std::vector<std::string>& Warnings() const { return mWarnings; }
     // Whether the decoder leaves out audio that the file holds, which warnings name: MPEG audio's frames
-    // past a Xing or Info frame's count, or of streams after the first; false for most files.
+    // past a Xing or Info frame's count, or of streams after the first, or, once reading has ended, those
+    // after where it lost its stream; false for most files.
     bool LeftOutAudio() const { return mLeftOutAudio; }
+    // The frames of MPEG audio's first stream that the decoder would have given after the place where it
+    // lost the stream (among other bytes between its frames, that it does not look through, or at a
+    // single header of another stream among them), once reading has ended there, which a warning names
+    // with that place; 0 for most files.
+    std::int64_t FramesAfterStop() const { return mFramesAfterStop; }
     // Reads up to frames interleaved frames, none past Frames(); answers how many were read (0 at the
-    // end).
+    // end, which is where the library first gives fewer frames than asked for, or Frames()).
     int Read(float* interleaved, int frames);
     // Goes back to the first frame; false when the file cannot seek.
     bool Rewind();
@@ -67,6 +73,9 @@ public:
 
 private:
     void Close();
+    // Where reading has ended short of the frames of MPEG audio's first stream (decoded, as the decoder
+    // counts those it decoded; -1 where it did not say), the warning that names those left out.
+    void WarnOfDecoderStop(std::int64_t decoded);
 
     std::unique_ptr<Source> mSource;
     SNDFILE* mFile = nullptr;
@@ -75,7 +84,9 @@ private:
     std::uint64_t mDeclaredFrames = 0;
     std::vector<std::string> mWarnings;
     bool mLeftOutAudio = false;
-    std::int64_t mRead = 0; // the frames read since the first
+    std::int64_t mFramesAfterStop = 0;
+    bool mEndReached = false; // reading has ended once, where the decoder may have lost its stream
+    std::int64_t mRead = 0;   // the frames read since the first
 };
 
 // Whether a render may run at this rate; false with a message naming what has the rate.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "tools/host/HeaderNumbers.h"
@@ -80,47 +81,77 @@ bool RunAt(FileWindow& file, off_t at, const MpegFrame& first)
     return true;
 }
 
-// The first frame at or after from, after at most kMpegGapBytes of other bytes, that starts a run, of
-// like's stream where like is given; none where no frame does.
-std::optional<off_t> RunWithin(FileWindow& file, off_t from, const MpegFrame* like)
+// Whether the frame at at is of own's stream and another of its frames follows it directly.
+bool PairAt(FileWindow& file, off_t at, const MpegFrame& frame, const MpegFrame& own)
+{
+    const std::optional<std::uint32_t> next =
+        at + frame.bytes < file.Length() ? file.HeaderAt(at + frame.bytes) : std::nullopt;
+    return own.SameStream(frame.header) && next && own.SameStream(*next);
+}
+
+// The first frame at or after from, after at most kMpegGapBytes of other bytes, that starts a run, or,
+// where own is given, two frames of own's stream, each where the one before it ends, where a decoder
+// finds that stream again after other bytes (a single frame among them is none); none where no frame
+// does.
+std::optional<off_t> RunWithin(FileWindow& file, off_t from, const MpegFrame* own)
 {
     for (off_t at = from; at <= from + kMpegGapBytes && at + 4 <= file.Length(); ++at) {
         const std::optional<MpegFrame> frame = file.FrameAt(at);
-        if (frame && (!like || like->SameStream(frame->header)) && RunAt(file, at, *frame)) {
+        if (frame && ((own && PairAt(file, at, *frame, *own)) || RunAt(file, at, *frame))) {
             return at;
         }
     }
     return std::nullopt;
 }
 
+// The first frame of own's stream from at on, before to, where to starts frames after other bytes: a
+// single frame among those, which a decoder that follows the stream decodes as well; to where none is.
+off_t FirstOwnFrame(FileWindow& file, off_t at, off_t to, const MpegFrame& own)
+{
+    for (; at < to; ++at) {
+        if (const std::optional<MpegFrame> frame = file.FrameAt(at); frame && own.SameStream(frame->header)) {
+            return at;
+        }
+    }
+    return to;
+}
+
 // The frames of first's stream from at on, up to the file's end or to another stream.
 struct StreamRun {
-    std::uint64_t samples = 0; // per channel, in its whole frames
+    std::uint64_t frames = 0;  // its whole frames
+    std::uint64_t samples = 0; // per channel, in them
+    off_t end = 0;             // where the last of them ends
     std::optional<off_t> next; // where another stream starts; none where the file ends first
 };
 
 // The stream of first's frames from at: its whole frames, each where the one before it ends, up to a
 // frame of another stream, which the decoder takes for a new format; after ID3v2 tags, which the decoder
 // skips there (as files joined with cat hold them), it goes on, and after other bytes at the next run of
-// frames, as a decoder finds it again, where those are its own, and ends where they are another stream's.
-StreamRun StreamFrom(FileWindow& file, off_t at, const MpegFrame& first)
+// frames or two of its own, as a decoder finds it again, where those are its own (or at a single frame
+// of its own before them), and ends where they are another stream's.
+// It ends after most frames, where given, too.
+StreamRun StreamFrom(FileWindow& file, off_t at, const MpegFrame& first,
+                     std::uint64_t most = std::numeric_limits<std::uint64_t>::max())
 {
     StreamRun run;
-    while (at < file.Length()) {
+    run.end = at;
+    while (at < file.Length() && run.frames < most) {
         const std::optional<MpegFrame> frame = file.FrameAt(at);
         const bool own = frame && first.SameStream(frame->header);
         if (own && at + frame->bytes > file.Length()) {
             break;
         } else if (own) {
+            ++run.frames;
             run.samples += std::uint64_t(frame->samples);
             at += frame->bytes;
+            run.end = at;
         } else if (frame) {
             run.next = at;
             break;
         } else if (const off_t tagsEnd = Id3TagsEnd(file.Fd(), at); tagsEnd > at) {
             at = tagsEnd;
-        } else if (const std::optional<off_t> found = RunWithin(file, at, nullptr)) {
-            at = *found;
+        } else if (const std::optional<off_t> found = RunWithin(file, at, &first)) {
+            at = FirstOwnFrame(file, at, *found, first);
         } else {
             break;
         }
@@ -142,11 +173,19 @@ void ReadOtherStreams(FileWindow& file, std::optional<off_t> at, MpegStart* star
 
 // The first frame at or after at: the one there, or, where asked to look past other bytes, the first
 // that starts a run after at most kMpegGapBytes of them, since decoders look past bytes that a tag's
-// size leaves out or that begin a capture; none where no such frame is found.
+// size leaves out or that begin a capture; none where no such frame is found. The decoder takes the
+// frame there for its first only where a frame of its stream follows it directly, or where none can (a
+// frame that ends the file or runs past its end, or of free format, whose size the header does not
+// give): it skips one that other bytes or another stream's frame follow, a Xing frame and its count
+// too, as it skips other bytes, and starts where its stream goes on after them.
 std::optional<off_t> FirstMpegHeader(FileWindow& file, off_t at, bool lookPast)
 {
     if (const std::optional<std::uint32_t> header = file.HeaderAt(at); header && IsMpegHeader(*header)) {
-        return at;
+        const std::optional<MpegFrame> frame = file.FrameAt(at);
+        if (!frame || at + frame->bytes >= file.Length() || PairAt(file, at, *frame, *frame)) {
+            return at;
+        }
+        return RunWithin(file, at + 1, &*frame).value_or(at);
     }
     return lookPast ? RunWithin(file, at, nullptr) : std::nullopt;
 }
@@ -157,8 +196,9 @@ std::optional<off_t> FirstMpegHeader(FileWindow& file, off_t at, bool lookPast)
 // channel or two) and a CRC where there is one. The decoder reads it and ends its audio there, gapless,
 // but takes a count of 0 for none. A VBRI frame, whose tag stands 32 bytes after the header, counts
 // the frames after it 14 bytes after its tag in version 1, the one known, or gives 0 for no count; it
-// holds no audio, but the decoder reads it as audio, so the view starts after it. Answers the samples
-// that a Xing or Info frame counts; 0 for none.
+// holds no audio, but the decoder reads it as audio, so the view starts after it. The decoder decodes
+// the frames after a Xing or Info frame, whatever it counts. Answers the samples that a Xing or Info
+// frame counts; 0 for none.
 std::uint64_t ReadLengthFrame(FileWindow& file, const MpegFrame& frame, MpegStart* start)
 {
     if (frame.layer != 3) {
@@ -174,6 +214,7 @@ std::uint64_t ReadLengthFrame(FileWindow& file, const MpegFrame& frame, MpegStar
         const std::uint64_t frames =
             flags && (*flags & 1) ? ReadNumberAt(file.Fd(), xing + 8, 4, true).value_or(0) : 0;
         start->decoderCounts = frames > 0;
+        start->decoded += frame.bytes;
         return frames * std::uint64_t(frame.samples);
     } else if (pread(file.Fd(), tag, sizeof tag, vbri) == ssize_t(sizeof tag) &&
                std::memcmp(tag, "VBRI", 4) == 0) {
@@ -183,6 +224,7 @@ std::uint64_t ReadLengthFrame(FileWindow& file, const MpegFrame& frame, MpegStar
             start->counted = frames * std::uint64_t(frame.samples);
         }
         start->audio += frame.bytes;
+        start->decoded = start->audio;
     }
     return 0;
 }
@@ -214,14 +256,25 @@ MpegStart MpegStartOf(int fd, off_t length, bool lookPastBytes)
     }
     start.framed = true;
     start.audio = *at;
+    start.decoded = *at;
     const std::optional<MpegFrame> frame = file.FrameAt(*at);
     if (!frame) {
         return start; // of free format, which no run starts
     }
     const std::uint64_t counted = ReadLengthFrame(file, *frame, &start);
     // The frames of audio, after a Xing frame or a VBRI frame (the audio starts after that).
-    const StreamRun run = StreamFrom(file, start.audio + (start.decoderCounts ? frame->bytes : 0), *frame);
+    const StreamRun run = StreamFrom(file, start.decoded, *frame);
     start.pastCount = start.decoderCounts && run.samples > counted ? run.samples - counted : 0;
+    start.frameSamples = frame->samples;
+    start.frames =
+        start.decoderCounts ? std::min(run.frames, counted / std::uint64_t(frame->samples)) : run.frames;
     ReadOtherStreams(file, run.next, &start);
     return start;
+}
+
+off_t MpegFramesEnd(int fd, off_t length, const MpegStart& start, std::uint64_t frames)
+{
+    FileWindow file(fd, length);
+    const std::optional<MpegFrame> first = file.FrameAt(start.audio);
+    return first ? StreamFrom(file, start.decoded, *first, frames).end : start.decoded;
 }

@@ -21,13 +21,18 @@ struct MpegOtherStream {
 
 // Where an MPEG file's audio starts, how its frames are counted, and what the decoder leaves out.
 struct MpegStart {
-    off_t tagsEnd = 0;                    // of the ID3v2 tags that open the file; 0 for none
-    bool framed = false;                  // a frame header follows them: the file is MPEG audio
-    off_t audio = 0;                      // its first frame of audio, after a VBRI frame, which holds none
-    bool decoderCounts = false;           // a Xing or Info frame counts the frames, as the decoder reads
+    off_t tagsEnd = 0;          // of the ID3v2 tags that open the file; 0 for none
+    bool framed = false;        // a frame header follows them: the file is MPEG audio
+    off_t audio = 0;            // its first frame of audio, after a VBRI frame, which holds none
+    off_t decoded = 0;          // the first frame the decoder decodes: audio, or the one after a Xing or
+                                // Info frame there, which it reads and does not decode, a count or none
+    bool decoderCounts = false; // a Xing or Info frame counts the frames, as the decoder reads
     std::optional<std::uint64_t> counted; // the frames a VBRI frame counts, which the decoder does not read
     std::uint64_t pastCount = 0; // the frames the stream holds past a Xing or Info frame's count, which
                                  // the decoder leaves out
+    std::uint64_t frames = 0;    // the first stream's frames from decoded on, up to a Xing or Info frame's
+                                 // count: those the decoder decodes where it follows the stream to its end
+    int frameSamples = 0;        // per channel, in each of them
     std::vector<MpegOtherStream> others; // the streams after the first, in order, at most kMaxOtherStreams
     off_t moreStreamsAt = 0;             // where streams after those begin; 0 for none
 };
@@ -50,6 +55,11 @@ off_t Id3TagsEnd(int fd, off_t from = 0);
 // ends or, after other bytes, at the next run of frames; another stream starts at a run of frames of
 // another one. Reads with pread, so the file's position stays as it is.
 MpegStart MpegStartOf(int fd, off_t length, bool lookPastBytes);
+
+// Where the first frames of the first stream that the decoder decodes, from start.decoded on, end in the
+// file at fd, of length bytes, as MpegStartOf walks them: after the last of them, or where the stream
+// ends sooner. The place where a decoder that has decoded that many stopped following the stream.
+off_t MpegFramesEnd(int fd, off_t length, const MpegStart& start, std::uint64_t frames);
 
 // The most bytes looked past for the first frame of MPEG audio, as decoders look.
 constexpr off_t kMpegGapBytes = 64 * 1024;

@@ -374,12 +374,14 @@ void RenderJob::WarnOfOutput() const
     };
     warnOfReading(mInput, input);
     warnOfReading(mSideChain, "the side-chain " + PrintableText(mOptions.sideChain));
-    if (std::uint64_t(mInputEnd) < mDeclared) {
+    // Frames the decoder left out after losing its stream are held all the same, and named.
+    const std::int64_t afterStop = mInput.FramesAfterStop();
+    if (const std::int64_t held = mInputEnd + afterStop; std::uint64_t(held) < mDeclared) {
         std::fprintf(stderr,
                      "ostrel-host: warning: %s holds fewer frames than its header declares (%lld of %llu; "
-                     "cut short?); only those were rendered\n",
-                     input.c_str(), static_cast<long long>(mInputEnd),
-                     static_cast<unsigned long long>(mDeclared));
+                     "cut short?)%s\n",
+                     input.c_str(), static_cast<long long>(held), static_cast<unsigned long long>(mDeclared),
+                     afterStop > 0 ? "" : "; only those were rendered");
     } else if (mInputEnd == 0 && !mInput.LeftOutAudio()) {
         std::fprintf(stderr, "ostrel-host: warning: %s holds no audio; the output is empty\n", input.c_str());
     }
