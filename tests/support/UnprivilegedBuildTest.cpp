@@ -201,6 +201,7 @@ TEST(UnprivilegedBuild, WhereNobodyReachesNoFolderTheTestSkipsOrUnderTheSwitchFa
     }
 
     ASSERT_EQ(mkdir(dir.File("tmp-open").c_str(), 0755), 0);
+    ASSERT_EQ(chmod(dir.File("tmp-open").c_str(), 0755), 0); // whatever the umask
     // Whatever the run sets, as .ci/run sets it.
     const ostrel::test::ScopedEnv unset("OSTREL_TEST_REQUIRE_UNPRIVILEGED", nullptr);
     UnprivilegedBuild outside(build.folder, dir.File("tmp-open"));
