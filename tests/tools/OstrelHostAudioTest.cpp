@@ -1639,6 +1639,9 @@ TEST(OstrelHostAudio, TheEditorPlaysTheFramesThatRenderReads)
     } cases[] = {
         {"packets.sds", SdsEndingLoud(), SdsEndingLoud()},
         {"xing.mp3", xing, WithoutFirstFrame(xing)},
+        // Zeros after the second frame, where the decoder loses its stream: known once read to there.
+        {"stop.mp3", WithBytesAfterFrames(WithoutFirstFrame(xing), 2, std::string(1024, '\0')),
+         WithoutFirstFrame(xing)},
     };
     const std::string script = dir.File("play.txt"), out = dir.File("out.wav"), dump = dir.File("dump.json");
     const std::string whole = dir.File("whole");
@@ -1658,6 +1661,13 @@ TEST(OstrelHostAudio, TheEditorPlaysTheFramesThatRenderReads)
         const HostRun editor = Host("editor --script " + ShellQuoted(script) + " --input " + ShellQuoted(in) +
                                     " --dump " + ShellQuoted(dump));
         ASSERT_EQ(editor.exitCode, 0) << c.name << "\n" << editor.out;
+        // It says what the reader left out of its input, as the render says it; that a file holds fewer
+        // frames than its header declares is the render's to say, of what it wrote.
+        std::vector<std::string> leftOut = WarningLines(render.out);
+        std::erase_if(leftOut, [](const std::string& line) {
+            return line.find("holds fewer frames than its header declares") != std::string::npos;
+        });
+        EXPECT_EQ(WarningLines(editor.out), leftOut) << c.name;
         SF_INFO info{};
         SNDFILE* file = sf_open(out.c_str(), SFM_READ, &info);
         ASSERT_NE(file, nullptr) << c.name;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/PrintableText.h"
 #include "platform/bundle/ProgramLocation.h"
@@ -15,6 +16,7 @@
 #include "tools/host/EditorSession.h"
 #include "tools/host/HostSettings.h"
 #include "tools/host/HostSignals.h"
+#include "tools/host/ReadingWarnings.h"
 #include "tools/host/RenderCommand.h"
 #include "tools/host/StandardOutput.h"
 
@@ -158,6 +160,11 @@ int Editor(const HostBundle& bundle, const HostOptions& options)
     if (!options.input.empty() && !input.Open(options.input, &error)) {
         return Fail(kExitBadInput, error);
     }
+    // What the reader leaves out of the input, as a render says it: what it knows from the start now,
+    // and what reading finds (a decoder's stop) at the end.
+    const std::string inputName = PrintableText(options.input);
+    std::vector<std::string> said;
+    SayReadingWarnings(input, inputName, &said);
     const int rate = options.input.empty() ? kDefaultRate : input.SampleRate();
     HostInstance instance(bundle);
     std::string preset;
@@ -177,7 +184,9 @@ int Editor(const HostBundle& bundle, const HostOptions& options)
     editor.dump = options.dump;
     editor.checked = &checked;
     EditorSession session(bundle, instance, editor);
-    return session.Run();
+    const int code = session.Run();
+    SayReadingWarnings(input, inputName, &said);
+    return code;
 }
 
 // The parameters whose values differ from the plug-in's own defaults, one line each: the same list

@@ -18,6 +18,7 @@
 #include "tools/host/AudioFileWriter.h"
 #include "tools/host/HostSettings.h"
 #include "tools/host/HostSignals.h"
+#include "tools/host/ReadingWarnings.h"
 
 namespace {
 
@@ -367,13 +368,10 @@ int RenderJob::Stop(int code, const std::string& message)
 void RenderJob::WarnOfOutput() const
 {
     const std::string input = PrintableText(mOptions.files[0]);
-    const auto warnOfReading = [](const AudioFile& file, const std::string& name) {
-        for (const std::string& warning : file.Warnings()) {
-            std::fprintf(stderr, "ostrel-host: warning: %s%s\n", name.c_str(), warning.c_str());
-        }
-    };
-    warnOfReading(mInput, input);
-    warnOfReading(mSideChain, "the side-chain " + PrintableText(mOptions.sideChain));
+    std::vector<std::string> said;
+    SayReadingWarnings(mInput, input, &said);
+    said.clear();
+    SayReadingWarnings(mSideChain, "the side-chain " + PrintableText(mOptions.sideChain), &said);
     // Frames the decoder left out after losing its stream are held all the same, and named.
     const std::int64_t afterStop = mInput.FramesAfterStop();
     if (const std::int64_t held = mInputEnd + afterStop; std::uint64_t(held) < mDeclared) {
