@@ -333,6 +333,7 @@ TEST(ReplaceFile, AGroupTheUserMayNotGiveIsQuietlyLeftOut)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "only a process that can become another user can set this up";
+    OSTREL_NEED_UNPRIVILEGED();
     ostrel::test::TempDir dir("replace");
     ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
     const std::string path = dir.File("mine.vlp");
@@ -367,6 +368,7 @@ TEST(ReplaceFile, ASetIdBitTheSystemLeavesOffIsNamed)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "only a process that can become another user can set this up";
+    OSTREL_NEED_UNPRIVILEGED();
     ostrel::test::TempDir dir("replace");
     ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
     const std::string folder = dir.File("shared"), path = folder + "/tool";
@@ -454,6 +456,7 @@ TEST(ReplaceFile, AnotherUsersFileIsRefusedWhereItsOwnerCouldNotBeKept)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "only a process that can become another user can set this up";
+    OSTREL_NEED_UNPRIVILEGED();
     ostrel::test::TempDir dir("replace");
     ASSERT_EQ(chown(dir.Path().c_str(), 0, ostrel::test::kNoGroup), 0);
     ASSERT_EQ(chmod(dir.Path().c_str(), 02775), 0);
@@ -604,6 +607,7 @@ TEST(ReplaceFile, ALinkAnotherUserPlantedInASharedStickyFolderIsRefused)
 // shell's ">" refuses it, directly and through a link, and left as it was.
 TEST(ReplaceFile, AReadOnlyFileIsRefusedAndLeftAsItWas)
 {
+    OSTREL_NEED_UNPRIVILEGED();
     ostrel::test::TempDir dir("replace");
     ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
     const std::string path = dir.File("protected.vlp"), link = dir.File("link.vlp");
@@ -635,6 +639,7 @@ TEST(ReplaceFile, AReadOnlyFileIsRefusedAndLeftAsItWas)
 // where it would be put in place: the old file stays and nothing is left beside it.
 TEST(ReplaceFile, AFileMadeReadOnlyMeanwhileIsRefusedWhereItIsMadeAndPutInPlace)
 {
+    OSTREL_NEED_UNPRIVILEGED();
     ostrel::test::TempDir dir("replace");
     ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
     const std::string path = dir.File("mine.vlp");
@@ -723,9 +728,11 @@ TEST(ReplaceFile, AReplacedFileKeepsExactlyItsAcl)
         {"a user entry on a file its owner may write but not read, without /proc", 0200,
          "u::-w-,u:root:r--,g::---,m::r--,o::---", false, true},
     };
+    // Why nobody cannot replace the last case's file here ("" where it can).
+    const std::string nobodyCannot = ostrel::test::WhyUnprivilegedCannotWork();
     bool skipped = false;
     for (const auto& c : cases) {
-        if (c.byOwnerWithoutProc && geteuid() != 0) {
+        if (c.byOwnerWithoutProc && (geteuid() != 0 || !nobodyCannot.empty())) {
             skipped = true;
             continue;
         }
@@ -759,6 +766,7 @@ TEST(ReplaceFile, AReplacedFileKeepsExactlyItsAcl)
         EXPECT_EQ(AclText(path), before) << c.name;
         EXPECT_EQ(StatOf(path).st_mode & 07777, mode) << c.name;
     }
+    OSTREL_SKIP_WITHOUT_UNPRIVILEGED(nobodyCannot);
     if (skipped)
         GTEST_SKIP() << "only root can hide /proc, and give a file to another user, for the last case";
 }
@@ -767,6 +775,7 @@ TEST(ReplaceFile, AReplacedFileKeepsExactlyItsAcl)
 // file needs root to set up; that case alone is left out for any other user.
 TEST(ReplaceFile, EveryFailureSaysWhyInErrno)
 {
+    OSTREL_NEED_UNPRIVILEGED();
     using namespace ostrel::test;
     TempDir dir("replace");
     ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);

@@ -43,6 +43,7 @@ std::string MountSmallDisk(const std::string& folder)
 // the 65536 bytes the empty disk had free, and leaves no part of the copy behind.
 TEST(CopyFiles, AFolderWithoutRoomIsNamedAsFullWithTheBytesWantedAndFree)
 {
+    OSTREL_NEED_UNPRIVILEGED();
     const ostrel::test::TempDir dir("copy");
     ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
     const std::string source = dir.File("source"), disk = dir.File("disk"), copy = disk + "/copy";

@@ -12,8 +12,7 @@ namespace ostrel::test {
 
 TempDir::TempDir(const std::string& tag, const std::string& base)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string folder = !base.empty() ? base : tmp && *tmp ? tmp : "/tmp";
+    const std::string folder = !base.empty() ? base : TempBase();
     std::string pattern = folder + "/ostrel-" + tag + "-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
@@ -28,11 +27,16 @@ TempDir::~TempDir()
     std::filesystem::remove_all(mPath, ec);
 }
 
-std::string PlainTempBase()
+std::string TempBase()
 {
     const char* tmp = std::getenv("TMPDIR");
-    const bool plain = tmp && *tmp && std::string(tmp).find_first_of(" :") == std::string::npos;
-    return plain ? tmp : "/tmp";
+    return tmp && *tmp ? tmp : "/tmp";
+}
+
+std::string PlainTempBase()
+{
+    const std::string base = TempBase();
+    return base.find_first_of(" :") == std::string::npos ? base : "/tmp";
 }
 
 } // namespace ostrel::test

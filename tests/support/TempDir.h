@@ -22,6 +22,9 @@ private:
     std::string mPath;
 };
 
+// Where a TempDir goes where no base is given: $TMPDIR where set and not empty, else /tmp.
+std::string TempBase();
+
 // A folder for a TempDir whose path can stand in a list that splits at colons and spaces with no
 // quoting (PATH, LD_PRELOAD): $TMPDIR where its path holds neither, else /tmp.
 std::string PlainTempBase();

@@ -12,11 +12,14 @@
 #include <cstring>
 
 #include "support/EndForkedChild.h"
+#include "support/EnvironmentSwitch.h"
 #include "support/TempDir.h"
 
 namespace ostrel::test {
 
 namespace {
+
+constexpr const char* kRequiredSwitch = "OSTREL_TEST_REQUIRE_UNPRIVILEGED";
 
 bool BecomeNobody()
 {
@@ -104,8 +107,38 @@ std::string WhyUnprivilegedCannotReach(const std::string& folder)
     if (geteuid() != 0) {
         return "";
     }
+    // In English whatever the locale the tests run under: a skip's reason reads the same in every run.
     return RunUnprivileged(
-        [&folder] { return access(folder.c_str(), X_OK) == 0 ? std::string() : std::strerror(errno); });
+        [&folder] { return access(folder.c_str(), X_OK) == 0 ? std::string() : strerrordesc_np(errno); });
+}
+
+bool UnprivilegedRequired()
+{
+    return SwitchedOn(kRequiredSwitch);
+}
+
+std::string WithRequiredNote(const std::string& why)
+{
+    return UnprivilegedRequired() ? why + "; " + kRequiredSwitch + " is set, so the test fails" : why;
+}
+
+std::string WhyUnprivilegedCannotWork()
+{
+    // Asked once for each temporary folder a process sees: each asking starts a child.
+    static std::string askedOf, closed;
+    const std::string base = TempBase();
+    if (askedOf != base) {
+        closed = WhyUnprivilegedCannotReach(base);
+        askedOf = base;
+    }
+    if (closed.empty()) {
+        return "";
+    }
+    return WithRequiredNote("nobody, as whom the test runs a part of itself, cannot pass through the tests' "
+                            "temporary folder " +
+                            base + " (" + closed +
+                            "): as root, give the tests a TMPDIR (scripts/test: TEST_TMPDIR) " +
+                            kFolderEveryUserMayPass);
 }
 
 } // namespace ostrel::test

@@ -40,4 +40,35 @@ bool LetUnprivilegedRead(const std::string& path);
 // /root); "" where it may, or where this process is not root and the body runs as its own user.
 std::string WhyUnprivilegedCannotReach(const std::string& folder);
 
+// The end of the advice a skip gives where nobody cannot pass through a folder the test needs.
+inline constexpr const char* kFolderEveryUserMayPass =
+    "that every user may pass through (not one made under umask 077, nor one below /root)";
+
+// Set (as .ci/run sets OSTREL_TEST_REQUIRE_UNPRIVILEGED), a test whose part cannot run as nobody fails
+// instead of skipping, so that a run that could not try those parts never passes for one that did.
+bool UnprivilegedRequired();
+
+// why, ending, where UnprivilegedRequired, by saying that the test therefore fails.
+std::string WithRequiredNote(const std::string& why);
+
+// Why RunUnprivileged's body cannot work with what the test made below the tests' temporary folder
+// (TempBase), where RunUnprivileged makes the body's own folder too: nobody may not pass through it (a
+// TMPDIR below /root, or a per-user one made 0700); "" where it may, or where this process is not root
+// and the body runs as its own user. Said as a skip's reason, with WithRequiredNote.
+std::string WhyUnprivilegedCannotWork();
+
 } // namespace ostrel::test
+
+// Where why is not "", skips the test saying why, or fails it where UnprivilegedRequired.
+#define OSTREL_SKIP_WITHOUT_UNPRIVILEGED(why)                                                                \
+    do {                                                                                                     \
+        if (const std::string ostrelWhy = (why); !ostrelWhy.empty()) {                                       \
+            if (::ostrel::test::UnprivilegedRequired())                                                      \
+                FAIL() << ostrelWhy;                                                                         \
+            GTEST_SKIP() << ostrelWhy;                                                                       \
+        }                                                                                                    \
+    } while (0)
+
+// For a test whose part run as nobody uses what the test made below the tests' temporary folder.
+#define OSTREL_NEED_UNPRIVILEGED()                                                                           \
+    OSTREL_SKIP_WITHOUT_UNPRIVILEGED(::ostrel::test::WhyUnprivilegedCannotWork())

@@ -10,7 +10,6 @@
 #include <stdexcept>
 
 #include "support/CopyFiles.h"
-#include "support/EnvironmentSwitch.h"
 #include "support/Unprivileged.h"
 
 namespace ostrel::test {
@@ -18,8 +17,6 @@ namespace ostrel::test {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kRequiredSwitch = "OSTREL_TEST_REQUIRE_UNPRIVILEGED";
 
 // What a copy holds: the whole bundle for a path in one, else the path itself.
 fs::path CopiedWhole(const fs::path& inBuild)
@@ -79,11 +76,6 @@ std::string MakeOpenFolders(const fs::path& top, const fs::path& below)
         }
     }
     return "";
-}
-
-std::string WithRequiredNote(const std::string& why)
-{
-    return UnprivilegedRequired() ? why + "; " + kRequiredSwitch + " is set, so the test fails" : why;
 }
 
 std::unique_ptr<UnprivilegedBuild>& TheProcessBuild()
@@ -159,9 +151,8 @@ std::string UnprivilegedBuild::MakeCopyFolder()
     }
     return ", nor through the tests' temporary folder " + fs::path(mCopy->Path()).parent_path().string() +
            ", where the test would copy what it uses (" + mCopyClosed +
-           "): as root, build in a folder, or give the tests a TMPDIR (scripts/test: TEST_TMPDIR), that "
-           "every "
-           "user may pass through (not one made under umask 077, nor one below /root)";
+           "): as root, build in a folder, or give the tests a TMPDIR (scripts/test: TEST_TMPDIR), " +
+           kFolderEveryUserMayPass;
 }
 
 std::string UnprivilegedBuild::CopyPart(const fs::path& part)
@@ -178,11 +169,6 @@ std::string UnprivilegedBuild::CopyPart(const fs::path& part)
         mCopied.push_back(part);
     }
     return failed;
-}
-
-bool UnprivilegedRequired()
-{
-    return SwitchedOn(kRequiredSwitch);
 }
 
 UnprivilegedBuild& ProcessBuild(const std::string& buildFolder)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 namespace ostrel::test {
 
@@ -49,10 +50,6 @@ private:
     std::vector<std::filesystem::path> mCopied; // relative to the build folder
 };
 
-// Set (as .ci/run sets OSTREL_TEST_REQUIRE_UNPRIVILEGED), a test whose part cannot run as nobody fails
-// instead of skipping, so that a run that could not try those parts never passes for one that did.
-bool UnprivilegedRequired();
-
 // This test process's build, for the build folder its first caller gives; its copy, below $TMPDIR as
 // it was then, is removed when the process ends.
 UnprivilegedBuild& ProcessBuild(const std::string& buildFolder);
@@ -66,15 +63,13 @@ std::string ForUnprivileged(const std::string& built);
 // Lets the part of the test run as nobody reach the parts of build named (an UnprivilegedBuild): where
 // it cannot, skips the test saying why, or fails it where UnprivilegedRequired.
 #define OSTREL_NEED_UNPRIVILEGED_PARTS(build, ...)                                                           \
-    do {                                                                                                     \
-        if (const std::string why = (build).Reach({__VA_ARGS__}); !why.empty()) {                            \
-            if (::ostrel::test::UnprivilegedRequired())                                                      \
-                FAIL() << why;                                                                               \
-            GTEST_SKIP() << why;                                                                             \
-        }                                                                                                    \
-    } while (0)
+    OSTREL_SKIP_WITHOUT_UNPRIVILEGED((build).Reach({__VA_ARGS__}))
 
 // The same for the programs, bundles and resources of this build (paths below OSTREL_BINARY_DIR) that
-// the test's part run as nobody uses, through ForUnprivileged.
+// the test's part run as nobody uses, through ForUnprivileged; and, as OSTREL_NEED_UNPRIVILEGED, for
+// what the test makes for that part below the tests' temporary folder.
 #define OSTREL_NEED_UNPRIVILEGED_BUILD(...)                                                                  \
-    OSTREL_NEED_UNPRIVILEGED_PARTS(::ostrel::test::ProcessBuild(OSTREL_BINARY_DIR), __VA_ARGS__)
+    do {                                                                                                     \
+        OSTREL_NEED_UNPRIVILEGED_PARTS(::ostrel::test::ProcessBuild(OSTREL_BINARY_DIR), __VA_ARGS__);        \
+        OSTREL_NEED_UNPRIVILEGED();                                                                          \
+    } while (0)

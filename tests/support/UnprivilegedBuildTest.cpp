@@ -74,6 +74,7 @@ struct FakeBuild {
 // UnprivilegedBuild.
 TEST(UnprivilegedBuild, AClosedBuildsPartsAreCopiedWhereNobodyReachesThem)
 {
+    OSTREL_NEED_UNPRIVILEGED();
     const TempDir dir("closed-build");
     const FakeBuild build(dir, "closed", true);
     const std::string base = dir.File("tmp");
@@ -137,6 +138,7 @@ TEST(UnprivilegedBuild, AClosedBuildsPartsAreCopiedWhereNobodyReachesThem)
 // copied.
 TEST(UnprivilegedBuild, AnOpenBuildsPartsAreUsedInPlace)
 {
+    OSTREL_NEED_UNPRIVILEGED();
     const TempDir dir("open-build");
     const FakeBuild build(dir, "open", false);
     const std::string base = dir.File("tmp");
@@ -153,6 +155,7 @@ TEST(UnprivilegedBuild, AnOpenBuildsPartsAreUsedInPlace)
 // fails, saying so. A part outside the build folder cannot be copied, and is named.
 TEST(UnprivilegedBuild, WhereNobodyReachesNoFolderTheTestSkipsOrUnderTheSwitchFails)
 {
+    OSTREL_NEED_UNPRIVILEGED();
     if (geteuid() != 0) {
         GTEST_SKIP() << "only root runs a test's part as another user, who may be kept out of a folder";
     }

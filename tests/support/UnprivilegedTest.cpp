@@ -1,5 +1,6 @@
 // A test's part run as another user in a forked child: where it may make its files, and that it never
 // runs on in the test framework, whatever it throws.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "support/CommaLocale.h"
 #include "support/FolderEntries.h"
 #include "support/ReadWholeFile.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
+#include "support/UnprivilegedBuild.h"
 
 namespace {
 
@@ -26,6 +29,7 @@ using ostrel::test::TempDir;
 // child's is a folder of its own below it, gone once the child has answered.
 TEST(RunUnprivileged, TheBodyMakesItsTemporaryFilesInAFolderItMayWrite)
 {
+    OSTREL_NEED_UNPRIVILEGED();
     const TempDir base("unprivileged-base");
     ASSERT_EQ(chmod(base.Path().c_str(), 0755), 0);
     const ostrel::test::ScopedEnv tmp("TMPDIR", base.Path().c_str());
@@ -62,6 +66,7 @@ TEST(RunUnprivileged, ABodyThatThrowsEndsItsChildWithThatAnswer)
 // is not root, who reaches the folders it made.
 TEST(RunUnprivileged, AFolderTheBodyCannotReachIsNamedWithTheReason)
 {
+    OSTREL_NEED_UNPRIVILEGED();
     const TempDir dir("reach");
     const std::string closed = dir.File("closed"), open = dir.File("open");
     ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
@@ -77,6 +82,77 @@ TEST(RunUnprivileged, AFolderTheBodyCannotReachIsNamedWithTheReason)
         return;
     }
     EXPECT_EQ(why, "Permission denied");
+}
+
+// Where nobody may not pass through the tests' temporary folder (a TMPDIR below /root, or a user's own
+// one made 0700), a test whose part runs as nobody with what it made there skips, saying so and what
+// to do, in English whatever the locale, or fails under the switch .ci/run sets; where nobody may pass,
+// the test runs.
+TEST(RunUnprivileged, ATemporaryFolderNobodyCannotPassSkipsTheTestOrUnderTheSwitchFails)
+{
+    OSTREL_NEED_UNPRIVILEGED(); // the run's own folder, the open case here
+    const ostrel::test::ScopedEnv unset("OSTREL_TEST_REQUIRE_UNPRIVILEGED", nullptr);
+    EXPECT_EQ(ostrel::test::WhyUnprivilegedCannotWork(), "");
+    const TempDir dir("closed-tmp");
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0700), 0);
+    // A folder nobody may not pass through for each check, as each temporary folder is asked of once.
+    const auto closedTmp = [&dir](const std::string& name) {
+        const std::string tmp = dir.File(name);
+        return mkdir(tmp.c_str(), 0755) == 0 && chmod(tmp.c_str(), 0755) == 0 ? tmp : "";
+    };
+    const auto why = [](const std::string& tmp) {
+        return "nobody, as whom the test runs a part of itself, cannot pass through the tests' temporary "
+               "folder " +
+               tmp +
+               " (Permission denied): as root, give the tests a TMPDIR (scripts/test: TEST_TMPDIR) that "
+               "every user may pass through (not one made under umask 077, nor one below /root)";
+    };
+    const std::string tmp = closedTmp("tmp");
+    ASSERT_NE(tmp, "");
+    const ostrel::test::ScopedEnv closed("TMPDIR", tmp.c_str());
+    if (geteuid() != 0) {
+        EXPECT_EQ(ostrel::test::WhyUnprivilegedCannotWork(), "") << "the part runs as this user";
+        return;
+    }
+    using Result = ::testing::TestPartResult;
+    const struct {
+        const char* value;
+        Result::Type result;
+        std::string message;
+    } switches[] = {
+        {nullptr, Result::kSkip, why(tmp)},
+        {"1", Result::kFatalFailure,
+         "Failed\n" + why(tmp) + "; OSTREL_TEST_REQUIRE_UNPRIVILEGED is set, so the test fails"},
+    };
+    // A test that runs the build's programs as nobody asks the same, where they are in reach; where
+    // they are not, the test copies them below the temporary folder and says so in its own words.
+    std::vector<void (*)()> asks = {[] { OSTREL_NEED_UNPRIVILEGED(); }};
+    if (ostrel::test::WhyUnprivilegedCannotReach(OSTREL_BINARY_DIR).empty()) {
+        asks.push_back([] { OSTREL_NEED_UNPRIVILEGED_BUILD(); });
+    }
+    for (const auto& s : switches) {
+        const ostrel::test::ScopedEnv set("OSTREL_TEST_REQUIRE_UNPRIVILEGED", s.value);
+        for (std::size_t i = 0; i < asks.size(); ++i) {
+            ::testing::TestPartResultArray results;
+            {
+                const ::testing::ScopedFakeTestPartResultReporter reporter(
+                    ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+                asks[i]();
+            }
+            const std::string shown =
+                std::string(s.value ? s.value : "(unset)") + ", ask " + std::to_string(i);
+            ASSERT_EQ(results.size(), 1) << shown;
+            EXPECT_EQ(results.GetTestPartResult(0).type(), s.result) << shown;
+            EXPECT_EQ(results.GetTestPartResult(0).message(), s.message) << shown;
+        }
+    }
+
+    const std::string german = closedTmp("tmp-de");
+    ASSERT_NE(german, "");
+    const ostrel::test::ScopedEnv closedGerman("TMPDIR", german.c_str());
+    const CommaLocale locale;
+    OSTREL_NEED_COMMA_LOCALE(locale);
+    EXPECT_EQ(ostrel::test::WhyUnprivilegedCannotWork(), why(german));
 }
 
 } // namespace

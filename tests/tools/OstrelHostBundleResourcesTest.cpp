@@ -191,6 +191,7 @@ std::string BrokenCopy(const Way& way, const fs::path& dir)
 // missing, where and why; nothing for a whole bundle. A render opens no editor and says nothing of it.
 TEST(OstrelHostBundleResources, TheEditorSaysOnceWhatItLacksOfItsImagesWhereAndWhy)
 {
+    OSTREL_NEED_UNPRIVILEGED();
     auto& server = ostrel::test::SharedXvfb();
     ASSERT_TRUE(server.Running()) << "Xvfb: " << server.Error();
     const ostrel::test::ScopedEnv display("DISPLAY", server.Display().c_str());

@@ -266,6 +266,7 @@ TEST(OstrelHostDefaultBundle, ALibraryCutShortIsRefusedWithItsLengthAndTheLength
 // other user, its owner too.
 TEST(OstrelHostDefaultBundle, ABundleThatCannotBeReadIsNamedWithTheReason)
 {
+    OSTREL_NEED_UNPRIVILEGED();
     const ostrel::test::ScopedEnv unset("OSTREL_BUNDLE", nullptr);
     const ostrel::test::TempDir dir("closed-bundle");
     const fs::path root = fs::canonical(dir.Path());

@@ -319,6 +319,7 @@ namespace {
 // root, since root may write a file whatever its mode says; a read-only file stays as it was.
 TEST_F(PresetBrowser, AFailedSaveGivesTheReasonOfTheWrite)
 {
+    OSTREL_NEED_UNPRIVILEGED();
     Touch(folder.File("notes.txt"));
     const std::string theirs = folder.File("theirs.vlp");
     Touch(theirs, "protected");
