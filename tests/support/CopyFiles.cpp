@@ -1,5 +1,5 @@
-// Copies of the programs, libraries and folders a test runs from a place of its own, and the words for
-// a write that failed, which name a full folder as such.
+// Copies of the programs, libraries and folders a test runs from a place of its own, the open folders
+// they go in, and the words for a write that failed, which name a full folder as such.
 #include "support/CopyFiles.h"
 
 #include <fcntl.h>
@@ -121,6 +121,26 @@ std::string WriteFailure(const std::string& path, std::uintmax_t wanted, int err
                                  : "an unknown number of";
     return folder + " is full: no room for " + path + " (" + std::to_string(wanted) + " bytes wanted, " +
            free + " free)";
+}
+
+std::string MakeOpenFolders(const std::string& top, const std::string& below)
+{
+    std::error_code error;
+    std::filesystem::create_directories(top, error);
+    if (error) {
+        return "cannot make the folder " + top + ": " + error.message();
+    }
+    std::filesystem::path folder = top;
+    for (const std::filesystem::path& name : std::filesystem::path(below)) {
+        folder /= name;
+        if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+            return "cannot make the folder " + folder.string() + ": " + std::strerror(errno);
+        }
+        if (chmod(folder.c_str(), 0755) != 0) {
+            return "cannot set the mode of " + folder.string() + ": " + std::strerror(errno);
+        }
+    }
+    return "";
 }
 
 } // namespace ostrel::test

@@ -14,14 +14,15 @@ namespace {
 enum class UserLocale { kSelected, kMissing, kUnusable };
 
 // With OSTREL_TEST_USER_LOCALE=NAME, the tests run in the locale NAME, made the user's (LC_ALL) for this
-// process and the programs it starts, as a host application that selects the user's locale at start.
+// process and the programs it starts, as a host application that selects the user's locale at start;
+// set empty, as unset, they run as they would without it.
 // kMissing with a line that names the locale where it is not installed (kUnusable where
 // CommaLocale::Required); kUnusable with a message when it does not write numbers with a decimal
 // comma, which such a run is meant to try.
 UserLocale SelectUserLocale()
 {
     const char* wanted = std::getenv("OSTREL_TEST_USER_LOCALE");
-    if (!wanted)
+    if (!wanted || !*wanted)
         return UserLocale::kSelected;
     const std::string name = wanted;
     setenv("LC_ALL", name.c_str(), 1);

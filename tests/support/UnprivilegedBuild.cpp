@@ -62,22 +62,6 @@ std::string OpenToEveryone(const fs::path& path)
     return error ? "cannot read the folder " + path.string() + ": " + error.message() : "";
 }
 
-// Makes each folder of below that is missing under top, 0755.
-std::string MakeOpenFolders(const fs::path& top, const fs::path& below)
-{
-    fs::path folder = top;
-    for (const fs::path& name : below) {
-        folder /= name;
-        if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
-            return "cannot make the folder " + folder.string() + ": " + std::strerror(errno);
-        }
-        if (chmod(folder.c_str(), 0755) != 0) {
-            return "cannot set the mode of " + folder.string() + ": " + std::strerror(errno);
-        }
-    }
-    return "";
-}
-
 std::unique_ptr<UnprivilegedBuild>& TheProcessBuild()
 {
     static std::unique_ptr<UnprivilegedBuild> build;

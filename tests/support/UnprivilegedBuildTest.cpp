@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CopyFiles.h"
 #include "support/FolderEntries.h"
 #include "support/ReadWholeFile.h"
 #include "support/ScopedEnv.h"
@@ -78,8 +79,7 @@ TEST(UnprivilegedBuild, AClosedBuildsPartsAreCopiedWhereNobodyReachesThem)
     const TempDir dir("closed-build");
     const FakeBuild build(dir, "closed", true);
     const std::string base = dir.File("tmp");
-    ASSERT_EQ(mkdir(base.c_str(), 0755), 0);
-    ASSERT_EQ(chmod(base.c_str(), 0755), 0);
+    ASSERT_EQ(ostrel::test::MakeOpenFolders(dir.Path(), "tmp"), "");
     {
         const ostrel::test::ScopedUmask mask(077);
         UnprivilegedBuild reachable(build.folder, base);
@@ -142,7 +142,7 @@ TEST(UnprivilegedBuild, AnOpenBuildsPartsAreUsedInPlace)
     const TempDir dir("open-build");
     const FakeBuild build(dir, "open", false);
     const std::string base = dir.File("tmp");
-    ASSERT_EQ(mkdir(base.c_str(), 0755), 0);
+    ASSERT_EQ(ostrel::test::MakeOpenFolders(dir.Path(), "tmp"), "");
     UnprivilegedBuild reachable(build.folder, base);
     EXPECT_EQ(reachable.Reach({build.program, build.library}), "");
     EXPECT_EQ(reachable.Path(build.program), build.program);
@@ -164,8 +164,7 @@ TEST(UnprivilegedBuild, WhereNobodyReachesNoFolderTheTestSkipsOrUnderTheSwitchFa
     const std::string closedTmp = dir.File("closed-tmp");
     ASSERT_EQ(mkdir(closedTmp.c_str(), 0700), 0);
     const std::string base = closedTmp + "/tmp";
-    ASSERT_EQ(mkdir(base.c_str(), 0755), 0);
-    ASSERT_EQ(chmod(base.c_str(), 0755), 0);
+    ASSERT_EQ(ostrel::test::MakeOpenFolders(closedTmp, "tmp"), "");
     const std::string why = "nobody, as whom the test runs a part of itself, cannot pass through the build "
                             "folder " +
                             build.folder + " (Permission denied), nor through the tests' temporary folder " +
@@ -203,8 +202,7 @@ TEST(UnprivilegedBuild, WhereNobodyReachesNoFolderTheTestSkipsOrUnderTheSwitchFa
         EXPECT_EQ(reachable.Path(build.program), build.program) << shown;
     }
 
-    ASSERT_EQ(mkdir(dir.File("tmp-open").c_str(), 0755), 0);
-    ASSERT_EQ(chmod(dir.File("tmp-open").c_str(), 0755), 0); // whatever the umask
+    ASSERT_EQ(ostrel::test::MakeOpenFolders(dir.Path(), "tmp-open"), "");
     // Whatever the run sets, as .ci/run sets it.
     const ostrel::test::ScopedEnv unset("OSTREL_TEST_REQUIRE_UNPRIVILEGED", nullptr);
     UnprivilegedBuild outside(build.folder, dir.File("tmp-open"));

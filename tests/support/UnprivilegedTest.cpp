@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/CommaLocale.h"
+#include "support/CopyFiles.h"
 #include "support/FolderEntries.h"
 #include "support/ReadWholeFile.h"
 #include "support/ScopedEnv.h"
@@ -97,8 +98,7 @@ TEST(RunUnprivileged, ATemporaryFolderNobodyCannotPassSkipsTheTestOrUnderTheSwit
     ASSERT_EQ(chmod(dir.Path().c_str(), 0700), 0);
     // A folder nobody may not pass through for each check, as each temporary folder is asked of once.
     const auto closedTmp = [&dir](const std::string& name) {
-        const std::string tmp = dir.File(name);
-        return mkdir(tmp.c_str(), 0755) == 0 && chmod(tmp.c_str(), 0755) == 0 ? tmp : "";
+        return ostrel::test::MakeOpenFolders(dir.Path(), name).empty() ? dir.File(name) : "";
     };
     const auto why = [](const std::string& tmp) {
         return "nobody, as whom the test runs a part of itself, cannot pass through the tests' temporary "

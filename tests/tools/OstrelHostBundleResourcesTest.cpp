@@ -191,7 +191,6 @@ std::string BrokenCopy(const Way& way, const fs::path& dir)
 // missing, where and why; nothing for a whole bundle. A render opens no editor and says nothing of it.
 TEST(OstrelHostBundleResources, TheEditorSaysOnceWhatItLacksOfItsImagesWhereAndWhy)
 {
-    OSTREL_NEED_UNPRIVILEGED();
     auto& server = ostrel::test::SharedXvfb();
     ASSERT_TRUE(server.Running()) << "Xvfb: " << server.Error();
     const ostrel::test::ScopedEnv display("DISPLAY", server.Display().c_str());
@@ -210,8 +209,12 @@ TEST(OstrelHostBundleResources, TheEditorSaysOnceWhatItLacksOfItsImagesWhereAndW
     for (std::size_t i = 0; i < 5; ++i) {
         first += (i ? ", " : "") + images[i];
     }
-    // The rows run as nobody use the program where nobody reaches it: in the build, or in a copy.
-    const std::string leftOut = ostrel::test::ProcessBuild(OSTREL_BINARY_DIR).Reach({OSTREL_HOST_PROGRAM});
+    // The rows run as nobody use the program where nobody reaches it: in the build, or in a copy; and
+    // their bundles below the tests' temporary folder.
+    std::string leftOut = ostrel::test::ProcessBuild(OSTREL_BINARY_DIR).Reach({OSTREL_HOST_PROGRAM});
+    if (leftOut.empty()) {
+        leftOut = ostrel::test::WhyUnprivilegedCannotWork();
+    }
     int row = 0;
     for (const Way& way : kWays) {
         if (way.asNobody && !leftOut.empty()) {
@@ -245,12 +248,8 @@ TEST(OstrelHostBundleResources, TheEditorSaysOnceWhatItLacksOfItsImagesWhereAndW
             chmod((dir / "Ostrel.bundle/Contents/Resources" / path).c_str(), 0755);
         }
     }
-    if (!leftOut.empty()) {
-        const std::string why = "the ways that need a user other than root were left out: " + leftOut;
-        if (ostrel::test::UnprivilegedRequired())
-            FAIL() << why;
-        GTEST_SKIP() << why;
-    }
+    OSTREL_SKIP_WITHOUT_UNPRIVILEGED(
+        leftOut.empty() ? "" : "the ways that need a user other than root were left out: " + leftOut);
 }
 
 } // namespace

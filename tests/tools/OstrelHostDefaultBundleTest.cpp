@@ -59,33 +59,23 @@ fs::path InstalledBundle(const fs::path& root)
     return (root / "usr/bin" / OSTREL_BUNDLE_FROM_PROGRAM).lexically_normal();
 }
 
-// Makes root, and the folder below it and those on the way, each 0755 as an install makes them,
-// whatever the umask the tests run under: a user other than their maker runs what they hold.
-void MakeOpenFolders(const fs::path& root, const fs::path& below)
-{
-    fs::create_directories(root);
-    fs::path folder = root;
-    for (const fs::path& part : below) {
-        folder /= part;
-        fs::create_directory(folder);
-        fs::permissions(folder, fs::perms(0755));
-    }
-}
-
 // An installed tree below root: usr/bin/ostrel-host, a copy of the built program, and, when asked for,
-// the library given (the tests' bundle by default) at InstalledBundle. Answers "" when it was made, else
-// why not (a full folder named as such).
+// the library given (the tests' bundle by default) at InstalledBundle, in folders 0755 whatever the
+// umask, as an install makes them, for a user other than their maker to run. Answers "" when it was
+// made, else why not (a full folder named as such).
 std::string MakeInstalledTree(const fs::path& root, bool withBundle,
                               const std::string& library = OSTREL_TEST_BUNDLE)
 {
-    MakeOpenFolders(root, "usr/bin");
-    const std::string failed = ostrel::test::CopyFiles(OSTREL_HOST_PROGRAM, root / "usr/bin/ostrel-host");
+    std::string failed = ostrel::test::MakeOpenFolders(root, "usr/bin");
+    failed =
+        failed.empty() ? ostrel::test::CopyFiles(OSTREL_HOST_PROGRAM, root / "usr/bin/ostrel-host") : failed;
     if (!failed.empty() || !withBundle) {
         return failed;
     }
     const fs::path bundle = InstalledBundle(root);
-    MakeOpenFolders(root, (bundle / LibraryInBundle().parent_path()).lexically_relative(root));
-    return ostrel::test::CopyFiles(library, bundle / LibraryInBundle());
+    failed = ostrel::test::MakeOpenFolders(
+        root, (bundle / LibraryInBundle().parent_path()).lexically_relative(root));
+    return failed.empty() ? ostrel::test::CopyFiles(library, bundle / LibraryInBundle()) : failed;
 }
 
 // How a row's program is started.

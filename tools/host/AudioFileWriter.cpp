@@ -1,6 +1,7 @@
 // Streamed writing of a rendered file into a temporary file that replaces the target when complete:
 // WAV written here, FLAC through libsndfile.
 #include "tools/host/AudioFileWriter.h"
+#include "core/CLocaleText.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +16,7 @@
 #include "tools/host/FloatWavHeader.h"
 #include "tools/host/HostSettings.h"
 #include "tools/host/HostSignals.h"
-#include "tools/host/SystemErrorText.h"
+#include "tools/host/LeftBehindText.h"
 
 namespace {
 

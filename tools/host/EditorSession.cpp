@@ -1,5 +1,6 @@
 // The offline host's editor: window, loop, port, resize handling, screenshots and dumps.
 #include "tools/host/EditorSession.h"
+#include "core/CLocaleText.h"
 
 #include <png.h>
 
@@ -14,7 +15,6 @@
 #include "tools/host/EditorScript.h"
 #include "tools/host/HostSettings.h"
 #include "tools/host/HostSignals.h"
-#include "tools/host/SystemErrorText.h"
 
 namespace {
 

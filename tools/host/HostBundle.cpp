@@ -1,5 +1,6 @@
 // Bundle loading through dlopen and the exported entry points.
 #include "tools/host/HostBundle.h"
+#include "core/CLocaleText.h"
 
 #include <dlfcn.h>
 #include <locale.h>
@@ -13,7 +14,6 @@
 #include "core/OutsideDocument.h"
 #include "core/PrintableText.h"
 #include "tools/host/ElfExtent.h"
-#include "tools/host/SystemErrorText.h"
 
 // The bundle's font layer runs fontconfig, which loses a few hundred bytes for good while it parses
 // its configuration; the bundle is kept loaded (RTLD_NODELETE) so LeakSanitizer can name the library

@@ -1,5 +1,6 @@
 // The settings order, state files and messages shared by the ostrel-host commands.
 #include "tools/host/HostSettings.h"
+#include "core/CLocaleText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,7 +19,7 @@
 #include "platform/rtas/HostStateChunk.h"
 #include "tools/host/ClosedStandardStreams.h"
 #include "tools/host/HostSignals.h"
-#include "tools/host/SystemErrorText.h"
+#include "tools/host/LeftBehindText.h"
 
 int Fail(int code, const std::string& message)
 {

@@ -16,7 +16,7 @@
 
 #include "core/PrintableText.h"
 #include "core/ReplaceFile.h"
-#include "tools/host/SystemErrorText.h"
+#include "tools/host/LeftBehindText.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // Standard output written through a stream that keeps the reason of its first failed write.
 #include "tools/host/StandardOutput.h"
+#include "core/CLocaleText.h"
 
 #include <unistd.h>
 
@@ -8,7 +9,6 @@
 
 #include "tools/host/ClosedStandardStreams.h"
 #include "tools/host/HostSettings.h"
-#include "tools/host/SystemErrorText.h"
 
 namespace {
 // The errno value of the first write to standard output that failed; 0 while none has.

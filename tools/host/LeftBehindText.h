@@ -1,10 +1,8 @@
-// The reason a system call gave, as ostrel-host's messages quote it (SystemErrorText, from core), and
-// the clause for a temporary file left behind.
+// The clause of ostrel-host's messages for a temporary file left behind, with the system's reason.
 #pragma once
 
 #include <string>
 
-#include "core/CLocaleText.h"
 #include "core/ReplaceFile.h"
 
 // The words around a temporary file that a failed write or a signal's clean-up could not remove, as

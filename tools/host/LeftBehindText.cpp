@@ -1,6 +1,7 @@
 // The clause for a temporary file left behind, with its reason in the C locale's words.
-#include "tools/host/SystemErrorText.h"
+#include "tools/host/LeftBehindText.h"
 
+#include "core/CLocaleText.h"
 #include "core/PrintableText.h"
 
 std::string LeftBehindText(const LeftBehind& left)
