@@ -8,6 +8,8 @@
 
 #include <sndfile.h>
 
+struct SndfileView;
+
 class AudioFile {
 public:
     // The sample rates the host renders at; a file or option outside them is refused.
@@ -69,15 +71,13 @@ public:
     // Goes back to the first frame; false when the file cannot seek.
     bool Rewind();
 
-    struct Source; // the open file as the library sees it
-
 private:
     void Close();
     // Where reading has ended short of the frames of MPEG audio's first stream (decoded, as the decoder
     // counts those it decoded; -1 where it did not say), the warning that names those left out.
     void WarnOfDecoderStop(std::int64_t decoded);
 
-    std::unique_ptr<Source> mSource;
+    std::unique_ptr<SndfileView> mSource; // the open file as the library sees it
     SNDFILE* mFile = nullptr;
     SF_INFO mInfo{};
     std::int64_t mFrames = 0;

@@ -1,0 +1,183 @@
+// The walk along a list of chunks to its data chunk, and the chunks after the data where its size does
+// not say where the samples end.
+#include "tools/host/ChunkList.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/PrintableText.h"
+#include "tools/host/ChunkTail.h"
+
+namespace {
+
+// The chunks looked at before a data chunk, or after it for a second; a file has a handful.
+constexpr int kMaxChunks = 64;
+// The last bytes of a file looked through for chunks after data that runs to the end or past it: room
+// for a tag's pictures, which a chunk after the data may hold.
+constexpr off_t kTailBytes = 16 * 1024 * 1024;
+
+// The chunks after data whose size runs to the file's end or past it, among the file's last kTailBytes
+// after the data's start; none for data whose size ends in the file, or where no run of chunks to the
+// end follows it.
+std::optional<ChunksRun> ChunksAfter(const Container& c, ContainerFd fd, off_t length, const DataChunk& data)
+{
+    if (data.start > length || (data.bytes && *data.bytes <= std::uint64_t(length - data.start))) {
+        return std::nullopt;
+    }
+    const off_t first = std::max(data.start, length - kTailBytes);
+    if (length - first < off_t(c.idBytes + c.sizeBytes)) {
+        return std::nullopt;
+    }
+    std::vector<unsigned char> tail(std::size_t(length - first));
+    if (fd.Read(tail.data(), tail.size(), first) != ssize_t(tail.size())) {
+        return std::nullopt;
+    }
+    return ChunksToTheEnd(c, tail, first);
+}
+
+// A chunk's whole id as a message names it: its first four characters, or, for a W64 GUID that begins
+// with none, the GUID in its usual form (its first three fields stand least significant byte first).
+std::string ChunkName(std::string_view id)
+{
+    const std::string_view head = id.substr(0, 4);
+    if (id.size() != 16 || std::ranges::all_of(head, [](char ch) { return ch >= 0x20 && ch < 0x7F; })) {
+        return PrintableText(head);
+    }
+    constexpr int kOrder[] = {3, 2, 1, 0, -1, 5, 4, -1, 7, 6, -1, 8, 9, -1, 10, 11, 12, 13, 14, 15};
+    constexpr char kHex[] = "0123456789ABCDEF";
+    std::string name;
+    for (const int at : kOrder) {
+        if (at < 0) {
+            name += '-';
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(id[std::size_t(at)]);
+        name += kHex[byte >> 4];
+        name += kHex[byte & 15];
+    }
+    return name;
+}
+
+// What a run of chunks whose last runs to the end by its size of all ones takes: that chunk's bytes,
+// samples perhaps, which a warning names.
+std::string ToTheEndWarning(const ChunksRun& run, off_t length)
+{
+    return " holds a chunk '" + ChunkName(run.toTheEndId) + "' at byte " + std::to_string(run.toTheEndAt) +
+           " whose size says it runs to the end: its " + std::to_string(length - run.toTheEndAt) +
+           " bytes were taken as that chunk, not as audio";
+}
+
+// A chunk's place and what its size field says.
+struct ChunkAt {
+    off_t at = 0;
+    std::uint64_t size = 0;
+};
+
+// The first chunk of the row's data id, compared whole, among the chunks that follow one another from
+// at, each handed to seen (its whole id and where its body starts) before; none where the list holds
+// none among its first kMaxChunks, or runs past the file's end first.
+template <typename Seen>
+std::optional<ChunkAt> DataChunkFrom(const Container& c, ContainerFd fd, off_t at, off_t length, Seen seen)
+{
+    const std::size_t idBytes = std::size_t(c.idBytes);
+    for (int chunk = 0; chunk < kMaxChunks && at < length; ++chunk) {
+        char bytes[16];
+        const std::optional<std::uint64_t> size = fd.NumberAt(at + c.idBytes, c.sizeBytes, c.bigEndian);
+        if (idBytes > sizeof bytes || fd.Read(bytes, idBytes, at) != ssize_t(idBytes) || !size) {
+            return std::nullopt;
+        }
+        const std::string_view id(bytes, idBytes);
+        if (id == WholeId(c, c.dataId)) {
+            return ChunkAt{at, *size};
+        }
+        seen(id, at + c.idBytes + c.sizeBytes);
+        // A size past the file's end ends the list; below that no sum overflows.
+        if (*size > std::uint64_t(length)) {
+            return std::nullopt;
+        }
+        at = NextChunk(c, at, *size);
+    }
+    return std::nullopt;
+}
+
+// Ends the view of the file before a second data chunk among the chunks from at, and says so. The
+// library would read the last data chunk, or join it to the first, or refuse the file.
+void LeaveOutSecondData(const Container& c, ContainerFd fd, off_t length, off_t at, DataChunk* data)
+{
+    const std::optional<ChunkAt> second = DataChunkFrom(c, fd, at, length, [](std::string_view, off_t) {});
+    if (!second) {
+        return;
+    }
+    data->warnings.push_back(" holds a second " + std::string(c.dataId) +
+                             " chunk after the first, which was left out");
+    if (data->pieces.empty()) {
+        data->pieces = {{0, 0, second->at}};
+    }
+}
+
+// The data chunk at, whose size field says size: where its samples start and how many bytes they are
+// (from the ds64 chunk where that gives the size), and where they end where their size runs to the end
+// or past it but chunks follow them: a chunk's header is never audio, nor is a second data chunk. A file
+// whose data's size is nowhere, or whose data says it runs to the end as the last chunk where a chunk
+// follows, is refused.
+DataChunk DataAt(const Container& c, ContainerFd fd, off_t length, off_t at, std::uint64_t size,
+                 std::optional<off_t> largeSizeAt, DataChunk data)
+{
+    const off_t body = at + c.idBytes + c.sizeBytes;
+    const std::uint64_t lead =
+        std::uint64_t(c.lead) +
+        (c.leadPlusAt >= 0 ? fd.NumberAt(body + c.leadPlusAt, 4, c.bigEndian).value_or(0) : 0);
+    data.start = (c.sizeCountsHeader ? at : body) + off_t(lead);
+    const bool allOnes = AllOnes(size, c.sizeBytes);
+    if (c.largeSize.chunk && allOnes && !largeSizeAt) {
+        data.refused = " is damaged: its data's size is in no ds64 chunk before the data";
+        return data;
+    }
+    TakeSize(c, fd, largeSizeAt && allOnes ? *largeSizeAt : at + c.idBytes,
+             largeSizeAt && allOnes ? c.largeSize.bytes : c.sizeBytes, lead, &data);
+    if (largeSizeAt && !allOnes) {
+        // The ds64 chunk's size counts only for a data size of all ones, but the library reads it
+        // whatever the data's own says.
+        data.sizeAt = *largeSizeAt;
+        data.sizeBytes = c.largeSize.bytes;
+        data.sizeElsewhere = true;
+    }
+    if (const std::optional<ChunksRun> chunks = ChunksAfter(c, fd, length, data)) {
+        if (c.allOnes == kToTheEndAsTheLast && allOnes) {
+            data.refused = " is damaged: its data's size says it runs to the end, but a chunk follows it";
+        }
+        // The size is then a file's cut short, or a stream's that was not known.
+        data.samplesEnd = chunks->first;
+        data.pieces = {{0, 0, chunks->first}};
+        LeaveOutSecondData(c, fd, length, chunks->first, &data);
+        if (chunks->toTheEndAt >= 0) {
+            data.warnings.push_back(ToTheEndWarning(*chunks, length));
+        }
+    } else if (data.start <= length && data.bytes && *data.bytes <= std::uint64_t(length - data.start)) {
+        LeaveOutSecondData(c, fd, length, Aligned(c, data.start + off_t(*data.bytes)), &data);
+    }
+    return data;
+}
+
+} // namespace
+
+std::optional<DataChunk> ChunkedData(const Container& c, ContainerFd fd, off_t length)
+{
+    DataChunk data;
+    std::optional<off_t> largeSizeAt;
+    const std::optional<ChunkAt> found =
+        DataChunkFrom(c, fd, c.firstChunk, length, [&](std::string_view id, off_t body) {
+            if (c.largeSize.chunk && id == WholeId(c, c.largeSize.chunk)) {
+                largeSizeAt = body + c.largeSize.at;
+            }
+            if (c.frames.chunk && id == WholeId(c, c.frames.chunk)) {
+                TakeFrames(c, fd, body + c.frames.at, &data);
+            }
+        });
+    if (!found) {
+        return std::nullopt;
+    }
+    return DataAt(c, fd, length, found->at, found->size, largeSizeAt, std::move(data));
+}

@@ -1,0 +1,16 @@
+// Lists of chunks (WAV, RF64, W64, AIFF, 8SVX, CAF): the data chunk found by its id, and where its
+// samples end.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+
+#include "tools/host/ContainerTable.h"
+#include "tools/host/DataChunk.h"
+
+// The data chunk of a list of chunks, and the fields of the chunks before it; none where the list
+// holds no data chunk among its first kMaxChunks or runs past the file's end first. A file whose data's
+// size is nowhere, or whose data says it runs to the end as the last chunk where a chunk follows, is
+// refused (DataChunk::refused).
+std::optional<DataChunk> ChunkedData(const Container& c, ContainerFd fd, off_t length);

@@ -1,0 +1,94 @@
+// The containers whose headers declare how much audio they hold, one row each, and the chunk geometry
+// their rows give.
+#pragma once
+
+#include <sys/types.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "tools/host/ContainerFd.h"
+#include "tools/host/DataChunk.h"
+
+// A number in the body of a chunk, such as the frame count that AIFF's COMM chunk gives.
+struct ChunkField {
+    const char* chunk = nullptr; // by its id's first bytes; none when the container has no such field
+    int at = 0;
+    int bytes = 0;
+    int bits = 8;           // of each byte that carry the number: MIDI's bytes carry 7
+    int plusAt = -1;        // where a 4-byte length stands that at counts after, for a first part of any
+                            // size (the matrix before a MAT file's samples); -1 for none
+    bool codedOnly = false; // a count for coded audio alone (WAV's fact chunk): audio whose samples
+                            // have a fixed size (PCM, float) gives its length by its data's size
+};
+
+// The packets of a MIDI sample dump, each a fixed number of bytes of which some carry samples in
+// 7-bit bytes; the library reads past the last whole one, so the frames held are counted from them.
+struct Packets {
+    int first = 0;  // where the first packet starts; 0 for a container of no packets
+    int bytes = 0;  // of a packet
+    int data = 0;   // of the samples in a packet
+    int bitsAt = 0; // where the header gives the bits of a sample
+};
+
+// What a data size of all ones says: a size like any other, that the data runs to the file's end (a
+// stream's), or that it runs to the end as the last chunk, so that a chunk after it is damage.
+enum AllOnesSays { kASize, kToTheEnd, kToTheEndAsTheLast };
+
+// How a container declares the length of its audio. Most are a list of chunks, each an id and a size;
+// the samples are the body of one of them, after lead bytes that its size counts too. Others give the
+// size in a fixed header.
+struct Container {
+    std::string_view magic; // the file's first bytes
+    std::string_view form;  // bytes at formAt that must follow, or "" for none
+    int formAt;
+    bool bigEndian;
+    int firstChunk;                        // where the list of chunks starts; 0 for a fixed header
+    int idBytes;                           // a chunk's id, compared whole
+    int sizeBytes;                         // a chunk's size
+    bool sizeCountsHeader;                 // the size counts the chunk's id and size too (W64)
+    int align;                             // chunks start at multiples of this
+    const char* dataId;                    // the chunk that holds the samples, by its id's first bytes
+    std::span<const std::string_view> ids; // of the chunks that may follow the data, whole, data's too
+    int lead;                              // bytes of the data chunk that its size counts before the samples
+    AllOnesSays allOnes;                   // what a data size of all ones says
+    ChunkField largeSize; // where a 64-bit size stands when the data chunk's is all ones (RF64)
+    ChunkField frames;    // the frame count the header gives besides the size ("" in a fixed header)
+    int sizeAt;           // a fixed header's data size; 0 for none
+    int startAt;          // a fixed header's field of the samples' offset; 0 for none
+    Packets packets;
+    const char* countText; // in a text header, the words before the frame count's digits
+    int samplesAt;         // a fixed header's samples' offset, where no field gives it
+    int leadPlusAt = -1;   // where in the lead a 4-byte count of more bytes before the samples stands
+                           // (AIFF's SSND offset); -1 for none
+    bool zeroSizeSaysNothing = false; // a data size of 0 gives no length (an XI file's, as the library
+                                      // writes it)
+};
+
+// The rows, one per container (ContainerTable.cpp says which and why).
+std::span<const Container> Containers();
+
+// The whole id of the row's chunk that name (its first four bytes) stands for, such as a W64 GUID; ""
+// for none.
+constexpr std::string_view WholeId(const Container& c, const char* name)
+{
+    const auto id = std::ranges::find_if(
+        c.ids, [name](std::string_view known) { return name && *name && known.substr(0, 4) == name; });
+    return id == c.ids.end() ? std::string_view() : *id;
+}
+
+// The data size of a header whose size field is at sizeAt and counts lead bytes before the samples. A
+// size that says nothing (0 where the row says so) is left as it stands.
+void TakeSize(const Container& c, ContainerFd fd, off_t sizeAt, int sizeBytes, std::uint64_t lead,
+              DataChunk* data);
+// The frame count at, where the row's field says a count is; none for all ones where that says the
+// length is unknown.
+void TakeFrames(const Container& c, ContainerFd fd, off_t at, DataChunk* data);
+
+// The first offset from at on where a chunk of the row may start.
+off_t Aligned(const Container& c, off_t at);
+// Where the chunk after the one at, whose size field says size (at most the file's length, so that no
+// sum overflows), starts; never before the chunk's own header ends.
+off_t NextChunk(const Container& c, off_t at, std::uint64_t size);

@@ -1,0 +1,14 @@
+// Containers whose fixed header gives the audio's size or frame count.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+
+#include "tools/host/ContainerTable.h"
+#include "tools/host/DataChunk.h"
+
+// The data of a fixed header: its frame count, or its data size and the samples' start that one of its
+// fields gives, and the frames its packets hold; none where the file ends before a field that places
+// another.
+std::optional<DataChunk> FixedHeaderData(const Container& c, ContainerFd fd, off_t length);

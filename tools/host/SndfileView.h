@@ -1,0 +1,51 @@
+// The view of a file that libsndfile reads: the file's bytes, or pieces of them and of bytes the view
+// makes one after the other, with one size of the header replaced.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <vector>
+
+#include <sndfile.h>
+
+#include "tools/host/DataChunk.h"
+#include "tools/host/MpegStart.h"
+
+// The open file as the library reads it, through the view's own I/O.
+struct SndfileView {
+    int fd = -1;
+    off_t fileBytes = 0;
+    sf_count_t length = 0; // of the view
+    sf_count_t position = 0;
+    std::vector<ViewPiece> pieces;   // in order, the first at 0; none for the file as it is
+    std::vector<unsigned char> made; // the bytes the view adds, such as a header of its own
+    off_t patchAt = -1;              // where the replaced size starts; -1 for none
+    int patchBytes = 0;
+    unsigned char patch[8] = {};
+    MpegStart mpeg; // where the file is MPEG audio, how its frames are counted
+
+    SndfileView() = default;
+    ~SndfileView();
+    SndfileView(const SndfileView&) = delete;
+    SndfileView& operator=(const SndfileView&) = delete;
+};
+
+// Where the samples end in the view of the file.
+sf_count_t SamplesEnd(const DataChunk& data, const SndfileView& view);
+
+// Shows the library the view of the file that the header's data asks for, its pieces joined, or the
+// MPEG audio alone, without the tags and frames before it that hold none, or a file of another format
+// without the tags before it.
+void ShowPieces(const std::optional<DataChunk>& data, const MpegStart& mpeg, SndfileView* source);
+
+// Shows the library a data size beyond the file's end, or one that says the data runs to it, as the
+// bytes the file holds, and the size the header means where the library reads another. The library
+// refuses some sizes beyond the end (an RF64 size of 2^64 - 1, a CAF file's of all ones) and reads no
+// audio for others (an AU size of 2^31); whatever its value, such a size means a file cut short, which
+// is read up to its end.
+void PatchSize(const std::optional<DataChunk>& data, SndfileView* source);
+
+// Opens the library's reader on the view of the file, with the frames of MPEG audio counted where no
+// Xing or Info frame counts them; none where the library refuses it (sf_error says why).
+SNDFILE* OpenView(SndfileView* source, const MpegStart& mpeg, SF_INFO* info);
