@@ -38,9 +38,9 @@ struct TailRow {
     std::string_view magic;
     std::string_view form;
     std::string tail;
-    off_t first;                     // where the tail starts in the file
-    std::optional<off_t> runAt;      // where the run starts in the file; none for no run
-    off_t toTheEndAt;                // its last chunk, where that chunk's size is all ones; -1 for none
+    off_t first;                // where the tail starts in the file
+    std::optional<off_t> runAt; // where the run starts in the file; none for no run
+    off_t toTheEndAt;           // its last chunk, where that chunk's size is all ones; -1 for none
 };
 
 const std::string kSamples(10, '\x11');
@@ -49,21 +49,22 @@ TEST(ChunkTail, ARunIsTakenOnlyWhereEveryChunkCertainlyIsOne)
 {
     const TailRow rows[] = {
         {"a known chunk to the end", "RIFF", "WAVE", kSamples + Chunk("LIST", 4, "abcd"), 100, 110, -1},
-        {"two known chunks to the end", "RIFF", "WAVE", kSamples + Chunk("LIST", 2, "ab") + Chunk("id3 ", 2, "cd"),
-         100, 110, -1},
-        {"an odd size ends in the padding", "RIFF", "WAVE", kSamples + Chunk("LIST", 3, "abc") + std::string(1, '\0'),
-         100, 110, -1},
-        {"an id the family does not know", "RIFF", "WAVE", kSamples + Chunk("XYZW", 4, "abcd"), 100, std::nullopt,
-         -1},
-        {"a size that ends before the end", "RIFF", "WAVE", kSamples + Chunk("LIST", 2, "abcd"), 100, std::nullopt,
-         -1},
+        {"two known chunks to the end", "RIFF", "WAVE",
+         kSamples + Chunk("LIST", 2, "ab") + Chunk("id3 ", 2, "cd"), 100, 110, -1},
+        {"an odd size ends in the padding", "RIFF", "WAVE",
+         kSamples + Chunk("LIST", 3, "abc") + std::string(1, '\0'), 100, 110, -1},
+        {"an id the family does not know", "RIFF", "WAVE", kSamples + Chunk("XYZW", 4, "abcd"), 100,
+         std::nullopt, -1},
+        {"a size that ends before the end", "RIFF", "WAVE", kSamples + Chunk("LIST", 2, "abcd"), 100,
+         std::nullopt, -1},
         {"a size past the end", "RIFF", "WAVE", kSamples + Chunk("LIST", 40, "abcd"), 100, std::nullopt, -1},
         {"a chunk at an odd byte of the file", "RIFF", "WAVE", kSamples + Chunk("LIST", 4, "abcd"), 101,
          std::nullopt, -1},
-        {"a last size of all ones", "RIFF", "WAVE", kSamples + Chunk("LIST", 0xFFFFFFFF, "abcdef"), 100, 110, 110},
+        {"a last size of all ones", "RIFF", "WAVE", kSamples + Chunk("LIST", 0xFFFFFFFF, "abcdef"), 100, 110,
+         110},
         {"big-endian sizes", "FORM", "AIFF", kSamples + Chunk("ANNO", 4, "abcd", true), 100, 110, -1},
-        {"a little-endian size where the family's are big", "FORM", "AIFF", kSamples + Chunk("ANNO", 4, "abcd"),
-         100, std::nullopt, -1},
+        {"a little-endian size where the family's are big", "FORM", "AIFF",
+         kSamples + Chunk("ANNO", 4, "abcd"), 100, std::nullopt, -1},
         {"fewer bytes than a chunk's header", "RIFF", "WAVE", "LIST", 100, std::nullopt, -1},
     };
     for (const TailRow& row : rows) {

@@ -18,7 +18,10 @@ struct ContainerFd {
     off_t start = 0; // where the container starts in the file
 
     // As pread: the bytes read at the container's offset at, fewer where the file ends, -1 on an error.
-    ssize_t Read(void* into, std::size_t bytes, off_t at) const { return ::pread(fd, into, bytes, start + at); }
+    ssize_t Read(void* into, std::size_t bytes, off_t at) const
+    {
+        return ::pread(fd, into, bytes, start + at);
+    }
     // The number of bytes bytes at the container's offset at; none where the file ends sooner.
     std::optional<std::uint64_t> NumberAt(off_t at, int bytes, bool bigEndian, int bits = 8) const
     {

@@ -114,8 +114,7 @@ void TakeSize(const Container& c, ContainerFd fd, off_t sizeAt, int sizeBytes, s
 
 void TakeFrames(const Container& c, ContainerFd fd, off_t at, DataChunk* data)
 {
-    const std::optional<std::uint64_t> frames =
-        fd.NumberAt(at, c.frames.bytes, c.bigEndian, c.frames.bits);
+    const std::optional<std::uint64_t> frames = fd.NumberAt(at, c.frames.bytes, c.bigEndian, c.frames.bits);
     if (frames && !(c.allOnes != kASize && AllOnes(*frames, c.frames.bytes))) {
         data->frames = frames;
         data->framesOfCodedOnly = c.frames.codedOnly;
