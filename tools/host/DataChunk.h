@@ -32,9 +32,11 @@ struct DataChunk {
     bool sizeElsewhere = false; // the size meant is another (an RF64 data chunk's own, not its ds64's)
     bool bigEndian = false;
     std::uint64_t lead = 0;
-    std::vector<ViewPiece> pieces; // the view of the file, where it differs from the file
+    std::vector<ViewPiece> pieces;     // the view of the file, where it differs from the file
     std::vector<unsigned char> made;   // the bytes the view adds
     sf_count_t samplesEnd = -1;        // where the samples end in that view; -1 at the file's end
     std::string refused;               // why the file is not read, after its name; "" for no refusal
     std::vector<std::string> warnings; // what was left out, each after the file's name
+    std::uint64_t placeholder = 0;     // Container::placeholder, which a data size of as many bytes in
+                                       // whole frames is (sox's): no length either
 };
