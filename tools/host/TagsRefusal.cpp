@@ -31,8 +31,8 @@ std::string TagsRefusal(int fd, off_t length, off_t tagsEnd, bool recognised)
     if (tagsEnd <= 0) {
         return "";
     }
-    const std::string tag =
-        "its ID3v2 tag at byte " + std::to_string(LastTagAt(fd, tagsEnd)) + " says it ends at byte " + std::to_string(tagsEnd);
+    const std::string tag = "its ID3v2 tag at byte " + std::to_string(LastTagAt(fd, tagsEnd)) +
+                            " says it ends at byte " + std::to_string(tagsEnd);
     if (tagsEnd >= length) {
         return " is damaged or cut short: " + tag + ", and the file ends at byte " + std::to_string(length);
     }
