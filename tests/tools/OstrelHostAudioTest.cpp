@@ -1061,27 +1061,36 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
 }
 
 // The families of containers whose rows each render as one test (one a suffix of the rows' names), so
-// that the whole table takes the time of its longest family.
-constexpr std::string_view kHeaderFamilies[] = {"wav", "flac", "aiff", "aifc", "w64", "caf",
-                                                "au",  "svx",  "avr",  "wve",  "voc", "nist",
-                                                "sds", "mat",  "snd",  "xi",   "mp3", "pvf"};
+// that the whole table takes the time of its longest family; a family of many rows in parts, each of
+// which takes every parts-th of its rows from the part-th on.
+struct HeaderFamily {
+    std::string_view suffix;
+    int part = 0;
+    int parts = 1;
+};
+constexpr HeaderFamily kHeaderFamilies[] = {
+    {"wav", 0, 3}, {"wav", 1, 3}, {"wav", 2, 3}, {"flac"}, {"aiff"}, {"aifc"}, {"w64", 0, 2},
+    {"w64", 1, 2}, {"caf"},       {"au"},        {"svx"},  {"avr"},  {"wve"},  {"voc"},
+    {"nist"},      {"sds"},       {"mat"},       {"snd"},  {"xi"},   {"mp3"},  {"pvf"}};
 
 std::string_view SuffixOf(std::string_view name)
 {
     return name.substr(name.rfind('.') + 1);
 }
 
-class LyingHeaders : public ::testing::TestWithParam<std::string_view> {};
+class LyingHeaders : public ::testing::TestWithParam<HeaderFamily> {};
 
-// The rows of one family render as the table says; every row is of a family.
+// The rows of one family's part render as the table says; every row is of a family.
 TEST_P(LyingHeaders, RenderWhatTheFileHolds)
 {
     TempDir dir("lying");
     bool any = false;
+    int ofTheFamily = 0;
     for (const LyingHeaderRow& c : LyingHeaderRows(dir)) {
-        ASSERT_NE(std::ranges::find(kHeaderFamilies, SuffixOf(c.name)), std::end(kHeaderFamilies))
+        ASSERT_NE(std::ranges::find(kHeaderFamilies, SuffixOf(c.name), &HeaderFamily::suffix),
+                  std::end(kHeaderFamilies))
             << c.name << " is of no family";
-        if (SuffixOf(c.name) != GetParam()) {
+        if (SuffixOf(c.name) != GetParam().suffix || ofTheFamily++ % GetParam().parts != GetParam().part) {
             continue;
         }
         any = true;
@@ -1120,12 +1129,14 @@ TEST_P(LyingHeaders, RenderWhatTheFileHolds)
         }
         EXPECT_EQ(warnings, expected) << c.name << "\n" << run.out;
     }
-    EXPECT_TRUE(any) << "no row is of the family " << GetParam();
+    EXPECT_TRUE(any) << "no row is of the family " << GetParam().suffix << ", part " << GetParam().part;
 }
 
 INSTANTIATE_TEST_SUITE_P(OstrelHostAudio, LyingHeaders, ::testing::ValuesIn(kHeaderFamilies),
-                         [](const ::testing::TestParamInfo<std::string_view>& info) {
-                             return std::string(info.param);
+                         [](const ::testing::TestParamInfo<HeaderFamily>& info) {
+                             const HeaderFamily& family = info.param;
+                             return std::string(family.suffix) +
+                                    (family.parts > 1 ? std::to_string(family.part + 1) : "");
                          });
 
 // A VOC file of several blocks renders its samples alone, each where it belongs: none of the headers
@@ -1569,11 +1580,16 @@ std::string CutShort(const std::string& heldOfDeclared)
            "; cut short?); only those were rendered";
 }
 
+// The rows of the tagged files' table run in kTaggedParts tests, each row in one, so that each takes a
+// part of the time.
+constexpr int kTaggedParts = 3;
+class AFileBehindId3Tags : public ::testing::TestWithParam<int> {};
+
 // A file behind ID3v2 tags renders as the same file without them, with the same warnings or refusal,
 // whatever its container: the reader's rules for its header hold behind tags of any size, odd sizes too
 // (chunks start at even bytes of the container), one after the other or with a footer. libsndfile itself
 // reads only WAV, AIFF, AU and FLAC behind a tag, and those without the tag's length from their end.
-TEST(OstrelHostAudio, AFileBehindId3TagsRendersAsTheFileAlone)
+TEST_P(AFileBehindId3Tags, RendersAsTheFileAlone)
 {
     TempDir dir("tagged");
     const std::string secondData = " holds a second data chunk after the first, which was left out";
@@ -1635,7 +1651,11 @@ TEST(OstrelHostAudio, AFileBehindId3TagsRendersAsTheFileAlone)
         {"flac.flac", Id3(20), Written(dir.File("w.flac"), SF_FORMAT_FLAC), ""},
         {"ircam.sf", Id3(1), Written(dir.File("w.sf"), SF_FORMAT_IRCAM), ""},
     };
-    for (const auto& c : cases) {
+    for (std::size_t row = 0; row < std::size(cases); ++row) {
+        if (int(row % kTaggedParts) != GetParam()) {
+            continue;
+        }
+        const auto& c = cases[row];
         const std::string in = dir.File(c.name), alone = dir.File(std::string("alone-") + c.name);
         const std::string out = dir.File("out.wav"), aloneOut = dir.File("alone-out.wav");
         std::ofstream(in, std::ios::binary) << c.tags + c.file;
@@ -1671,6 +1691,8 @@ TEST(OstrelHostAudio, AFileBehindId3TagsRendersAsTheFileAlone)
         EXPECT_EQ(WarningLines(aloneRun.out), aloneExpected) << c.name;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(OstrelHostAudio, AFileBehindId3Tags, ::testing::Range(0, kTaggedParts));
 
 // A file behind ID3v2 tags that lead to no file is refused by what is wrong with them, not as MPEG
 // audio without a frame: a last tag whose size ends it a little before its file or inside it (the host
