@@ -19,6 +19,7 @@
 #include <limits>
 #include <locale>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1072,6 +1073,15 @@ constexpr HeaderFamily kHeaderFamilies[] = {
     {"wav", 0, 3}, {"wav", 1, 3}, {"wav", 2, 3}, {"flac"}, {"aiff"}, {"aifc"}, {"w64", 0, 2},
     {"w64", 1, 2}, {"caf"},       {"au"},        {"svx"},  {"avr"},  {"wve"},  {"voc"},
     {"nist"},      {"sds"},       {"mat"},       {"snd"},  {"xi"},   {"mp3"},  {"pvf"}};
+
+// As test names show a family: its suffix, and its part where it has several ("wav 1 of 3").
+void PrintTo(const HeaderFamily& family, std::ostream* out)
+{
+    *out << family.suffix;
+    if (family.parts > 1) {
+        *out << " " << family.part + 1 << " of " << family.parts;
+    }
+}
 
 std::string_view SuffixOf(std::string_view name)
 {
