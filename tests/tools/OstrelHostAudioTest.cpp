@@ -19,6 +19,7 @@
 #include <limits>
 #include <locale>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,16 +95,33 @@ std::string Riff(const std::string& chunks, std::optional<std::uint64_t> declare
     return magic + Number(declared.value_or(4 + chunks.size()), 4, bigEndian) + "WAVE" + chunks;
 }
 
-// A ds64 chunk that declares dataBytes.
-std::string Ds64(std::uint64_t dataBytes)
+// A ds64 chunk, of 36 bytes, that declares riffBytes for the whole file and dataBytes for its data.
+constexpr std::size_t kDs64Bytes = 36;
+std::string Ds64(std::uint64_t dataBytes, std::uint64_t riffBytes)
 {
-    return Chunk("ds64", Number(0, 8) + Number(dataBytes, 8) + Number(0, 8) + Number(0, 4));
+    return Chunk("ds64", Number(riffBytes, 8) + Number(dataBytes, 8) + Number(0, 8) + Number(0, 4));
+}
+
+// An RF64 file whose ds64 chunk, before the chunks, declares dataBytes and the whole file's size (its
+// true one unless riffBytes is given).
+std::string Rf64Of(std::uint64_t dataBytes, const std::string& chunks,
+                   std::optional<std::uint64_t> riffBytes = {})
+{
+    return Riff(Ds64(dataBytes, riffBytes.value_or(4 + kDs64Bytes + chunks.size())) + chunks, 0xFFFFFFFF,
+                "RF64");
 }
 
 // An RF64 file whose ds64 chunk declares dataBytes and whose data chunk holds data.
-std::string Rf64(std::uint64_t dataBytes, const std::string& fmt, const std::string& data)
+std::string Rf64(std::uint64_t dataBytes, const std::string& fmt, const std::string& data,
+                 std::optional<std::uint64_t> riffBytes = {})
 {
-    return Riff(Ds64(dataBytes) + fmt + Chunk("data", data, 0xFFFFFFFF), 0xFFFFFFFF, "RF64");
+    return Rf64Of(dataBytes, fmt + Chunk("data", data, 0xFFFFFFFF), riffBytes);
+}
+
+// The file with the bytes over its own from at on, as a writer leaves a size.
+std::string Put(std::string file, std::size_t at, const std::string& bytes)
+{
+    return file.replace(at, bytes.size(), bytes);
 }
 
 constexpr int kFrames = 4800;
@@ -187,6 +205,13 @@ std::string W64Chunk(const char* id, const std::string& body, std::optional<std:
 {
     return id + guid + Number(declared.value_or(24 + body.size()), 8) + body +
            std::string((8 - body.size() % 8) % 8, '\0');
+}
+
+// The 12 bytes of a GUID after its name, with their byte at flipped in its lowest bit.
+std::string OneByteOff(std::string guid, std::size_t at)
+{
+    guid[at] = char(guid[at] ^ 1);
+    return guid;
 }
 
 // A W64 file of kFrames 8-bit mono samples (or the bytes of samples given), whose data chunk's size says
@@ -551,7 +576,7 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
     const std::string cutShortEnd = "; cut short?); only those were rendered";
     const std::string noAudio = " holds no audio; the output is empty";
     const std::string floatFmt = Fmt(3, 2, 32), byteFmt = Fmt(1, 1, 8);
-    const std::string floats = Float32(), bytes = Bytes8();
+    const std::string floats = Float32(), bytes = Bytes8(), bytes24(3 * kFrames, '\x10');
     const std::string riffBody = floatFmt + Chunk("data", floats);
     const int xi = SF_FORMAT_XI | SF_FORMAT_DPCM_16, mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
     const std::string mp3At48k = LibraryWritten(dir.File("w"), mp3),
@@ -649,15 +674,16 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
          Rf64(bytes.size(), byteFmt, bytes) + Chunk("data", bytes.substr(0, 4)), kFrames, secondData},
         // The ds64 chunk's size stands for a data size of all ones alone; a data chunk that gives its own
         // holds that many bytes, as sox reads it, whatever the ds64 chunk says.
-        {"rf64-data-size-ds64-0.wav", Riff(Ds64(0) + byteFmt + Chunk("data", bytes), 0xFFFFFFFF, "RF64"),
-         kFrames, ""},
-        {"rf64-data-size-under-ds64s.wav",
-         Riff(Ds64(bytes.size()) + byteFmt + Chunk("data", bytes, 100), 0xFFFFFFFF, "RF64"), 100, ""},
+        {"rf64-data-size-ds64-0.wav", Rf64Of(0, byteFmt + Chunk("data", bytes)), kFrames, ""},
+        {"rf64-data-size-under-ds64s.wav", Rf64Of(bytes.size(), byteFmt + Chunk("data", bytes, 100)), 100,
+         ""},
         // The ds64 chunk that gives the size must come before the data; read to the end, the data would
         // take the ds64 chunk's bytes in.
         {"ds64-after-data.wav",
-         Riff(byteFmt + Chunk("data", bytes, 0xFFFFFFFF) + Ds64(bytes.size()), 0xFFFFFFFF, "RF64"), kRefused,
-         " is damaged: its data's size is in no ds64 chunk before the data"},
+         Riff(byteFmt + Chunk("data", bytes, 0xFFFFFFFF) +
+                  Ds64(bytes.size(), 4 + 24 + 8 + kFrames + kDs64Bytes),
+              0xFFFFFFFF, "RF64"),
+         kRefused, " is damaged: its data's size is in no ds64 chunk before the data"},
         // A fact chunk counts the frames of compressed audio; PCM gives its length by its size.
         {"pcm-fact-beyond.wav", Riff(byteFmt + Chunk("fact", Number(0x7FFFFFF0, 4)) + Chunk("data", bytes)),
          kFrames, ""},
@@ -682,6 +708,55 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
         // Odd sizes: a chunk of 3 bytes and its pad byte before the data, and odd data.
         {"odd-chunks.wav", Riff(byteFmt + Chunk("note", "abc") + Chunk("data", bytes.substr(1))), kFrames - 1,
          ""},
+        // Written to a pipe, a writer cannot go back to its sizes. What it leaves there is no length, and
+        // the samples run to the end as a stream's, up to a run of chunks there: a whole size of 0 or all
+        // ones (RF64's in its ds64 chunk), a data size below the bytes it must count, and sox's
+        // placeholder, whole frames up to 0x7FFFF000 bytes in WAV and 0x7F000000 in AIFF, with their count
+        // in COMM. The rows hold each writer's bytes: sox's WAV of 8-bit, 24-bit and big-endian 16-bit
+        // samples, AIFF and AIFF-C; its W64, libsndfile's, which writes its header twice, the first's data
+        // size 23 and the second read as samples, as sox and libsndfile read it; ffmpeg's AIFF and AIFF-C
+        // (sizes and count 0), W64 (all ones, and 2^63 - 1 for the data) and RF64 (a ds64 chunk of 0s). A
+        // size a frame off the placeholder, or a true whole size, is a file's: cut short, it says so.
+        {"sox-pipe.wav", Riff(byteFmt + Chunk("data", bytes, 0x7FFFF000), 0x7FFFF024), kFrames, ""},
+        {"sox-pipe-24-bit.wav", Riff(Fmt(1, 1, 24) + Chunk("data", bytes24, 0x7FFFEFFF), 0x7FFFF024), kFrames,
+         ""},
+        {"sox-pipe-rifx.wav",
+         Riff(Fmt(1, 2, 16, true) + Chunk("data", Pcm16BigEndian(), 0x7FFFF000, true), 0x7FFFF024, "RIFX",
+              true),
+         kFrames, ""},
+        {"sox-pipe.aiff", Put(Aiff(false, 0x1FC00000, 0x7F000008), 4, Number(0x7F00002E, 4, true)), kFrames,
+         ""},
+        {"sox-pipe.aifc", Put(Aiff(true, 0x1FC00000, 0x7F000008), 4, Number(0x7F000040, 4, true)), kFrames,
+         ""},
+        {"sox-pipe.w64", Put(W64(23, ""), 16, Number(0, 8)) + Put(W64(24, ""), 16, Number(0, 8)) + bytes,
+         kFrames + 104, ""},
+        {"ffmpeg-pipe.aiff", Put(Aiff(false, 0, 0), 4, Number(0, 4)), kFrames, ""},
+        {"ffmpeg-pipe.aifc", Put(Aiff(true, 0, 0), 4, Number(0, 4)), kFrames, ""},
+        {"ffmpeg-pipe.w64", Put(W64(0x7FFFFFFFFFFFFFFF), 16, Number(~0ull, 8)), kFrames, ""},
+        {"ffmpeg-pipe-rf64.wav", Rf64(0, byteFmt, bytes, 0), kFrames, ""},
+        // Each rule alone, and in each family: a whole size of 0 or all ones, a data size below its header.
+        {"riff-0-data-0.wav", Riff(floatFmt + Chunk("data", floats, 0), 0), kFrames, ""},
+        {"rifx-riff-all-ones-data-beyond.wav",
+         Riff(Fmt(1, 2, 16, true) + Chunk("data", Pcm16BigEndian(), 0xFFFFFFF0, true), 0xFFFFFFFF, "RIFX",
+              true),
+         kFrames, ""},
+        {"w64-data-23.w64", W64(23), kFrames, ""},
+        {"aiff-ssnd-0.aiff", Aiff(false, {}, 0), kFrames, ""},
+        {"aiff-form-0-ssnd-beyond.aiff", Put(Aiff(false, {}, 0x7FFFFFF0), 4, Number(0, 4)), kFrames, ""},
+        {"aifc-form-all-ones-comm-beyond.aifc", Put(Aiff(true, 0x7FFFFFF0), 4, Number(~0ull, 4)), kFrames,
+         ""},
+        {"8svx-form-0-body-beyond.svx", Put(Svx(false, 0x7FFFFFF0), 4, Number(0, 4)), kFrames, ""},
+        {"16sv-form-all-ones-body-0.svx", Put(Svx(true, 0), 4, Number(~0ull, 4)), 2 * kFrames, ""},
+        {"sox-pipe-less-a-frame.wav", Riff(byteFmt + Chunk("data", bytes, 0x7FFFEFFF)), kFrames,
+         cutShort + "4800 of 2147479551" + cutShortEnd},
+        {"sox-pipe-of-8-bit-in-24-bit.wav", Riff(Fmt(1, 1, 24) + Chunk("data", bytes24, 0x7FFFF000)), kFrames,
+         cutShort + "4800 of 715826517" + cutShortEnd},
+        {"sox-pipe-less-a-frame.aiff", Aiff(false, {}, 0x7F000004), kFrames,
+         cutShort + "4800 of 532676607" + cutShortEnd},
+        {"wav-half.wav", Half(Riff(byteFmt + Chunk("data", bytes))), 2378,
+         cutShort + "2378 of 4800" + cutShortEnd},
+        {"rf64-half.wav", Half(Rf64(bytes.size(), byteFmt, bytes)), 2360,
+         cutShort + "2360 of 4800" + cutShortEnd},
         // FLAC's 36-bit count: all ones, and 0, which says the length was not known.
         {"flac-beyond.flac", "", kFrames, cutShort + "4800 of 68719476735" + cutShortEnd},
         {"flac-unknown.flac", "", kFrames, ""},
@@ -743,6 +818,17 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
          W64({}, bytes, W64Chunk("data", bytes.substr(0, 16), {}, kW64ListGuid)), kFrames, ""},
         {"w64-then-data-of-another-guid.w64", W64() + W64Chunk("data", bytes.substr(0, 8), {}, kW64ListGuid),
          kFrames, ""},
+        // Nor is one whose GUID differs from data's or list's in one byte alone: its last, or the first
+        // after the name.
+        {"w64-data-of-a-guid-off-in-its-last-byte-before.w64",
+         W64({}, bytes, W64Chunk("data", bytes.substr(0, 16), {}, OneByteOff(kW64Guid, 11))), kFrames, ""},
+        {"w64-data-of-a-guid-off-after-its-name-before.w64",
+         W64({}, bytes, W64Chunk("data", bytes.substr(0, 16), {}, OneByteOff(kW64Guid, 0))), kFrames, ""},
+        {"w64-then-data-of-a-guid-off-in-its-last-byte.w64",
+         W64() + W64Chunk("data", bytes.substr(0, 8), {}, OneByteOff(kW64Guid, 11)), kFrames, ""},
+        {"w64-beyond-then-a-list-of-a-guid-off-in-its-last-byte.w64",
+         W64(24 + kFrames + 1000) + W64Chunk("list", "INFO", {}, OneByteOff(kW64ListGuid, 11)), kFrames + 32,
+         cutShort + "4832 of 5800" + cutShortEnd},
         {"caf-half.caf", Half(Caf()), 2391, cutShort + "2391 of 4800" + cutShortEnd},
         // A size of all ones says the data runs to the file's end.
         {"caf-to-the-end.caf", Caf(0xFFFFFFFFFFFFFFFF), kFrames, ""},
@@ -942,7 +1028,7 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
         // ID3v2 tags before the first frame: of 0 or 1 byte, with a footer (version 4), one after the other,
         // with bytes after them that their size leaves out, and with the footer's flag where it means
         // nothing (version 3); an ID3v1 tag after an APE tag at the end. Cut short, the stream still
-        // says so, and a tag cut short holds no frame.
+        // says so, and a file cut short in a tag is refused naming the tag's end and the file's.
         {"mp3-id3-0.mp3", Id3(0) + mp3At48k, kFrames, ""},
         {"mp3-id3-1.mp3", Id3(1) + mp3At48k, kFrames, ""},
         {"mp3-id3v2.4-footer.mp3", Id3WithFooter(20) + mp3At48k, kFrames, ""},
@@ -956,7 +1042,8 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
         {"mp3-id3-cut.mp3", (Id3(0) + mp3At48k).substr(0, 10 + 1536), 2351,
          cutShort + "2351 of 4800" + cutShortEnd},
         {"mp3-id3-cut-in-the-tag.mp3", Id3(100).substr(0, 60), kRefused,
-         " is damaged or cut short: it holds no MPEG audio frame that can be decoded"},
+         " is damaged or cut short: its ID3v2 tag at byte 0 says it ends at byte 110, and the file ends at "
+         "byte 60"},
         // A file that no reader recognises is looked through for MPEG audio's first frame, after up to
         // 64 KiB of other bytes, as decoders look. A file that libsndfile or the chunk reader recognises
         // is read as that, whatever its bytes hold, or refused: a PVF file of 16-bit samples, a damaged
@@ -975,27 +1062,45 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
 }
 
 // The families of containers whose rows each render as one test (one a suffix of the rows' names), so
-// that the whole table takes the time of its longest family.
-constexpr std::string_view kHeaderFamilies[] = {"wav", "flac", "aiff", "aifc", "w64", "caf",
-                                                "au",  "svx",  "avr",  "wve",  "voc", "nist",
-                                                "sds", "mat",  "snd",  "xi",   "mp3", "pvf"};
+// that the whole table takes the time of its longest family; a family of many rows in parts, each of
+// which takes every parts-th of its rows from the part-th on.
+struct HeaderFamily {
+    std::string_view suffix;
+    int part = 0;
+    int parts = 1;
+};
+constexpr HeaderFamily kHeaderFamilies[] = {
+    {"wav", 0, 3}, {"wav", 1, 3}, {"wav", 2, 3}, {"flac"}, {"aiff"}, {"aifc"}, {"w64", 0, 2},
+    {"w64", 1, 2}, {"caf"},       {"au"},        {"svx"},  {"avr"},  {"wve"},  {"voc"},
+    {"nist"},      {"sds"},       {"mat"},       {"snd"},  {"xi"},   {"mp3"},  {"pvf"}};
+
+// As test names show a family: its suffix, and its part where it has several ("wav 1 of 3").
+void PrintTo(const HeaderFamily& family, std::ostream* out)
+{
+    *out << family.suffix;
+    if (family.parts > 1) {
+        *out << " " << family.part + 1 << " of " << family.parts;
+    }
+}
 
 std::string_view SuffixOf(std::string_view name)
 {
     return name.substr(name.rfind('.') + 1);
 }
 
-class LyingHeaders : public ::testing::TestWithParam<std::string_view> {};
+class LyingHeaders : public ::testing::TestWithParam<HeaderFamily> {};
 
-// The rows of one family render as the table says; every row is of a family.
+// The rows of one family's part render as the table says; every row is of a family.
 TEST_P(LyingHeaders, RenderWhatTheFileHolds)
 {
     TempDir dir("lying");
     bool any = false;
+    int ofTheFamily = 0;
     for (const LyingHeaderRow& c : LyingHeaderRows(dir)) {
-        ASSERT_NE(std::ranges::find(kHeaderFamilies, SuffixOf(c.name)), std::end(kHeaderFamilies))
+        ASSERT_NE(std::ranges::find(kHeaderFamilies, SuffixOf(c.name), &HeaderFamily::suffix),
+                  std::end(kHeaderFamilies))
             << c.name << " is of no family";
-        if (SuffixOf(c.name) != GetParam()) {
+        if (SuffixOf(c.name) != GetParam().suffix || ofTheFamily++ % GetParam().parts != GetParam().part) {
             continue;
         }
         any = true;
@@ -1034,12 +1139,14 @@ TEST_P(LyingHeaders, RenderWhatTheFileHolds)
         }
         EXPECT_EQ(warnings, expected) << c.name << "\n" << run.out;
     }
-    EXPECT_TRUE(any) << "no row is of the family " << GetParam();
+    EXPECT_TRUE(any) << "no row is of the family " << GetParam().suffix << ", part " << GetParam().part;
 }
 
 INSTANTIATE_TEST_SUITE_P(OstrelHostAudio, LyingHeaders, ::testing::ValuesIn(kHeaderFamilies),
-                         [](const ::testing::TestParamInfo<std::string_view>& info) {
-                             return std::string(info.param);
+                         [](const ::testing::TestParamInfo<HeaderFamily>& info) {
+                             const HeaderFamily& family = info.param;
+                             return std::string(family.suffix) +
+                                    (family.parts > 1 ? std::to_string(family.part + 1) : "");
                          });
 
 // A VOC file of several blocks renders its samples alone, each where it belongs: none of the headers
@@ -1483,22 +1590,47 @@ std::string CutShort(const std::string& heldOfDeclared)
            "; cut short?); only those were rendered";
 }
 
+// The rows of the tagged files' table run in kTaggedParts tests, each row in one, so that each takes a
+// part of the time.
+constexpr int kTaggedParts = 3;
+class AFileBehindId3Tags : public ::testing::TestWithParam<int> {};
+
 // A file behind ID3v2 tags renders as the same file without them, with the same warnings or refusal,
 // whatever its container: the reader's rules for its header hold behind tags of any size, odd sizes too
 // (chunks start at even bytes of the container), one after the other or with a footer. libsndfile itself
 // reads only WAV, AIFF, AU and FLAC behind a tag, and those without the tag's length from their end.
-TEST(OstrelHostAudio, AFileBehindId3TagsRendersAsTheFileAlone)
+TEST_P(AFileBehindId3Tags, RendersAsTheFileAlone)
 {
     TempDir dir("tagged");
     const std::string secondData = " holds a second data chunk after the first, which was left out";
     const std::string floatFmt = Fmt(3, 2, 32), byteFmt = Fmt(1, 1, 8), floats = Float32(), bytes = Bytes8();
     const std::string list = Chunk("LIST", "INFOISFT" + Number(3, 4) + "abc");
+    // The warning of a last chunk whose size is all ones, named at its byte in the file: the tags' bytes
+    // count.
+    const auto junkToTheEnd = [](std::uint64_t at) {
+        return " holds a chunk 'JUNK' at byte " + std::to_string(at) +
+               " whose size says it runs to the end: its 12 bytes were taken as that chunk, not as audio";
+    };
+    std::string tags64;
+    for (int tag = 0; tag < 64; ++tag) {
+        tags64 += Id3(0);
+    }
     const struct {
         const char* name;
         std::string tags, file;
         std::string message; // after the input's name: a warning, or a refusal where refused
         bool refused = false;
+        std::string alone = ""; // the file's alone, where it differs: a byte it names
     } cases[] = {
+        {"wav-then-a-list-and-junk-to-the-end.wav", Id3(20),
+         Riff(floatFmt + Chunk("data", floats, 0xFFFFFFFF) + list + "JUNK" + Number(0xFFFFFFFF, 4) + "abcd"),
+         junkToTheEnd(30 + 38468), false, junkToTheEnd(38468)},
+        {"wav-behind-64-tags.wav", tags64, Riff(byteFmt + Chunk("data", bytes)), ""},
+        // What stands behind the tags is at fault, as it is alone.
+        {"wav-without-data.wav", Id3(20), Riff(byteFmt + Chunk("note", "abcd")),
+         " is damaged or not an audio file: Error in WAV file. No 'data' chunk marker.", true},
+        {"flac-damaged.flac", Id3(20), "fLaC" + std::string(40, '\0') + bytes,
+         " is damaged or not an audio file: File contains data in an unimplemented format.", true},
         {"wav-odd-chunks.wav", Id3(1), Riff(byteFmt + Chunk("note", "abc") + Chunk("data", bytes.substr(1))),
          ""},
         {"wav-then-a-second-data.wav", Id3(1000),
@@ -1529,7 +1661,11 @@ TEST(OstrelHostAudio, AFileBehindId3TagsRendersAsTheFileAlone)
         {"flac.flac", Id3(20), Written(dir.File("w.flac"), SF_FORMAT_FLAC), ""},
         {"ircam.sf", Id3(1), Written(dir.File("w.sf"), SF_FORMAT_IRCAM), ""},
     };
-    for (const auto& c : cases) {
+    for (std::size_t row = 0; row < std::size(cases); ++row) {
+        if (int(row % kTaggedParts) != GetParam()) {
+            continue;
+        }
+        const auto& c = cases[row];
         const std::string in = dir.File(c.name), alone = dir.File(std::string("alone-") + c.name);
         const std::string out = dir.File("out.wav"), aloneOut = dir.File("alone-out.wav");
         std::ofstream(in, std::ios::binary) << c.tags + c.file;
@@ -1542,7 +1678,8 @@ TEST(OstrelHostAudio, AFileBehindId3TagsRendersAsTheFileAlone)
         if (c.refused) {
             EXPECT_EQ(run.exitCode, 2) << c.name << "\n" << run.out;
             EXPECT_EQ(run.out, "ostrel-host: " + in + c.message + "\n") << c.name;
-            EXPECT_EQ(aloneRun.out, "ostrel-host: " + alone + c.message + "\n") << c.name;
+            EXPECT_EQ(aloneRun.out, "ostrel-host: " + alone + (c.alone.empty() ? c.message : c.alone) + "\n")
+                << c.name;
             continue;
         }
         EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.out;
@@ -1557,11 +1694,62 @@ TEST(OstrelHostAudio, AFileBehindId3TagsRendersAsTheFileAlone)
             c.message.empty() ? std::vector<std::string>{}
                               : std::vector<std::string>{"ostrel-host: warning: " + in + c.message};
         EXPECT_EQ(WarningLines(run.out), expected) << c.name;
-        std::vector<std::string> aloneExpected = expected;
-        for (std::string& line : aloneExpected) {
-            line.replace(line.find(in), in.size(), alone);
-        }
+        const std::string aloneMessage = c.alone.empty() ? c.message : c.alone;
+        const std::vector<std::string> aloneExpected =
+            aloneMessage.empty() ? std::vector<std::string>{}
+                                 : std::vector<std::string>{"ostrel-host: warning: " + alone + aloneMessage};
         EXPECT_EQ(WarningLines(aloneRun.out), aloneExpected) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OstrelHostAudio, AFileBehindId3Tags, ::testing::Range(0, kTaggedParts));
+
+// A file behind ID3v2 tags that lead to no file is refused by what is wrong with them, not as MPEG
+// audio without a frame: a last tag whose size ends it a little before its file or inside it (the host
+// guesses no start), named at its byte with the bytes found where it ends; more tags than the walk takes;
+// tags that run to the file's end or past it.
+TEST(OstrelHostAudio, TagsThatLeadToNoFileAreNamed)
+{
+    TempDir dir("badtags");
+    const std::string wav = Riff(Fmt(1, 1, 8) + Chunk("data", Bytes8())), aiff = Aiff(false);
+    const std::string flac = Written(dir.File("w.flac"), SF_FORMAT_FLAC),
+                      ogg = Written(dir.File("w.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    ASSERT_FALSE(flac.empty() || ogg.empty());
+    const auto endsAt = [](int tagAt, int end, const std::string& found) {
+        return " is damaged: its ID3v2 tag at byte " + std::to_string(tagAt) + " says it ends at byte " +
+               std::to_string(end) + ", where no audio file or MPEG frame starts (it holds '" + found +
+               "' there)";
+    };
+    std::string tags65;
+    for (int tag = 0; tag < 65; ++tag) {
+        tags65 += Id3(0);
+    }
+    const struct {
+        const char* name;
+        std::string file;
+        std::string refusal; // after the input's name
+    } cases[] = {
+        {"short-by-2.wav", Id3(20) + std::string(2, '\0') + wav, endsAt(0, 30, "\\x00\\x00RI")},
+        {"long-by-8.wav", Id3(20).substr(0, 22) + wav, endsAt(0, 30, "WAVE")},
+        {"short-by-1.aiff", Id3(20) + std::string(1, '\0') + aiff, endsAt(0, 30, "\\x00FOR")},
+        {"long-by-1.flac", Id3(20).substr(0, 29) + flac, endsAt(0, 30, "LaC\\x00")},
+        {"long-by-2.ogg", Id3(20).substr(0, 28) + ogg, endsAt(0, 30, "gS\\x00\\x02")},
+        {"second-tag-short-by-2.wav", Id3(20) + Id3(10) + std::string(2, '\0') + wav,
+         endsAt(30, 50, "\\x00\\x00RI")},
+        {"behind-65-tags.wav", tags65 + wav,
+         " is not read: it holds more than 64 ID3v2 tags one after the other"},
+        {"tag-past-the-end.wav", Id3(20000).substr(0, 100) + wav,
+         " is damaged or cut short: its ID3v2 tag at byte 0 says it ends at byte 20010, and the file ends at "
+         "byte " +
+             std::to_string(100 + wav.size())},
+    };
+    for (const auto& c : cases) {
+        const std::string in = dir.File(c.name), out = dir.File("out.wav");
+        std::ofstream(in, std::ios::binary) << c.file;
+        const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out));
+        EXPECT_EQ(run.exitCode, 2) << c.name << "\n" << run.out;
+        EXPECT_EQ(run.out, "ostrel-host: " + in + c.refusal + "\n") << c.name;
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.name;
     }
 }
 

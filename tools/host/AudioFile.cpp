@@ -19,6 +19,7 @@
 #include "tools/host/MpegDecoderOpen.h"
 #include "tools/host/MpegStart.h"
 #include "tools/host/SndfileView.h"
+#include "tools/host/TagsRefusal.h"
 
 namespace {
 
@@ -75,6 +76,37 @@ bool LengthGiven(const SF_INFO& info, const MpegStart& mpeg)
         return false;
     }
     return (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG || mpeg.decoderCounts || mpeg.counted;
+}
+
+// Why the file at fd, of length bytes, is not read, after its name, where neither the library nor the
+// MPEG decoder opens it: libraryError and libraryWords are what the library said of the file, or of what
+// stands behind its ID3v2 tags. A file behind tags is refused as the same file alone is, unless the
+// tags are at fault (TagsRefusal).
+std::string Unread(int fd, off_t length, const MpegStart& mpeg, int libraryError,
+                   const std::string& libraryWords)
+{
+    if (mpeg.framed) {
+        // The library says of MPEG audio it cannot decode that the file is missing or no regular file.
+        return " is damaged or cut short: it holds no MPEG audio frame that can be decoded";
+    }
+    if (std::string tags = TagsRefusal(fd, length, mpeg.tagsEnd, libraryError != SF_ERR_UNRECOGNISED_FORMAT);
+        !tags.empty()) {
+        return tags;
+    }
+    return " is damaged or not an audio file: " + libraryWords;
+}
+
+// Forgets a data size that is a writer's placeholder (DataChunk::placeholder in the frames of info) and
+// the count that goes with it: the samples run as a stream's, to where the file or its chunks end, as
+// they do in a file whose sizes were left unwritten.
+void ForgetPlaceholder(const SF_INFO& info, DataChunk* data)
+{
+    const std::uint64_t frameBytes = std::uint64_t(BytesPerSample(info.format) * info.channels);
+    if (frameBytes > 0 && data->placeholder > 0 &&
+        data->bytes == data->placeholder / frameBytes * frameBytes) {
+        data->bytes.reset();
+        data->frames.reset();
+    }
 }
 
 // The frame the header says the samples end before, where the library may read on past it: a data
@@ -160,7 +192,7 @@ bool AudioFile::Open(const std::string& path, std::string* error)
     fstat(source->fd, &identity);
     source->fileBytes = identity.st_size;
     source->length = identity.st_size;
-    const std::optional<DataChunk> data = DataBehindTags(source->fd, source->length, Id3TagsEnd(source->fd));
+    std::optional<DataChunk> data = DataBehindTags(source->fd, source->length, Id3TagsEnd(source->fd));
     if (data && !data->refused.empty()) {
         *error = shown + data->refused;
         return false;
@@ -170,22 +202,25 @@ bool AudioFile::Open(const std::string& path, std::string* error)
     PatchSize(data, source.get());
     SF_INFO info{};
     SNDFILE* file = OpenView(source.get(), mpeg, &info);
-    if (!file && !data && !mpeg.framed && sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT) {
+    // What the library says of the file, or of what stands behind its tags, before MPEG audio is looked for.
+    const int libraryError = file ? SF_ERR_NO_ERROR : sf_error(nullptr);
+    const std::string libraryWords = file ? "" : sf_strerror(nullptr);
+    if (!file && !data && !mpeg.framed && libraryError == SF_ERR_UNRECOGNISED_FORMAT) {
         // No reader knows the file: it may be MPEG audio after other bytes, a capture's or a cut file's.
         mpeg = MpegStartOf(source->fd, source->length, true);
         ShowPieces(data, mpeg, source.get());
         file = mpeg.framed ? OpenView(source.get(), mpeg, &info) : nullptr;
     }
     if (!file) {
-        // The library says of MPEG audio it cannot decode that the file is missing or no regular file.
-        *error = shown + (mpeg.framed || mpeg.tagsEnd > 0
-                              ? " is damaged or cut short: it holds no MPEG audio frame that can be decoded"
-                              : " is damaged or not an audio file: " + std::string(sf_strerror(nullptr)));
+        *error = shown + Unread(source->fd, source->fileBytes, mpeg, libraryError, libraryWords);
         return false;
     }
     if (info.channels < 1 || info.frames < 0) {
         *error = shown + " is damaged: it holds no usable audio";
     } else if (CheckRenderRate(info.samplerate, shown, error)) {
+        if (data) {
+            ForgetPlaceholder(info, &*data);
+        }
         mSource = std::move(source);
         mFile = file;
         mWarnings = data ? data->warnings : std::vector<std::string>{};

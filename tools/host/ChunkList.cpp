@@ -61,12 +61,20 @@ std::string ChunkName(std::string_view id)
 }
 
 // What a run of chunks whose last runs to the end by its size of all ones takes: that chunk's bytes,
-// samples perhaps, which a warning names.
-std::string ToTheEndWarning(const ChunksRun& run, off_t length)
+// samples perhaps, which a warning names at its byte in the file, whatever tags stand before the
+// container.
+std::string ToTheEndWarning(const ChunksRun& run, ContainerFd fd, off_t length)
 {
-    return " holds a chunk '" + ChunkName(run.toTheEndId) + "' at byte " + std::to_string(run.toTheEndAt) +
-           " whose size says it runs to the end: its " + std::to_string(length - run.toTheEndAt) +
-           " bytes were taken as that chunk, not as audio";
+    return " holds a chunk '" + ChunkName(run.toTheEndId) + "' at byte " +
+           std::to_string(fd.start + run.toTheEndAt) + " whose size says it runs to the end: its " +
+           std::to_string(length - run.toTheEndAt) + " bytes were taken as that chunk, not as audio";
+}
+
+// Whether the whole container's size, outer, says that its writer could not go back to write the sizes
+// (Container::outerSize).
+bool OuterSaysStreamed(const Container& c, std::optional<std::uint64_t> outer)
+{
+    return outer && (*outer == 0 || AllOnes(*outer, c.outerSize.bytes));
 }
 
 // A chunk's place and what its size field says.
@@ -119,11 +127,12 @@ void LeaveOutSecondData(const Container& c, ContainerFd fd, off_t length, off_t 
 
 // The data chunk at, whose size field says size: where its samples start and how many bytes they are
 // (from the ds64 chunk where that gives the size), and where they end where their size runs to the end
-// or past it but chunks follow them: a chunk's header is never audio, nor is a second data chunk. A file
-// whose data's size is nowhere, or whose data says it runs to the end as the last chunk where a chunk
-// follows, is refused.
+// or past it but chunks follow them: a chunk's header is never audio, nor is a second data chunk. Where
+// the container was streamed (by its whole size, or a data size below the bytes it must count), its
+// sizes and count are no length: the samples run as a stream's do. A file whose data's size is nowhere,
+// or whose data says it runs to the end as the last chunk where a chunk follows, is refused.
 DataChunk DataAt(const Container& c, ContainerFd fd, off_t length, off_t at, std::uint64_t size,
-                 std::optional<off_t> largeSizeAt, DataChunk data)
+                 std::optional<off_t> largeSizeAt, bool streamed, DataChunk data)
 {
     const off_t body = at + c.idBytes + c.sizeBytes;
     const std::uint64_t lead =
@@ -144,6 +153,11 @@ DataChunk DataAt(const Container& c, ContainerFd fd, off_t length, off_t at, std
         data.sizeBytes = c.largeSize.bytes;
         data.sizeElsewhere = true;
     }
+    if (streamed || size < std::uint64_t(c.lead)) {
+        data.bytes.reset();
+        data.frames.reset();
+    }
+    data.placeholder = c.placeholder;
     if (const std::optional<ChunksRun> chunks = ChunksAfter(c, fd, length, data)) {
         if (c.allOnes == kToTheEndAsTheLast && allOnes) {
             data.refused = " is damaged: its data's size says it runs to the end, but a chunk follows it";
@@ -153,7 +167,7 @@ DataChunk DataAt(const Container& c, ContainerFd fd, off_t length, off_t at, std
         data.pieces = {{0, 0, chunks->first}};
         LeaveOutSecondData(c, fd, length, chunks->first, &data);
         if (chunks->toTheEndAt >= 0) {
-            data.warnings.push_back(ToTheEndWarning(*chunks, length));
+            data.warnings.push_back(ToTheEndWarning(*chunks, fd, length));
         }
     } else if (data.start <= length && data.bytes && *data.bytes <= std::uint64_t(length - data.start)) {
         LeaveOutSecondData(c, fd, length, Aligned(c, data.start + off_t(*data.bytes)), &data);
@@ -167,10 +181,18 @@ std::optional<DataChunk> ChunkedData(const Container& c, ContainerFd fd, off_t l
 {
     DataChunk data;
     std::optional<off_t> largeSizeAt;
+    const ChunkField& outerSize = c.outerSize;
+    std::optional<std::uint64_t> outer;
+    if (outerSize.chunk && !*outerSize.chunk) {
+        outer = fd.NumberAt(outerSize.at, outerSize.bytes, c.bigEndian);
+    }
     const std::optional<ChunkAt> found =
         DataChunkFrom(c, fd, c.firstChunk, length, [&](std::string_view id, off_t body) {
             if (c.largeSize.chunk && id == WholeId(c, c.largeSize.chunk)) {
                 largeSizeAt = body + c.largeSize.at;
+            }
+            if (outerSize.chunk && id == WholeId(c, outerSize.chunk)) {
+                outer = fd.NumberAt(body + outerSize.at, outerSize.bytes, c.bigEndian);
             }
             if (c.frames.chunk && id == WholeId(c, c.frames.chunk)) {
                 TakeFrames(c, fd, body + c.frames.at, &data);
@@ -179,5 +201,6 @@ std::optional<DataChunk> ChunkedData(const Container& c, ContainerFd fd, off_t l
     if (!found) {
         return std::nullopt;
     }
-    return DataAt(c, fd, length, found->at, found->size, largeSizeAt, std::move(data));
+    return DataAt(c, fd, length, found->at, found->size, largeSizeAt, OuterSaysStreamed(c, outer),
+                  std::move(data));
 }

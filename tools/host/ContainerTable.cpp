@@ -43,15 +43,17 @@ constexpr std::string_view kCafIds[] = {"desc", "data", "pakt", "chan", "ldsc", 
 // One row a line, its columns as Container lists them.
 // clang-format off
 constexpr Container kContainers[] = {
-    {"RIFF", "WAVE", 8, false, 12, 4, 4, false, 2, "data", kWavIds, 0, kToTheEnd, {}, {"fact", 0, 4, 8, -1, true}, 0, 0, {}, nullptr, 0},
-    {"RIFX", "WAVE", 8, true, 12, 4, 4, false, 2, "data", kWavIds, 0, kToTheEnd, {}, {"fact", 0, 4, 8, -1, true}, 0, 0, {}, nullptr, 0},
-    {"RF64", "WAVE", 8, false, 12, 4, 4, false, 2, "data", kWavIds, 0, kASize, {"ds64", 8, 8}, {"fact", 0, 4, 8, -1, true}, 0, 0, {}, nullptr, 0},
-    {"riff", "wave", 24, false, 40, 16, 8, true, 8, "data", kW64Ids, 24, kASize, {}, {"fact", 0, 4, 8, -1, true}, 0, 0, {}, nullptr, 0},
+    // sox writes a WAV size it does not know as 0x7FFFF000 bytes, an AIFF one as 0x7F000000, in whole
+    // frames; a W64 or RF64 writer to a pipe leaves the whole size 0 or all ones (RF64's in its ds64).
+    {"RIFF", "WAVE", 8, false, 12, 4, 4, false, 2, "data", kWavIds, 0, kToTheEnd, {}, {"fact", 0, 4, 8, -1, true}, 0, 0, {}, nullptr, 0, -1, false, {"", 4, 4}, 0x7FFFF000},
+    {"RIFX", "WAVE", 8, true, 12, 4, 4, false, 2, "data", kWavIds, 0, kToTheEnd, {}, {"fact", 0, 4, 8, -1, true}, 0, 0, {}, nullptr, 0, -1, false, {"", 4, 4}, 0x7FFFF000},
+    {"RF64", "WAVE", 8, false, 12, 4, 4, false, 2, "data", kWavIds, 0, kASize, {"ds64", 8, 8}, {"fact", 0, 4, 8, -1, true}, 0, 0, {}, nullptr, 0, -1, false, {"ds64", 0, 8}},
+    {"riff", "wave", 24, false, 40, 16, 8, true, 8, "data", kW64Ids, 24, kASize, {}, {"fact", 0, 4, 8, -1, true}, 0, 0, {}, nullptr, 0, -1, false, {"", 16, 8}},
     // The SSND chunk's offset moves the samples' start on.
-    {"FORM", "AIFF", 8, true, 12, 4, 4, false, 2, "SSND", kAiffIds, 8, kASize, {}, {"COMM", 2, 4}, 0, 0, {}, nullptr, 0, 0},
-    {"FORM", "AIFC", 8, true, 12, 4, 4, false, 2, "SSND", kAiffIds, 8, kASize, {}, {"COMM", 2, 4}, 0, 0, {}, nullptr, 0, 0},
-    {"FORM", "8SVX", 8, true, 12, 4, 4, false, 2, "BODY", kSvxIds, 0, kASize, {}, {}, 0, 0, {}, nullptr, 0},
-    {"FORM", "16SV", 8, true, 12, 4, 4, false, 2, "BODY", kSvxIds, 0, kASize, {}, {}, 0, 0, {}, nullptr, 0},
+    {"FORM", "AIFF", 8, true, 12, 4, 4, false, 2, "SSND", kAiffIds, 8, kASize, {}, {"COMM", 2, 4}, 0, 0, {}, nullptr, 0, 0, false, {"", 4, 4}, 0x7F000000},
+    {"FORM", "AIFC", 8, true, 12, 4, 4, false, 2, "SSND", kAiffIds, 8, kASize, {}, {"COMM", 2, 4}, 0, 0, {}, nullptr, 0, 0, false, {"", 4, 4}, 0x7F000000},
+    {"FORM", "8SVX", 8, true, 12, 4, 4, false, 2, "BODY", kSvxIds, 0, kASize, {}, {}, 0, 0, {}, nullptr, 0, -1, false, {"", 4, 4}},
+    {"FORM", "16SV", 8, true, 12, 4, 4, false, 2, "BODY", kSvxIds, 0, kASize, {}, {}, 0, 0, {}, nullptr, 0, -1, false, {"", 4, 4}},
     // The packet table's count of valid frames, which compressed audio has.
     {"caff", "", 0, true, 8, 4, 8, false, 1, "data", kCafIds, 4, kToTheEndAsTheLast, {}, {"pakt", 8, 8}, 0, 0, {}, nullptr, 0},
     {".snd", "", 0, true, 0, 0, 0, false, 0, "", {}, 0, kToTheEnd, {}, {}, 8, 4, {}, nullptr, 0},
@@ -86,7 +88,8 @@ static_assert(std::ranges::all_of(kContainers, [](const Container& c) {
     return std::ranges::all_of(c.ids, whole) &&
            (!c.firstChunk ||
             (whole(WholeId(c, c.dataId)) && (!c.largeSize.chunk || whole(WholeId(c, c.largeSize.chunk))) &&
-             (!c.frames.chunk || whole(WholeId(c, c.frames.chunk)))));
+             (!c.frames.chunk || whole(WholeId(c, c.frames.chunk))) &&
+             (!c.outerSize.chunk || !*c.outerSize.chunk || whole(WholeId(c, c.outerSize.chunk)))));
 }));
 
 } // namespace

@@ -65,6 +65,15 @@ struct Container {
                            // (AIFF's SSND offset); -1 for none
     bool zeroSizeSaysNothing = false; // a data size of 0 gives no length (an XI file's, as the library
                                       // writes it)
+    // The size of the whole container ("" at a fixed place, or in a chunk before the data: RF64's in its
+    // ds64 chunk), of which 0 or all ones says that its writer could not go back to write the sizes: the
+    // data's size and the frame count are then no length, nor is a data size below the bytes it must
+    // count (a W64 size below its header, an AIFF one below the SSND chunk's offset and block size).
+    ChunkField outerSize = {};
+    // The samples' bytes that a writer that cannot go back writes where it does not know them, rounded
+    // down to whole frames (sox's, written to a pipe): no length either (DataChunk::placeholder); 0 for
+    // none.
+    std::uint64_t placeholder = 0;
 };
 
 // The rows, one per container (ContainerTable.cpp says which and why).

@@ -37,4 +37,6 @@ struct DataChunk {
     sf_count_t samplesEnd = -1;        // where the samples end in that view; -1 at the file's end
     std::string refused;               // why the file is not read, after its name; "" for no refusal
     std::vector<std::string> warnings; // what was left out, each after the file's name
+    std::uint64_t placeholder = 0;     // Container::placeholder, which a data size of as many bytes in
+                                       // whole frames is (sox's): no length either
 };

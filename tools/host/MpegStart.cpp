@@ -14,8 +14,6 @@
 namespace {
 
 constexpr int kId3Header = 10;
-// The tags looked at one after the other; a file has one or two.
-constexpr int kMaxTags = 64;
 // The frames of one stream, each where the one before ends, that make bytes a stream: a frame's sync
 // and fields turn up in other bytes too, a run of them hardly ever.
 constexpr int kRunFrames = 4;
@@ -231,16 +229,27 @@ std::uint64_t ReadLengthFrame(FileWindow& file, const MpegFrame& frame, MpegStar
 
 } // namespace
 
+off_t Id3TagEnd(int fd, off_t at)
+{
+    unsigned char tag[kId3Header];
+    if (pread(fd, tag, sizeof tag, at) != ssize_t(sizeof tag) || std::memcmp(tag, "ID3", 3) != 0 ||
+        tag[3] == 0xFF || tag[4] == 0xFF ||
+        !std::all_of(tag + 6, tag + 10, [](unsigned char byte) { return byte < 0x80; })) {
+        return at;
+    }
+    const bool footer = tag[3] == 4 && (tag[5] & 0x10);
+    return at + kId3Header + off_t(ReadNumber(tag + 6, 4, true, 7)) + (footer ? kId3Header : 0);
+}
+
 off_t Id3TagsEnd(int fd, off_t from)
 {
     off_t at = from;
-    unsigned char tag[kId3Header];
-    for (int tags = 0; tags < kMaxTags && pread(fd, tag, sizeof tag, at) == ssize_t(sizeof tag) &&
-                       std::memcmp(tag, "ID3", 3) == 0 && tag[3] != 0xFF && tag[4] != 0xFF &&
-                       std::all_of(tag + 6, tag + 10, [](unsigned char byte) { return byte < 0x80; });
-         ++tags) {
-        const bool footer = tag[3] == 4 && (tag[5] & 0x10);
-        at += kId3Header + off_t(ReadNumber(tag + 6, 4, true, 7)) + (footer ? kId3Header : 0);
+    for (int tags = 0; tags < kMaxId3Tags; ++tags) {
+        const off_t end = Id3TagEnd(fd, at);
+        if (end == at) {
+            break;
+        }
+        at = end;
     }
     return at;
 }

@@ -46,6 +46,11 @@ constexpr std::size_t kMaxOtherStreams = 16;
 // 4 alone, a footer of 10 bytes follows. Bytes that break those rules are no tag. Reads with pread, so
 // the file's position stays as it is.
 off_t Id3TagsEnd(int fd, off_t from = 0);
+// The tags that Id3TagsEnd walks one after the other; a file has one or two.
+constexpr int kMaxId3Tags = 64;
+// Where the single ID3v2 tag at at of the file at fd ends, by the rules of Id3TagsEnd; at where none
+// starts there.
+off_t Id3TagEnd(int fd, off_t at);
 
 // Where the MPEG audio that the file at fd, of length bytes, holds starts, after its ID3v2 tags, how its
 // frames are counted, and the streams after the first. The first frame is the one there; where none is,

@@ -1,0 +1,50 @@
+// The refusal of a file behind ID3v2 tags that lead to nothing readable: the tags' fault, named.
+#include "tools/host/TagsRefusal.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <string_view>
+
+#include "core/PrintableText.h"
+#include "tools/host/MpegStart.h"
+
+namespace {
+
+// The bytes at the end of a tag that a message quotes: enough to show what stands there.
+constexpr std::size_t kQuotedBytes = 4;
+
+// Where the last of the tags that end at tagsEnd starts.
+off_t LastTagAt(int fd, off_t tagsEnd)
+{
+    off_t at = 0;
+    for (off_t end = Id3TagEnd(fd, at); end != at && end < tagsEnd; end = Id3TagEnd(fd, at)) {
+        at = end;
+    }
+    return at;
+}
+
+} // namespace
+
+std::string TagsRefusal(int fd, off_t length, off_t tagsEnd, bool recognised)
+{
+    if (tagsEnd <= 0) {
+        return "";
+    }
+    const std::string tag = "its ID3v2 tag at byte " + std::to_string(LastTagAt(fd, tagsEnd)) +
+                            " says it ends at byte " + std::to_string(tagsEnd);
+    if (tagsEnd >= length) {
+        return " is damaged or cut short: " + tag + ", and the file ends at byte " + std::to_string(length);
+    }
+    if (Id3TagEnd(fd, tagsEnd) != tagsEnd) {
+        return " is not read: it holds more than " + std::to_string(kMaxId3Tags) +
+               " ID3v2 tags one after the other";
+    }
+    if (recognised) {
+        return "";
+    }
+    char found[kQuotedBytes] = {};
+    const ssize_t got = pread(fd, found, sizeof found, tagsEnd);
+    return " is damaged: " + tag + ", where no audio file or MPEG frame starts (it holds '" +
+           PrintableText(std::string_view(found, std::size_t(std::max<ssize_t>(got, 0)))) + "' there)";
+}
