@@ -593,10 +593,14 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
     // The bytes after the samples of a file whose header's size or count says where they end.
     const std::string after(40, '\x7F');
     const std::string secondData = " holds a second data chunk after the first, which was left out";
-    const std::string otherFormat =
-        " is not read: its samples go on in a block of type 9 (silence, a repeat or "
-        "another format), which ostrel-host does not render";
     const std::string notRendered = ", which ostrel-host does not render";
+    const auto otherFormat = [&notRendered](int type, const std::string& changes) {
+        return " is not read: its samples go on in a block of type " + std::to_string(type) +
+               " in another format (" + changes + ")" + notRendered;
+    };
+    const auto goesOnIn = [&notRendered](const std::string& block) {
+        return " is not read: its samples go on in " + block + notRendered;
+    };
     const std::string byType8 = " by a block of type 8 but ",
                       byType1 = " by the block of type 1 after it" + notRendered;
     // The warning of a last chunk whose size is all ones: its id, the byte it starts at and its bytes.
@@ -876,17 +880,23 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
         {"wve-half.wve", Half(Wve()), 2384, cutShort + "2384 of 4800" + cutShortEnd},
         {"voc-half.voc", Half(Voc()), 2389, cutShort + "2389 of 4800" + cutShortEnd},
         // Blocks that carry the samples on, whose headers are no audio; cut in half, in the third block,
-        // which holds (9659 / 2 - 42 - 2 * 4) / 2 frames of the three blocks' 3072; text after the samples;
-        // silence, which is refused.
+        // which holds (9659 / 2 - 42 - 2 * 4) / 2 frames of the three blocks' 3072; text and a marker after
+        // the samples; silence and repeats, which are refused by name; a block of a type not known, which is
+        // samples.
         {"voc-blocks.voc", Voc({1024, 1024, 1024, 1024, 704}), kFrames, ""},
         {"voc-blocks-half.voc", Half(Voc({1024, 1024, 1024, 1024, 704})), 2389,
          cutShort + "2389 of 3072" + cutShortEnd},
         {"voc-text-after.voc", Voc({kFrames}, "\x05" + Number(6, 3) + std::string("text\0\0", 6)), kFrames,
          ""},
+        {"voc-marker-after.voc", Voc({kFrames}, "\x04" + Number(2, 3) + Number(1, 2)), kFrames, ""},
         {"voc-silence-between.voc", Voc({1024}, "\x03" + Number(3, 3) + Number(4800, 2) + Number(0x83, 1)),
-         kRefused,
-         " is not read: its samples go on in a block of type 3 (silence, a repeat or another format), which "
-         "ostrel-host does not render"},
+         kRefused, goesOnIn("a block of silence (type 3)")},
+        {"voc-repeat-between.voc", Voc({1024}, "\x06" + Number(2, 3) + Number(1, 2) + Voc8BitMore(0, 8)),
+         kRefused, goesOnIn("a block that starts a repeat (type 6)")},
+        {"voc-repeat-end-between.voc", Voc({1024}, "\x07" + Number(0, 3) + Voc8BitMore(0, 8)), kRefused,
+         goesOnIn("a block that ends a repeat (type 7)")},
+        {"voc-type-10-between.voc", Voc({1024}, "\x0A" + Number(4, 3) + std::string(4, '\x7F')), 1024 + 4,
+         ""},
         // 8-bit samples in a block of type 1, carried on in one of type 2 or in one of type 1 of the same
         // format (sox reads all 3000), or, for two channels, after a block of type 8. Cut in half, a single
         // block holds 3033 / 2 - 32 frames and two 3037 / 2 - 32 - 4; samples of another rate are refused.
@@ -898,22 +908,24 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
         {"voc-8-bit-blocks-half.voc", Half(VocOf(Voc8Bit(0, 1000) + Voc8BitMore(1000, 2000))), 1482,
          cutShort + "1482 of 3000" + cutShortEnd},
         {"voc-8-bit-other-rate.voc", VocOf(Voc8Bit(0, 1000) + Voc8Bit(1000, 2000, 156)), kRefused,
-         " is not read: its samples go on in a block of type 1 (silence, a repeat or another format), which "
-         "ostrel-host does not render"},
+         otherFormat(1, "rate 10000 Hz after 8000 Hz")},
         // Blocks of samples are one stream only where rate, bits, channels and coding all match: one
-        // pair differs in each alone.
+        // pair differs in each alone, one in two, each named.
         {"voc-other-rate.voc",
          VocOf(Voc9(8000, 8, 1, 6, bytes.substr(0, 1000)) + Voc9(16000, 8, 1, 6, bytes)), kRefused,
-         otherFormat},
+         otherFormat(9, "rate 16000 Hz after 8000 Hz")},
         {"voc-other-bits.voc",
          VocOf(Voc9(8000, 8, 1, 6, bytes.substr(0, 1000)) + Voc9(8000, 16, 1, 6, bytes)), kRefused,
-         otherFormat},
+         otherFormat(9, "bits 16 after 8")},
         {"voc-other-channels.voc",
          VocOf(Voc9(8000, 16, 1, 4, bytes.substr(0, 1000)) + Voc9(8000, 16, 2, 4, bytes)), kRefused,
-         otherFormat},
+         otherFormat(9, "channels 2 after 1")},
         {"voc-other-coding.voc",
          VocOf(Voc9(8000, 8, 1, 6, bytes.substr(0, 1000)) + Voc9(8000, 8, 1, 7, bytes)), kRefused,
-         otherFormat},
+         otherFormat(9, "coding u-law after A-law")},
+        {"voc-other-rate-and-channels.voc",
+         VocOf(Voc9(8000, 16, 1, 4, bytes.substr(0, 1000)) + Voc9(11025, 16, 2, 4, bytes)), kRefused,
+         otherFormat(9, "rate 11025 Hz after 8000 Hz, channels 2 after 1")},
         // Codings the library does not decode as sox does, in a block of type 1 or 9, and a block of type 8
         // whose mode byte of 255 gives 256 channels.
         {"voc-4-bit-adpcm.voc", VocOf(VocBlock(1, Number(131, 1) + Number(1, 1) + bytes)), kRefused,
@@ -1149,24 +1161,136 @@ INSTANTIATE_TEST_SUITE_P(OstrelHostAudio, LyingHeaders, ::testing::ValuesIn(kHea
                                     (family.parts > 1 ? std::to_string(family.part + 1) : "");
                          });
 
-// A VOC file of several blocks renders its samples alone, each where it belongs: none of the headers
-// between the blocks is read as a sample, and none is lost. The ramp written is the oracle: bypassed,
-// the output is the input.
-TEST(OstrelHostAudio, AVocOfSeveralBlocksRendersItsSamplesAlone)
+// The 16-bit samples of a ramp of frames frames of the channels, then those of tail.
+std::vector<short> RampThen(int frames, int channels, const std::vector<short>& tail = {})
 {
+    std::vector<short> samples;
+    for (int i = 0; i < frames * channels; ++i) {
+        samples.push_back(Ramp(i));
+    }
+    samples.insert(samples.end(), tail.begin(), tail.end());
+    return samples;
+}
+
+// A VOC file as sox writes 16-bit samples at 8 kHz: one block of type 9 whose size counts 8 bytes fewer
+// than its format and samples hold, then the end.
+std::string SoxVoc16(int channels, const std::vector<short>& samples)
+{
+    std::string bytes;
+    for (const short sample : samples) {
+        bytes += Number(std::uint16_t(sample), 2);
+    }
+    std::string block = Voc9(8000, 16, channels, 4, bytes);
+    return VocOf(block.replace(1, 3, Number(block.size() - 4 - 8, 3)));
+}
+
+// A VOC file and the samples it holds, which the output of a render bypassed is.
+struct VocSamplesRow {
+    const char* name;
+    std::string file;
+    int channels;
+    std::vector<short> samples;
+    bool libraryReads; // the library reads those same samples of the file as it is
+};
+void PrintTo(const VocSamplesRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+// A VOC file of a ramp of frames 16-bit mono frames in a block of type 9 whose size counts 8 bytes fewer
+// than it holds, as sox writes it, its last 4 samples those of tail, then a block of type 2 that carries
+// them on with the ramp's next frames, and the end.
+std::string SoxVoc16ThenMore(int frames, const std::vector<short>& tail, int more)
+{
+    const std::string file = SoxVoc16(1, RampThen(frames, 1, tail));
+    std::string bytes;
+    for (const short sample : RampThen(frames + more, 1)) {
+        bytes += Number(std::uint16_t(sample), 2);
+    }
+    return file.substr(0, file.size() - 1) + VocBlock(2, bytes.substr(std::size_t(2 * frames))) + '\0';
+}
+
+// Samples that follow a block's size, as sox's 16-bit blocks of type 9 have 8 such bytes, look like
+// blocks: a type not known (177), with a size that reaches the end or not; a block of type 2 whose size
+// runs past the end; the end's 0 before the last byte (in silence too); silence of a size that silence
+// never has; a block of type 1 of a coding not known. None of them is a block, and the samples are those
+// the library reads; where blocks follow such bytes, the samples go on in them.
+const VocSamplesRow kVocSamplesRows[] = {
+    {"blocks", Voc({1024, 1024, 3001 - 2048}), 1, RampThen(3001, 1), false},
+    {"sox-mono", SoxVoc16(1, RampThen(1000, 1)), 1, RampThen(1000, 1), true},
+    {"sox-type-177", SoxVoc16(1, RampThen(1000, 1, {0x10B1, 0x2030, 0x1111, 0x2222})), 1,
+     RampThen(1000, 1, {0x10B1, 0x2030, 0x1111, 0x2222}), true},
+    {"sox-type-177-to-the-end", SoxVoc16(1, RampThen(1000, 1, {0x04B1, 0, 0x1111, 0x2222})), 1,
+     RampThen(1000, 1, {0x04B1, 0, 0x1111, 0x2222}), true},
+    {"sox-type-2-past-the-end", SoxVoc16(1, RampThen(1000, 1, {0x4002, 0x1234, 0x1111, 0x2222})), 1,
+     RampThen(1000, 1, {0x4002, 0x1234, 0x1111, 0x2222}), true},
+    {"sox-type-0", SoxVoc16(1, RampThen(1000, 1, {0x0500, 0x1234, 0x1111, 0x2222})), 1,
+     RampThen(1000, 1, {0x0500, 0x1234, 0x1111, 0x2222}), true},
+    {"sox-zeros", SoxVoc16(1, RampThen(1000, 1, {0, 0, 0, 0})), 1, RampThen(1000, 1, {0, 0, 0, 0}), true},
+    {"sox-silence-of-4-bytes", SoxVoc16(1, RampThen(1000, 1, {0x0403, 0, 0x1111, 0x2222})), 1,
+     RampThen(1000, 1, {0x0403, 0, 0x1111, 0x2222}), true},
+    {"sox-type-1-of-coding-5", SoxVoc16(1, RampThen(1000, 1, {0x0401, 0, 0x0583, 0x2211})), 1,
+     RampThen(1000, 1, {0x0401, 0, 0x0583, 0x2211}), true},
+    {"sox-type-177-then-more", SoxVoc16ThenMore(1000, {0x10B1, 0x2030, 0x1111, 0x2222}, 500), 1,
+     [] {
+         std::vector<short> samples = RampThen(1000, 1, {0x10B1, 0x2030, 0x1111, 0x2222});
+         const std::vector<short> more = RampThen(1500, 1);
+         samples.insert(samples.end(), more.begin() + 1000, more.end());
+         return samples;
+     }(),
+     false},
+    {"sox-stereo-type-177", SoxVoc16(2, RampThen(1000, 2, {0x10B1, 0x2030, 0x1111, 0x2222})), 2,
+     RampThen(1000, 2, {0x10B1, 0x2030, 0x1111, 0x2222}), true},
+    {"sox-stereo-type-2-past-the-end", SoxVoc16(2, RampThen(1000, 2, {0x4002, 0x1234, 0x1111, 0x2222})), 2,
+     RampThen(1000, 2, {0x4002, 0x1234, 0x1111, 0x2222}), true},
+};
+
+// The 16-bit samples of a file as the library reads them.
+std::vector<short> ReadByTheLibrary(const std::string& path)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) {
+        return {};
+    }
+    std::vector<short> samples(std::size_t(info.frames * info.channels));
+    samples.resize(std::size_t(sf_read_short(file, samples.data(), sf_count_t(samples.size()))));
+    sf_close(file);
+    return samples;
+}
+
+class VocSamples : public ::testing::TestWithParam<VocSamplesRow> {};
+
+// A VOC file renders its samples alone, each where it belongs: none of the headers between blocks is
+// read as a sample, and none of the samples after a block's size is lost or taken for a block. The
+// samples written are the oracle: bypassed, the output is the input, with no warning.
+TEST_P(VocSamples, RenderAlone)
+{
+    const VocSamplesRow& row = GetParam();
     TempDir dir("voc");
-    const std::string in = dir.File("blocks.voc"), out = dir.File("out.wav");
-    constexpr int kHeld = 3001;
-    std::ofstream(in, std::ios::binary) << Voc({1024, 1024, kHeld - 2048});
+    const std::string in = dir.File(std::string(row.name) + ".voc"), out = dir.File("out.wav");
+    std::ofstream(in, std::ios::binary) << row.file;
+    if (row.libraryReads) {
+        EXPECT_EQ(ReadByTheLibrary(in), row.samples);
+    }
     const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
     ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(WarningLines(run.out), std::vector<std::string>{});
     int channels = 0;
     const std::vector<float> samples = ostrel::test::ReadWav(out, &channels);
-    ASSERT_EQ(samples.size(), std::size_t(kHeld));
-    for (int i = 0; i < kHeld; ++i) {
-        ASSERT_EQ(samples[std::size_t(i)], float(Ramp(i)) / 32768.0f) << "frame " << i;
+    EXPECT_EQ(channels, row.channels);
+    ASSERT_EQ(samples.size(), row.samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        ASSERT_EQ(samples[i], float(row.samples[i]) / 32768.0f) << "sample " << i;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(OstrelHostAudio, VocSamples, ::testing::ValuesIn(kVocSamplesRows),
+                         [](const ::testing::TestParamInfo<VocSamplesRow>& info) {
+                             std::string name = info.param.name;
+                             std::ranges::replace(name, '-', '_');
+                             return name;
+                         });
 
 // Runs sox with the arguments, without a shell; whether it ended with exit code 0.
 bool RunSox(std::vector<std::string> arguments)
@@ -1193,9 +1317,9 @@ std::string VocType1Then9(int coding, int bits, const std::string& bytes)
 }
 
 // VOC files render, bypassed, the samples that sox reads, in their places and channels: 8-bit samples
-// that go on in more blocks, and every coding the host renders, in a block of type 1 carried on in one
-// of type 9 (which sox does not read on: it reads the same samples in one block of type 9), and where
-// a block gives other bits than its coding's, which decides.
+// that go on in more blocks (for two channels after a block of type 8 again), and every coding the host
+// renders, in a block of type 1 carried on in one of type 9 (which sox does not read on: it reads the same
+// samples in one block of type 9), and where a block gives other bits than its coding's, which decides.
 TEST(OstrelHostAudio, VocBlocksRenderTheSamplesSoxReads)
 {
     TempDir dir("voc8");
@@ -1208,7 +1332,11 @@ TEST(OstrelHostAudio, VocBlocksRenderTheSamplesSoxReads)
     } cases[] = {
         {"more.voc", VocOf(Voc8Bit(0, 1000) + Voc8BitMore(1000, 2000)), 3000},
         {"format-again.voc", VocOf(Voc8Bit(0, 1000) + Voc8Bit(1000, 2000)), 3000},
+        {"format-again-without-samples.voc",
+         VocOf(Voc8Bit(0, 1000) + Voc8Bit(1000, 0) + Voc8BitMore(1000, 2000)), 3000},
         {"stereo.voc", VocOf(VocStereo8k() + Voc8Bit(0, 2000) + Voc8BitMore(2000, 2800)), 4800},
+        {"stereo-format-again.voc",
+         VocOf(VocStereo8k() + Voc8Bit(0, 2000) + VocStereo8k() + Voc8Bit(2000, 2800)), 4800},
         {"8-bit-type-1-then-9.voc", VocType1Then9(0, 8, bytes), 2400, VocOf(Voc9(8000, 8, 1, 0, bytes))},
         {"16-bit-type-1-then-9.voc", VocType1Then9(4, 16, bytes), 1200, VocOf(Voc9(8000, 16, 1, 4, bytes))},
         {"a-law-type-1-then-9.voc", VocType1Then9(6, 8, bytes), 2400, VocOf(Voc9(8000, 8, 1, 6, bytes))},
