@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr int kId3Header = 10;
-// The tags looked at one after the other; a file has one or two.
-constexpr int kMaxTags = 64;
 // The frames of one stream, each where the one before ends, that make bytes a stream: a frame's sync
 // and fields turn up in other bytes too, a run of them hardly ever.
 constexpr int kRunFrames = 4;
@@ -122,14 +119,16 @@ struct StreamRun {
     std::uint64_t samples = 0; // per channel, in them
     off_t end = 0;             // where the last of them ends
     std::optional<off_t> next; // where another stream starts; none where the file ends first
+    off_t unread = 0;          // where other bytes start that no frame of the stream follows within
+                               // reach, which the file ends after; 0 for none
 };
 
 // The stream of first's frames from at: its whole frames, each where the one before it ends, up to a
-// frame of another stream, which the decoder takes for a new format; after ID3v2 tags, which the decoder
-// skips there (as files joined with cat hold them), it goes on, and after other bytes at the next run of
-// frames or two of its own, as a decoder finds it again, where those are its own (or at a single frame
-// of its own before them), and ends where they are another stream's.
-// It ends after most frames, where given, too.
+// frame of another stream, which the decoder takes for a new format; after tags, each walked past by its
+// own size (files joined with cat hold them, and a cover's outgrows the bytes looked through), it goes
+// on, and after other bytes at the next run of frames or two of its own, as a decoder finds it again,
+// where those are its own (or at a single frame of its own before them), and ends where they are another
+// stream's or where none follows them within reach. It ends after most frames, where given, too.
 StreamRun StreamFrom(FileWindow& file, off_t at, const MpegFrame& first,
                      std::uint64_t most = std::numeric_limits<std::uint64_t>::max())
 {
@@ -148,11 +147,14 @@ StreamRun StreamFrom(FileWindow& file, off_t at, const MpegFrame& first,
         } else if (frame) {
             run.next = at;
             break;
-        } else if (const off_t tagsEnd = Id3TagsEnd(file.Fd(), at); tagsEnd > at) {
-            at = tagsEnd;
+        } else if (const std::optional<MpegTag> tag = MpegTagAt(file.Fd(), at, file.Length())) {
+            at = tag->end;
         } else if (const std::optional<off_t> found = RunWithin(file, at, &first)) {
             at = FirstOwnFrame(file, at, *found, first);
         } else {
+            // A single frame of its own among those bytes, which the decoder decodes, leaves them unnamed.
+            const off_t reach = std::min(at + kMpegGapBytes, file.Length());
+            run.unread = FirstOwnFrame(file, at, reach, first) == reach ? at : 0;
             break;
         }
     }
@@ -166,6 +168,7 @@ void ReadOtherStreams(FileWindow& file, std::optional<off_t> at, MpegStart* star
         const MpegFrame first = *file.FrameAt(*at); // a run starts there
         const StreamRun run = StreamFrom(file, *at, first);
         start->others.push_back({*at, first, run.samples});
+        start->unreadAt = run.unread;
         at = run.next;
     }
     start->moreStreamsAt = at.value_or(0);
@@ -231,20 +234,6 @@ std::uint64_t ReadLengthFrame(FileWindow& file, const MpegFrame& frame, MpegStar
 
 } // namespace
 
-off_t Id3TagsEnd(int fd, off_t from)
-{
-    off_t at = from;
-    unsigned char tag[kId3Header];
-    for (int tags = 0; tags < kMaxTags && pread(fd, tag, sizeof tag, at) == ssize_t(sizeof tag) &&
-                       std::memcmp(tag, "ID3", 3) == 0 && tag[3] != 0xFF && tag[4] != 0xFF &&
-                       std::all_of(tag + 6, tag + 10, [](unsigned char byte) { return byte < 0x80; });
-         ++tags) {
-        const bool footer = tag[3] == 4 && (tag[5] & 0x10);
-        at += kId3Header + off_t(ReadNumber(tag + 6, 4, true, 7)) + (footer ? kId3Header : 0);
-    }
-    return at;
-}
-
 MpegStart MpegStartOf(int fd, off_t length, bool lookPastBytes)
 {
     MpegStart start;
@@ -268,7 +257,9 @@ MpegStart MpegStartOf(int fd, off_t length, bool lookPastBytes)
     start.frameSamples = frame->samples;
     start.frames =
         start.decoderCounts ? std::min(run.frames, counted / std::uint64_t(frame->samples)) : run.frames;
+    start.unreadAt = run.unread;
     ReadOtherStreams(file, run.next, &start);
+    start.unreadBytes = start.unreadAt > 0 ? length - start.unreadAt : 0;
     return start;
 }
 
