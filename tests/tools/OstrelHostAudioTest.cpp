@@ -1648,6 +1648,62 @@ INSTANTIATE_TEST_SUITE_P(OstrelHostAudio, TagsAmongMpegStreams, ::testing::Value
                              return TestNameOf(info.param);
                          });
 
+// Files that lame 3.100 wrote with a CRC after every header (lame -p -b KBPS --resample RATE, of a sweep
+// of 0.12 s), in MPEG-1, 2 and 2.5, of one channel and of two. lame writes its Info frame's tag as far
+// after the header as it stands without a CRC, where the decoder looks for it.
+constexpr std::string_view kLameCrcFiles[] = {"lame-crc-48000-mono.mp3", "lame-crc-44100-stereo.mp3",
+                                              "lame-crc-24000-mono.mp3", "lame-crc-22050-stereo.mp3",
+                                              "lame-crc-11025-mono.mp3", "lame-crc-8000-stereo.mp3"};
+
+std::string TestDataFile(std::string_view name)
+{
+    return std::string(OSTREL_SOURCE_DIR) + "/tests/tools/data/" + std::string(name);
+}
+
+class LameCrcFiles : public ::testing::TestWithParam<std::string_view> {};
+
+// Each renders, gapless, every sample that the decoder decodes, bit for bit, without a word: its Info
+// frame is read as such, not as a frame of audio that the decoder leaves out, and the decoder is not
+// asked to count the frames that the Info frame counts (which its scan and return to the start would
+// round the samples of MPEG-2 and 2.5 otherwise).
+TEST_P(LameCrcFiles, RenderWhatTheDecoderDecodes)
+{
+    TempDir dir("mpeg-crc");
+    const std::string file = ReadWholeFile(TestDataFile(GetParam()));
+    ASSERT_FALSE(file.empty()) << TestDataFile(GetParam());
+    const std::size_t held = FramesByMpg123(dir.File("all.mp3"), file);
+    const std::size_t decoded = FramesByMpg123(dir.File("gapless.mp3"), file, false);
+    ASSERT_GT(held, decoded) << "no Info frame, or no encoder's delay and padding in it";
+    RenderMpegRow(dir,
+                  {std::string(GetParam()), file, file, DecodedByMpg123(TestDataFile(GetParam())).size()});
+}
+
+INSTANTIATE_TEST_SUITE_P(OstrelHostAudio, LameCrcFiles, ::testing::ValuesIn(kLameCrcFiles),
+                         [](const ::testing::TestParamInfo<std::string_view>& info) {
+                             return TestNameOf(info.param);
+                         });
+
+// The decoder reads an Info frame's tag only where lame writes it, after zeros but for the two bytes
+// that a CRC takes: a tag two bytes later, where it would stand after the CRC, and one after a byte of
+// side information are audio, which it decodes with the frames after it and no gapless ends.
+TEST(OstrelHostAudio, AnInfoTagElsewhereIsAudio)
+{
+    TempDir dir("mpeg-info");
+    const std::string file = ReadWholeFile(TestDataFile("lame-crc-44100-stereo.mp3"));
+    const std::size_t first = file.size() - WithoutFirstFrame(file).size(), tag = 4 + 32;
+    ASSERT_EQ(file.substr(tag, 4), "Info");
+    const std::string afterTheCrc =
+        file.substr(0, tag) + std::string(2, '\0') + file.substr(tag, first - tag - 2) + file.substr(first);
+    const std::string sideInformation = std::string(file).replace(20, 1, "\x01");
+    const std::size_t every = 2 * FramesByMpg123(dir.File("all.mp3"), file);
+    for (const MpegRow& row :
+         {MpegRow{"after-the-crc.mp3", afterTheCrc, afterTheCrc, every},
+          MpegRow{"after-side-information.mp3", sideInformation, sideInformation, every}}) {
+        SCOPED_TRACE(row.name);
+        RenderMpegRow(dir, row);
+    }
+}
+
 // The warning, after the input's name, of a file cut short that holds the frames of those its header
 // declares ("4800 of 5800").
 std::string CutShort(const std::string& heldOfDeclared)

@@ -193,10 +193,21 @@ std::optional<off_t> FirstMpegHeader(FileWindow& file, off_t at, bool lookPast)
     return lookPast ? RunWithin(file, at, nullptr) : std::nullopt;
 }
 
+// Whether the file's bytes from from up to to are all zeros.
+bool ZerosBetween(int fd, off_t from, off_t to)
+{
+    unsigned char bytes[32];
+    const std::size_t count = std::size_t(to - from);
+    return count <= sizeof bytes && pread(fd, bytes, count, from) == ssize_t(count) &&
+           std::all_of(bytes, bytes + count, [](unsigned char byte) { return byte == 0; });
+}
+
 // What the first frame, of layer III audio, at start->audio says of the stream's length. A Xing or Info
 // frame counts the frames after it where its first flag says so, in the 4 bytes after its flags; its
-// tag follows the side information (17 or 32 bytes in MPEG-1, 9 or 17 in MPEG-2 and 2.5, for one
-// channel or two) and a CRC where there is one. The decoder reads it and ends its audio there, gapless,
+// tag stands as far after the header as the side information is long (17 or 32 bytes in MPEG-1, 9 or 17
+// in MPEG-2 and 2.5, for one channel or two), where the bytes between are zeros but for the first two,
+// with a CRC or without: the encoders that write a CRC after every header write the tag there all the
+// same, and the decoder looks for it nowhere else. It reads it and ends its audio there, gapless,
 // but takes a count of 0 for none. A VBRI frame, whose tag stands 32 bytes after the header, counts
 // the frames after it 14 bytes after its tag in version 1, the one known, or gives 0 for no count; it
 // holds no audio, but the decoder reads it as audio, so the view starts after it. The decoder decodes
@@ -207,11 +218,11 @@ std::uint64_t ReadLengthFrame(FileWindow& file, const MpegFrame& frame, MpegStar
     if (frame.layer != 3) {
         return 0;
     }
-    const off_t xing = start->audio + 4 + (frame.mpeg1 ? (frame.mono ? 17 : 32) : (frame.mono ? 9 : 17)) +
-                       (frame.crc ? 2 : 0);
+    const off_t xing = start->audio + 4 + (frame.mpeg1 ? (frame.mono ? 17 : 32) : (frame.mono ? 9 : 17));
     const off_t vbri = start->audio + 4 + 32;
     char tag[4];
-    if (pread(file.Fd(), tag, sizeof tag, xing) == ssize_t(sizeof tag) &&
+    if (ZerosBetween(file.Fd(), start->audio + 6, xing) &&
+        pread(file.Fd(), tag, sizeof tag, xing) == ssize_t(sizeof tag) &&
         (std::memcmp(tag, "Xing", 4) == 0 || std::memcmp(tag, "Info", 4) == 0)) {
         const std::optional<std::uint64_t> flags = ReadNumberAt(file.Fd(), xing + 4, 4, true);
         const std::uint64_t frames =
