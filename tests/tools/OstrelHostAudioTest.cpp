@@ -1538,6 +1538,12 @@ std::vector<MpegRow> TagRows(const TempDir& dir)
          uncounted + uncounted, 2 * 6912},
         {"ape-and-id3v1-then-the-same-stream.mp3", uncounted + apeCover + Id3v1() + uncounted,
          uncounted + uncounted, 2 * 6912},
+        // The decoder does not look through a Lyrics3 tag of 70,000 bytes, and loses its stream there.
+        {"lyrics3-v2-then-the-same-stream.mp3",
+         uncounted + lyrics2 + Id3v1() + uncounted,
+         uncounted,
+         6912,
+         {LostStream(6912, uncounted.size())}},
         {"id3v1-and-a-cover-past-a-count.mp3",
          counted + id3v1AndCover + counted,
          counted,
@@ -1606,6 +1612,7 @@ std::vector<MpegRow> TagRows(const TempDir& dir)
 // Each row of TagRows a test of its own, by its name.
 constexpr std::string_view kTagRowNames[] = {"id3v1-and-a-cover-then-the-same-stream.mp3",
                                              "ape-and-id3v1-then-the-same-stream.mp3",
+                                             "lyrics3-v2-then-the-same-stream.mp3",
                                              "id3v1-and-a-cover-past-a-count.mp3",
                                              "id3v1-and-a-cover-then-22-kHz.mp3",
                                              "ape-with-a-cover-then-22-kHz.mp3",
