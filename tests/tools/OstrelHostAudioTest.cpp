@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/FolderEntries.h"
@@ -32,10 +34,13 @@
 #include "support/XvfbServer.h"
 #include "tests/core/FileSizeLimit.h"
 #include "tests/tools/HostRun.h"
+#include "tests/tools/MpegTagBytes.h"
 
 namespace {
 using ostrel::test::FolderEntries;
 using ostrel::test::HostRun;
+using ostrel::test::Id3;
+using ostrel::test::Id3WithFooter;
 using ostrel::test::ReadWholeFile;
 using ostrel::test::ShellQuoted;
 using ostrel::test::TempDir;
@@ -445,26 +450,6 @@ std::string WithoutFirstFrame(const std::string& mp3)
     }
     const auto bits = static_cast<unsigned char>(mp3[2]);
     return mp3.substr(std::size_t(144000 * kKbps[bits >> 4] / kRates[(bits >> 2) & 3] + ((bits >> 1) & 1)));
-}
-
-// An ID3v2 tag of the version (2 to 4) and flags, whose size, in 4 bytes of 7 bits, says size; its body
-// padded with zeros to that size.
-std::string Id3(std::uint64_t size, int version = 3, int flags = 0, const std::string& body = "")
-{
-    std::string syncSafe;
-    for (int k = 3; k >= 0; --k) {
-        syncSafe += char((size >> (7 * k)) & 0x7F);
-    }
-    return "ID3" + Number(std::uint64_t(version), 1) + Number(0, 1) + Number(std::uint64_t(flags), 1) +
-           syncSafe + body + std::string(size - std::min<std::uint64_t>(size, body.size()), '\0');
-}
-
-// A version 4 tag of size bytes with the footer that its flag 0x10 announces: "3DI" and the header's
-// other 7 bytes.
-std::string Id3WithFooter(std::uint64_t size)
-{
-    const std::string tag = Id3(size, 4, 0x10);
-    return tag + "3DI" + tag.substr(3, 7);
 }
 
 // count frames of the header's 4 bytes and zeros, bytes each: in every layer, a frame of zeros after
@@ -1707,6 +1692,257 @@ TEST(OstrelHostAudio, AnMpegStreamRendersItsAudioFramesAlone)
             warnings.push_back("ostrel-host: warning: " + in + warning);
         }
         EXPECT_EQ(WarningLines(run.out), warnings) << c.name;
+    }
+}
+
+// A row of a table of MPEG files: its bytes, what the decoder decodes of them alone (its samples, as
+// many as given), and the warnings after the input's name.
+struct MpegRow {
+    std::string name;
+    std::string file, decoded;
+    std::size_t samples;
+    std::vector<std::string> warnings = {};
+};
+
+// Renders the row's file, bypassed, in blocks of 7 frames and of the default size: both give, bit for
+// bit, the samples that the decoder decodes of the row's decoded bytes, and the row's warnings alone.
+void RenderMpegRow(const TempDir& dir, const MpegRow& row)
+{
+    const std::string in = dir.File(row.name), decoded = dir.File("decoded.mp3");
+    std::ofstream(in, std::ios::binary) << row.file;
+    std::ofstream(decoded, std::ios::binary) << row.decoded;
+    const std::vector<float> expected = DecodedByMpg123(decoded);
+    EXPECT_EQ(expected.size(), row.samples);
+    std::vector<std::string> warnings;
+    for (const std::string& warning : row.warnings) {
+        warnings.push_back("ostrel-host: warning: " + in + warning);
+    }
+    for (const char* block : {"", " --block 7"}) {
+        const std::string out = dir.File("out.wav");
+        const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass" + block);
+        ASSERT_EQ(run.exitCode, 0) << block << "\n" << run.out;
+        int channels = 0;
+        EXPECT_EQ(ostrel::test::ReadWav(out, &channels), expected) << block;
+        EXPECT_EQ(WarningLines(run.out), warnings) << block;
+    }
+}
+
+// The warning, after the input's name, that the bytes after byte at, up to the file's end, were not
+// read as audio.
+std::string NotRead(std::size_t bytes, std::size_t at)
+{
+    return ": the " + std::to_string(bytes) + " bytes after byte " + std::to_string(at) +
+           " were not read as audio, as no frame of the stream follows within 65536 bytes";
+}
+
+// Files joined with cat, with the tags that writers put at a file's end and start between them, and
+// files that such tags or other bytes end. Each tag is walked past by its own size, however large (a
+// cover's outgrows the bytes looked through for a frame): the stream goes on after it where the decoder
+// goes on, a Xing frame's count ends it and names the frames past it, and another stream after it is
+// named. Tags that end the file are no loss; other bytes that no frame follows within reach are named,
+// from where they start to the file's end.
+std::vector<MpegRow> TagRows(const TempDir& dir)
+{
+    using ostrel::test::Ape;
+    using ostrel::test::ApeCover;
+    using ostrel::test::ApeItem;
+    using ostrel::test::Id3v1;
+    using ostrel::test::Id3v1Extended;
+    using ostrel::test::Lyrics3v1;
+    using ostrel::test::Lyrics3v2;
+    using ostrel::test::LyricsField;
+    const int mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    // A stream with a Xing frame's count at 44100 Hz, the same without it, and another stream (MPEG-2 at
+    // 22050 Hz, with a Xing frame), as the library writes them.
+    const std::string counted = Written(dir.File("w"), mp3, 44100),
+                      at22k = Written(dir.File("w"), mp3, 22050);
+    const std::string uncounted = WithoutFirstFrame(counted);
+    const std::size_t framesAt22k = FramesByMpg123(dir.File("w"), at22k),
+                      framesAt44k = FramesByMpg123(dir.File("w"), counted);
+    const std::string at22kName = "MPEG-2 layer III at 22050 Hz, 1 channel";
+    const std::string id3v1AndCover = Id3v1() + Id3(361000);
+    const std::string apeCover = Ape(ApeItem("Title", "a song") + ApeCover(100000), 2, true);
+    const std::string lyrics2 =
+        Lyrics3v2(LyricsField("IND", "10") + LyricsField("LYR", std::string(70000, 'w')));
+    const std::string zeros70000(70000, '\0');
+    // A single frame of the stream's own, silent, among other bytes at its end: the decoder decodes it.
+    const std::string single = uncounted + std::string(100, '\0') +
+                               SilentFrames(uncounted.substr(0, 4), FramesBytes(uncounted, 1), 1);
+    return {
+        {"id3v1-and-a-cover-then-the-same-stream.mp3", uncounted + id3v1AndCover + uncounted,
+         uncounted + uncounted, 2 * 6912},
+        {"ape-and-id3v1-then-the-same-stream.mp3", uncounted + apeCover + Id3v1() + uncounted,
+         uncounted + uncounted, 2 * 6912},
+        // The decoder does not look through a Lyrics3 tag of 70,000 bytes, and loses its stream there.
+        {"lyrics3-v2-then-the-same-stream.mp3",
+         uncounted + lyrics2 + Id3v1() + uncounted,
+         uncounted,
+         6912,
+         {LostStream(6912, uncounted.size())}},
+        {"id3v1-and-a-cover-past-a-count.mp3",
+         counted + id3v1AndCover + counted,
+         counted,
+         kFrames,
+         {": " + std::to_string(framesAt44k) + " frames past the header's count were left out"}},
+        {"id3v1-and-a-cover-then-22-kHz.mp3",
+         counted + id3v1AndCover + at22k,
+         counted,
+         kFrames,
+         {OtherStream(framesAt22k, at22kName, counted.size() + id3v1AndCover.size())}},
+        {"ape-with-a-cover-then-22-kHz.mp3",
+         counted + apeCover + at22k,
+         counted,
+         kFrames,
+         {OtherStream(framesAt22k, at22kName, counted.size() + apeCover.size())}},
+        {"ape-without-a-header-with-a-cover-then-22-kHz.mp3",
+         counted + Ape(ApeCover(100000), 1, false) + at22k,
+         counted,
+         kFrames,
+         {OtherStream(framesAt22k, at22kName, counted.size() + Ape(ApeCover(100000), 1, false).size())}},
+        {"extended-id3v1-then-22-kHz.mp3",
+         counted + Id3v1Extended() + at22k,
+         counted,
+         kFrames,
+         {OtherStream(framesAt22k, at22kName, counted.size() + Id3v1Extended().size())}},
+        {"lyrics3-v1-then-22-kHz.mp3",
+         counted + Lyrics3v1("[00:01]words") + Id3v1() + at22k,
+         counted,
+         kFrames,
+         {OtherStream(framesAt22k, at22kName, counted.size() + Lyrics3v1("[00:01]words").size() + 128)}},
+        {"lyrics3-v2-then-22-kHz.mp3",
+         counted + lyrics2 + Id3v1() + at22k,
+         counted,
+         kFrames,
+         {OtherStream(framesAt22k, at22kName, counted.size() + lyrics2.size() + 128)}},
+        {"ending-in-ape-lyrics3-and-id3v1.mp3", counted + apeCover + lyrics2 + Id3v1(), counted, kFrames},
+        {"ending-in-zeros.mp3",
+         counted + std::string(1000, '\0'),
+         counted,
+         kFrames,
+         {NotRead(1000, counted.size())}},
+        {"ending-in-bytes-and-id3v1.mp3",
+         counted + Noise(300) + Id3v1(),
+         counted,
+         kFrames,
+         {NotRead(428, counted.size())}},
+        {"ending-in-a-cut-tag.mp3",
+         counted + Id3(1000).substr(0, 500),
+         counted,
+         kFrames,
+         {NotRead(500, counted.size())}},
+        {"ending-in-bytes-and-a-frame.mp3", single, single, 6912 + 1152},
+        {"70000-zeros-then-the-same-stream.mp3",
+         uncounted + zeros70000 + uncounted,
+         uncounted,
+         6912,
+         {NotRead(70000 + uncounted.size(), uncounted.size())}},
+        {"70000-zeros-then-22-kHz.mp3",
+         counted + zeros70000 + at22k,
+         counted,
+         kFrames,
+         {NotRead(70000 + at22k.size(), counted.size())}},
+    };
+}
+
+// Each row of TagRows a test of its own, by its name.
+constexpr std::string_view kTagRowNames[] = {"id3v1-and-a-cover-then-the-same-stream.mp3",
+                                             "ape-and-id3v1-then-the-same-stream.mp3",
+                                             "lyrics3-v2-then-the-same-stream.mp3",
+                                             "id3v1-and-a-cover-past-a-count.mp3",
+                                             "id3v1-and-a-cover-then-22-kHz.mp3",
+                                             "ape-with-a-cover-then-22-kHz.mp3",
+                                             "ape-without-a-header-with-a-cover-then-22-kHz.mp3",
+                                             "extended-id3v1-then-22-kHz.mp3",
+                                             "lyrics3-v1-then-22-kHz.mp3",
+                                             "lyrics3-v2-then-22-kHz.mp3",
+                                             "ending-in-ape-lyrics3-and-id3v1.mp3",
+                                             "ending-in-zeros.mp3",
+                                             "ending-in-bytes-and-id3v1.mp3",
+                                             "ending-in-a-cut-tag.mp3",
+                                             "ending-in-bytes-and-a-frame.mp3",
+                                             "70000-zeros-then-the-same-stream.mp3",
+                                             "70000-zeros-then-22-kHz.mp3"};
+
+// A test's name of a row's: its letters and digits.
+std::string TestNameOf(std::string_view name)
+{
+    std::string test;
+    for (const char c : name.substr(0, name.rfind('.'))) {
+        test += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return test;
+}
+
+class TagsAmongMpegStreams : public ::testing::TestWithParam<std::string_view> {};
+
+TEST_P(TagsAmongMpegStreams, AreWalkedPast)
+{
+    TempDir dir("mpeg-tags");
+    const std::vector<MpegRow> rows = TagRows(dir);
+    ASSERT_EQ(rows.size(), std::size(kTagRowNames)) << "a row without a test, or a test without a row";
+    const auto row = std::ranges::find(rows, GetParam(), &MpegRow::name);
+    ASSERT_NE(row, rows.end()) << GetParam() << " is no row";
+    RenderMpegRow(dir, *row);
+}
+
+INSTANTIATE_TEST_SUITE_P(OstrelHostAudio, TagsAmongMpegStreams, ::testing::ValuesIn(kTagRowNames),
+                         [](const ::testing::TestParamInfo<std::string_view>& info) {
+                             return TestNameOf(info.param);
+                         });
+
+// Files that lame 3.100 wrote with a CRC after every header (lame -p -b KBPS --resample RATE, of a sweep
+// of 0.12 s), in MPEG-1, 2 and 2.5, of one channel and of two. lame writes its Info frame's tag as far
+// after the header as it stands without a CRC, where the decoder looks for it.
+constexpr std::string_view kLameCrcFiles[] = {"lame-crc-48000-mono.mp3", "lame-crc-44100-stereo.mp3",
+                                              "lame-crc-24000-mono.mp3", "lame-crc-22050-stereo.mp3",
+                                              "lame-crc-11025-mono.mp3", "lame-crc-8000-stereo.mp3"};
+
+std::string TestDataFile(std::string_view name)
+{
+    return std::string(OSTREL_SOURCE_DIR) + "/tests/tools/data/" + std::string(name);
+}
+
+class LameCrcFiles : public ::testing::TestWithParam<std::string_view> {};
+
+// Each renders, gapless, every sample that the decoder decodes, bit for bit, without a word: its Info
+// frame is read as such, not as a frame of audio that the decoder leaves out, and the decoder is not
+// asked to count the frames that the Info frame counts (which its scan and return to the start would
+// round the samples of MPEG-2 and 2.5 otherwise).
+TEST_P(LameCrcFiles, RenderWhatTheDecoderDecodes)
+{
+    TempDir dir("mpeg-crc");
+    const std::string file = ReadWholeFile(TestDataFile(GetParam()));
+    ASSERT_FALSE(file.empty()) << TestDataFile(GetParam());
+    const std::size_t held = FramesByMpg123(dir.File("all.mp3"), file);
+    const std::size_t decoded = FramesByMpg123(dir.File("gapless.mp3"), file, false);
+    ASSERT_GT(held, decoded) << "no Info frame, or no encoder's delay and padding in it";
+    RenderMpegRow(dir,
+                  {std::string(GetParam()), file, file, DecodedByMpg123(TestDataFile(GetParam())).size()});
+}
+
+INSTANTIATE_TEST_SUITE_P(OstrelHostAudio, LameCrcFiles, ::testing::ValuesIn(kLameCrcFiles),
+                         [](const ::testing::TestParamInfo<std::string_view>& info) {
+                             return TestNameOf(info.param);
+                         });
+
+// The decoder reads an Info frame's tag only where lame writes it, after zeros but for the two bytes
+// that a CRC takes: a tag two bytes later, where it would stand after the CRC, and one after a byte of
+// side information are audio, which it decodes with the frames after it and no gapless ends.
+TEST(OstrelHostAudio, AnInfoTagElsewhereIsAudio)
+{
+    TempDir dir("mpeg-info");
+    const std::string file = ReadWholeFile(TestDataFile("lame-crc-44100-stereo.mp3"));
+    const std::size_t first = file.size() - WithoutFirstFrame(file).size(), tag = 4 + 32;
+    ASSERT_EQ(file.substr(tag, 4), "Info");
+    const std::string afterTheCrc =
+        file.substr(0, tag) + std::string(2, '\0') + file.substr(tag, first - tag - 2) + file.substr(first);
+    const std::string sideInformation = std::string(file).replace(20, 1, "\x01");
+    const std::size_t every = 2 * FramesByMpg123(dir.File("all.mp3"), file);
+    for (const MpegRow& row :
+         {MpegRow{"after-the-crc.mp3", afterTheCrc, afterTheCrc, every},
+          MpegRow{"after-side-information.mp3", sideInformation, sideInformation, every}}) {
+        SCOPED_TRACE(row.name);
+        RenderMpegRow(dir, row);
     }
 }
 

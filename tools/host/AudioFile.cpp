@@ -65,6 +65,12 @@ std::vector<std::string> MpegWarnings(const MpegStart& mpeg)
         warnings.push_back(": the streams after byte " + std::to_string(mpeg.moreStreamsAt) +
                            " were left out too");
     }
+    if (mpeg.unreadAt > 0) {
+        warnings.push_back(": the " + std::to_string(mpeg.unreadBytes) + " bytes after byte " +
+                           std::to_string(mpeg.unreadAt) +
+                           " were not read as audio, as no frame of the stream follows within " +
+                           std::to_string(kMpegGapBytes) + " bytes");
+    }
     return warnings;
 }
 

@@ -79,7 +79,6 @@ std::optional<MpegFrame> MpegFrameOf(std::uint32_t h)
     frame.mpeg1 = mpeg1;
     frame.rate = kMpeg1Rates[RateIndex(h)] >> (mpeg1 ? 0 : Version(h) == 2 ? 1 : 2);
     frame.mono = Mono(h);
-    frame.crc = ((h >> 16) & 1) == 0;
     const int slots = row->samples / (8 * row->slotBytes) * row->kbps[BitrateIndex(h)] * 1000 / frame.rate;
     frame.bytes = off_t(slots + int((h >> 9) & 1)) * row->slotBytes;
     frame.samples = row->samples;

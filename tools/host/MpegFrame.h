@@ -15,7 +15,6 @@ struct MpegFrame {
     off_t bytes = 0;    // of the whole frame, its header and padding included
     int samples = 0;    // per channel
     bool mono = false;
-    bool crc = false; // a CRC follows the header
 
     // Whether the frame whose header is other belongs to the same stream: the same version, layer and
     // rate, and one channel or two alike (stereo, joint stereo and dual channels are two), as the decoder

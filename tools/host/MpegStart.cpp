@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kId3Header = 10;
 // The frames of one stream, each where the one before ends, that make bytes a stream: a frame's sync
 // and fields turn up in other bytes too, a run of them hardly ever.
 constexpr int kRunFrames = 4;
@@ -120,14 +119,16 @@ struct StreamRun {
     std::uint64_t samples = 0; // per channel, in them
     off_t end = 0;             // where the last of them ends
     std::optional<off_t> next; // where another stream starts; none where the file ends first
+    off_t unread = 0;          // where other bytes start that no frame of the stream follows within
+                               // reach, which the file ends after; 0 for none
 };
 
 // The stream of first's frames from at: its whole frames, each where the one before it ends, up to a
-// frame of another stream, which the decoder takes for a new format; after ID3v2 tags, which the decoder
-// skips there (as files joined with cat hold them), it goes on, and after other bytes at the next run of
-// frames or two of its own, as a decoder finds it again, where those are its own (or at a single frame
-// of its own before them), and ends where they are another stream's.
-// It ends after most frames, where given, too.
+// frame of another stream, which the decoder takes for a new format; after tags, each walked past by its
+// own size (files joined with cat hold them, and a cover's outgrows the bytes looked through), it goes
+// on, and after other bytes at the next run of frames or two of its own, as a decoder finds it again,
+// where those are its own (or at a single frame of its own before them), and ends where they are another
+// stream's or where none follows them within reach. It ends after most frames, where given, too.
 StreamRun StreamFrom(FileWindow& file, off_t at, const MpegFrame& first,
                      std::uint64_t most = std::numeric_limits<std::uint64_t>::max())
 {
@@ -146,11 +147,14 @@ StreamRun StreamFrom(FileWindow& file, off_t at, const MpegFrame& first,
         } else if (frame) {
             run.next = at;
             break;
-        } else if (const off_t tagsEnd = Id3TagsEnd(file.Fd(), at); tagsEnd > at) {
-            at = tagsEnd;
+        } else if (const std::optional<MpegTag> tag = MpegTagAt(file.Fd(), at, file.Length())) {
+            at = tag->end;
         } else if (const std::optional<off_t> found = RunWithin(file, at, &first)) {
             at = FirstOwnFrame(file, at, *found, first);
         } else {
+            // A single frame of its own among those bytes, which the decoder decodes, leaves them unnamed.
+            const off_t reach = std::min(at + kMpegGapBytes, file.Length());
+            run.unread = FirstOwnFrame(file, at, reach, first) == reach ? at : 0;
             break;
         }
     }
@@ -164,6 +168,7 @@ void ReadOtherStreams(FileWindow& file, std::optional<off_t> at, MpegStart* star
         const MpegFrame first = *file.FrameAt(*at); // a run starts there
         const StreamRun run = StreamFrom(file, *at, first);
         start->others.push_back({*at, first, run.samples});
+        start->unreadAt = run.unread;
         at = run.next;
     }
     start->moreStreamsAt = at.value_or(0);
@@ -188,10 +193,21 @@ std::optional<off_t> FirstMpegHeader(FileWindow& file, off_t at, bool lookPast)
     return lookPast ? RunWithin(file, at, nullptr) : std::nullopt;
 }
 
+// Whether the file's bytes from from up to to are all zeros.
+bool ZerosBetween(int fd, off_t from, off_t to)
+{
+    unsigned char bytes[32];
+    const std::size_t count = std::size_t(to - from);
+    return count <= sizeof bytes && pread(fd, bytes, count, from) == ssize_t(count) &&
+           std::all_of(bytes, bytes + count, [](unsigned char byte) { return byte == 0; });
+}
+
 // What the first frame, of layer III audio, at start->audio says of the stream's length. A Xing or Info
 // frame counts the frames after it where its first flag says so, in the 4 bytes after its flags; its
-// tag follows the side information (17 or 32 bytes in MPEG-1, 9 or 17 in MPEG-2 and 2.5, for one
-// channel or two) and a CRC where there is one. The decoder reads it and ends its audio there, gapless,
+// tag stands as far after the header as the side information is long (17 or 32 bytes in MPEG-1, 9 or 17
+// in MPEG-2 and 2.5, for one channel or two), where the bytes between are zeros but for the first two,
+// with a CRC or without: the encoders that write a CRC after every header write the tag there all the
+// same, and the decoder looks for it nowhere else. It reads it and ends its audio there, gapless,
 // but takes a count of 0 for none. A VBRI frame, whose tag stands 32 bytes after the header, counts
 // the frames after it 14 bytes after its tag in version 1, the one known, or gives 0 for no count; it
 // holds no audio, but the decoder reads it as audio, so the view starts after it. The decoder decodes
@@ -202,11 +218,11 @@ std::uint64_t ReadLengthFrame(FileWindow& file, const MpegFrame& frame, MpegStar
     if (frame.layer != 3) {
         return 0;
     }
-    const off_t xing = start->audio + 4 + (frame.mpeg1 ? (frame.mono ? 17 : 32) : (frame.mono ? 9 : 17)) +
-                       (frame.crc ? 2 : 0);
+    const off_t xing = start->audio + 4 + (frame.mpeg1 ? (frame.mono ? 17 : 32) : (frame.mono ? 9 : 17));
     const off_t vbri = start->audio + 4 + 32;
     char tag[4];
-    if (pread(file.Fd(), tag, sizeof tag, xing) == ssize_t(sizeof tag) &&
+    if (ZerosBetween(file.Fd(), start->audio + 6, xing) &&
+        pread(file.Fd(), tag, sizeof tag, xing) == ssize_t(sizeof tag) &&
         (std::memcmp(tag, "Xing", 4) == 0 || std::memcmp(tag, "Info", 4) == 0)) {
         const std::optional<std::uint64_t> flags = ReadNumberAt(file.Fd(), xing + 4, 4, true);
         const std::uint64_t frames =
@@ -228,31 +244,6 @@ std::uint64_t ReadLengthFrame(FileWindow& file, const MpegFrame& frame, MpegStar
 }
 
 } // namespace
-
-off_t Id3TagEnd(int fd, off_t at)
-{
-    unsigned char tag[kId3Header];
-    if (pread(fd, tag, sizeof tag, at) != ssize_t(sizeof tag) || std::memcmp(tag, "ID3", 3) != 0 ||
-        tag[3] == 0xFF || tag[4] == 0xFF ||
-        !std::all_of(tag + 6, tag + 10, [](unsigned char byte) { return byte < 0x80; })) {
-        return at;
-    }
-    const bool footer = tag[3] == 4 && (tag[5] & 0x10);
-    return at + kId3Header + off_t(ReadNumber(tag + 6, 4, true, 7)) + (footer ? kId3Header : 0);
-}
-
-off_t Id3TagsEnd(int fd, off_t from)
-{
-    off_t at = from;
-    for (int tags = 0; tags < kMaxId3Tags; ++tags) {
-        const off_t end = Id3TagEnd(fd, at);
-        if (end == at) {
-            break;
-        }
-        at = end;
-    }
-    return at;
-}
 
 MpegStart MpegStartOf(int fd, off_t length, bool lookPastBytes)
 {
@@ -277,7 +268,9 @@ MpegStart MpegStartOf(int fd, off_t length, bool lookPastBytes)
     start.frameSamples = frame->samples;
     start.frames =
         start.decoderCounts ? std::min(run.frames, counted / std::uint64_t(frame->samples)) : run.frames;
+    start.unreadAt = run.unread;
     ReadOtherStreams(file, run.next, &start);
+    start.unreadBytes = start.unreadAt > 0 ? length - start.unreadAt : 0;
     return start;
 }
 

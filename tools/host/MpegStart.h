@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/host/MpegFrame.h"
+#include "tools/host/MpegTag.h"
 
 // A stream after the first that a file holds, as files of another version, layer, rate or channels
 // joined with cat give: the decoder takes its first frame for a new format and ends its audio there.
@@ -35,22 +36,14 @@ struct MpegStart {
     int frameSamples = 0;        // per channel, in each of them
     std::vector<MpegOtherStream> others; // the streams after the first, in order, at most kMaxOtherStreams
     off_t moreStreamsAt = 0;             // where streams after those begin; 0 for none
+    off_t unreadAt = 0;    // where the last stream is followed by other bytes, up to the file's end, in
+                           // which no frame of it follows within reach (not tags, which are walked past);
+                           // 0 for none
+    off_t unreadBytes = 0; // from there to the file's end, which the decoder does not read as audio
 };
 
 // The streams after the first that are named one by one; a file of more is damaged or made to be.
 constexpr std::size_t kMaxOtherStreams = 16;
-
-// Where the ID3v2 tags that stand one after the other from the byte from of the file at fd (those that
-// open it by default) end; from where none does. A tag's header holds its version (2, 3 or 4) and
-// revision, flags, and its size in 4 bytes of 7 bits, which a header of 10 bytes precedes and, in version
-// 4 alone, a footer of 10 bytes follows. Bytes that break those rules are no tag. Reads with pread, so
-// the file's position stays as it is.
-off_t Id3TagsEnd(int fd, off_t from = 0);
-// The tags that Id3TagsEnd walks one after the other; a file has one or two.
-constexpr int kMaxId3Tags = 64;
-// Where the single ID3v2 tag at at of the file at fd ends, by the rules of Id3TagsEnd; at where none
-// starts there.
-off_t Id3TagEnd(int fd, off_t at);
 
 // Where the MPEG audio that the file at fd, of length bytes, holds starts, after its ID3v2 tags, how its
 // frames are counted, and the streams after the first. The first frame is the one there; where none is,

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/PrintableText.h"
-#include "tools/host/MpegStart.h"
+#include "tools/host/MpegTag.h"
 
 namespace {
 
