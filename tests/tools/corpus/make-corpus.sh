@@ -67,7 +67,7 @@ to_pipe() {
   shift 4
   "$@" | cat >"$name"
   check_written "$name"
-  add_row "$name" "$writer" "$(quoted "$@") | cat > $name" "$reference" "$warning"
+  add_row "$name" "$writer" "${pipe_link:-}$(quoted "$@") | cat > $name" "$reference" "$warning"
 }
 
 # The frames libsndfile reads from a file, to the end of what it holds.
@@ -201,6 +201,7 @@ for spec in "wav:" "wav:-float32" "w64:" "rf64:" "aiff:" "aiff:-float32" "au:" "
   case $suffix in
   au | sf | paf | pvf | sds | avr | mpc | flac | ogg | mp3)
     ln -sf /dev/stdout "pipe.$suffix"
+    pipe_link="ln -sf /dev/stdout pipe.$suffix; "
     [[ $reference == "$sf" ]] && reference="$sf $stem.$suffix"
     warning=$none
     # A MIDI sample dump written to a pipe declares a length of 0, which libsndfile reads as none.
@@ -216,6 +217,8 @@ for name in sndfile-wav.wav sndfile-wav-float32.wav sndfile-w64.w64 sndfile-rf64
   cut_short "$name" sndfile-convert
 done
 cut_short sndfile-caf.caf sndfile-convert "$(caf_samples_at sndfile-caf.caf)" 2
+
+pipe_link=
 
 # lame: MPEG-1, 2 and 2.5; CBR, VBR and ABR; without the Info/Xing frame (-t), with CRCs (-p), tags.
 lame=(lame --quiet)
