@@ -2,7 +2,6 @@
 // format by its name, FLAC clipped to full scale, renders longer than a WAV holds, and outputs that
 // hold nothing but the audio and the format (the same bytes for the same render).
 #include <gtest/gtest.h>
-#include <mpg123.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,10 +32,12 @@
 #include "support/TempDir.h"
 #include "support/XvfbServer.h"
 #include "tests/core/FileSizeLimit.h"
+#include "tests/tools/DecodedByMpg123.h"
 #include "tests/tools/HostRun.h"
 #include "tests/tools/MpegTagBytes.h"
 
 namespace {
+using ostrel::test::DecodedByMpg123;
 using ostrel::test::FolderEntries;
 using ostrel::test::HostRun;
 using ostrel::test::Id3;
@@ -1345,43 +1346,6 @@ TEST(OstrelHostAudio, VocBlocksRenderTheSamplesSoxReads)
         EXPECT_EQ(ostrel::test::ReadWav(out, &channels), expected) << c.name;
         EXPECT_EQ(channels, soxChannels) << c.name;
     }
-}
-
-// Every sample of an MPEG file as the decoder itself reads it from its path, as 32-bit floats; none
-// where it cannot. With everyFrame, a Xing or Info frame is decoded as audio and the encoder's delay and
-// padding are kept, so that every frame's samples are there.
-std::vector<float> DecodedByMpg123(const std::string& path, bool everyFrame = false, int* channels = nullptr)
-{
-    std::vector<float> samples;
-    mpg123_handle* decoder = mpg123_new(nullptr, nullptr);
-    if (!decoder) {
-        return samples;
-    }
-    mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
-    if (everyFrame) {
-        mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_IGNORE_INFOFRAME, 0.0);
-        mpg123_param(decoder, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
-    }
-    mpg123_format_none(decoder);
-    for (const long rate : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L}) {
-        mpg123_format(decoder, rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
-    }
-    if (mpg123_open(decoder, path.c_str()) == MPG123_OK) {
-        float block[4096];
-        std::size_t bytes = 0;
-        for (int status = MPG123_OK; status == MPG123_OK || status == MPG123_NEW_FORMAT;) {
-            status = mpg123_read(decoder, reinterpret_cast<unsigned char*>(block), sizeof block, &bytes);
-            samples.insert(samples.end(), block, block + bytes / sizeof(float));
-        }
-        long rate = 0;
-        int encoding = 0;
-        if (channels && mpg123_getformat(decoder, &rate, channels, &encoding) != MPG123_OK) {
-            *channels = 0;
-        }
-        mpg123_close(decoder);
-    }
-    mpg123_delete(decoder);
-    return samples;
 }
 
 // The samples per channel of every frame of the MPEG stream of the bytes, as the decoder reads it alone
