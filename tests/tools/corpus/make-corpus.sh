@@ -137,10 +137,12 @@ for spec in "wav:16:" "wav:32:floating-point" "wav:8:u-law" "w64:16:" "aiff:16:"
     "$stem.$type"
   # sox writes these only to a file.
   [[ $type =~ ^(voc|avr)$ ]] && continue
-  # A pipe's file holds the samples the file written alone does; but for sox's CAF (libsndfile's writer
-  # inside it), whose header written again and again to the pipe declares none.
+  # A pipe's file holds the samples the file written alone does; but for sox's CAF and W64 (libsndfile's
+  # writers inside it), whose header is written again to the pipe: CAF's declares no samples, and W64's
+  # headers after the first are read as samples, by sox and libsndfile alike.
   reference="$sf $stem.$type" warning=$none
   [[ $type == caf ]] && reference=$sf warning="{in} holds no audio; the output is empty"
+  [[ $type == w64 ]] && reference=$sf
   to_pipe "$stem-piped.$type" sox "$reference" "$warning" sox -R -D -V1 "$source" "${comment[@]}" \
     "${options[@]}" -t "$type" -
 done
