@@ -218,8 +218,7 @@ TEST(ReplaceFile, ALinkIsFollowedItsTargetReplacedAndTheLinkKept)
 // (deleted)"; a live file's is replaced at its name; a folder's leads into that folder.
 TEST(ReplaceFile, ALinkOfProcsOwnIsTakenForWhatItOpens)
 {
-    if (!ostrel::test::ProcMounted())
-        GTEST_SKIP() << "/proc is not mounted here: its links are what this test writes through";
+    OSTREL_NEED_PROC();
     ostrel::test::TempDir dir("replace");
     int pipeEnds[2], sockets[2];
     ASSERT_EQ(pipe(pipeEnds), 0);
@@ -1153,8 +1152,7 @@ std::string RunInChild(const std::function<std::string()>& body, int boundMs)
 // thread itself waits until the file is recorded, rather than deadlock or miss it.
 TEST(ReplaceFile, AFileBeingMadeWhenTheCleanUpRunsIsRemovedWithIt)
 {
-    if (!ostrel::test::ProcMounted())
-        GTEST_SKIP() << "/proc is not mounted here: the test reads there where each thread waits";
+    OSTREL_NEED_PROC();
     for (const Sweeper sweeper : {Sweeper::kAnotherThread, Sweeper::kMakingThread}) {
         ostrel::test::TempDir dir("replace");
         const std::string answer =
@@ -1194,8 +1192,7 @@ TEST(ReplaceFile, NoFileIsMadeOnceTheProcesssEndHasBegun)
 // outside the process's user namespace, which the system will not set from inside it.
 TEST(ReplaceFile, AnAclThatCannotBeCarriedOverIsRefused)
 {
-    if (!ostrel::test::ProcMounted())
-        GTEST_SKIP() << "/proc is not mounted here: a user namespace's map is written there";
+    OSTREL_NEED_PROC();
     OSTREL_NEED_OWN_USER_NAMESPACE();
     ostrel::test::TempDir dir("replace");
     const std::string path = dir.File("a.vlp");
