@@ -45,10 +45,12 @@
 #include "support/EndForkedChild.h"
 #include "support/FolderEntries.h"
 #include "support/ProcMounted.h"
+#include "support/RootOnly.h"
 #include "support/ScopedUmask.h"
 #include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
+#include "support/UserNamespace.h"
 #include "tests/core/FileSizeLimit.h"
 #include "tests/core/TestFiles.h"
 
@@ -216,8 +218,7 @@ TEST(ReplaceFile, ALinkIsFollowedItsTargetReplacedAndTheLinkKept)
 // (deleted)"; a live file's is replaced at its name; a folder's leads into that folder.
 TEST(ReplaceFile, ALinkOfProcsOwnIsTakenForWhatItOpens)
 {
-    if (!ostrel::test::ProcMounted())
-        GTEST_SKIP() << "/proc is not mounted here: its links are what this test writes through";
+    OSTREL_NEED_PROC();
     ostrel::test::TempDir dir("replace");
     int pipeEnds[2], sockets[2];
     ASSERT_EQ(pipe(pipeEnds), 0);
@@ -331,8 +332,7 @@ TEST(ReplaceFile, AReplacedFileKeepsItsGroup)
 // with a group the old file never gave it (also where no write takes it away, as an empty text's).
 TEST(ReplaceFile, AGroupTheUserMayNotGiveIsQuietlyLeftOut)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "only a process that can become another user can set this up";
+    OSTREL_NEED_ROOT();
     OSTREL_NEED_UNPRIVILEGED();
     ostrel::test::TempDir dir("replace");
     ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
@@ -366,8 +366,7 @@ TEST(ReplaceFile, AGroupTheUserMayNotGiveIsQuietlyLeftOut)
 // group, the file keeps every bit and nothing is named.
 TEST(ReplaceFile, ASetIdBitTheSystemLeavesOffIsNamed)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "only a process that can become another user can set this up";
+    OSTREL_NEED_ROOT();
     OSTREL_NEED_UNPRIVILEGED();
     ostrel::test::TempDir dir("replace");
     ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
@@ -454,8 +453,7 @@ struct Mismatches {
 // the new file is given the old owner (EPERM both), and the file stays theirs, as it was.
 TEST(ReplaceFile, AnotherUsersFileIsRefusedWhereItsOwnerCouldNotBeKept)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "only a process that can become another user can set this up";
+    OSTREL_NEED_ROOT();
     OSTREL_NEED_UNPRIVILEGED();
     ostrel::test::TempDir dir("replace");
     ASSERT_EQ(chown(dir.Path().c_str(), 0, ostrel::test::kNoGroup), 0);
@@ -510,8 +508,7 @@ bool DropCapability(int capability)
 // is refused another user's file as any user is.
 TEST(ReplaceFile, RootWithoutTheCapabilityToGiveFilesIsRefusedAnotherUsersFile)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "only root holds the capability to drop";
+    OSTREL_NEED_ROOT();
     ostrel::test::TempDir dir("replace");
     const std::string path = dir.File("theirs.vlp");
     std::ofstream(path) << "theirs";
@@ -547,8 +544,7 @@ TEST(ReplaceFile, RootWithoutTheCapabilityToGiveFilesIsRefusedAnotherUsersFile)
 // stands for a folder of the path, met directly, through the user's own link or after "..".
 TEST(ReplaceFile, ALinkAnotherUserPlantedInASharedStickyFolderIsRefused)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "only a process that may give a link away can plant one";
+    OSTREL_NEED_ROOT();
     ostrel::test::TempDir dir("replace");
     const std::string mine = dir.File("mine.vlp"), shared = dir.File("shared");
     std::ofstream(mine) << "precious";
@@ -672,8 +668,7 @@ TEST(ReplaceFile, AFileMadeReadOnlyMeanwhileIsRefusedWhereItIsMadeAndPutInPlace)
 // Root saving over another user's file leaves it that user's, set-ID bits and all.
 TEST(ReplaceFile, AReplacedFileKeepsItsOwner)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "only a process that may give files away can keep another user's";
+    OSTREL_NEED_ROOT();
     ostrel::test::TempDir dir("replace");
     const std::string path = dir.File("theirs.vlp");
     // Executable where a set-ID bit is set, so that the change of owner clears it.
@@ -768,7 +763,7 @@ TEST(ReplaceFile, AReplacedFileKeepsExactlyItsAcl)
     }
     OSTREL_SKIP_WITHOUT_UNPRIVILEGED(nobodyCannot);
     if (skipped)
-        GTEST_SKIP() << "only root can hide /proc, and give a file to another user, for the last case";
+        OSTREL_NEED_ROOT();
 }
 
 // Every failure leaves its real reason in errno, the cleanup after it notwithstanding. Another user's
@@ -832,7 +827,7 @@ TEST(ReplaceFile, EveryFailureSaysWhyInErrno)
     EXPECT_EQ(EntryCount(dir.File("closed")), 0);
     EXPECT_EQ(EntryCount(dir.Path()), 5) << "nothing is left beside the files";
     if (!root)
-        GTEST_SKIP() << "only root can give a file to another user, for the sticky folder's case";
+        OSTREL_NEED_ROOT();
 }
 
 // A folder of the path renamed while the file is written, and another put in its place, sends
@@ -1157,8 +1152,7 @@ std::string RunInChild(const std::function<std::string()>& body, int boundMs)
 // thread itself waits until the file is recorded, rather than deadlock or miss it.
 TEST(ReplaceFile, AFileBeingMadeWhenTheCleanUpRunsIsRemovedWithIt)
 {
-    if (!ostrel::test::ProcMounted())
-        GTEST_SKIP() << "/proc is not mounted here: the test reads there where each thread waits";
+    OSTREL_NEED_PROC();
     for (const Sweeper sweeper : {Sweeper::kAnotherThread, Sweeper::kMakingThread}) {
         ostrel::test::TempDir dir("replace");
         const std::string answer =
@@ -1194,24 +1188,12 @@ TEST(ReplaceFile, NoFileIsMadeOnceTheProcesssEndHasBegun)
     EXPECT_EQ(EntryCount(dir.Path()), 0) << "the unfinished file was removed, and none was made after";
 }
 
-namespace {
-
-bool WriteProcFile(const char* path, const char* text)
-{
-    std::ofstream out(path);
-    return bool(out << text << std::flush);
-}
-
-} // namespace
-
 // An ACL the process cannot give a file is refused rather than left out: here one that names a user
 // outside the process's user namespace, which the system will not set from inside it.
 TEST(ReplaceFile, AnAclThatCannotBeCarriedOverIsRefused)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "only root can map itself into a user namespace of its own here";
-    if (!ostrel::test::ProcMounted())
-        GTEST_SKIP() << "/proc is not mounted here: a user namespace's map is written there";
+    OSTREL_NEED_PROC();
+    OSTREL_NEED_OWN_USER_NAMESPACE();
     ostrel::test::TempDir dir("replace");
     const std::string path = dir.File("a.vlp");
     std::ofstream(path) << "old";
@@ -1223,11 +1205,8 @@ TEST(ReplaceFile, AnAclThatCannotBeCarriedOverIsRefused)
     ASSERT_GE(child, 0);
     if (child == 0) {
         ostrel::test::EndForkedChild([&] {
-            // Root alone is mapped: nobody has no name inside.
-            const bool entered =
-                unshare(CLONE_NEWUSER) == 0 && WriteProcFile("/proc/self/uid_map", "0 0 1") &&
-                WriteProcFile("/proc/self/setgroups", "deny") && WriteProcFile("/proc/self/gid_map", "0 0 1");
-            if (!entered)
+            // This process's user alone is mapped: nobody has no name inside.
+            if (!ostrel::test::EnterOwnUserNamespace().empty())
                 return kNoNamespace;
             errno = 0;
             return ReplaceFileContents(path, "replaced") ? kWritten : errno;
@@ -1236,8 +1215,7 @@ TEST(ReplaceFile, AnAclThatCannotBeCarriedOverIsRefused)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == kNoNamespace)
-        GTEST_SKIP() << "no user namespace can be made here";
+    ASSERT_NE(WEXITSTATUS(status), kNoNamespace) << "no user namespace was made where one was made before";
     EXPECT_NE(WEXITSTATUS(status), kWritten) << "the file was replaced without its ACL";
     EXPECT_NE(WEXITSTATUS(status), 0) << "no reason was given";
     EXPECT_EQ(ReadWholeFile(path), "old");

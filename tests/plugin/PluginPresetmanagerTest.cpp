@@ -21,6 +21,7 @@
 #include "plugin/PluginPresetmanager.h"
 #include "support/FolderEntries.h"
 #include "support/ReadWholeFile.h"
+#include "support/RootOnly.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedUmask.h"
 #include "support/SpecialFiles.h"
@@ -398,5 +399,5 @@ TEST(OstrelSaveAsDefault, ADefaultFileTheSaveMayNotReplaceIsNamedAndLeftAsItWas)
         EXPECT_EQ(ostrel::test::FolderEntries(host), std::vector<std::string>{"default.vlp"}) << c.reason;
     }
     if (skipped)
-        GTEST_SKIP() << "only root can give files and links to other users, for all but the read-only file";
+        OSTREL_NEED_ROOT();
 }

@@ -14,29 +14,24 @@
 #include "support/CopyFiles.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
+#include "support/UserNamespace.h"
 
 namespace {
-
-bool WriteProcFile(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path);
-    return bool(out << text << std::flush);
-}
 
 // Makes this process, a child, a mount namespace of its own, where the small disk is mounted on
 // folder: root's own, or, for another user, in a user namespace of its own where the user keeps its
 // id. "" when mounted; else why not.
 std::string MountSmallDisk(const std::string& folder)
 {
-    const std::string uid = std::to_string(getuid()), gid = std::to_string(getgid());
-    const bool entered = geteuid() == 0 ? unshare(CLONE_NEWNS) == 0
-                                        : unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 &&
-                                              WriteProcFile("/proc/self/uid_map", uid + " " + uid + " 1") &&
-                                              WriteProcFile("/proc/self/setgroups", "deny") &&
-                                              WriteProcFile("/proc/self/gid_map", gid + " " + gid + " 1");
-    const bool mounted = entered && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                         mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=65536,mode=0777") == 0;
-    return mounted ? std::string() : std::string("no small disk: ") + std::strerror(errno);
+    if (geteuid() != 0) {
+        if (const std::string failed = ostrel::test::EnterOwnUserNamespace(); !failed.empty())
+            return "no small disk: " + failed;
+    } else if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        return std::string("no small disk: ") + std::strerror(errno);
+    }
+    if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=65536,mode=0777") != 0)
+        return std::string("no small disk: ") + std::strerror(errno);
+    return "";
 }
 
 // A copy of 100000 bytes onto a disk of 64 KiB fails naming the disk's folder, the bytes wanted and
@@ -44,6 +39,8 @@ std::string MountSmallDisk(const std::string& folder)
 TEST(CopyFiles, AFolderWithoutRoomIsNamedAsFullWithTheBytesWantedAndFree)
 {
     OSTREL_NEED_UNPRIVILEGED();
+    if (geteuid() != 0)
+        OSTREL_NEED_OWN_USER_NAMESPACE();
     const ostrel::test::TempDir dir("copy");
     ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
     const std::string source = dir.File("source"), disk = dir.File("disk"), copy = disk + "/copy";
@@ -56,9 +53,6 @@ TEST(CopyFiles, AFolderWithoutRoomIsNamedAsFullWithTheBytesWantedAndFree)
             return failed + (std::filesystem::exists(copy) ? "\npart of the copy is left" : "");
         },
         [&] { return MountSmallDisk(disk); });
-    if (answer.starts_with("no small disk") && geteuid() != 0)
-        GTEST_SKIP() << "a user namespace, in which this user may mount a small disk, cannot be made here ("
-                     << answer << ")";
     EXPECT_EQ(answer, disk + " is full: no room for " + copy + " (100000 bytes wanted, 65536 free)");
 }
 

@@ -2,6 +2,7 @@
 // the tests that look into a process through it then skip.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
@@ -12,6 +13,16 @@ namespace ostrel::test {
 inline bool ProcMounted()
 {
     return access("/proc/self/stat", F_OK) == 0;
+}
+
+// Why a test that reads or writes through /proc what it checks cannot run here: "" where it is
+// mounted. The same words for every such test, so that a run's skips list the cause once.
+inline std::string WhyNoProc()
+{
+    return ProcMounted()
+               ? std::string()
+               : "/proc is not mounted here, and the test reads or writes through it what it checks (a "
+                 "process's threads, signals, waits, maps or links)";
 }
 
 // The rows of a table whose paths lead through /proc (/proc/self/exe, /dev/stdout), which cannot be
@@ -40,6 +51,13 @@ public:
 private:
     std::vector<std::string> mLeftOut;
 };
+
+// Skips the test, saying why, where /proc is not mounted.
+#define OSTREL_NEED_PROC()                                                                                   \
+    do {                                                                                                     \
+        if (const std::string ostrelWhy = ::ostrel::test::WhyNoProc(); !ostrelWhy.empty())                   \
+            GTEST_SKIP() << ostrelWhy;                                                                       \
+    } while (false)
 
 // Ends a test whose rows through /proc were left out as skipped, naming them.
 #define OSTREL_SKIP_IF_ROWS_LEFT_OUT(rows)                                                                   \

@@ -9,6 +9,7 @@
 
 #include "support/CommaLocale.h"
 #include "support/TempDir.h"
+#include "support/UserLocaleCheck.h"
 
 namespace {
 enum class UserLocale { kSelected, kMissing, kUnusable };
@@ -58,5 +59,8 @@ int main(int argc, char** argv)
     static ostrel::test::TempDir dataHome("xdg-data");
     setenv("XDG_DATA_HOME", dataHome.Path().c_str(), 1);
     ::testing::InitGoogleTest(&argc, argv);
+    // Each test checks that the locale it is meant to try is in effect, as selection left it.
+    if (const char* wanted = std::getenv("OSTREL_TEST_USER_LOCALE"); wanted && *wanted)
+        ::testing::UnitTest::GetInstance()->listeners().Append(new UserLocaleCheck(wanted));
     return RUN_ALL_TESTS();
 }

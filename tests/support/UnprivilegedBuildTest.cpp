@@ -15,6 +15,7 @@
 #include "support/CopyFiles.h"
 #include "support/FolderEntries.h"
 #include "support/ReadWholeFile.h"
+#include "support/RootOnly.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedUmask.h"
 #include "support/TempDir.h"
@@ -156,9 +157,7 @@ TEST(UnprivilegedBuild, AnOpenBuildsPartsAreUsedInPlace)
 TEST(UnprivilegedBuild, WhereNobodyReachesNoFolderTheTestSkipsOrUnderTheSwitchFails)
 {
     OSTREL_NEED_UNPRIVILEGED();
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "only root runs a test's part as another user, who may be kept out of a folder";
-    }
+    OSTREL_NEED_ROOT();
     const TempDir dir("closed-all");
     const FakeBuild build(dir, "closed", true);
     const std::string closedTmp = dir.File("closed-tmp");

@@ -13,6 +13,7 @@
 
 #include "support/FolderEntries.h"
 #include "support/ReadWholeFile.h"
+#include "support/RootOnly.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
 #include "support/UnprivilegedBuild.h"
@@ -50,8 +51,7 @@ class OstrelHostForeignOutput : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (geteuid() != 0)
-            GTEST_SKIP() << "only root can give links and files to other users";
+        OSTREL_NEED_ROOT();
         ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
         ostrel::test::WriteWav(dir.File("in.wav"), 48000, 2, std::vector<float>(2 * 4800, 0.25f));
         ASSERT_EQ(Run("state save " + ShellQuoted(dir.File("source.vstate"))).exitCode, 0);

@@ -794,10 +794,7 @@ HostRun RunWithStreamClosed(int closed, std::vector<std::string> words, const st
 // whatever the run opened first under its number, a folder it holds among them.
 TEST(OstrelHostRefusal, AClosedStandardStreamIsNoFile)
 {
-    if (!ostrel::test::ProcMounted()) {
-        GTEST_SKIP()
-            << "/proc is not mounted here: /dev/stdin, /dev/stdout, /dev/stderr and /dev/fd lead through it";
-    }
+    OSTREL_NEED_PROC();
     const ostrel::test::ScopedEnv noDisplay("DISPLAY", nullptr);
     TempDir dir("closed"), logs("logs");
     const std::string d = dir.Path();

@@ -21,6 +21,7 @@
 
 #include "support/CopyFiles.h"
 #include "support/ReadWholeFile.h"
+#include "support/RootOnly.h"
 #include "support/ScopedUmask.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
@@ -341,8 +342,8 @@ TEST_P(OstrelHostSaveAsDefaultRefused, TheSaveGivesAnAlertAndTheFileStaysAsItWas
     program = ostrel::test::ForUnprivileged(OSTREL_HOST_PROGRAM);
     bundle = ostrel::test::ForUnprivileged(OSTREL_REAL_BUNDLE);
     const RefusedSave& r = GetParam();
-    if (r.why != Refused::kReadOnly && geteuid() != 0)
-        GTEST_SKIP() << "only root can give files and links to other users";
+    if (r.why != Refused::kReadOnly)
+        OSTREL_NEED_ROOT();
     const std::string data = World("data");
     ASSERT_TRUE(fs::create_directories(data + "/Ostrel/RTAS"));
     for (const std::string& folder :

@@ -366,8 +366,7 @@ INSTANTIATE_TEST_SUITE_P(Gone, OstrelHostErrorStream,
 // exactly one line, which names it, and leaves nothing behind, whichever thread each one came to.
 TEST(OstrelHostSignals, AStormOfSignalsEndsTheRenderOnceByOneOfThem)
 {
-    if (!ostrel::test::ProcMounted())
-        GTEST_SKIP() << "/proc is not mounted here: the render's threads, each signalled, are found there";
+    OSTREL_NEED_PROC();
     const std::vector<EndingSignalCase> storm = {
         {"SIGTERM", SIGTERM}, {"SIGALRM", SIGALRM}, {"SIGUSR1", SIGUSR1},  {"SIGHUP", SIGHUP},
         {"SIGUSR2", SIGUSR2}, {"SIGPROF", SIGPROF}, {"SIGRTMIN", SIGRTMIN}};
@@ -578,8 +577,7 @@ private:
 // the next signal ends the render by itself.
 TEST(OstrelHostSignals, AnIgnoredSigchldIsNotPassedOnAndAnIgnoredHangupStaysIgnored)
 {
-    if (!ostrel::test::ProcMounted())
-        GTEST_SKIP() << "/proc is not mounted here: the render's signal dispositions are read there";
+    OSTREL_NEED_PROC();
     RenderProcess render;
     {
         const ScopedDisposition noChildren(SIGCHLD, SIG_IGN);
@@ -744,8 +742,7 @@ protected:
 // would, zenity with it.
 TEST_F(OstrelHostFrozenDisplay, ASignalEndsTheEditorWhileTheLoopWaitsForTheServer)
 {
-    if (!ostrel::test::ProcMounted())
-        GTEST_SKIP() << "/proc is not mounted here: the call the editor waits in is read there";
+    OSTREL_NEED_PROC();
     ASSERT_NO_FATAL_FAILURE(StartWithInput());
     ASSERT_TRUE(WaitFor([&] { return Drawn(); })) << ReadWholeFile(errors);
     Freeze();
@@ -788,8 +785,7 @@ class OstrelHostWrittenSignal : public ::testing::TestWithParam<bool> {};
 
 TEST_P(OstrelHostWrittenSignal, TheLineSaysTheOutputsWereWritten)
 {
-    if (!ostrel::test::ProcMounted())
-        GTEST_SKIP() << "/proc is not mounted here: the call the render waits in is read there";
+    OSTREL_NEED_PROC();
     const bool withState = GetParam();
     RenderProcess render;
     const std::string state = render.dir.File("s.state");

@@ -741,8 +741,8 @@ class IGraphicsCarbonLiftTest : public IGraphicsCarbonTest,
 TEST_P(IGraphicsCarbonLiftTest, TheHostsOwnWorkInAWaitSeesTheHostsOwnMask)
 {
     const LiftedWait::Kind kind = GetParam().kind;
-    if (kind == LiftedWait::kZenity && !ostrel::test::ProcMounted())
-        GTEST_SKIP() << "/proc is not mounted here: zenity's blocked signals are read there";
+    if (kind == LiftedWait::kZenity)
+        OSTREL_NEED_PROC();
     // zenity leaves its blocked signals in a file and closes its output, then answers cancel once the
     // test lets it (or after a minute): the turns while it runs on are the reaping's.
     FakeZenity fake(

@@ -15,6 +15,7 @@
 #include "core/StrBuf.h"
 #include "gui/mac/UserFolders.h"
 #include "support/EndForkedChild.h"
+#include "support/RootOnly.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedUmask.h"
 #include "support/TempDir.h"
@@ -142,8 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BaseFolder, ::testing::ValuesIn(kBaseCases),
 // whose root is a fresh folder, so that the real root is never touched.
 TEST(UserFolders, AHomeAtTheRootGetsItsDataFolderBelowTheRoot)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "only a process that may change its root can set this up";
+    OSTREL_NEED_ROOT();
     TempDir root("root");
     ASSERT_EQ(chmod(root.Path().c_str(), 0751), 0);
     const ScopedUmask mask(022);
