@@ -1396,6 +1396,11 @@ std::string OtherStream(std::size_t frames, const std::string& stream, std::size
 const std::string kStereoHeader("\xFF\xFB\x14\x00", 4), kJointStereoHeader("\xFF\xFB\x14\x40", 4),
     kDualHeader("\xFF\xFB\x14\x80", 4), kStereoCrcHeader("\xFF\xFA\x14\x00", 4);
 
+// The cases of the MPEG streams' table run in kMpegStreamParts tests, each case in one, so that each takes
+// a part of the time.
+constexpr int kMpegStreamParts = 3;
+class AnMpegStream : public ::testing::TestWithParam<int> {};
+
 // An MPEG stream behind ID3v2 tags and the bytes after them, behind other bytes, or behind a VBRI frame,
 // renders, bypassed, the samples of its frames of audio, every one in its place, as the decoder itself
 // reads them: from the same file behind tags, and from a file of the stream alone behind other bytes or
@@ -1403,7 +1408,7 @@ const std::string kStereoHeader("\xFF\xFB\x14\x00", 4), kJointStereoHeader("\xFF
 // any two channels, but frames of another version, layer, rate, or one channel where it has two, are
 // another stream, which the decoder ends the first at: the first alone renders, and a warning names each
 // stream left out, the frames of all its frames, as the decoder reads it alone, and the bytes before it.
-TEST(OstrelHostAudio, AnMpegStreamRendersItsAudioFramesAlone)
+TEST_P(AnMpegStream, RendersItsAudioFramesAlone)
 {
     TempDir dir("mpeg");
     const int mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
@@ -1641,7 +1646,11 @@ TEST(OstrelHostAudio, AnMpegStreamRendersItsAudioFramesAlone)
          2304,
          {LostStream(framesAfter2, FramesBytes(vbr, 3) + 1)}},
     };
-    for (const auto& c : cases) {
+    for (std::size_t index = 0; index < std::size(cases); ++index) {
+        if (int(index % kMpegStreamParts) != GetParam()) {
+            continue;
+        }
+        const auto& c = cases[index];
         const std::string in = dir.File(c.name), out = dir.File("out.wav"), decoded = dir.File("decoded.mp3");
         std::ofstream(in, std::ios::binary) << c.file;
         std::ofstream(decoded, std::ios::binary) << c.decoded;
@@ -1658,6 +1667,7 @@ TEST(OstrelHostAudio, AnMpegStreamRendersItsAudioFramesAlone)
         EXPECT_EQ(WarningLines(run.out), warnings) << c.name;
     }
 }
+INSTANTIATE_TEST_SUITE_P(OstrelHostAudio, AnMpegStream, ::testing::Range(0, kMpegStreamParts));
 
 // A row of a table of MPEG files: its bytes, what the decoder decodes of them alone (its samples, as
 // many as given), and the warnings after the input's name.
