@@ -16,7 +16,7 @@
 
 #include "core/CLocaleText.h"
 #include "gui/framework/SharedImageCache.h"
-#include "gui/mac/IGraphicsMac.h"
+#include "gui/mac/ResourcePngLookup.h"
 #include "platform/bundle/BundleLocation.h"
 
 namespace {
@@ -54,7 +54,7 @@ int FolderError(const std::string& folder)
 // unchanged, where it is found and loads now.
 bool FindWhy(const std::string& resources, const std::string& name, Finding* found)
 {
-    const std::string file = IGraphicsMac::FindResourcePNG(resources, name.c_str());
+    const std::string file = ResourcePngLookup::Find(resources, name.c_str());
     if (file.empty()) {
         const std::string images = (fs::path(resources) / "img").string();
         for (const std::string& folder : {resources, images}) {

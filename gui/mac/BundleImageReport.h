@@ -19,7 +19,7 @@ public:
     static constexpr std::size_t kNamesShown = 5;
 
     // Why the images named (as the editor loads them, "resources/img/fader.png") were not loaded, of
-    // asked images in all, looked up as IGraphicsMac does in resourceFolder: the library outside any
+    // asked images in all, looked up in resourceFolder by ResourcePngLookup: the library outside any
     // bundle (resourceFolder empty), a folder on the way to them missing or closed, or, grouped by
     // folder and reason, files missing, unreadable, or not PNG images the editor reads. An image
     // that is found and loads now is left out. Empty when nothing is missing.

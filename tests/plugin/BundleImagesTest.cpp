@@ -8,6 +8,7 @@
 #include "editor/EditorImageTable.h"
 #include "gui/framework/SharedImageCache.h"
 #include "gui/mac/IGraphicsMac.h"
+#include "gui/mac/ResourcePngLookup.h"
 #include "platform/raster/RasterBitmap.h"
 
 #ifdef OSTREL_BUNDLE_RESOURCES
@@ -28,8 +29,7 @@ TEST(BundleImages, EveryEditorImageSizeComesFromItsHeaderWithoutDecoding)
     SharedImageCache cache;
     for (const EditorImageTable::Entry& entry : EditorImageTable::kEntries) {
         const std::string name = std::string(EditorImageTable::kLoadPrefix) + entry.file;
-        const SharedImage* image =
-            cache.Open(IGraphicsMac::FindResourcePNG(OSTREL_BUNDLE_RESOURCES, name.c_str()));
+        const SharedImage* image = cache.Open(ResourcePngLookup::Find(OSTREL_BUNDLE_RESOURCES, name.c_str()));
         ASSERT_NE(image, nullptr) << name;
         EXPECT_EQ(image->Width(), entry.PixelWidth()) << name;
         EXPECT_EQ(image->Height(), entry.PixelHeight()) << name;
