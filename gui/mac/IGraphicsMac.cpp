@@ -175,11 +175,11 @@ void IGraphicsMac::TellMissingImages() const
         return;
     }
     const ImageLoads loads = ImageLoadsSoFar();
-    if (loads.notLoaded.empty()) {
+    if (loads.notDrawn.empty()) {
         return;
     }
     BundleImageReport::TellOnce(BundleImageReport::Explain(BundleLocation::LibraryPath(),
-                                                           BundleLocation::ResourceFolder(), loads.notLoaded,
+                                                           BundleLocation::ResourceFolder(), loads.notDrawn,
                                                            loads.asked),
                                 stderr);
 }
