@@ -124,24 +124,18 @@ const Way kWays[] = {
      {{"img/lamp_vu.png", 0.0, 0}},
      {"Ostrel: 1 of the editor's {ALL} images in {B}/Contents/Resources/img is not a PNG image the editor "
       "can read (lamp_vu.png): the editor is drawn without it"}},
-    // Its header read, the background was left black without a word.
-    {"the background cut just after its header",
+    // Their headers read, the background was left black and the faders out without a word. The
+    // meter's image data is whole, and it is drawn: it is not named.
+    {"images cut just after their header and in the middle of their data, and one without its end chunk",
      false,
      false,
      {},
      {},
-     {{"img/BG_default.png", 0.0, kPngHeaderBytes}},
-     {"Ostrel: 1 of the editor's {ALL} images in {B}/Contents/Resources/img is not a PNG image the editor "
-      "can read (BG_default.png): the editor is drawn without it"}},
-    // The background's image data is whole, and it is drawn: it is not named.
-    {"an image cut in the middle of its data, and the background without its end chunk",
-     false,
-     false,
-     {},
-     {},
-     {{"img/fader.png", 0.5, 0}, {"img/BG_default.png", 1.0, -kPngEndBytes}},
-     {"Ostrel: 1 of the editor's {ALL} images in {B}/Contents/Resources/img is not a PNG image the editor "
-      "can read (fader.png): the editor is drawn without it"}},
+     {{"img/BG_default.png", 0.0, kPngHeaderBytes},
+      {"img/fader.png", 0.5, 0},
+      {"img/VUbase.png", 1.0, -kPngEndBytes}},
+     {"Ostrel: 2 of the editor's {ALL} images in {B}/Contents/Resources/img are not PNG images the editor "
+      "can read (BG_default.png, fader.png): the editor is drawn without them"}},
 };
 
 // The text with every "{NAME}" of the table replaced by its value.
