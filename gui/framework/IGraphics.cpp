@@ -219,9 +219,11 @@ IBitmapRef IGraphics::LoadBitmap(int id, const char* name, int nFrames, bool fra
 {
     BitmapStorage::BitmapKey key;
     if (!mBitmapCache.Find(id, &key)) {
-        const std::string file = FindBundleImageFile(id, name);
-        if (!file.empty()) {
-            key.image = SharedImageCache::Process().Open(file);
+        const std::string path = FindBundleImageFile(id, name);
+        SharedImage* file = nullptr;
+        if (!path.empty()) {
+            file = SharedImageCache::Process().Open(path);
+            key.image = file;
             if (key.image)
                 mBitmapCache.Add(id, key.image);
         } else {
@@ -235,7 +237,7 @@ IBitmapRef IGraphics::LoadBitmap(int id, const char* name, int nFrames, bool fra
         }
         if (!key.bitmap && !key.image)
             TraceCall("LoadBitmap", __LINE__, "image %d \"%s\" not loaded", id, name ? name : "");
-        NoteImageLoad(name, key.bitmap || key.image);
+        NoteImageLoad(name, key.bitmap || key.image, file);
     }
     IBitmapRef bitmap(key.bitmap, 0, 0, nFrames, framesAreHorizontal, id, mImageScaleX, mImageScaleY);
     if (key.bitmap) {
@@ -250,12 +252,12 @@ IBitmapRef IGraphics::LoadBitmap(int id, const char* name, int nFrames, bool fra
     return bitmap;
 }
 
-void IGraphics::NoteImageLoad(const char* name, bool loaded)
+void IGraphics::NoteImageLoad(const char* name, bool loaded, SharedImage* file)
 {
     if (!name)
         return;
     std::lock_guard<std::mutex> hold(mImageLoadLock);
-    mImagesAsked.insert(name);
+    mImagesAsked[name] = file;
     if (loaded)
         mImagesNotLoaded.erase(name);
     else
@@ -264,8 +266,24 @@ void IGraphics::NoteImageLoad(const char* name, bool loaded)
 
 IGraphics::ImageLoads IGraphics::ImageLoadsSoFar() const
 {
-    std::lock_guard<std::mutex> hold(mImageLoadLock);
-    return {mImagesAsked.size(), std::vector<std::string>(mImagesNotLoaded.begin(), mImagesNotLoaded.end())};
+    ImageLoads loads;
+    std::vector<std::pair<std::string, SharedImage*>> files;
+    {
+        std::lock_guard<std::mutex> hold(mImageLoadLock);
+        loads.asked = mImagesAsked.size();
+        loads.notDrawn.assign(mImagesNotLoaded.begin(), mImagesNotLoaded.end());
+        for (const auto& [name, file] : mImagesAsked) {
+            if (file)
+                files.emplace_back(name, file);
+        }
+    }
+    // A file's header was all that loading it read: a decode, if one is needed, waits for no lock.
+    for (const auto& [name, file] : files) {
+        if (!file->Drawable())
+            loads.notDrawn.push_back(name);
+    }
+    std::sort(loads.notDrawn.begin(), loads.notDrawn.end());
+    return loads;
 }
 
 IBitmapRef IGraphics::GetScaledBitmap(const IBitmapRef* source, int w, int h)

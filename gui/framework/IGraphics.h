@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -31,6 +32,7 @@ class RasterBitmap;
 class RasterFont;
 class RasterMemBitmap;
 class RasterSysBitmap;
+class SharedImage;
 class StrBuf;
 
 class IGraphics : public IEditorLink {
@@ -137,11 +139,13 @@ public:
     // found or has no valid header gives an empty reference (0 x 0, no pixels) and is tried again
     // next time.
     IBitmapRef LoadBitmap(int id, const char* name, int nFrames = 1, bool framesAreHorizontal = false);
-    // The image names LoadBitmap was asked for so far, each counted once, and those of them that its
-    // last try could not load, in name order: what the window layer says the editor is drawn without.
+    // The image names LoadBitmap was asked for so far, each counted once, and those of them the
+    // editor is drawn without, in name order: what its last try could not load, and image files
+    // whose pixels cannot be drawn (SharedImage::Drawable, which may decode a file here, once for
+    // the process). What the window layer says the editor is drawn without.
     struct ImageLoads {
         std::size_t asked = 0;
-        std::vector<std::string> notLoaded;
+        std::vector<std::string> notDrawn;
     };
     ImageLoads ImageLoadsSoFar() const;
     // A w x h copy of the source, bilinear, kept under the source's id: a later request for the id
@@ -385,11 +389,12 @@ private:
     // the whole back buffer.
     IRECT DrawClip() const;
 
-    // Notes LoadBitmap's answer for the image name.
-    void NoteImageLoad(const char* name, bool loaded);
+    // Notes LoadBitmap's answer for the image name: loaded or not, and the image file it loaded.
+    void NoteImageLoad(const char* name, bool loaded, SharedImage* file);
 
     mutable std::mutex mImageLoadLock;
-    std::set<std::string> mImagesAsked;
+    // Each name asked for, with the image file it loaded (null for none, or a raster made at once).
+    std::map<std::string, SharedImage*> mImagesAsked;
     std::set<std::string> mImagesNotLoaded;
     std::atomic<std::thread::id> mGuiThread;
     std::thread mIdleThread;

@@ -56,6 +56,11 @@ std::unique_ptr<RasterBitmap> SharedImage::Decode(int top, int bottom)
     return pixels;
 }
 
+bool SharedImage::Drawable()
+{
+    return mBands || Pixels(0).pixels != nullptr;
+}
+
 std::unique_ptr<RasterBitmap> SharedImage::MakeBand(int top, int bottom)
 {
     return Decode(top, bottom);

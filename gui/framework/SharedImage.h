@@ -27,6 +27,12 @@ public:
     const std::string& Path() const { return mPath; }
     // Whether the file decodes a band at a time.
     bool Banded() const { return mBands != nullptr; }
+    // Whether the image's pixels can be drawn, as far as that is known without decoding anything
+    // twice. A file decoded whole is decoded now, unless a draw has done so already, and its pixels
+    // (or its failure) are kept for the draws. A file in bands answers true: its chunks were read
+    // to the last, so every band's data is there, and a band is decoded only when drawn (one whose
+    // data is damaged then draws nothing, unseen here).
+    bool Drawable();
 
     // Rows [first, last) of the image for a reader that keeps none of them (a scaler): from a banded
     // file, decoded for this call alone and owned by the result; otherwise the image's own pixels,

@@ -16,7 +16,7 @@
 
 #include "core/CLocaleText.h"
 #include "gui/framework/SharedImageCache.h"
-#include "gui/mac/IGraphicsMac.h"
+#include "gui/mac/ResourcePngLookup.h"
 #include "platform/bundle/BundleLocation.h"
 
 namespace {
@@ -50,11 +50,11 @@ int FolderError(const std::string& folder)
     return faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
-// Why the image of that name did not load from the resource folder, into *found; false, *found
-// unchanged, where it is found and loads now.
+// Why the image of that name is not drawn from the resource folder, into *found; false, *found
+// unchanged, where it is found and can be drawn now.
 bool FindWhy(const std::string& resources, const std::string& name, Finding* found)
 {
-    const std::string file = IGraphicsMac::FindResourcePNG(resources, name.c_str());
+    const std::string file = ResourcePngLookup::Find(resources, name.c_str());
     if (file.empty()) {
         const std::string images = (fs::path(resources) / "img").string();
         for (const std::string& folder : {resources, images}) {
@@ -67,7 +67,9 @@ bool FindWhy(const std::string& resources, const std::string& name, Finding* fou
         *found = {Why::kMissing, images};
         return true;
     }
-    if (SharedImageCache::Process().Open(file))
+    // The image the editor drew from: a file decoded whole was decoded once, its failure kept.
+    SharedImage* image = SharedImageCache::Process().Open(file);
+    if (image && image->Drawable())
         return false;
     const std::string folder = fs::path(file).parent_path().string();
     const int opened = open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -126,15 +128,15 @@ std::string OutsideLine(const std::string& library)
 
 std::vector<BundleImageReport::Cause> BundleImageReport::Explain(const std::string& library,
                                                                  const std::string& resourceFolder,
-                                                                 const std::vector<std::string>& notLoaded,
+                                                                 const std::vector<std::string>& notDrawn,
                                                                  std::size_t asked)
 {
-    if (notLoaded.empty())
+    if (notDrawn.empty())
         return {};
     if (resourceFolder.empty())
         return {{"outside " + library, OutsideLine(library)}};
     std::map<Finding, std::vector<std::string>> found;
-    for (const std::string& name : notLoaded) {
+    for (const std::string& name : notDrawn) {
         Finding finding{};
         if (FindWhy(resourceFolder, name, &finding))
             found[finding].push_back(fs::path(name).filename().string());

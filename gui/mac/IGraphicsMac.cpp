@@ -7,16 +7,14 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <strings.h>
 #include <vector>
 
 #include "core/PluginBase.h"
-#include "core/TraceCall.h"
 #include "gui/framework/IControl.h"
 #include "gui/mac/BundleImageReport.h"
 #include "gui/mac/IGraphicsCarbon.h"
+#include "gui/mac/ResourcePngLookup.h"
 #include "gui/mac/UserFolders.h"
 #include "platform/bundle/BundleLocation.h"
 #include "platform/raster/RasterPng.h"
@@ -31,31 +29,6 @@ namespace {
 constexpr int kAlertYesNo = 4;
 constexpr const char* kColorPrompt = "Select Color";
 enum CursorShape { kArrowCursor = 0, kResizeCursorShape = 1 };
-
-// The resource name of an image: its last path component, when its extension is "png" in any case.
-bool ResourceNameOf(const char* name, std::string* out)
-{
-    if (!name || !name[0])
-        return false;
-    const char* dot = std::strrchr(name, '.');
-    const char* extension = dot ? dot + 1 : name;
-    if (strcasecmp(extension, "png") != 0)
-        return false;
-    const char* slash = std::strrchr(name, '/');
-    const std::string component(slash ? slash + 1 : name);
-    const size_t stem = component.rfind('.');
-    if (stem == 0 || stem == std::string::npos)
-        return false; // ".png" alone names nothing
-    // Resources are found by their base name with the type "png".
-    *out = component.substr(0, stem) + ".png";
-    return true;
-}
-
-bool IsFile(const std::filesystem::path& path)
-{
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
-}
 
 } // namespace
 
@@ -95,23 +68,9 @@ IGraphicsMac::~IGraphicsMac()
     }
 }
 
-std::string IGraphicsMac::FindResourcePNG(const std::string& resourceFolder, const char* name)
-{
-    std::string component;
-    if (resourceFolder.empty() || !ResourceNameOf(name, &component))
-        return {};
-    const std::filesystem::path folder(resourceFolder);
-    for (const std::filesystem::path& candidate : {folder / component, folder / "img" / component}) {
-        if (IsFile(candidate))
-            return candidate.string();
-    }
-    TraceCall("FindResourcePNG", __LINE__, "%s not found", component.c_str());
-    return {};
-}
-
 RasterBitmap* IGraphicsMac::LoadResourcePNG(const std::string& resourceFolder, const char* name)
 {
-    const std::string path = FindResourcePNG(resourceFolder, name);
+    const std::string path = ResourcePngLookup::Find(resourceFolder, name);
     return path.empty() ? nullptr : RasterLoadPNG(path.c_str());
 }
 
@@ -131,7 +90,7 @@ std::string IGraphicsMac::FindBundleImageFile(int, const char* name)
 {
     if (mBundleID.Empty())
         return {};
-    return FindResourcePNG(BundleLocation::ResourceFolder(), name);
+    return ResourcePngLookup::Find(BundleLocation::ResourceFolder(), name);
 }
 
 void IGraphicsMac::GetExecutablePath(StrBuf* path)
@@ -216,11 +175,11 @@ void IGraphicsMac::TellMissingImages() const
         return;
     }
     const ImageLoads loads = ImageLoadsSoFar();
-    if (loads.notLoaded.empty()) {
+    if (loads.notDrawn.empty()) {
         return;
     }
     BundleImageReport::TellOnce(BundleImageReport::Explain(BundleLocation::LibraryPath(),
-                                                           BundleLocation::ResourceFolder(), loads.notLoaded,
+                                                           BundleLocation::ResourceFolder(), loads.notDrawn,
                                                            loads.asked),
                                 stderr);
 }

@@ -25,15 +25,11 @@ public:
     const StrBuf& BundleID() const { return mBundleID; }
 
     // A PNG image of the bundle with that identifier (the loaded plug-in bundle; an empty or null
-    // identifier finds none): the name's last path component, whose extension must be "png" in
-    // any case, looked up in the bundle's Contents/Resources/ and then Contents/Resources/img/. A
-    // new raster the caller owns, or null when anything fails.
+    // identifier finds none), looked up in the bundle's Contents/Resources as ResourcePngLookup
+    // does. A new raster the caller owns, or null when anything fails.
     static RasterBitmap* LoadBundlePNG(const char* bundleIdentifier, const char* name);
     // The same lookup in a given resource folder.
     static RasterBitmap* LoadResourcePNG(const std::string& resourceFolder, const char* name);
-    // The path that lookup finds in the resource folder (not decoded, not even opened); empty when
-    // it finds none.
-    static std::string FindResourcePNG(const std::string& resourceFolder, const char* name);
 
     // LoadBundlePNG with this object's bundle identifier; the id is not used.
     RasterBitmap* LoadBundleImage(int id, const char* name) override;

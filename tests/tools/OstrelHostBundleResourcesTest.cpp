@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +29,19 @@ namespace fs = std::filesystem;
 // A run that hangs fails its row instead of holding the suite.
 constexpr const char* kTimeLimit = "120";
 
+// The signature and the header chunk of a PNG file: what the size of an image is read from.
+constexpr long kPngHeaderBytes = 33;
+// The last chunk of a PNG file, IEND, which holds no data.
+constexpr long kPngEndBytes = 12;
+
+// A file below Contents/Resources cut short, as an interrupted copy leaves it: it keeps share of its
+// bytes, plus bytes (minus, where bytes is below 0).
+struct Cut {
+    std::string path;
+    double share;
+    long bytes;
+};
+
 // One way of breaking a copy of the shipped bundle, and the lines the editor must say of it. Paths are
 // below the bundle; "img/*" stands for every image. In the lines, {L} is the library's path, {B} the
 // bundle's, {ARCH} the folder below Contents that holds the library, {ALL} the number of the bundle's
@@ -38,7 +52,7 @@ struct Way {
     bool outside;                     // the library copied out of its bundle, given alone
     std::vector<std::string> removed; // below Contents/Resources
     std::vector<std::string> closed;  // made mode 0, below Contents/Resources
-    std::vector<std::string> emptied; // cut to no bytes, below Contents/Resources
+    std::vector<Cut> cut;
     std::vector<std::string> lines;
 };
 
@@ -107,9 +121,21 @@ const Way kWays[] = {
      false,
      {},
      {},
-     {"img/lamp_vu.png"},
+     {{"img/lamp_vu.png", 0.0, 0}},
      {"Ostrel: 1 of the editor's {ALL} images in {B}/Contents/Resources/img is not a PNG image the editor "
       "can read (lamp_vu.png): the editor is drawn without it"}},
+    // Their headers read, the background was left black and the faders out without a word. The
+    // meter's image data is whole, and it is drawn: it is not named.
+    {"images cut just after their header and in the middle of their data, and one without its end chunk",
+     false,
+     false,
+     {},
+     {},
+     {{"img/BG_default.png", 0.0, kPngHeaderBytes},
+      {"img/fader.png", 0.5, 0},
+      {"img/VUbase.png", 1.0, -kPngEndBytes}},
+     {"Ostrel: 2 of the editor's {ALL} images in {B}/Contents/Resources/img are not PNG images the editor "
+      "can read (BG_default.png, fader.png): the editor is drawn without them"}},
 };
 
 // The text with every "{NAME}" of the table replaced by its value.
@@ -177,8 +203,9 @@ std::string BrokenCopy(const Way& way, const fs::path& dir)
             fs::remove_all(resources / path);
         }
     }
-    for (const std::string& path : way.emptied) {
-        fs::resize_file(resources / path, 0);
+    for (const Cut& cut : way.cut) {
+        const auto size = double(fs::file_size(resources / cut.path));
+        fs::resize_file(resources / cut.path, std::uintmax_t(size * cut.share + double(cut.bytes)));
     }
     for (const std::string& path : way.closed) {
         EXPECT_EQ(chmod((resources / path).c_str(), 0), 0) << std::strerror(errno);

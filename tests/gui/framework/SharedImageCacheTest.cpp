@@ -3,6 +3,8 @@
 // draws nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -260,6 +262,65 @@ TEST_F(SharedImages, AFileThatCannotBeDecodedDrawsNothingAndIsDecodedOnce)
         // A file decoded whole failed once for good; a banded one fails once per frame asked for.
         EXPECT_EQ(Decodes() - before, c.bandRows > 0 ? 2 : 1) << c.what << ": a failed decode is kept";
     }
+}
+
+TEST_F(SharedImages, TheEditorIsDrawnWithoutTheFilesWhosePixelsDoNotDecodeAndEachIsDecodedOnce)
+{
+    // The knob is in bands; the others are plain files, decoded whole, some cut short after their
+    // header as an interrupted copy leaves them. A PNG reader needs no end chunk once it has every row.
+    enum Damage { kWhole, kNoEndChunk, kCutInData, kAbsent };
+    struct File {
+        const char* name;
+        Damage damage;
+        bool drawn;
+    };
+    const File files[] = {{"knob.png", kWhole, true},
+                          {"plain.png", kWhole, true},
+                          {"no-end.png", kNoEndChunk, true},
+                          {"cut-in-data.png", kCutInData, false},
+                          {"missing.png", kAbsent, false}};
+    constexpr std::size_t kEndChunkBytes = 12;
+    std::unique_ptr<RasterMemBitmap> strip(MakeStrip(kFrames, kFramePixels, kFramePixels));
+    std::vector<std::string> notDrawn;
+    for (const File& file : files) {
+        if (!file.drawn)
+            notDrawn.push_back(file.name);
+        if (file.damage == kAbsent || file.name == std::string("knob.png"))
+            continue;
+        const std::string path = dir.File(file.name);
+        ASSERT_TRUE(RasterWritePNG(strip.get(), path.c_str()));
+        std::string bytes = ostrel::test::ReadWholeFile(path);
+        const std::size_t idat = bytes.find("IDAT");
+        ASSERT_NE(idat, std::string::npos);
+        const std::size_t dataBytes =
+            (std::size_t(std::uint8_t(bytes[idat - 2])) << 8) | std::uint8_t(bytes[idat - 1]);
+        if (file.damage == kNoEndChunk)
+            bytes.resize(bytes.size() - kEndChunkBytes);
+        if (file.damage == kCutInData)
+            bytes.resize(idat + 4 + dataBytes / 2);
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    std::sort(notDrawn.begin(), notDrawn.end());
+    Editor editor(dir.Path());
+    for (const File& file : files) {
+        const int id = int(&file - files) + 1;
+        const IBitmapRef bitmap = editor.gui->LoadBitmap(id, file.name, kFrames);
+        EXPECT_EQ(bitmap.Empty(), file.damage == kAbsent) << file.name;
+        if (file.name == std::string("plain.png")) {
+            auto* control = new StripControl(&editor.plug, 60, 10, bitmap);
+            control->SetFrameValue(1.0);
+            editor.gui->AddControl(control);
+        }
+    }
+    const int before = Decodes();
+    const IGraphics::ImageLoads loads = editor.gui->ImageLoadsSoFar();
+    EXPECT_EQ(loads.asked, std::size(files));
+    EXPECT_EQ(loads.notDrawn, notDrawn);
+    EXPECT_EQ(Decodes() - before, 3) << "each plain file whole, the banded knob not at all";
+    EXPECT_EQ(editor.gui->ImageLoadsSoFar().notDrawn, notDrawn);
+    editor.DrawAll();
+    EXPECT_EQ(Decodes() - before, 3) << "asked again and drawn, no file is decoded again";
+    EXPECT_EQ(editor.At(75, 15), FrameColor(kFrames));
 }
 
 TEST_F(SharedImages, AFileWithoutAValidHeaderIsAMissingImage)

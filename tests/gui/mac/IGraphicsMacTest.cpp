@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gui/mac/IGraphicsMac.h"
+#include "gui/mac/ResourcePngLookup.h"
 #include "platform/raster/RasterBitmap.h"
 #include "platform/raster/RasterPng.h"
 #include "support/ScopedEnv.h"
@@ -95,8 +96,7 @@ TEST(IGraphicsMac, BundleImagesAreFoundByTheirLastPathComponent)
                           {"img/knob.png", 2, "knob.png"},
                           {"missing.png", 0, ""}};
     for (const Case& c : cases) {
-        EXPECT_EQ(IGraphicsMac::FindResourcePNG(dir.Path(), c.name), c.width ? dir.File(c.file) : "")
-            << c.name;
+        EXPECT_EQ(ResourcePngLookup::Find(dir.Path(), c.name), c.width ? dir.File(c.file) : "") << c.name;
         std::unique_ptr<RasterBitmap> loaded(IGraphicsMac::LoadResourcePNG(dir.Path(), c.name));
         if (c.width == 0) {
             EXPECT_EQ(loaded, nullptr) << c.name;
