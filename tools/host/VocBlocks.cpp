@@ -3,78 +3,18 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tools/host/HeaderNumbers.h"
+#include "tools/host/VocChain.h"
+#include "tools/host/VocKinds.h"
 
 namespace {
 
-// The blocks after the first of samples looked at: far more than a file holds (a VOC file of blocks of
-// 2 KB would hold 8 GB), and few enough that the list of those joined never fills the memory.
-constexpr std::size_t kMaxBlocks = std::size_t(1) << 22;
-// The last bytes of a file looked through for blocks after samples whose size does not end them: about
-// the largest block that a 3-byte size gives.
-constexpr off_t kTailBytes = 16 * 1024 * 1024;
-
-// VOC: after a header whose bytes 20 and 21 say where they start, blocks of a one-byte type and a 3-byte
-// size, up to one of type 0. Samples come in blocks of type 9, after 12 bytes of their format, or of
-// type 1, after two bytes of the rate's time constant and the coding of mono samples, which a block of
-// type 8 just before it (4 bytes) replaces with a 16-bit constant, the coding (the same, or the file is
-// refused) and the channels less one. Blocks of type 2 carry the samples on; markers (4) and text (5)
-// carry no audio; silence (3) and repeats (6 and 7) the view cannot join to samples.
-enum VocType {
-    kVocEnd = 0,
-    kVocSamples = 1,
-    kVocMore = 2,
-    kVocSilence = 3,
-    kVocMarker = 4,
-    kVocText = 5,
-    kVocRepeat = 6,
-    kVocRepeatEnd = 7,
-    kVocExtended = 8,
-    kVocFormatted = 9
-};
-constexpr int kVocBlockHeader = 4;
-// A block of type 9's format: the rate (4 bytes), bits, channels and coding (2 bytes), then 4 reserved
-// bytes.
-constexpr std::size_t kVocFormatBytes = 12;
 // The view's own block of type 9 before the samples, its format, and the 0 that ends the list.
 constexpr std::size_t kVocMadeBlock = kVocBlockHeader + kVocFormatBytes;
-// The largest body a block's 3-byte size gives.
-constexpr std::uint64_t kVocMostBytes = 0xFFFFFF;
-
-// One row per block type that the reader knows: the sizes its body may have, where in it a coding
-// stands (a number of kVocCodings), and, for a block that samples cannot go on in, what a refusal
-// calls it. Bytes of another type or size after samples are no block: writers' sizes may fall short of
-// their samples (sox's 16-bit blocks of type 9 by 8 bytes), so such bytes are samples (VocSamplesEnd).
-struct VocKind {
-    int type;
-    std::uint64_t least; // of the body's bytes
-    std::uint64_t most;
-    int codingAt;          // in the body; -1 for none
-    int codingBytes;       // of the coding's number
-    const char* refusedAs; // nullptr where samples may go on after it
-};
-constexpr VocKind kVocKinds[] = {
-    {kVocSamples, 2, kVocMostBytes, 1, 1, nullptr},
-    {kVocMore, 0, kVocMostBytes, -1, 0, nullptr},
-    {kVocSilence, 3, 3, -1, 0, "of silence"},
-    {kVocMarker, 2, 2, -1, 0, nullptr},
-    {kVocText, 1, kVocMostBytes, -1, 0, nullptr},
-    {kVocRepeat, 2, 2, -1, 0, "that starts a repeat"},
-    {kVocRepeatEnd, 0, 0, -1, 0, "that ends a repeat"},
-    {kVocExtended, 4, 4, 2, 1, nullptr},
-    {kVocFormatted, kVocFormatBytes, kVocMostBytes, 6, 2, nullptr},
-};
-
-const VocKind* FindVocKind(int type)
-{
-    const auto row = std::ranges::find(kVocKinds, type, &VocKind::type);
-    return row == std::end(kVocKinds) ? nullptr : row;
-}
 
 // The format of a block's samples, as the block gives it.
 struct VocFormat {
@@ -95,40 +35,6 @@ constexpr VocFormatField kVocJoinedBy[] = {
     {&VocFormat::channels, "channels", ""},
     {&VocFormat::coding, "coding", nullptr},
 };
-
-// The codings a block may give, by their number (a byte in a block of type 1 or 8, two in one of type 9),
-// whether the library decodes them as sox does, and the bits of a sample, by which the library reads a
-// block of type 9. It decodes none of Creative's ADPCM: it refuses them in a block of type 9 and reads
-// them in one of type 1 as 8-bit PCM.
-struct VocCoding {
-    std::uint32_t number;
-    const char* name;
-    bool rendered;
-    std::uint32_t bits; // of the samples rendered
-};
-constexpr VocCoding kVocCodings[] = {
-    {0x0000, "8-bit unsigned PCM", true, 8},
-    {0x0001, "Creative 4-bit ADPCM", false, 0},
-    {0x0002, "Creative 2.6-bit ADPCM", false, 0},
-    {0x0003, "Creative 2-bit ADPCM", false, 0},
-    {0x0004, "16-bit signed PCM", true, 16},
-    {0x0006, "A-law", true, 8},
-    {0x0007, "u-law", true, 8},
-    {0x0200, "Creative 16-bit-to-4-bit ADPCM", false, 0},
-};
-
-const VocCoding* FindVocCoding(std::uint32_t number)
-{
-    const auto row = std::ranges::find(kVocCodings, number, &VocCoding::number);
-    return row == std::end(kVocCodings) ? nullptr : row;
-}
-
-// The coding of the number as a message names it.
-std::string VocCodingName(std::uint32_t number)
-{
-    const VocCoding* coding = FindVocCoding(number);
-    return coding ? coding->name : "in an unknown coding (" + std::to_string(number) + ")";
-}
 
 // Why samples of the format are not rendered, after the file's name; "" where they are. The view's block
 // of type 9 holds at most 255 channels, where a block of type 8 gives as many as 256.
@@ -246,113 +152,6 @@ std::string VocKindRefusal(int type)
     return " is not read: its samples go on in " + block + ", which ostrel-host does not render";
 }
 
-// Where a chain of blocks leads from one of them: to nothing (no block stands there), to the file's end
-// exactly (the end's 0 as the file's last byte, or a block that ends with the file), past the end (a
-// block cut short), or on to the next block.
-enum class VocLeads : unsigned char { kNowhere, kToTheEnd, kPastTheEnd, kToNext };
-struct VocStep {
-    VocLeads leads = VocLeads::kNowhere;
-    off_t next = 0;
-};
-// The bytes at a block's start that say whether it is one: its header, and a coding in its body.
-constexpr std::size_t kVocShapeBytes = kVocBlockHeader + kVocFormatBytes;
-
-// Where the block at at, of a file of length bytes, whose first bytes are head (kVocShapeBytes, fewer
-// where the file ends sooner), leads.
-VocStep VocStepAt(std::span<const unsigned char> head, off_t at, off_t length)
-{
-    if (head.empty()) {
-        return {};
-    }
-    if (head[0] == kVocEnd) {
-        return {at + 1 == length ? VocLeads::kToTheEnd : VocLeads::kNowhere};
-    }
-    const VocKind* kind = FindVocKind(head[0]);
-    if (!kind) {
-        return {};
-    }
-    if (head.size() < std::size_t(kVocBlockHeader)) {
-        return {VocLeads::kPastTheEnd};
-    }
-    const std::uint64_t size = ReadNumber(&head[1], 3, false);
-    if (size < kind->least || size > kind->most) {
-        return {};
-    }
-    const std::size_t codingEnd = std::size_t(kVocBlockHeader + kind->codingAt + kind->codingBytes);
-    if (kind->codingAt >= 0 && head.size() >= codingEnd &&
-        !FindVocCoding(std::uint32_t(
-            ReadNumber(&head[codingEnd - std::size_t(kind->codingBytes)], kind->codingBytes, false)))) {
-        return {};
-    }
-    const off_t next = at + kVocBlockHeader + off_t(size);
-    if (next > length) {
-        return {VocLeads::kPastTheEnd};
-    }
-    return {next == length ? VocLeads::kToTheEnd : VocLeads::kToNext, next};
-}
-
-// Where the chain of blocks from at leads, read from the file: never on to the next, which it follows.
-// A chain longer than kMaxBlocks is taken as reaching the end, as VocData refuses its file.
-VocLeads VocChainFrom(ContainerFd fd, off_t at, off_t length)
-{
-    for (std::size_t blocks = 0; blocks <= kMaxBlocks && at < length; ++blocks) {
-        unsigned char head[kVocShapeBytes];
-        const ssize_t got = fd.Read(head, std::size_t(std::min<off_t>(sizeof head, length - at)), at);
-        const VocStep step = VocStepAt({head, std::size_t(std::max<ssize_t>(got, 0))}, at, length);
-        if (step.leads != VocLeads::kToNext) {
-            return step.leads;
-        }
-        at = step.next;
-    }
-    return VocLeads::kToTheEnd;
-}
-
-// The first places in bytes (a file's tail, which starts at first in the file and runs to its end) from
-// which a chain of blocks leads to the end exactly and past it; -1 for none.
-std::pair<off_t, off_t> VocChainsIn(std::span<const unsigned char> bytes, off_t first)
-{
-    const off_t length = first + off_t(bytes.size());
-    std::vector<VocLeads> leads(bytes.size(), VocLeads::kNowhere);
-    off_t toTheEnd = -1, pastTheEnd = -1;
-    for (std::size_t at = bytes.size(); at-- > 0;) {
-        const VocStep step = VocStepAt(bytes.subspan(at, std::min(kVocShapeBytes, bytes.size() - at)),
-                                       first + off_t(at), length);
-        leads[at] = step.leads == VocLeads::kToNext ? leads[std::size_t(step.next - first)] : step.leads;
-        if (leads[at] == VocLeads::kToTheEnd) {
-            toTheEnd = first + off_t(at);
-        } else if (leads[at] == VocLeads::kPastTheEnd) {
-            pastTheEnd = first + off_t(at);
-        }
-    }
-    return {toTheEnd, pastTheEnd};
-}
-
-// Where the samples of a block whose size ends them at from, inside the file, end: there where a chain
-// of blocks leads from there to the file's end exactly, as the chunk containers' samples of no known size
-// end only at a run of chunks to the end. Else the bytes up to the first place that leads there, among
-// the file's last kTailBytes, are samples too; failing that, those up to where a chain cut short by the
-// file's end starts (a file cut short in a later block), or all bytes to the end.
-off_t VocSamplesEnd(ContainerFd fd, off_t from, off_t length)
-{
-    const VocLeads leads = VocChainFrom(fd, from, length);
-    if (leads == VocLeads::kToTheEnd) {
-        return from;
-    }
-    const off_t first = std::max(from + 1, length - kTailBytes);
-    std::vector<unsigned char> tail(std::size_t(std::max<off_t>(length - first, 0)));
-    if (fd.Read(tail.data(), tail.size(), first) != ssize_t(tail.size())) {
-        return from;
-    }
-    const auto [toTheEnd, pastTheEnd] = VocChainsIn(tail, first);
-    if (toTheEnd >= 0) {
-        return toTheEnd;
-    }
-    if (leads == VocLeads::kPastTheEnd) {
-        return from;
-    }
-    return pastTheEnd >= 0 ? pastTheEnd : length;
-}
-
 // The block of type 9 that the view shows before samples of format of which held bytes are in the file,
 // and the end after them: the bits are the coding's, which sox reads by, where the library would read
 // by the bits. A size too large for the block's 3 bytes is shown as the largest, which the library
@@ -407,8 +206,8 @@ std::optional<DataChunk> VocData(ContainerFd fd, off_t length)
         at = block->body + off_t(block->held);
         const std::optional<std::uint32_t> before = std::exchange(extended, std::nullopt);
         std::uint64_t lead = 0;
-        if (blocks == kMaxBlocks) {
-            data.refused = " is not read: it holds more than " + std::to_string(kMaxBlocks) + " blocks";
+        if (blocks == kVocMaxBlocks) {
+            data.refused = " is not read: it holds more than " + std::to_string(kVocMaxBlocks) + " blocks";
             return data;
         } else if (block->type == kVocExtended) {
             extended = block->size >= 4 ? fd.NumberAt(block->body, 4, false) : std::nullopt;

@@ -1,0 +1,75 @@
+// The search for a chain of VOC blocks to a file's end, on the bytes of a file's tail alone: which bytes
+// are blocks and which are samples that only look like them.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "tools/host/VocChain.h"
+
+namespace {
+
+// A block of the type whose 3-byte size says declared, before body.
+std::string Block(int type, std::uint32_t declared, std::string_view body)
+{
+    std::string block(1, char(type));
+    for (int k = 0; k < 3; ++k) {
+        block += char(declared >> (8 * k));
+    }
+    return block + std::string(body);
+}
+
+// A block of type 9's format: 8000 Hz, 16 bits, mono, in the coding, then reserved bytes of no block's
+// type, so that no chain starts among them.
+std::string Format(std::uint16_t coding)
+{
+    return std::string("\x40\x1F\0\0\x10\x01", 6) + char(coding & 0xFF) + char(coding >> 8) +
+           std::string(4, '\x11');
+}
+
+struct ChainRow {
+    const char* name;
+    std::string tail; // starting at 100 in the file
+    off_t toTheEnd;   // where the first chain to the end exactly starts; -1 for none
+    off_t pastTheEnd; // where the first chain past the end starts; -1 for none
+};
+
+// Bytes of a type that no block has, standing for samples and for bodies.
+std::string Fill(std::size_t bytes)
+{
+    return std::string(bytes, '\x11');
+}
+// A marker's body whose first byte, read as a size, leads to no block.
+const std::string kMarkerBody("\0\x11", 2);
+
+TEST(VocChain, AChainIsTakenOnlyWhereEveryBlockCertainlyIsOne)
+{
+    const ChainRow rows[] = {
+        {"two blocks ending exactly at the end", Fill(10) + Block(5, 3, Fill(3)) + Block(4, 2, kMarkerBody),
+         110, -1},
+        {"the end's 0 as the last byte", Fill(10) + Block(5, 3, Fill(3)) + std::string(1, '\0'), 110, -1},
+        {"the end's 0 before the last byte", Fill(10) + Block(5, 3, Fill(3)) + std::string("\0\x11", 2), -1,
+         -1},
+        {"a block of unknown type", Fill(10) + Block(10, 3, Fill(3)), -1, -1},
+        {"a size outside its type's range", Fill(10) + Block(4, 3, Fill(3)), -1, -1},
+        {"a size that ends short of the end", Fill(10) + Block(5, 1, Fill(3)), -1, -1},
+        {"a block cut by the file's end", Fill(10) + Block(5, 40, Fill(3)), -1, 110},
+        {"a header cut by the file's end", Fill(10) + "\x05\x03", -1, 110},
+        {"a cut block before a chain to the end", Fill(10) + Block(5, 40, "") + Block(4, 2, kMarkerBody), 114,
+         110},
+        {"a known coding in a block of type 9", Fill(10) + Block(9, 12, Format(0x0004)), 110, -1},
+        {"an unknown coding in a block of type 9", Fill(10) + Block(9, 12, Format(0x0008)), -1, -1},
+        {"an unknown coding in a block of type 1", Fill(10) + Block(1, 2, std::string("\0\x0A", 2)), -1, -1},
+    };
+    for (const ChainRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(row.tail.data());
+        const auto [toTheEnd, pastTheEnd] = VocChainsIn({bytes, row.tail.size()}, 100);
+        EXPECT_EQ(toTheEnd, row.toTheEnd);
+        EXPECT_EQ(pastTheEnd, row.pastTheEnd);
+    }
+}
+
+} // namespace
