@@ -4,6 +4,7 @@
 #include <mpg123.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ostrel::test {
@@ -29,46 +30,23 @@ inline mpg123_handle* NewFloatDecoder(bool everyFrame)
     return decoder;
 }
 
-// Every sample of an MPEG file as the decoder itself reads it from its path, as 32-bit floats; none
-// where it cannot. With everyFrame, a Xing or Info frame is decoded as audio and the encoder's delay and
-// padding are kept, so that every frame's samples are there.
-inline std::vector<float> DecodedByMpg123(const std::string& path, bool everyFrame = false,
-                                          int* channels = nullptr)
+// Decoded samples with their channels and rate.
+struct DecodedAudio {
+    std::vector<float> samples; // interleaved
+    int channels = 0;
+    long rate = 0;
+};
+
+// What the decoder reads of an MPEG file from its path: its samples as 32-bit floats, and the channels
+// and rate of the format it announces first (0 for both where it announces none). With everyFrame, a
+// Xing or Info frame is decoded as audio and the encoder's delay and padding are kept, so that every
+// frame's samples are there.
+inline DecodedAudio ReadByMpg123(const std::string& path, bool everyFrame = false)
 {
-    std::vector<float> samples;
+    DecodedAudio reading;
     mpg123_handle* decoder = NewFloatDecoder(everyFrame);
     if (!decoder) {
-        return samples;
-    }
-    if (mpg123_open(decoder, path.c_str()) == MPG123_OK) {
-        float block[4096];
-        std::size_t bytes = 0;
-        for (int status = MPG123_OK; status == MPG123_OK || status == MPG123_NEW_FORMAT;) {
-            status = mpg123_read(decoder, reinterpret_cast<unsigned char*>(block), sizeof block, &bytes);
-            samples.insert(samples.end(), block, block + bytes / sizeof(float));
-        }
-        long rate = 0;
-        int encoding = 0;
-        if (channels && mpg123_getformat(decoder, &rate, channels, &encoding) != MPG123_OK) {
-            *channels = 0;
-        }
-        mpg123_close(decoder);
-    }
-    mpg123_delete(decoder);
-    return samples;
-}
-
-// The samples the gapless decoder gives of an MPEG file's first stream: up to where its format first
-// changes (a stream of another rate or channel count joined to it), with that stream's channels and
-// rate; none, and 0 for both, where it cannot read the file.
-inline std::vector<float> FirstStreamByMpg123(const std::string& path, int* channels, long* rate)
-{
-    std::vector<float> samples;
-    *channels = 0;
-    *rate = 0;
-    mpg123_handle* decoder = NewFloatDecoder(false);
-    if (!decoder) {
-        return samples;
+        return reading;
     }
     if (mpg123_open(decoder, path.c_str()) == MPG123_OK) {
         float block[4096];
@@ -76,17 +54,28 @@ inline std::vector<float> FirstStreamByMpg123(const std::string& path, int* chan
         int encoding = 0;
         for (int status = MPG123_OK; status == MPG123_OK || status == MPG123_NEW_FORMAT;) {
             status = mpg123_read(decoder, reinterpret_cast<unsigned char*>(block), sizeof block, &bytes);
-            samples.insert(samples.end(), block, block + bytes / sizeof(float));
-            // The first format is announced before the first samples; another after some.
-            if (status == MPG123_NEW_FORMAT &&
-                (*rate != 0 || mpg123_getformat(decoder, rate, channels, &encoding) != MPG123_OK)) {
+            reading.samples.insert(reading.samples.end(), block, block + bytes / sizeof(float));
+            // The first format is announced before the first samples.
+            if (status == MPG123_NEW_FORMAT && reading.rate == 0 &&
+                mpg123_getformat(decoder, &reading.rate, &reading.channels, &encoding) != MPG123_OK) {
                 break;
             }
         }
         mpg123_close(decoder);
     }
     mpg123_delete(decoder);
-    return samples;
+    return reading;
+}
+
+// The samples alone of ReadByMpg123, with the channels where channels is given.
+inline std::vector<float> DecodedByMpg123(const std::string& path, bool everyFrame = false,
+                                          int* channels = nullptr)
+{
+    DecodedAudio reading = ReadByMpg123(path, everyFrame);
+    if (channels) {
+        *channels = reading.channels;
+    }
+    return std::move(reading.samples);
 }
 
 } // namespace ostrel::test

@@ -643,10 +643,10 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
         {"data-unknown-then-a-second.wav",
          Riff(floatFmt + Chunk("data", floats, 0xFFFFFFFF) + Chunk("data", floats.substr(0, 32))), kFrames,
          secondData},
-        // A tag that a picture makes large, after the data.
+        // A tag that a photograph of some megabytes makes large, after the data.
         {"data-unknown-then-a-large-tag.wav",
          Riff(floatFmt + Chunk("data", floats, 0xFFFFFFFF) +
-              Chunk("id3 ", "ID3" + std::string(200000, '\0'))),
+              Chunk("id3 ", "ID3" + std::string(6000000, '\0'))),
          kFrames, ""},
         {"data-empty.wav", Riff(floatFmt + Chunk("data", "")), 0, noAudio},
         {"data-zero-then-bytes.wav", Riff(floatFmt + Chunk("data", floats, 0)), 0, noAudio},

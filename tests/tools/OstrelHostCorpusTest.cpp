@@ -72,17 +72,13 @@ std::vector<CorpusRow> ReadManifest()
     return rows;
 }
 
-struct Audio {
-    std::vector<float> samples; // interleaved
-    int channels = 0;
-    long rate = 0;
-};
+using ostrel::test::DecodedAudio;
 
 // Up to maxFrames frames (all where negative) that libsndfile reads from the file, to where reading
 // stops; no channels where it does not open it.
-Audio ReadByLibsndfile(const std::string& path, sf_count_t maxFrames = -1)
+DecodedAudio ReadByLibsndfile(const std::string& path, sf_count_t maxFrames = -1)
 {
-    Audio audio;
+    DecodedAudio audio;
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file) {
@@ -103,16 +99,12 @@ Audio ReadByLibsndfile(const std::string& path, sf_count_t maxFrames = -1)
 }
 
 // What the row's reference decoder reads.
-Audio Reference(const CorpusRow& row)
+DecodedAudio Reference(const CorpusRow& row)
 {
     const std::vector<std::string> words = Split(row.reference, " ");
     const std::string file = kCorpus + (words.size() > 1 ? words[1] : row.file);
     if (words[0] == "mpg123") {
-        Audio audio;
-        int channels = 0;
-        audio.samples = ostrel::test::FirstStreamByMpg123(file, &channels, &audio.rate);
-        audio.channels = channels;
-        return audio;
+        return ostrel::test::ReadByMpg123(file);
     }
     return ReadByLibsndfile(file, words.size() > 2 ? std::stoll(words[2]) : -1);
 }
@@ -157,7 +149,7 @@ TEST_P(OstrelHostCorpus, RendersWhatItsReferenceDecoderReads)
     SCOPED_TRACE(row.file + ", written by " + row.version + ": " + row.command);
     const std::string in = kCorpus + row.file;
     ASSERT_TRUE(std::filesystem::is_regular_file(in)) << in;
-    const Audio expected = Reference(row);
+    const DecodedAudio expected = Reference(row);
     ASSERT_GT(expected.channels, 0) << "the reference decoder (" << row.reference << ") does not read it";
 
     TempDir dir("corpus");
@@ -170,7 +162,7 @@ TEST_P(OstrelHostCorpus, RendersWhatItsReferenceDecoderReads)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
     EXPECT_EQ(said, ExpectedErrors(row, in));
 
-    const Audio rendered = ReadByLibsndfile(out);
+    const DecodedAudio rendered = ReadByLibsndfile(out);
     EXPECT_EQ(rendered.channels, expected.channels);
     EXPECT_EQ(rendered.rate, expected.rate);
     EXPECT_EQ(FirstDifference(rendered.samples, expected.samples), "");

@@ -14,27 +14,19 @@ namespace {
 
 // The chunks looked at before a data chunk, or after it for a second; a file has a handful.
 constexpr int kMaxChunks = 64;
-// The last bytes of a file looked through for chunks after data that runs to the end or past it: room
-// for a tag's pictures, which a chunk after the data may hold.
-constexpr off_t kTailBytes = 16 * 1024 * 1024;
-
-// The chunks after data whose size runs to the file's end or past it, among the file's last kTailBytes
-// after the data's start; none for data whose size ends in the file, or where no run of chunks to the
-// end follows it.
+// The chunks after data whose size runs to the file's end or past it, among the file's last
+// ContainerFd::kTailBytes after the data's start; none for data whose size ends in the file, or where no run
+// of chunks to the end follows it.
 std::optional<ChunksRun> ChunksAfter(const Container& c, ContainerFd fd, off_t length, const DataChunk& data)
 {
     if (data.start > length || (data.bytes && *data.bytes <= std::uint64_t(length - data.start))) {
         return std::nullopt;
     }
-    const off_t first = std::max(data.start, length - kTailBytes);
-    if (length - first < off_t(c.idBytes + c.sizeBytes)) {
+    const std::optional<ContainerFd::Tail> tail = fd.TailFrom(data.start, length);
+    if (!tail || tail->bytes.size() < std::size_t(c.idBytes + c.sizeBytes)) {
         return std::nullopt;
     }
-    std::vector<unsigned char> tail(std::size_t(length - first));
-    if (fd.Read(tail.data(), tail.size(), first) != ssize_t(tail.size())) {
-        return std::nullopt;
-    }
-    return ChunksToTheEnd(c, tail, first);
+    return ChunksToTheEnd(c, tail->bytes, tail->first);
 }
 
 // A chunk's whole id as a message names it: its first four characters, or, for a W64 GUID that begins

@@ -5,9 +5,11 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "tools/host/HeaderNumbers.h"
 
@@ -26,5 +28,25 @@ struct ContainerFd {
     std::optional<std::uint64_t> NumberAt(off_t at, int bytes, bool bigEndian, int bits = 8) const
     {
         return ReadNumberAt(fd, start + at, bytes, bigEndian, bits);
+    }
+
+    // The most of a container's last bytes looked through for what follows samples whose size does not
+    // say where they end: room for a tag's pictures in a chunk after the data, and for the largest VOC
+    // block that a 3-byte size gives.
+    static constexpr off_t kTailBytes = 16 * 1024 * 1024;
+    struct Tail {
+        off_t first = 0; // the container's offset of bytes[0]
+        std::vector<unsigned char> bytes;
+    };
+    // The container's bytes from offset from to length, only the last kTailBytes of them where there are
+    // more; none where they cannot all be read.
+    std::optional<Tail> TailFrom(off_t from, off_t length) const
+    {
+        Tail tail{std::max(from, length - kTailBytes), {}};
+        tail.bytes.resize(std::size_t(std::max<off_t>(length - tail.first, 0)));
+        if (Read(tail.bytes.data(), tail.bytes.size(), tail.first) != ssize_t(tail.bytes.size())) {
+            return std::nullopt;
+        }
+        return tail;
     }
 };

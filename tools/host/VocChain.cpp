@@ -10,10 +10,6 @@
 
 namespace {
 
-// The last bytes of a file looked through for blocks after samples whose size does not end them: about
-// the largest block that a 3-byte size gives.
-constexpr off_t kTailBytes = 16 * 1024 * 1024;
-
 // Where the chain of blocks from at leads, read from the file: never on to the next, which it follows.
 // A chain longer than kVocMaxBlocks is taken as reaching the end, as VocData refuses its file.
 VocLeads VocChainFrom(ContainerFd fd, off_t at, off_t length)
@@ -88,12 +84,11 @@ off_t VocSamplesEnd(ContainerFd fd, off_t from, off_t length)
     if (leads == VocLeads::kToTheEnd) {
         return from;
     }
-    const off_t first = std::max(from + 1, length - kTailBytes);
-    std::vector<unsigned char> tail(std::size_t(std::max<off_t>(length - first, 0)));
-    if (fd.Read(tail.data(), tail.size(), first) != ssize_t(tail.size())) {
+    const std::optional<ContainerFd::Tail> tail = fd.TailFrom(from + 1, length);
+    if (!tail) {
         return from;
     }
-    const auto [toTheEnd, pastTheEnd] = VocChainsIn(tail, first);
+    const auto [toTheEnd, pastTheEnd] = VocChainsIn(tail->bytes, tail->first);
     if (toTheEnd >= 0) {
         return toTheEnd;
     }
