@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/SkipFor.h"
+
 namespace ostrel::test {
 
 inline bool ProcMounted()
@@ -53,11 +55,7 @@ private:
 };
 
 // Skips the test, saying why, where /proc is not mounted.
-#define OSTREL_NEED_PROC()                                                                                   \
-    do {                                                                                                     \
-        if (const std::string ostrelWhy = ::ostrel::test::WhyNoProc(); !ostrelWhy.empty())                   \
-            GTEST_SKIP() << ostrelWhy;                                                                       \
-    } while (false)
+#define OSTREL_NEED_PROC() OSTREL_SKIP_FOR(::ostrel::test::WhyNoProc())
 
 // Ends a test whose rows through /proc were left out as skipped, naming them.
 #define OSTREL_SKIP_IF_ROWS_LEFT_OUT(rows)                                                                   \

@@ -2,10 +2,11 @@
 // users, becoming another user, changing the root folder.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
+
+#include "support/SkipFor.h"
 
 namespace ostrel::test {
 
@@ -23,8 +24,4 @@ inline std::string WhyNotRoot()
 
 // Skips the test, saying why, where this process is not root: at its start for a test that needs
 // root throughout, or at its end for one that has run the cases that need it not.
-#define OSTREL_NEED_ROOT()                                                                                   \
-    do {                                                                                                     \
-        if (const std::string ostrelWhy = ::ostrel::test::WhyNotRoot(); !ostrelWhy.empty())                  \
-            GTEST_SKIP() << ostrelWhy;                                                                       \
-    } while (false)
+#define OSTREL_NEED_ROOT() OSTREL_SKIP_FOR(::ostrel::test::WhyNotRoot())

@@ -2,9 +2,9 @@
 // root mounts a small disk, and where a user outside the namespace has no name.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include "support/SkipFor.h"
 
 namespace ostrel::test {
 
@@ -21,8 +21,4 @@ std::string WhyNoOwnUserNamespace();
 } // namespace ostrel::test
 
 // Skips the test, saying why, where no user namespace of its own can be made here.
-#define OSTREL_NEED_OWN_USER_NAMESPACE()                                                                     \
-    do {                                                                                                     \
-        if (const std::string ostrelWhy = ::ostrel::test::WhyNoOwnUserNamespace(); !ostrelWhy.empty())       \
-            GTEST_SKIP() << ostrelWhy;                                                                       \
-    } while (false)
+#define OSTREL_NEED_OWN_USER_NAMESPACE() OSTREL_SKIP_FOR(::ostrel::test::WhyNoOwnUserNamespace())

@@ -31,6 +31,16 @@ inline std::string Id3(std::uint64_t size, int version = 3, int flags = 0, const
            std::string(size - std::min<std::uint64_t>(size, body.size()), '\0');
 }
 
+// count empty tags, one after the other.
+inline std::string EmptyId3Tags(int count)
+{
+    std::string tags;
+    for (int tag = 0; tag < count; ++tag) {
+        tags += Id3(0);
+    }
+    return tags;
+}
+
 // A version 4 tag of size bytes with the footer that its flag 0x10 announces: "3DI" and the header's
 // other 7 bytes.
 inline std::string Id3WithFooter(std::uint64_t size)

@@ -38,6 +38,7 @@
 
 namespace {
 using ostrel::test::DecodedByMpg123;
+using ostrel::test::EmptyId3Tags;
 using ostrel::test::FolderEntries;
 using ostrel::test::HostRun;
 using ostrel::test::Id3;
@@ -1949,10 +1950,6 @@ TEST_P(AFileBehindId3Tags, RendersAsTheFileAlone)
         return " holds a chunk 'JUNK' at byte " + std::to_string(at) +
                " whose size says it runs to the end: its 12 bytes were taken as that chunk, not as audio";
     };
-    std::string tags64;
-    for (int tag = 0; tag < 64; ++tag) {
-        tags64 += Id3(0);
-    }
     const struct {
         const char* name;
         std::string tags, file;
@@ -1963,7 +1960,7 @@ TEST_P(AFileBehindId3Tags, RendersAsTheFileAlone)
         {"wav-then-a-list-and-junk-to-the-end.wav", Id3(20),
          Riff(floatFmt + Chunk("data", floats, 0xFFFFFFFF) + list + "JUNK" + Number(0xFFFFFFFF, 4) + "abcd"),
          junkToTheEnd(30 + 38468), false, junkToTheEnd(38468)},
-        {"wav-behind-64-tags.wav", tags64, Riff(byteFmt + Chunk("data", bytes)), ""},
+        {"wav-behind-64-tags.wav", EmptyId3Tags(64), Riff(byteFmt + Chunk("data", bytes)), ""},
         // What stands behind the tags is at fault, as it is alone.
         {"wav-without-data.wav", Id3(20), Riff(byteFmt + Chunk("note", "abcd")),
          " is damaged or not an audio file: Error in WAV file. No 'data' chunk marker.", true},
@@ -2058,10 +2055,6 @@ TEST(OstrelHostAudio, TagsThatLeadToNoFileAreNamed)
                std::to_string(end) + ", where no audio file or MPEG frame starts (it holds '" + found +
                "' there)";
     };
-    std::string tags65;
-    for (int tag = 0; tag < 65; ++tag) {
-        tags65 += Id3(0);
-    }
     const struct {
         const char* name;
         std::string file;
@@ -2074,7 +2067,7 @@ TEST(OstrelHostAudio, TagsThatLeadToNoFileAreNamed)
         {"long-by-2.ogg", Id3(20).substr(0, 28) + ogg, endsAt(0, 30, "gS\\x00\\x02")},
         {"second-tag-short-by-2.wav", Id3(20) + Id3(10) + std::string(2, '\0') + wav,
          endsAt(30, 50, "\\x00\\x00RI")},
-        {"behind-65-tags.wav", tags65 + wav,
+        {"behind-65-tags.wav", EmptyId3Tags(65) + wav,
          " is not read: it holds more than 64 ID3v2 tags one after the other"},
         {"tag-past-the-end.wav", Id3(20000).substr(0, 100) + wav,
          " is damaged or cut short: its ID3v2 tag at byte 0 says it ends at byte 20010, and the file ends at "
