@@ -15,10 +15,10 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Window.h"
 #include "platform/x11/XTestInput.h"
-#include "tools/host/AudioFile.h"
 #include "tools/host/HostBundle.h"
 #include "tools/host/HostInstance.h"
 #include "tools/host/HostSettings.h"
+#include "tools/reader/AudioFile.h"
 
 class EditorScript;
 

@@ -10,7 +10,6 @@
 #include "core/PrintableText.h"
 #include "platform/bundle/ProgramLocation.h"
 #include "platform/rtas/FourCharCode.h"
-#include "tools/host/AudioFile.h"
 #include "tools/host/ClosedStandardStreams.h"
 #include "tools/host/EditorScript.h"
 #include "tools/host/EditorSession.h"
@@ -19,6 +18,7 @@
 #include "tools/host/ReadingWarnings.h"
 #include "tools/host/RenderCommand.h"
 #include "tools/host/StandardOutput.h"
+#include "tools/reader/AudioFile.h"
 
 namespace {
 const char* const kKindNames[] = {"onoff", "list", "discrete", "linear"};

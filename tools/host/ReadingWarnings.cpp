@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "tools/host/AudioFile.h"
+#include "tools/reader/AudioFile.h"
 
 void SayReadingWarnings(const AudioFile& file, const std::string& name, std::vector<std::string>* said)
 {

@@ -14,11 +14,11 @@
 
 #include "core/PrintableText.h"
 #include "platform/rtas/LocaleFreeNumber.h"
-#include "tools/host/AudioFile.h"
 #include "tools/host/AudioFileWriter.h"
 #include "tools/host/HostSettings.h"
 #include "tools/host/HostSignals.h"
 #include "tools/host/ReadingWarnings.h"
+#include "tools/reader/AudioFile.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/host/VocChain.h"
+#include "tools/reader/VocChain.h"
 
 namespace {
 

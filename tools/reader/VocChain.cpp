@@ -1,12 +1,12 @@
 // The chain of VOC blocks to the file's end, followed in the file from a place or found among its last
 // bytes.
-#include "tools/host/VocChain.h"
+#include "tools/reader/VocChain.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "tools/host/HeaderNumbers.h"
+#include "tools/reader/HeaderNumbers.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "tools/host/ContainerTable.h"
+#include "tools/reader/ContainerTable.h"
 
 // A run of chunks to the file's end: where it starts, and, where its last chunk's size is all ones, which
 // says nothing of where the chunk's bytes start, that chunk's place and whole id.

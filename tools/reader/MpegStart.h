@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "tools/host/MpegFrame.h"
-#include "tools/host/MpegTag.h"
+#include "tools/reader/MpegFrame.h"
+#include "tools/reader/MpegTag.h"
 
 // A stream after the first that a file holds, as files of another version, layer, rate or channels
 // joined with cat give: the decoder takes its first frame for a new format and ends its audio there.

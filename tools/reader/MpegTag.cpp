@@ -1,5 +1,5 @@
 // Tags among MPEG frames, each walked past by the size its own fields give.
-#include "tools/host/MpegTag.h"
+#include "tools/reader/MpegTag.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "tools/host/HeaderNumbers.h"
+#include "tools/reader/HeaderNumbers.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // which libsndfile finds first (a program's symbols come before its libraries'), sets the flag on the
 // handle, hands the call on to the decoder's own, and counts the frames where asked.
 #define MPG123_NO_LARGENAME // the plain names, which libsndfile calls
-#include "tools/host/MpegDecoderOpen.h"
+#include "tools/reader/MpegDecoderOpen.h"
 
 #include <dlfcn.h>
 #include <mpg123.h>

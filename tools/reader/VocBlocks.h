@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "tools/host/ContainerFd.h"
-#include "tools/host/DataChunk.h"
+#include "tools/reader/ContainerFd.h"
+#include "tools/reader/DataChunk.h"
 
 // What a VOC file starts with.
 constexpr std::string_view kVocMagic = "Creative Voice File\x1A";

@@ -1,5 +1,5 @@
 // The view of a file that libsndfile reads, through virtual I/O: pieces joined, a size replaced.
-#include "tools/host/SndfileView.h"
+#include "tools/reader/SndfileView.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include <limits>
 #include <utility>
 
-#include "tools/host/MpegDecoderOpen.h"
+#include "tools/reader/MpegDecoderOpen.h"
 
 SndfileView::~SndfileView()
 {

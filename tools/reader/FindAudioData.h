@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "tools/host/DataChunk.h"
+#include "tools/reader/DataChunk.h"
 
 // What the header of the container in the file at fd, of length bytes, behind its ID3v2 tags (which end
 // at tagsEnd) declares about its audio, as the same container alone declares it: the view shows the

@@ -9,8 +9,8 @@
 
 #include <sndfile.h>
 
-#include "tools/host/DataChunk.h"
-#include "tools/host/MpegStart.h"
+#include "tools/reader/DataChunk.h"
+#include "tools/reader/MpegStart.h"
 
 // The open file as the library reads it, through the view's own I/O.
 struct SndfileView {

@@ -1,13 +1,13 @@
 // Finds the container a file holds, by its first bytes, and what its header declares.
-#include "tools/host/FindAudioData.h"
+#include "tools/reader/FindAudioData.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "tools/host/ChunkList.h"
-#include "tools/host/ContainerTable.h"
-#include "tools/host/FixedHeader.h"
-#include "tools/host/VocBlocks.h"
+#include "tools/reader/ChunkList.h"
+#include "tools/reader/ContainerTable.h"
+#include "tools/reader/FixedHeader.h"
+#include "tools/reader/VocBlocks.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // MPEG audio's start and length, read from its tags' and frames' headers.
-#include "tools/host/MpegStart.h"
+#include "tools/reader/MpegStart.h"
 
 #include <unistd.h>
 
@@ -8,8 +8,8 @@
 #include <limits>
 #include <vector>
 
-#include "tools/host/HeaderNumbers.h"
-#include "tools/host/MpegFrame.h"
+#include "tools/reader/HeaderNumbers.h"
+#include "tools/reader/MpegFrame.h"
 
 namespace {
 

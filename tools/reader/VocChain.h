@@ -8,8 +8,8 @@
 #include <span>
 #include <utility>
 
-#include "tools/host/ContainerFd.h"
-#include "tools/host/VocKinds.h"
+#include "tools/reader/ContainerFd.h"
+#include "tools/reader/VocKinds.h"
 
 // The blocks after the first of samples looked at: far more than a file holds (a VOC file of blocks of
 // 2 KB would hold 8 GB), and few enough that the list of those joined never fills the memory.

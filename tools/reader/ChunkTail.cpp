@@ -1,5 +1,5 @@
 // The run of chunks to a file's end, found from the end back over the bytes of its tail.
-#include "tools/host/ChunkTail.h"
+#include "tools/reader/ChunkTail.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/host/HeaderNumbers.h"
+#include "tools/reader/HeaderNumbers.h"
 
 namespace {
 

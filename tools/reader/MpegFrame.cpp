@@ -1,5 +1,5 @@
 // MPEG audio frame headers read by the tables of the MPEG-1 and MPEG-2 audio standards.
-#include "tools/host/MpegFrame.h"
+#include "tools/reader/MpegFrame.h"
 
 #include <algorithm>
 #include <iterator>

@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "tools/host/ContainerTable.h"
-#include "tools/host/DataChunk.h"
+#include "tools/reader/ContainerTable.h"
+#include "tools/reader/DataChunk.h"
 
 // The data chunk of a list of chunks, and the fields of the chunks before it; none where the list
 // holds no data chunk among its first kMaxChunks or runs past the file's end first. A file whose data's

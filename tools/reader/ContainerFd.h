@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "tools/host/HeaderNumbers.h"
+#include "tools/reader/HeaderNumbers.h"
 
 // Reads at offsets from the container's start, so that the reader finds in a container behind tags what
 // it finds in the same container alone. Reads with pread, so the file's position stays as it is.

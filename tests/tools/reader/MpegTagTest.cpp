@@ -1,6 +1,6 @@
 // Tags among MPEG frames, each known by its own bytes and walked past by the size its fields give, as
 // the formats' own descriptions lay them out.
-#include "tools/host/MpegTag.h"
+#include "tools/reader/MpegTag.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

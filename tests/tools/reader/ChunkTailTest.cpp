@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/host/ChunkTail.h"
+#include "tools/reader/ChunkTail.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // MPEG audio frame headers of every version, layer, bitrate, rate and padding, sized as the decoder
 // itself sizes them.
-#include "tools/host/MpegFrame.h"
+#include "tools/reader/MpegFrame.h"
 
 #include <gtest/gtest.h>
 #include <mpg123.h>

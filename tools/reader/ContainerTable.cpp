@@ -1,6 +1,6 @@
 // The containers' table: one row per container whose header declares how much audio it holds, the ids
 // of the chunks each family knows, and how a row's fields are read.
-#include "tools/host/ContainerTable.h"
+#include "tools/reader/ContainerTable.h"
 
 #include <string_view>
 

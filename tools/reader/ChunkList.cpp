@@ -1,6 +1,6 @@
 // The walk along a list of chunks to its data chunk, and the chunks after the data where its size does
 // not say where the samples end.
-#include "tools/host/ChunkList.h"
+#include "tools/reader/ChunkList.h"
 
 #include <algorithm>
 #include <string>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/PrintableText.h"
-#include "tools/host/ChunkTail.h"
+#include "tools/reader/ChunkTail.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The refusal of a file behind ID3v2 tags that lead to nothing readable: the tags' fault, named.
-#include "tools/host/TagsRefusal.h"
+#include "tools/reader/TagsRefusal.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/PrintableText.h"
-#include "tools/host/MpegTag.h"
+#include "tools/reader/MpegTag.h"
 
 namespace {
 

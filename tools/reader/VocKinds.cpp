@@ -1,5 +1,5 @@
 // The VOC block types' and codings' tables, and their look-ups.
-#include "tools/host/VocKinds.h"
+#include "tools/reader/VocKinds.h"
 
 #include <algorithm>
 #include <iterator>

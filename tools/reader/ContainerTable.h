@@ -9,8 +9,8 @@
 #include <span>
 #include <string_view>
 
-#include "tools/host/ContainerFd.h"
-#include "tools/host/DataChunk.h"
+#include "tools/reader/ContainerFd.h"
+#include "tools/reader/DataChunk.h"
 
 // A number in the body of a chunk, such as the frame count that AIFF's COMM chunk gives.
 struct ChunkField {

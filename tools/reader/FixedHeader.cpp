@@ -1,6 +1,6 @@
 // Fixed headers: a frame count, a data size and the samples' start in fields of their own, a count in a
 // text header, or a MIDI sample dump's packets.
-#include "tools/host/FixedHeader.h"
+#include "tools/reader/FixedHeader.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // VOC blocks: the samples of blocks that carry them on joined, behind a block of type 9 the view makes.
-#include "tools/host/VocBlocks.h"
+#include "tools/reader/VocBlocks.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "tools/host/HeaderNumbers.h"
-#include "tools/host/VocChain.h"
-#include "tools/host/VocKinds.h"
+#include "tools/reader/HeaderNumbers.h"
+#include "tools/reader/VocChain.h"
+#include "tools/reader/VocKinds.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // libsndfile reading, opened by the host itself so that only regular files reach the library, and
 // through a view of the file that shows the library a header cut short as one that ends where the file
 // does.
-#include "tools/host/AudioFile.h"
+#include "tools/reader/AudioFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,12 +14,12 @@
 
 #include "core/OutsideDocument.h"
 #include "core/PrintableText.h"
-#include "tools/host/DataChunk.h"
-#include "tools/host/FindAudioData.h"
-#include "tools/host/MpegDecoderOpen.h"
-#include "tools/host/MpegStart.h"
-#include "tools/host/SndfileView.h"
-#include "tools/host/TagsRefusal.h"
+#include "tools/reader/DataChunk.h"
+#include "tools/reader/FindAudioData.h"
+#include "tools/reader/MpegDecoderOpen.h"
+#include "tools/reader/MpegStart.h"
+#include "tools/reader/SndfileView.h"
+#include "tools/reader/TagsRefusal.h"
 
 namespace {
 

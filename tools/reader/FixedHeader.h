@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "tools/host/ContainerTable.h"
-#include "tools/host/DataChunk.h"
+#include "tools/reader/ContainerTable.h"
+#include "tools/reader/DataChunk.h"
 
 // The data of a fixed header: its frame count, or its data size and the samples' start that one of its
 // fields gives, and the frames its packets hold; none where the file ends before a field that places
