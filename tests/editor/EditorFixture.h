@@ -25,7 +25,16 @@ namespace editortest {
 // expands below a ratio of exactly 1 here; how the plug-in reads a ratio near 1 is its own test.
 inline OstrelEditor::View ViewOf(const PluginBase& plug)
 {
-    const auto value = [&plug](int index) { return int(plug.GetParam(index)->Value()); };
+    // A parameter's plain value; one the plug-in does not have fails the test and reads as 0.
+    const auto plain = [&plug](int index) {
+        const IParam* param = plug.GetParam(index);
+        if (!param) {
+            ADD_FAILURE() << "the plug-in has no parameter " << index;
+            return 0.0;
+        }
+        return param->Value();
+    };
+    const auto value = [&plain](int index) { return int(plain(index)); };
     OstrelEditor::View v;
     v.eqDisplayMode = value(kEQ_DisplayMode);
     v.moduleDisplayMode = value(kModule_DisplayMode);
@@ -34,8 +43,8 @@ inline OstrelEditor::View ViewOf(const PluginBase& plug)
     v.meterMode = value(kMeter_mode);
     v.meterDisplayMode = value(kMeter_DisplayMode);
     v.saturationMode = value(kSat_mode);
-    v.deesserExpansion[0] = plug.GetParam(kDees0_Ratio)->Value() < 1.0;
-    v.deesserExpansion[1] = plug.GetParam(kDees1_Ratio)->Value() < 1.0;
+    v.deesserExpansion[0] = plain(kDees0_Ratio) < 1.0;
+    v.deesserExpansion[1] = plain(kDees1_Ratio) < 1.0;
     for (int slot = 0; slot < OstrelEditor::kNumRoutingSlots; ++slot)
         v.processingOrder[slot] = value(kRoutingPos0 + slot);
     for (int m = 0; m < kNumModuleIds; ++m) {

@@ -70,8 +70,9 @@ inline std::array<int, 2> FrameSize(const char* file, int frames)
 
 inline std::string Corners(const IRECT& r)
 {
-    return "(" + std::to_string(r.L) + ", " + std::to_string(r.T) + ")-(" + std::to_string(r.R) + ", " +
-           std::to_string(r.B) + ")";
+    char corners[64];
+    std::snprintf(corners, sizeof corners, "(%d, %d)-(%d, %d)", r.L, r.T, r.R, r.B);
+    return corners;
 }
 
 class ControlTableTest : public EditorTest {

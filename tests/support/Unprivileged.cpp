@@ -38,6 +38,14 @@ void WriteAll(int fd, const std::string& text)
     }
 }
 
+// What a child that ran its body or failed its setup sends: the leading byte that says so, then the
+// answer.
+std::string Answered(const std::string& answer)
+{
+    std::string sent(1, '+');
+    return sent.append(answer);
+}
+
 } // namespace
 
 std::string RunUnprivileged(const std::function<std::string()>& body,
@@ -66,9 +74,9 @@ std::string RunUnprivileged(const std::function<std::string()>& body,
             // A leading byte says whether the body ran, so that a child that died in it is told apart.
             const std::string failedSetup = setup ? setup() : std::string();
             if (!failedSetup.empty()) {
-                WriteAll(fds[1], "+" + failedSetup);
+                WriteAll(fds[1], Answered(failedSetup));
             } else {
-                WriteAll(fds[1], BecomeNobody() ? "+" + body() : std::string("-"));
+                WriteAll(fds[1], BecomeNobody() ? Answered(body()) : std::string("-"));
             }
             return 0;
         });

@@ -1,6 +1,7 @@
 // A control for tests that counts its deletions and records the calls it receives.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,7 @@ public:
     void OnMouseUp(int x, int y, IMouseMod*) override { Record("up", x, y); }
     void OnMouseDrag(int x, int y, int dX, int dY, IMouseMod*) override
     {
-        Record("drag", x, y, " " + std::to_string(dX) + " " + std::to_string(dY));
+        Record("drag", x, y, Numbers({dX, dY}));
     }
     void OnMouseDoubleClick(int x, int y, IMouseMod* mod) override
     {
@@ -40,11 +41,11 @@ public:
     }
     void OnMouseWheel(int x, int y, IMouseMod* mod, int delta) override
     {
-        Record("wheel", x, y, " " + std::to_string(delta) + (mod && mod->W ? " W" : ""));
+        Record("wheel", x, y, Numbers({delta}) + (mod && mod->W ? " W" : ""));
     }
     bool OnKeyDown(int x, int y, int key) override
     {
-        Record("key", x, y, " " + std::to_string(key));
+        Record("key", x, y, Numbers({key}));
         return true;
     }
     void OnMouseHover(int x, int y, IMouseMod*) override { Record("hover", x, y); }
@@ -66,6 +67,14 @@ public:
     int mIdles = 0;
 
 private:
+    // The numbers a call records after its position, each after a space.
+    static std::string Numbers(std::initializer_list<int> numbers)
+    {
+        std::string text;
+        for (const int number : numbers)
+            text.append(" ").append(std::to_string(number));
+        return text;
+    }
     void Record(const char* what, int x, int y, const std::string& more = "")
     {
         mCalls.push_back(std::string(what) + " " + std::to_string(x) + "," + std::to_string(y) + more);
