@@ -19,29 +19,16 @@
 #include <vector>
 
 #include "support/CopyFiles.h"
+#include "support/ProgramRun.h"
 #include "support/ShellQuoted.h"
 #include "support/UnprivilegedBuild.h"
 
 namespace ostrel::test {
-struct HostRun {
-    int exitCode = -1;
-    std::string out; // standard output, and standard error unless dropped
-};
+// A run of ostrel-host: its exit code and what it wrote.
+using HostRun = ProgramRun;
 
 // The exit code of a run that was stopped at its time limit.
 constexpr int kHostTimedOut = 124;
-
-// The argument vector a program is started with: each word's own bytes (the words must outlive it),
-// then the null that ends it.
-inline std::vector<char*> ArgumentVector(std::vector<std::string>& words)
-{
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    return argv;
-}
 
 // Runs ostrel-host (the build's, or the program given) with the arguments as the shell splits them, in
 // this process's folder and environment; the program's own path is quoted, whatever folder the build

@@ -16,12 +16,13 @@
 
 #include "support/CopyFiles.h"
 #include "support/FolderEntries.h"
+#include "support/ProgramRun.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
 #include "support/UnprivilegedBuild.h"
 #include "support/XvfbServer.h"
-#include "tests/tools/ProgramRun.h"
+#include "tests/tools/HostRun.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -169,7 +170,7 @@ std::string Differences(const std::string& program, const std::string& library,
 {
     std::vector<std::string> words = {"timeout", "-k", "5", kTimeLimit, program, "--bundle", library};
     words.insert(words.end(), command.begin(), command.end());
-    const ostrel::test::HostRun run = ostrel::test::RunProgram(words);
+    const ostrel::test::ProgramRun run = ostrel::test::RunProgram(words);
     if (run.exitCode == 0 && PluginLines(run.out) == expected) {
         return "";
     }

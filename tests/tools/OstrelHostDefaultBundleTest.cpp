@@ -13,15 +13,15 @@
 
 #include "support/CopyFiles.h"
 #include "support/ElfFile.h"
+#include "support/ProgramRun.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
 #include "tests/tools/CallShim.h"
-#include "tests/tools/ProgramRun.h"
 
 namespace {
 namespace fs = std::filesystem;
-using ostrel::test::HostRun;
+using ostrel::test::ProgramRun;
 using ostrel::test::RunProgram;
 
 // The sanitizers' own runtime reads /proc (the program's name, its threads for the leak check), so a
@@ -108,7 +108,7 @@ std::string WhyNotWithoutProc()
     if (kSanitized) {
         return "the program is built with the sanitizers, whose runtime needs /proc";
     }
-    const HostRun probe = RunProgram(WithoutProc({"true"}));
+    const ProgramRun probe = RunProgram(WithoutProc({"true"}));
     return probe.exitCode != 0
                ? "/proc cannot be hidden here (unshare, then mount in a namespace of its own): " + probe.out
                : "";
@@ -183,7 +183,7 @@ TEST(OstrelHostDefaultBundle, IsFoundFromWhereTheProgramsFileLies)
             const std::unique_ptr<ostrel::test::CallShim> shim =
                 byDescriptor ? std::make_unique<ostrel::test::CallShim>("exec-by-descriptor", "ostrel-host")
                              : nullptr;
-            const HostRun run = RunProgram(hidden ? WithoutProc(words) : words, c.folder);
+            const ProgramRun run = RunProgram(hidden ? WithoutProc(words) : words, c.folder);
             const char* how = hidden ? " without /proc" : "";
             const bool refused = c.library.empty() || (hidden && byDescriptor);
             EXPECT_EQ(run.exitCode, refused ? 2 : 0) << c.what << how << "\n" << run.out;
@@ -239,7 +239,7 @@ TEST(OstrelHostDefaultBundle, ALibraryCutShortIsRefusedWithItsLengthAndTheLength
             " is cut short (an interrupted copy or install, or a full disk): it is " + std::to_string(c.cut) +
             " bytes long, where its ELF headers need at least " + std::to_string(c.needed) + "\n";
         for (const bool byOption : {true, false}) {
-            const HostRun run =
+            const ProgramRun run =
                 RunProgram(byOption ? std::vector<std::string>{program, "--bundle", library, "info"}
                                     : std::vector<std::string>{program, "info"});
             const char* how = byOption ? " by --bundle" : " as the default bundle";
@@ -287,7 +287,7 @@ TEST(OstrelHostDefaultBundle, ABundleThatCannotBeReadIsNamedWithTheReason)
         const std::string answer = ostrel::test::RunUnprivileged([&] {
             std::string wrong;
             for (const bool byOption : {false, true}) {
-                const HostRun run =
+                const ProgramRun run =
                     RunProgram(byOption ? std::vector<std::string>{program, "--bundle", bundle, "info"}
                                         : std::vector<std::string>{program, "info"});
                 const std::string& expected = byOption ? c.byOption : c.byDefault;

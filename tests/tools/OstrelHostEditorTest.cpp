@@ -11,13 +11,13 @@
 #include "support/CommaLocale.h"
 #include "support/CopyFiles.h"
 #include "support/ProcMounted.h"
+#include "support/ProgramRun.h"
 #include "support/ReadWholeFile.h"
 #include "support/ScopedEnv.h"
 #include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 #include "support/XvfbServer.h"
 #include "tests/tools/HostRun.h"
-#include "tests/tools/ProgramRun.h"
 
 namespace {
 using ostrel::test::ShellQuoted;

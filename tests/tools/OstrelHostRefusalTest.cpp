@@ -31,6 +31,7 @@
 #include "support/ElfFile.h"
 #include "support/FolderEntries.h"
 #include "support/ProcMounted.h"
+#include "support/ProgramRun.h"
 #include "support/ReadWholeFile.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
@@ -40,7 +41,6 @@
 #include "tests/core/FileSizeLimit.h"
 #include "tests/tools/CallShim.h"
 #include "tests/tools/HostRun.h"
-#include "tests/tools/ProgramRun.h"
 
 namespace {
 using ostrel::test::FolderEntries;

@@ -10,16 +10,32 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/HostRun.h"
-
 namespace ostrel::test {
+
+// What a program run gave: its exit code (-1 where it did not start or exit) and what it wrote.
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out; // standard output, and standard error where the run took it too
+};
+
+// The argument vector a program is started with: each word's own bytes (the words must outlive it),
+// then the null that ends it.
+inline std::vector<char*> ArgumentVector(std::vector<std::string>& words)
+{
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    return argv;
+}
 
 // Runs argv[0] (a path, or a name the PATH finds) with the words of argv in the folder (this process's
 // when ""), with no input and this process's environment; standard output and standard error both go
 // to out. exitCode is -1 when the program could not start or did not exit.
-inline HostRun RunProgram(const std::vector<std::string>& words, const std::string& folder = "")
+inline ProgramRun RunProgram(const std::vector<std::string>& words, const std::string& folder = "")
 {
-    HostRun run;
+    ProgramRun run;
     int pipeEnds[2];
     if (words.empty() || pipe2(pipeEnds, O_CLOEXEC) != 0) {
         return run;
