@@ -156,6 +156,38 @@ TEST_F(OstrelHostRealBundle, FactoryPresetsArriveWithTheirTableValues)
     }
 }
 
+// A factory preset's name is matched without regard to case, as a list's texts are: any case of a name
+// gives that preset's state, and the summary names the preset as the plug-in does. No two factory names
+// differ in case alone, so that none of them is ambiguous.
+TEST_F(OstrelHostRealBundle, APresetNameIsMatchedWhateverItsCase)
+{
+    const auto names = FactoryPresetTable::Names();
+    auto lower = [](std::string text) {
+        for (char& c : text) {
+            c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        }
+        return text;
+    };
+    for (int i = 0; i < FactoryPresetTable::kNumPresets; ++i) {
+        for (int j = i + 1; j < FactoryPresetTable::kNumPresets; ++j) {
+            EXPECT_NE(lower(names[i]), lower(names[j])) << names[i] << " and " << names[j];
+        }
+    }
+    TempDir dir("preset-case");
+    auto render = [&](const std::string& preset, const std::string& state) {
+        return Host("render --test-signal " + ShellQuoted(dir.File("o.wav")) + " --rate 8000 --state-out " +
+                    ShellQuoted(dir.File(state)) + " --preset '" + preset + "'");
+    };
+    ASSERT_EQ(render("Lead Vocal", "exact.vstate").exitCode, 0);
+    const std::string expected = ReadWholeFile(dir.File("exact.vstate"));
+    for (const char* given : {"lead vocal", "LEAD VOCAL", "lEAD vOCAL", "Lead vocal"}) {
+        const HostRun run = render(given, "case.vstate");
+        EXPECT_EQ(run.exitCode, 0) << given << "\n" << run.out;
+        EXPECT_NE(run.out.find("\npreset:      Lead Vocal\n"), std::string::npos) << given << "\n" << run.out;
+        EXPECT_EQ(ReadWholeFile(dir.File("case.vstate")), expected) << given;
+    }
+}
+
 // state load lists the parameters whose values differ from the plug-in's own defaults, the same list
 // whatever default the user saved: a saved default changes what a new instance starts from, not what
 // a state is compared with.
@@ -342,8 +374,8 @@ TEST_F(OstrelHostRealBundle, UnknownPresetsAndRefusedFilesFailAndWriteNothing)
         std::string arguments;
         std::string message;
     } bad[] = {
-        {"state save " + ShellQuoted(out) + " --preset 'Kick drum'",
-         "no preset is named \"Kick drum\"; the plug-in's presets are:"},
+        {"state save " + ShellQuoted(out) + " --preset 'Kick drums'",
+         "no preset is named \"Kick drums\"; the plug-in's presets are:"},
         {"state save " + ShellQuoted(out) + " --preset-file " + ShellQuoted(dir.File("broken.vlp")),
          "is not a preset file of this plug-in"},
         {"state save " + ShellQuoted(out) + " --preset-file " + ShellQuoted(dir.File("foreign.vlp")),

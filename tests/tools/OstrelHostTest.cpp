@@ -72,6 +72,78 @@ TEST(OstrelHost, HelpPrintsTheUsageOnStandardOutput)
     }
 }
 
+// A text with each run of spaces and line ends as one space, as a paragraph reads wherever its lines break.
+std::string OneLine(const std::string& text)
+{
+    std::string line;
+    for (char c : text) {
+        const bool space = c == ' ' || c == '\n';
+        if (!space || (!line.empty() && line.back() != ' ')) {
+            line += space ? ' ' : c;
+        }
+    }
+    return line;
+}
+
+// The usage calls render's files IN and OUT, a WAV file neither: it names each format render reads, in
+// the README's words, and the ending of each it writes, which gives that format (as libsndfile reads the
+// file back).
+TEST(OstrelHost, HelpNamesTheFormatsRenderReadsAndWrites)
+{
+    const HostRun help = ostrel::test::RunHost(OSTREL_TEST_BUNDLE, "render --help", false);
+    ASSERT_EQ(help.exitCode, 0) << help.out;
+    EXPECT_NE(help.out.find("ostrel-host render IN OUT ["), std::string::npos) << help.out;
+    for (const char* wavOnly : {"IN.wav", "OUT.wav", "SC.wav"}) {
+        EXPECT_EQ(help.out.find(wavOnly), std::string::npos) << wavOnly << "\n" << help.out;
+    }
+
+    const std::string readLabel = "IN and SC: ", writtenLabel = "OUT: a name ending in ";
+    const std::size_t read = help.out.find(readLabel), written = help.out.find(writtenLabel);
+    ASSERT_NE(read, std::string::npos) << help.out;
+    ASSERT_NE(written, std::string::npos) << help.out;
+    std::string readList =
+        OneLine(help.out.substr(read + readLabel.size(), written - read - readLabel.size()));
+    if (!readList.empty() && readList.back() == ' ') {
+        readList.pop_back();
+    }
+    std::vector<std::string> named;
+    for (std::size_t at = 0; at < readList.size();) {
+        const std::size_t comma = readList.find(", ", at);
+        named.push_back(readList.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+        at = comma == std::string::npos ? readList.size() : comma + 2;
+    }
+    const std::vector<std::string> formats = {
+        "WAV",   "RF64", "W64",        "AIFF", "AIFF-C",
+        "CAF",   "AU",   "8SVX",       "AVR",  "VOC",
+        "WVE",   "NIST", "SDS",        "MAT4", "MAT5",
+        "MPC2K", "XI",   "IRCAM",      "PVF",  "PAF",
+        "HTK",   "FLAC", "Ogg Vorbis", "Opus", "MPEG audio layers I to III (MP3)"};
+    EXPECT_EQ(named, formats) << readList;
+    const std::string readme = OneLine(ReadWholeFile(std::string(OSTREL_SOURCE_DIR) + "/README.md"));
+    EXPECT_NE(readme.find(readList), std::string::npos) << readList;
+
+    // Each ending with the format it gives, as libsndfile names the file's major format.
+    const struct {
+        const char* ending;
+        const char* name;
+        int format;
+    } writes[] = {{".wav", "WAV", SF_FORMAT_WAV}, {".flac", "FLAC", SF_FORMAT_FLAC}};
+    std::string endings;
+    ostrel::test::TempDir dir("help");
+    for (const auto& w : writes) {
+        endings += std::string(endings.empty() ? "" : " or ") + w.ending + " (" + w.name + ")";
+        const std::string out = dir.File(std::string("o") + w.ending);
+        const HostRun run = Host("render --test-signal " + ShellQuoted(out) + " --rate 8000");
+        ASSERT_EQ(run.exitCode, 0) << w.ending << "\n" << run.out;
+        SF_INFO info{};
+        SNDFILE* file = sf_open(out.c_str(), SFM_READ, &info);
+        ASSERT_NE(file, nullptr) << w.ending;
+        sf_close(file);
+        EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, w.format) << w.ending;
+    }
+    EXPECT_EQ(help.out.substr(written + writtenLabel.size(), endings.size() + 1), endings + "\n") << help.out;
+}
+
 // The script lines that --help lists and those of the README's table, as (syntax, help) pairs in order.
 TEST(OstrelHost, TheReadmeListsTheScriptLinesThatHelpPrints)
 {
@@ -268,7 +340,7 @@ TEST(OstrelHost, RenderWithoutBothFilesIsRefusedAndWritesNothing)
     for (const auto& c : cases) {
         const HostRun run = Host("render " + c.files);
         EXPECT_EQ(run.exitCode, 2) << c.files << "\n" << run.out;
-        EXPECT_EQ(run.out, "ostrel-host: render needs IN.wav OUT.wav, or --test-signal OUT.wav for the "
+        EXPECT_EQ(run.out, "ostrel-host: render needs IN OUT, or --test-signal OUT for the "
                            "built-in test signal" +
                                c.extra + "; nothing was written\n")
             << c.files;

@@ -38,16 +38,6 @@ bool EndsIgnoringCase(const std::string& text, const std::string& ending)
            EqualIgnoringCase(text.substr(text.size() - ending.size()), ending);
 }
 
-// ".wav (WAV) or .flac (FLAC)"
-std::string WrittenEndings()
-{
-    std::string endings;
-    for (const WrittenFormat& written : kWrittenFormats) {
-        endings += std::string(endings.empty() ? "" : " or ") + written.ending + " (" + written.name + ")";
-    }
-    return endings;
-}
-
 // The bytes a WAV file gathers before it writes them.
 constexpr std::size_t kBufferBytes = 64 * 1024;
 // The frames FLAC converts to integers at a time.
@@ -90,6 +80,15 @@ bool WriteAll(int fd, const unsigned char* bytes, std::size_t count)
 }
 
 } // namespace
+
+std::string AudioFileWriter::WrittenEndings()
+{
+    std::string endings;
+    for (const WrittenFormat& written : kWrittenFormats) {
+        endings += std::string(endings.empty() ? "" : " or ") + written.ending + " (" + written.name + ")";
+    }
+    return endings;
+}
 
 bool AudioFileWriter::FormatOf(const std::string& path, Format* format, std::string* error)
 {

@@ -21,6 +21,8 @@ public:
     // WAV for ".wav", FLAC for ".flac" (a name that is nothing but the ending too). False with a
     // message naming both endings for any other name; *format then stays as it was.
     static bool FormatOf(const std::string& path, Format* format, std::string* error);
+    // The endings FormatOf takes, each with its format's name: ".wav (WAV) or .flac (FLAC)".
+    static std::string WrittenEndings();
 
     AudioFileWriter() = default;
     ~AudioFileWriter(); // an unfinished file is removed

@@ -78,6 +78,17 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b)
            std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
+std::vector<std::string>::const_iterator FindName(const std::vector<std::string>& names,
+                                                  const std::string& text)
+{
+    const auto exact = std::find(names.begin(), names.end(), text);
+    if (exact != names.end()) {
+        return exact;
+    }
+    return std::find_if(names.begin(), names.end(),
+                        [&](const std::string& name) { return EqualIgnoringCase(name, text); });
+}
+
 std::string CountOf(long long count, const std::string& noun)
 {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
@@ -147,12 +158,7 @@ SetReading ReadSetValue(const HostControl& control, const std::string& text)
     if (!entries.empty() && isNumber && number == std::floor(number)) {
         return ReadPosition(entries, number);
     }
-    auto entry = std::find(entries.begin(), entries.end(), text);
-    if (entry == entries.end()) {
-        entry = std::find_if(entries.begin(), entries.end(),
-                             [&](const std::string& e) { return EqualIgnoringCase(e, text); });
-    }
-    if (entry != entries.end()) {
+    if (const auto entry = FindName(entries, text); entry != entries.end()) {
         return {SetReading::kValue, double(entry - entries.begin()), 0};
     }
     if (entries.empty() && isNumber && (control.kind == kOstrelLinear || number == std::floor(number))) {
@@ -285,7 +291,8 @@ int ApplyPresets(HostInstance& instance, const HostOptions& options, std::string
 {
     if (!options.preset.empty()) {
         const std::vector<std::string> names = instance.PresetNames();
-        const auto found = std::find(names.begin(), names.end(), options.preset);
+        // Matched as a list's texts are, so that "lead vocal" is Lead Vocal.
+        const auto found = FindName(names, options.preset);
         if (found == names.end()) {
             std::string known;
             for (const std::string& name : names) {
@@ -296,10 +303,10 @@ int ApplyPresets(HostInstance& instance, const HostOptions& options, std::string
                                                           : "the plug-in's presets are:" + known));
         }
         if (const int status = instance.SelectPreset(int(found - names.begin()))) {
-            return Fail(kExitFailure, "the plug-in refused the preset \"" + options.preset + "\" (status " +
+            return Fail(kExitFailure, "the plug-in refused the preset \"" + *found + "\" (status " +
                                           std::to_string(status) + ")");
         }
-        *applied = PrintableText(options.preset);
+        *applied = PrintableText(*found);
     }
     if (!options.presetFile.empty()) {
         const std::string& path = options.presetFile;

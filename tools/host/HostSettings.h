@@ -26,6 +26,11 @@ int Fail(int code, const std::string& message);
 // Whether two texts are equal when ASCII letters are taken without regard to case, whatever the
 // locale.
 bool EqualIgnoringCase(const std::string& a, const std::string& b);
+// The name of the list that the text names: the one equal to it, else the first that differs from it
+// only in case (EqualIgnoringCase), as a list's entries and the factory presets are matched; the
+// list's end where none does.
+std::vector<std::string>::const_iterator FindName(const std::vector<std::string>& names,
+                                                  const std::string& text);
 // The count and its noun in agreement: "1 channel", "2 channels" (the noun is given in the singular
 // and takes an s).
 std::string CountOf(long long count, const std::string& noun);

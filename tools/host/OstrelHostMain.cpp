@@ -10,6 +10,7 @@
 #include "core/PrintableText.h"
 #include "platform/bundle/ProgramLocation.h"
 #include "platform/rtas/FourCharCode.h"
+#include "tools/host/AudioFileWriter.h"
 #include "tools/host/ClosedStandardStreams.h"
 #include "tools/host/EditorScript.h"
 #include "tools/host/EditorSession.h"
@@ -23,23 +24,37 @@
 namespace {
 const char* const kKindNames[] = {"onoff", "list", "discrete", "linear"};
 
-const char* kUsage =
+// The commands and their options; render's lines name the formats it reads, as the README lists them,
+// before the endings of the names it writes (Usage).
+const char* kUsageHead =
     "usage: ostrel-host info\n"
     "       ostrel-host controls [--json]\n"
-    "       ostrel-host render IN.wav OUT.wav [--type mono|stereo] [--preset NAME] [--preset-file P]\n"
-    "                   [--set NAME=VALUE]... [--sidechain SC.wav] [--block N] [--rate R] [--bypass]\n"
+    "       ostrel-host render IN OUT [--type mono|stereo] [--preset NAME] [--preset-file P]\n"
+    "                   [--set NAME=VALUE]... [--sidechain SC] [--block N] [--rate R] [--bypass]\n"
     "                   [--state-in F] [--state-out F]\n"
-    "       ostrel-host render --test-signal OUT.wav [the options of render]\n"
-    "                   (the built-in test signal in place of IN.wav: 4 s at --rate R, 48000 by default)\n"
+    "       ostrel-host render --test-signal OUT [the options of render]\n"
+    "                   (the built-in test signal in place of IN: 4 s at --rate R, 48000 by default)\n"
+    "                   IN and SC: WAV, RF64, W64, AIFF, AIFF-C, CAF, AU, 8SVX, AVR, VOC, WVE,\n"
+    "                   NIST, SDS, MAT4, MAT5, MPC2K, XI, IRCAM, PVF, PAF, HTK, FLAC, Ogg Vorbis,\n"
+    "                   Opus, MPEG audio layers I to III (MP3)\n"
+    "                   OUT: a name ending in ";
+const char* kUsageTail =
     "       ostrel-host state save F [--state-in F] [--preset NAME] [--preset-file P] [--set NAME=VALUE]...\n"
     "       ostrel-host state load F [--save G]\n"
     "       ostrel-host editor [--preset NAME] [--preset-file F] [--set NAME=VALUE]... [--state-in F]\n"
-    "                   [--scale PERCENT] [--own-window] [--input IN.wav] [--script FILE]\n"
+    "                   [--scale PERCENT] [--own-window] [--input IN] [--script FILE]\n"
     "                   [--screenshot OUT.png] [--dump OUT.json]\n"
     "       ostrel-host --version\n"
     "       (every command also takes --bundle PATH/Ostrel.so, or --bundle FOLDER.bundle)\n"
     "       The instance takes --state-in first, then the factory preset NAME, then the preset file P\n"
     "       (one the plug-in saved: the editor's Save Preset...), then each --set in the order given.\n";
+
+// The usage, with the endings render writes from the writer's own table.
+std::string Usage()
+{
+    std::string usage = kUsageHead;
+    return usage.append(AudioFileWriter::WrittenEndings()).append("\n").append(kUsageTail);
+}
 
 std::string CodeText(std::uint32_t code)
 {
@@ -318,12 +333,12 @@ int RunCommand(int argc, char** argv)
     HostOptions options;
     std::string error;
     if (!options.Parse(argc, argv, &error)) {
-        return Fail(kExitBadInput, error + "\n" + kUsage);
+        return Fail(kExitBadInput, error + "\n" + Usage());
     }
     if (options.help) {
         std::printf(
             "%s\nScript lines of editor --script FILE, one per loop turn (\"#\" starts a comment):\n%s",
-            kUsage, EditorScript::Usage().c_str());
+            Usage().c_str(), EditorScript::Usage().c_str());
         return 0;
     }
     if (options.version) {
@@ -342,7 +357,7 @@ int RunCommand(int argc, char** argv)
         return Fail(kExitBadInput, repeated + "; nothing was written");
     }
     if (!options.ReadValues(&error)) {
-        return Fail(kExitBadInput, error + "\n" + kUsage);
+        return Fail(kExitBadInput, error + "\n" + Usage());
     }
     if (const std::string refusal = OptionFileRefusal(options); !refusal.empty()) {
         return Fail(kExitBadInput, refusal + "; nothing was written");
@@ -370,7 +385,7 @@ int RunCommand(int argc, char** argv)
         return Editor(bundle, options);
     }
     if (options.command != "info" && options.command != "controls") {
-        return Fail(kExitBadInput, "unknown command \"" + PrintableText(options.command) + "\"\n" + kUsage);
+        return Fail(kExitBadInput, "unknown command \"" + PrintableText(options.command) + "\"\n" + Usage());
     }
     return Describe(bundle, options);
 }

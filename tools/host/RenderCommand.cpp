@@ -476,7 +476,7 @@ int RunRender(const HostBundle& bundle, const HostOptions& options)
             extra.insert(0, options.files.size() == wanted + 1 ? ", not the extra word"
                                                                : ", not the extra words");
         }
-        return Fail(kExitBadInput, "render needs IN.wav OUT.wav, or --test-signal OUT.wav for the built-in "
+        return Fail(kExitBadInput, "render needs IN OUT, or --test-signal OUT for the built-in "
                                    "test signal" +
                                        extra + "; nothing was written");
     }
