@@ -119,7 +119,7 @@ protected:
             lstat(entry.path().c_str(), &st);
             std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid);
             if (S_ISREG(st.st_mode))
-                what += " " + ostrel::test::ReadWholeFile(entry.path());
+                what.append(" ").append(ostrel::test::ReadWholeFile(entry.path()));
             entries[fs::relative(entry.path(), World())] = what;
         }
         return entries;
@@ -260,8 +260,9 @@ TEST_F(OstrelHostSaveAsDefault, EveryCommandNamesTheSavedDefaultWheneverOneIsInE
     const std::string line = "\nstarts from: the saved default " + saved + "\n";
     for (const auto& row : rows) {
         ASSERT_EQ(Run(row.words, row.dataHome.c_str(), &output, &errors), 0) << row.name << "\n" << errors;
-        output.insert(0, "\n");
-        EXPECT_EQ(output.find(line) != std::string::npos, row.named) << row.name << "\n" << output;
+        // A line of its own, the first one too.
+        const std::string lines = "\n" + output;
+        EXPECT_EQ(lines.find(line) != std::string::npos, row.named) << row.name << "\n" << output;
         EXPECT_EQ(output.find("starts from:") != std::string::npos, row.named) << row.name << "\n" << output;
     }
     EXPECT_TRUE(ostrel::test::ReadWholeFile(dir.File("state.wav")) ==

@@ -47,7 +47,7 @@ TEST(MpegTag, EachTagEndsWhereItsOwnFieldsSay)
         {"ID3v2.3", Id3(1000), kFrame, "ID3v2"},
         {"ID3v2.4 with a footer", Id3WithFooter(300), kFrame, "ID3v2"},
         {"ID3v2 past the end", Id3(1000).substr(0, 900), "", nullptr},
-        {"ID3v2 of a size byte above 127", Id3(1000).replace(8, 1, "\x80"), kFrame, nullptr},
+        {"ID3v2 of a size byte above 127", Id3(1000).replace(8, 1, 1, '\x80'), kFrame, nullptr},
         {"ID3v1", Id3v1(), kFrame, "ID3v1"},
         {"ID3v1 that ends the file", Id3v1(), "", "ID3v1"},
         {"ID3v1 past the end", Id3v1().substr(0, 127), "", nullptr},
