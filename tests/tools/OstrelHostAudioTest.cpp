@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -569,7 +570,6 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
     const std::string mp3At48k = LibraryWritten(dir.File("w"), mp3),
                       vbrAt44k = Written(dir.File("w"), mp3, 44100),
                       cbrAt44k = Written(dir.File("w"), mp3, 44100, true);
-    const std::string leftOut = " frames past the header's count were left out";
     const std::string cafAfterData = "free" + Number(4, 8, true) + std::string(4, '\0');
     // Chunks after the data: a LIST of odd size, its pad byte after it, JUNK of 4 bytes, and AIFF's and
     // 8SVX's ANNO. A note, of 16 bytes, is a chunk that a LIST holds and no file at its top level: where
@@ -1000,16 +1000,15 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
         // byte at 28).
         {"mp3-info.mp3", Written(dir.File("w"), mp3, 44100, true), kFrames, ""},
         {"mp3-xing-without-count.mp3", std::string(vbrAt44k).replace(28, 1, 1, '\x0E'), 6912, ""},
-        // A count below the frames held ends the audio where the decoder ends it, gapless, and the frames
-        // past it are counted in a warning (its 4 bytes stand at 29): 1 of the 6 frames holds none of the
-        // audio (1152 samples less the 1105 of the encoder's and decoder's delay), 3 hold 1344 (less the
-        // 1007 of padding at the end too). Joined, as by cat, one file's Info frame counts its own frames
-        // and leaves out the other's, its Info frame among them, after its tag. A count of 0 is none: the
-        // frames are counted.
-        {"mp3-xing-1.mp3", std::string(vbrAt44k).replace(29, 4, Number(1, 4, true)), 0, ": 5760" + leftOut},
-        {"mp3-xing-3.mp3", std::string(vbrAt44k).replace(29, 4, Number(3, 4, true)), 1344,
-         ": 3456" + leftOut},
-        {"mp3-info-joined.mp3", cbrAt44k + Id3(20) + cbrAt44k, kFrames, ": 8064" + leftOut},
+        // A count below the frames held ends the counted audio where the decoder ends it, gapless, and
+        // the frames past it are audio whole, as the decoder gives them (its 4 bytes stand at 29): 1 of the
+        // 6 frames holds none of the audio (1152 samples less the 1105 of the encoder's and decoder's
+        // delay), then 5 of 1152; 3 hold 1344 (less the 1007 of padding at the end too), then 3 of 1152.
+        // Joined, as by cat, one file's Info frame counts its own frames, and the other's follow, its Info
+        // frame among them (7 of 1152), after its tag. A count of 0 is none: the frames are counted.
+        {"mp3-xing-1.mp3", std::string(vbrAt44k).replace(29, 4, Number(1, 4, true)), 5760, ""},
+        {"mp3-xing-3.mp3", std::string(vbrAt44k).replace(29, 4, Number(3, 4, true)), 1344 + 3456, ""},
+        {"mp3-info-joined.mp3", cbrAt44k + Id3(20) + cbrAt44k, kFrames + 8064, ""},
         {"mp3-xing-0.mp3", std::string(vbrAt44k).replace(29, 4, Number(0, 4, true)), 6912, ""},
         // A VBRI frame holds no audio, and its count is no length: no decoder ends the audio there. Every
         // frame is rendered, where it counts 3 and in two files joined, whose second VBRI frame the
@@ -1360,6 +1359,20 @@ std::size_t FramesByMpg123(const std::string& path, const std::string& stream, b
     return channels > 0 ? samples / std::size_t(channels) : 0;
 }
 
+// Every sample of the frames that the decoder decodes of the file at path in the format of its first
+// frame, those of frames of other formats among them left out.
+std::vector<float> FirstFormatFramesByMpg123(const std::string& path)
+{
+    const std::vector<ostrel::test::DecodedMpegFrame> frames = ostrel::test::FramesDecodedByMpg123(path);
+    std::vector<float> samples;
+    for (const ostrel::test::DecodedMpegFrame& frame : frames) {
+        if (frame.rate == frames.front().rate && frame.channels == frames.front().channels) {
+            samples.insert(samples.end(), frame.samples.begin(), frame.samples.end());
+        }
+    }
+    return samples;
+}
+
 // The bytes of the first count frames of the MPEG-1 stream, as their headers size them.
 std::size_t FramesBytes(const std::string& mp3, int count)
 {
@@ -1457,11 +1470,12 @@ TEST_P(AnMpegStream, RendersItsAudioFramesAlone)
                                    : SilentFrames(kLayer3Header, kLayer3Bytes, 1);
     }
     // Other bytes between a stream's frames: the decoder looks through 1023 zeros, but not through 1024,
-    // nor past a single header of another stream among zeros, and loses its stream there; the frames it
-    // would have given after that byte, as it decodes the stream without them, are named. Where a Xing or
-    // Info frame counts the stream, those are the frames up to the count's end, less the encoder's padding,
-    // and the file is not cut short; those past the count are named apart. A first frame that other bytes
-    // or another stream's frame follow, the decoder skips as other bytes, and a Xing frame's count with it.
+    // and loses its stream there; the frames it would have given after that byte, as it decodes the stream
+    // without them, are named. Where a Xing or Info frame counts the stream, those are the frames up to the
+    // count's end, less the encoder's padding, and those past it, and the file is not cut short. A single
+    // header of another stream among zeros is a frame of another format, which the decoder decodes among
+    // the stream's and which is left out, the stream going on after it. A first frame that other bytes or
+    // another stream's frame follow, the decoder skips as other bytes, and a Xing frame's count with it.
     const std::string zeros1024(1024, '\0');
     const std::string zeros1024After2 = WithBytesAfterFrames(withoutCount, 2, zeros1024),
                       zeros1023After2 = WithBytesAfterFrames(withoutCount, 2, std::string(1023, '\0')),
@@ -1490,6 +1504,7 @@ TEST_P(AnMpegStream, RendersItsAudioFramesAlone)
         std::string file, decoded; // what the decoder decodes
         std::size_t samples;
         std::vector<std::string> warnings = {}; // each after the input's name
+        bool firstFormatOnly = false;           // of what it decodes, the frames of its first's format
     } cases[] = {
         {"tags.mp3", tagged, tagged, kFrames},
         {"tag-holding-frames.mp3", framesInTag + xing, framesInTag + xing, kFrames},
@@ -1512,9 +1527,9 @@ TEST_P(AnMpegStream, RendersItsAudioFramesAlone)
          xing, kFrames},
         {"layer-1.mp3", Noise(300) + layer1, layer1, 3840},
         {"layer-2.mp3", Noise(300) + layer2, layer2, 5760},
-        // A single frame after other bytes is no run, where it ends the file too: no frame is past the Xing
-        // frame's count, which the decoder alone would take for one.
-        {"xing-then-a-lone-frame.mp3", lonely, xing, kFrames},
+        // A single frame after other bytes is no run, but a frame of the stream, which the decoder decodes
+        // past the Xing frame's count.
+        {"xing-then-a-lone-frame.mp3", lonely, lonely, kFrames + 1152},
         // Frames of two channels in every mode, with a CRC or without, are one stream.
         {"two-channels-in-every-mode.mp3",
          stereo + SilentFrames(kJointStereoHeader, kLayer3Bytes, 2) +
@@ -1576,13 +1591,13 @@ TEST_P(AnMpegStream, RendersItsAudioFramesAlone)
          firstFrameCounted,
          0,
          {OtherStream(framesAt22k, mpeg2At22k, firstFrameCounted.size())}},
-        // Frames past an Info frame's count, then another stream: both are named.
+        // Frames past an Info frame's count, the second file's Info frame among them, which the decoder
+        // decodes as audio, all of every frame; then another stream, which is named.
         {"info-joined-then-22-kHz.mp3",
          cbrAt44k + cbrAt44k + at22k,
-         cbrAt44k,
-         kFrames,
-         {": 8064 frames past the header's count were left out",
-          OtherStream(framesAt22k, mpeg2At22k, 2 * cbrAt44k.size())}},
+         cbrAt44k + cbrAt44k,
+         kFrames + 8064,
+         {OtherStream(framesAt22k, mpeg2At22k, 2 * cbrAt44k.size())}},
         // Other bytes between the frames of a stream that nothing counts, of one that a Xing or Info frame
         // counts, and of one after a VBRI frame, which the decoder does not read; where the decoder looks
         // through some and loses its stream in others, where it lost it; and then another stream.
@@ -1597,11 +1612,7 @@ TEST_P(AnMpegStream, RendersItsAudioFramesAlone)
          zeros5000After2,
          2304,
          {LostStream(framesAfter2, FramesBytes(withoutCount, 2))}},
-        {"a-header-of-another-stream-among-zeros.mp3",
-         strayAfter2,
-         withoutCount.substr(0, FramesBytes(withoutCount, 2)),
-         2304,
-         {LostStream(framesAfter2, FramesBytes(withoutCount, 2))}},
+        {"a-header-of-another-stream-among-zeros.mp3", strayAfter2, strayAfter2, 6912, {}, true},
         {"frames-between-zeros-then-1024-zeros.mp3",
          framesBetweenZeros,
          framesBetweenZeros,
@@ -1623,8 +1634,7 @@ TEST_P(AnMpegStream, RendersItsAudioFramesAlone)
          infoZerosThenPastCount,
          infoZerosThenPastCount,
          infoDecoded,
-         {LostStream(kFrames - infoDecoded, FramesBytes(cbrAt44k, 3)),
-          ": 8064 frames past the header's count were left out"}},
+         {LostStream(kFrames + 8064 - infoDecoded, FramesBytes(cbrAt44k, 3))}},
         {"vbri-then-1024-zeros.mp3",
          vbriZeros,
          zeros1024After2,
@@ -1657,7 +1667,8 @@ TEST_P(AnMpegStream, RendersItsAudioFramesAlone)
         std::ofstream(decoded, std::ios::binary) << c.decoded;
         const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
         ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.out;
-        const std::vector<float> expected = DecodedByMpg123(decoded);
+        const std::vector<float> expected =
+            c.firstFormatOnly ? FirstFormatFramesByMpg123(decoded) : DecodedByMpg123(decoded);
         EXPECT_EQ(expected.size(), c.samples) << c.name;
         int channels = 0;
         EXPECT_EQ(ostrel::test::ReadWav(out, &channels), expected) << c.name;
@@ -1713,9 +1724,8 @@ std::string NotRead(std::size_t bytes, std::size_t at)
 // Files joined with cat, with the tags that writers put at a file's end and start between them, and
 // files that such tags or other bytes end. Each tag is walked past by its own size, however large (a
 // cover's outgrows the bytes looked through for a frame): the stream goes on after it where the decoder
-// goes on, a Xing frame's count ends it and names the frames past it, and another stream after it is
-// named. Tags that end the file are no loss; other bytes that no frame follows within reach are named,
-// from where they start to the file's end.
+// goes on, past a Xing frame's count too, and another stream after it is named. Tags that end the file are no
+// loss; other bytes that no frame follows within reach are named, from where they start to the file's end.
 std::vector<MpegRow> TagRows(const TempDir& dir)
 {
     using ostrel::test::Ape;
@@ -1754,11 +1764,8 @@ std::vector<MpegRow> TagRows(const TempDir& dir)
          uncounted,
          6912,
          {LostStream(6912, uncounted.size())}},
-        {"id3v1-and-a-cover-past-a-count.mp3",
-         counted + id3v1AndCover + counted,
-         counted,
-         kFrames,
-         {": " + std::to_string(framesAt44k) + " frames past the header's count were left out"}},
+        {"id3v1-and-a-cover-past-a-count.mp3", counted + id3v1AndCover + counted,
+         counted + id3v1AndCover + counted, kFrames + framesAt44k},
         {"id3v1-and-a-cover-then-22-kHz.mp3",
          counted + id3v1AndCover + at22k,
          counted,
@@ -1795,6 +1802,12 @@ std::vector<MpegRow> TagRows(const TempDir& dir)
          counted,
          kFrames,
          {NotRead(1000, counted.size())}},
+        // The byte is counted in the whole file, the ID3v2 tag before the stream included.
+        {"a-tag-then-ending-in-zeros.mp3",
+         Id3(500) + counted + std::string(1000, '\0'),
+         Id3(500) + counted,
+         kFrames,
+         {NotRead(1000, 510 + counted.size())}},
         {"ending-in-bytes-and-id3v1.mp3",
          counted + Noise(300) + Id3v1(),
          counted,
@@ -1832,6 +1845,7 @@ constexpr std::string_view kTagRowNames[] = {"id3v1-and-a-cover-then-the-same-st
                                              "lyrics3-v2-then-22-kHz.mp3",
                                              "ending-in-ape-lyrics3-and-id3v1.mp3",
                                              "ending-in-zeros.mp3",
+                                             "a-tag-then-ending-in-zeros.mp3",
                                              "ending-in-bytes-and-id3v1.mp3",
                                              "ending-in-a-cut-tag.mp3",
                                              "ending-in-bytes-and-a-frame.mp3",
@@ -1921,12 +1935,240 @@ TEST(OstrelHostAudio, AnInfoTagElsewhereIsAudio)
     }
 }
 
+// How a frame of a copy is damaged: its header's sync broken (its first byte made 0); its header's
+// bitrate broken, made the highest, so that it runs over the frames after it; or all its bytes made zeros.
+enum class Damage { kSync, kBitrate, kZeros };
+
+// The copy of the MPEG file with the frames damaged, each the frame of the index given (-1 the last) of
+// the decoder's reading of the whole file (frames, which locate them).
+std::string Damaged(std::string file, const std::vector<ostrel::test::DecodedMpegFrame>& frames,
+                    const std::vector<std::pair<int, Damage>>& damaged)
+{
+    for (const auto& [index, damage] : damaged) {
+        const ostrel::test::DecodedMpegFrame& frame =
+            frames.at(index < 0 ? frames.size() - 1 : std::size_t(index));
+        const auto at = std::size_t(frame.at);
+        if (damage == Damage::kSync) {
+            file[at] = '\0';
+        } else if (damage == Damage::kBitrate) {
+            file[at + 2] = char(file[at + 2] | 0xE0);
+        } else {
+            std::fill_n(file.begin() + std::ptrdiff_t(at), frame.bytes, '\0');
+        }
+    }
+    return file;
+}
+
+// Seconds with three decimals, as a warning gives a time.
+std::string Seconds(double seconds)
+{
+    char text[32];
+    const std::to_chars_result end =
+        std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 3);
+    return std::string(text, end.ptr);
+}
+
+// What the decoder itself makes of a copy of a file with frames damaged in place, as the host renders it:
+// each frame of the whole file in its place, as the decoder decodes it in the copy (every sample of the
+// frame it decodes at the same byte), or silence where it decodes none there; cut to the samples of its
+// gapless reading of the whole file, which leaves out the encoder's delay and padding. The warnings, each
+// after the input's name, name each run of silent frames by the byte after the frame decoded before it,
+// its time, and its samples that are rendered.
+struct PlacedReading {
+    std::vector<float> samples;
+    std::vector<std::string> warnings;
+};
+PlacedReading PlacedByMpg123(const std::string& whole, const std::string& damaged)
+{
+    using ostrel::test::DecodedMpegFrame;
+    const std::vector<DecodedMpegFrame> frames = ostrel::test::FramesDecodedByMpg123(whole),
+                                        decoded = ostrel::test::FramesDecodedByMpg123(damaged);
+    std::vector<float> all;
+    for (const DecodedMpegFrame& frame : frames) {
+        all.insert(all.end(), frame.samples.begin(), frame.samples.end());
+    }
+    const std::vector<float> gapless = DecodedByMpg123(whole);
+    const auto channels = std::size_t(frames.front().channels);
+    std::size_t start = 0;
+    while (start + gapless.size() <= all.size() &&
+           !std::equal(gapless.begin(), gapless.end(), all.begin() + std::ptrdiff_t(start))) {
+        start += channels;
+    }
+    PlacedReading reading;
+    std::vector<float> placed;
+    long byteBefore = 0;
+    for (std::size_t k = 0; k < frames.size();) {
+        const auto found = std::find_if(decoded.begin(), decoded.end(), [&](const DecodedMpegFrame& frame) {
+            return frame.at == frames[k].at && frame.samples.size() == frames[k].samples.size();
+        });
+        if (found != decoded.end()) {
+            placed.insert(placed.end(), found->samples.begin(), found->samples.end());
+            byteBefore = found->at + found->bytes;
+            ++k;
+            continue;
+        }
+        const std::size_t from = placed.size();
+        for (; k < frames.size() &&
+               std::none_of(decoded.begin(), decoded.end(),
+                            [&](const DecodedMpegFrame& f) { return f.at == frames[k].at; });
+             ++k) {
+            placed.resize(placed.size() + frames[k].samples.size(), 0.0f);
+        }
+        const std::size_t first = std::max(from, start),
+                          last = std::min(placed.size(), start + gapless.size());
+        if (last > first) {
+            const std::size_t silent = (last - first) / channels;
+            reading.warnings.push_back(
+                " is damaged at byte " + std::to_string(byteBefore) + ": the " + std::to_string(silent) +
+                (silent == 1 ? " frame from " : " frames from ") +
+                Seconds(double((first - start) / channels) / double(frames.front().rate)) + " s on " +
+                (silent == 1 ? "was" : "were") + " rendered as silence");
+        }
+    }
+    reading.samples.assign(placed.begin() + std::ptrdiff_t(start),
+                           placed.begin() + std::ptrdiff_t(std::min(placed.size(), start + gapless.size())));
+    return reading;
+}
+
+// 40 frames of a sweep, a sound that the encoder codes in frames of many sizes.
+std::vector<short> Sweep()
+{
+    std::vector<short> samples(40 * 1152);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / 44100.0;
+        samples[i] = short(12000 * std::sin(2 * M_PI * (200 + 2000 * t) * t));
+    }
+    return samples;
+}
+
+// A frame damaged costs that frame alone: it is silence of its length, in its place, and every frame
+// after it renders at its own time, as the decoder decodes it, with a warning that names the byte, the
+// time and the frames lost; the decoder picks the stream up at the next frame it finds (where it takes
+// the frame after the damaged one for other bytes too, that one is silence as well). The frames lost are
+// told by the lengths of those that were there (a frame whose sync alone is broken, frames made zeros in
+// a stream of one bitrate, a broken bitrate), or by the frames that a Xing frame counts. A run of damaged
+// frames is one place; a byte is counted in the whole file, an ID3v2 tag before the stream included.
+TEST(OstrelHostAudio, ADamagedMpegFrameCostsThatFrameAlone)
+{
+    TempDir dir("mpeg-damage");
+    const int mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    const std::vector<short> sweep = Sweep();
+    const std::string vbr = Written(dir.File("w"), mp3, 44100, false, sweep),
+                      cbr = Written(dir.File("w"), mp3, 44100, true, sweep),
+                      mpeg2 = Written(dir.File("w"), mp3, 22050, false, sweep);
+    const std::string cbrUncounted = WithoutFirstFrame(cbr);
+    const struct {
+        const char* name;
+        std::string whole;
+        std::vector<std::pair<int, Damage>> damaged;
+    } cases[] = {
+        {"constant-without-info.mp3", cbrUncounted, {{29, Damage::kSync}}},
+        {"constant.mp3", cbr, {{20, Damage::kSync}}},
+        {"variable.mp3", vbr, {{20, Damage::kSync}}},
+        {"mpeg-2-twice.mp3", mpeg2, {{10, Damage::kSync}, {30, Damage::kSync}}},
+        {"two-in-a-row.mp3", cbr, {{10, Damage::kSync}, {11, Damage::kSync}}},
+        {"zeros.mp3", cbr, {{15, Damage::kZeros}, {16, Damage::kZeros}, {17, Damage::kZeros}}},
+        {"zeros-counted.mp3", vbr, {{15, Damage::kZeros}, {16, Damage::kZeros}}},
+        {"bitrate.mp3", cbrUncounted, {{20, Damage::kBitrate}}},
+        {"behind-a-tag.mp3", Id3(1000) + cbr, {{20, Damage::kSync}}},
+        {"the-last.mp3", cbrUncounted, {{-1, Damage::kSync}}},
+        {"the-last-before-id3v1.mp3", vbr + ostrel::test::Id3v1(), {{-1, Damage::kSync}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string whole = dir.File("whole.mp3"), in = dir.File(c.name), out = dir.File("out.wav");
+        std::ofstream(whole, std::ios::binary) << c.whole;
+        std::ofstream(in, std::ios::binary)
+            << Damaged(c.whole, ostrel::test::FramesDecodedByMpg123(whole), c.damaged);
+        const PlacedReading expected = PlacedByMpg123(whole, in);
+        ASSERT_FALSE(expected.warnings.empty()) << "no frame lost";
+        const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        int channels = 0;
+        EXPECT_EQ(ostrel::test::ReadWav(out, &channels), expected.samples);
+        std::vector<std::string> warnings;
+        for (const std::string& warning : expected.warnings) {
+            warnings.push_back("ostrel-host: warning: " + in + warning);
+        }
+        EXPECT_EQ(WarningLines(run.out), warnings);
+    }
+}
+
 // The warning, after the input's name, of a file cut short that holds the frames of those its header
 // declares ("4800 of 5800").
 std::string CutShort(const std::string& heldOfDeclared)
 {
     return " holds fewer frames than its header declares (" + heldOfDeclared +
            "; cut short?); only those were rendered";
+}
+
+// The MPEG file with its Xing or Info frame's count, and its LAME tag's encoder's delay and padding, made
+// those given: the count after the flags, the tag after the fields the flags say are there (the count,
+// the bytes, the table of contents and the quality), its delay and padding 12 bits each at its 21st byte.
+std::string WithLameTag(std::string file, std::uint64_t count, int delay, int padding)
+{
+    const std::size_t tag = std::min(file.find("Xing"), file.find("Info"));
+    const auto flags = static_cast<unsigned char>(file.at(tag + 7));
+    file.replace(tag + 8, 4, Number(count, 4, true));
+    const std::size_t lame =
+        tag + 8 + (flags & 1 ? 4 : 0) + (flags & 2 ? 4 : 0) + (flags & 4 ? 100 : 0) + (flags & 8 ? 4 : 0);
+    return file.replace(lame + 21, 3, Number(std::uint64_t(delay) << 12 | std::uint64_t(padding), 3, true));
+}
+
+// A Xing or Info frame's count ends the audio where the decoder ends it, gapless, and the host renders
+// what the decoder gives: where the stream holds the frames counted; where it holds one fewer, as writers
+// that count the Xing frame too write it (GStreamer's xingmux, mp3val), which is no file cut short unless
+// its last frame is; where it holds more than the count (a count 1 or 2 short, as xingmux writes it to a
+// pipe), every frame past it whole; where the encoder's delay ends after the counted frames, none before
+// it; where the padding is longer than they are, none of it. A count that ends the audio before its first
+// sample (a delay of 623, where the 529 of the decoder's own make a frame of 1152) renders nothing, and the
+// warning counts the frames left out.
+TEST(OstrelHostAudio, AnMpegCountEndsTheAudioWhereTheDecoderEndsIt)
+{
+    TempDir dir("mpeg-count");
+    const int mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    const std::string whole = Written(dir.File("w"), mp3, 44100, false, Sweep());
+    std::ofstream(dir.File("whole.mp3"), std::ios::binary) << whole;
+    const std::vector<ostrel::test::DecodedMpegFrame> frames =
+        ostrel::test::FramesDecodedByMpg123(dir.File("whole.mp3"));
+    const std::uint64_t held = frames.size();
+    // The file up to its frame of the index given, and cut in the middle of it.
+    const auto upTo = [&](std::size_t frame) { return whole.substr(0, std::size_t(frames.at(frame).at)); };
+    const std::string cut = whole.substr(0, std::size_t(frames.back().at + frames.back().bytes / 2));
+    const struct {
+        const char* name;
+        std::string file;
+        std::vector<std::string> warnings = {}; // after the input's name
+    } cases[] = {
+        {"counted.mp3", WithLameTag(whole, held, 576, 1000)},
+        {"counting-its-own-frame.mp3", WithLameTag(whole, held + 1, 576, 1000)},
+        {"counting-its-own-frame-cut.mp3",
+         WithLameTag(cut, held + 1, 576, 1000),
+         {CutShort(std::to_string((held - 1) * 1152 - 576 - 529) + " of " +
+                   std::to_string((held + 1) * 1152 - 576 - 1000))}},
+        {"one-short.mp3", WithLameTag(whole, held - 1, 576, 1000)},
+        {"two-short.mp3", WithLameTag(whole, held - 2, 576, 1000)},
+        {"1-after-a-delay-of-623.mp3",
+         WithLameTag(upTo(1), 1, 623, 0),
+         {": its count ends the audio before its first sample: the 1152 frames it holds were left out"}},
+        {"2-after-a-delay-of-2400.mp3", WithLameTag(upTo(5), 2, 2400, 0)},
+        {"padding-past-the-count.mp3", WithLameTag(upTo(3), 1, 576, 2000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string in = dir.File(c.name), out = dir.File("out.wav");
+        std::ofstream(in, std::ios::binary) << c.file;
+        const std::vector<float> expected = DecodedByMpg123(in);
+        const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        int channels = 0;
+        EXPECT_EQ(ostrel::test::ReadWav(out, &channels), expected);
+        std::vector<std::string> warnings;
+        for (const std::string& warning : c.warnings) {
+            warnings.push_back("ostrel-host: warning: " + in + warning);
+        }
+        EXPECT_EQ(WarningLines(run.out), warnings);
+    }
 }
 
 // The rows of the tagged files' table run in kTaggedParts tests, each row in one, so that each takes a
@@ -2133,9 +2375,9 @@ long long SoundingWhenLooped(const std::string& path, long long frames)
 }
 
 // The editor plays the frames of its input that render reads, however often it loops them: none past a
-// count that the library does not read (a sample dump's whole packets) or that ends the decoder's audio
-// (a Xing frame's), and all of them again at each pass. Each file holds louder frames after those,
-// which the library, or the MPEG decoder reading the whole stream without its Xing frame, reads; the
+// count that the library does not read (a sample dump's whole packets), of an MPEG stream after the first
+// or after where the decoder loses its stream, and all of them again at each pass. Each file holds louder
+// frames after those, which the library, or the MPEG decoder reading those frames alone, reads; the
 // tests' plug-in shows the peak it was fed, which is the peak of what render reads, bypassed, and how
 // many of its samples were not 0, as many as in a second of that rendered file played over and over.
 TEST(OstrelHostAudio, TheEditorPlaysTheFramesThatRenderReads)
@@ -2144,20 +2386,26 @@ TEST(OstrelHostAudio, TheEditorPlaysTheFramesThatRenderReads)
     ASSERT_TRUE(server.Running()) << "Xvfb: " << server.Error();
     const ostrel::test::ScopedEnv display("DISPLAY", server.Display().c_str());
     TempDir dir("editorinput");
-    // A Xing frame that counts 3 frames of 6, of which the first 4 are quiet.
-    std::vector<short> quietThenLoud(6 * 1152);
+    // A stream of 6 frames, of which the first 4 are quiet, and a loud one at another rate.
+    std::vector<short> quietThenLoud(6 * 1152), loud(3 * 1152);
     for (std::size_t i = 0; i < quietThenLoud.size(); ++i) {
         quietThenLoud[i] = short((i < 4 * 1152 ? 2000 : 16000) * std::sin(0.05 * double(i)));
     }
+    for (std::size_t i = 0; i < loud.size(); ++i) {
+        loud[i] = short(16000 * std::sin(0.05 * double(i)));
+    }
     const int mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
-    const std::string xing =
-        Written(dir.File("w"), mp3, 44100, false, quietThenLoud).replace(29, 4, Number(3, 4, true));
+    const std::string xing = Written(dir.File("w"), mp3, 44100, false, quietThenLoud);
+    const std::string quiet =
+        Written(dir.File("w"), mp3, 44100, false,
+                std::vector<short>(quietThenLoud.begin(), quietThenLoud.begin() + 3 * 1152));
+    const std::string loudAt48k = Written(dir.File("w"), mp3, 48000, false, loud);
     const struct {
         const char* name;
-        std::string file, whole; // what the library or the decoder reads past the count in
+        std::string file, whole; // what the library or the decoder reads past the end in
     } cases[] = {
         {"packets.sds", SdsEndingLoud(), SdsEndingLoud()},
-        {"xing.mp3", xing, WithoutFirstFrame(xing)},
+        {"joined.mp3", quiet + loudAt48k, loudAt48k},
         // Zeros after the second frame, where the decoder loses its stream: known once read to there.
         {"stop.mp3", WithBytesAfterFrames(WithoutFirstFrame(xing), 2, std::string(1024, '\0')),
          WithoutFirstFrame(xing)},

@@ -13,6 +13,7 @@ struct DecodedStream {
     std::int64_t frames = 0;           // the frames it gives, as AudioFile::Frames() counts them
     std::uint64_t declared = 0;        // as AudioFile::DeclaredFrames() counts them
     std::vector<std::string> warnings; // known from the start, as AudioFile::Warnings() words them
+    bool leftOutAudio = false;         // audio the file holds is left out, which those warnings name
 };
 
 class AudioDecoder {
@@ -28,4 +29,7 @@ public:
     // What reading found that a user would want told (damage is known only where reading reaches it),
     // worded as AudioFile::Warnings(); asked once, when reading has first reached the end.
     virtual std::vector<std::string> WarningsFoundReading() const = 0;
+    // The frames the file holds after where reading ended short of them (where the decoder lost its
+    // stream), which those warnings name; 0 for most files.
+    virtual std::int64_t FramesAfterStop() const { return 0; }
 };

@@ -17,7 +17,7 @@
 #include "tools/reader/AudioDecoder.h"
 #include "tools/reader/DataChunk.h"
 #include "tools/reader/FindAudioData.h"
-#include "tools/reader/MpegDecoderOpen.h"
+#include "tools/reader/MpegDecoder.h"
 #include "tools/reader/MpegStart.h"
 #include "tools/reader/SndfileView.h"
 #include "tools/reader/TagsRefusal.h"
@@ -49,40 +49,10 @@ int BytesPerSample(int format)
     }
 }
 
-// What the decoder leaves out of MPEG audio, each a warning after the file's name.
-std::vector<std::string> MpegWarnings(const MpegStart& mpeg)
+// Whether the file gives its length: not a stream's (the library's largest count).
+bool LengthGiven(const SF_INFO& info)
 {
-    std::vector<std::string> warnings;
-    if (mpeg.pastCount > 0) {
-        warnings.push_back(": " + std::to_string(mpeg.pastCount) +
-                           " frames past the header's count were left out");
-    }
-    for (const MpegOtherStream& other : mpeg.others) {
-        warnings.push_back(": " + std::to_string(other.samples) + " frames of another stream (" +
-                           MpegStreamName(other.first) + ") after byte " + std::to_string(other.at) +
-                           " were left out");
-    }
-    if (mpeg.moreStreamsAt > 0) {
-        warnings.push_back(": the streams after byte " + std::to_string(mpeg.moreStreamsAt) +
-                           " were left out too");
-    }
-    if (mpeg.unreadAt > 0) {
-        warnings.push_back(": the " + std::to_string(mpeg.unreadBytes) + " bytes after byte " +
-                           std::to_string(mpeg.unreadAt) +
-                           " were not read as audio, as no frame of the stream follows within " +
-                           std::to_string(kMpegGapBytes) + " bytes");
-    }
-    return warnings;
-}
-
-// Whether the file gives its length: not a stream's (the library's largest count), and in MPEG audio
-// only by a frame count.
-bool LengthGiven(const SF_INFO& info, const MpegStart& mpeg)
-{
-    if (info.frames == SF_COUNT_MAX) {
-        return false;
-    }
-    return (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG || mpeg.decoderCounts || mpeg.counted;
+    return info.frames != SF_COUNT_MAX;
 }
 
 // Why the file at fd, of length bytes, is not read, after its name, where neither the library nor the
@@ -96,7 +66,8 @@ std::string Unread(int fd, off_t length, const MpegStart& mpeg, int libraryError
         // The library says of MPEG audio it cannot decode that the file is missing or no regular file.
         return " is damaged or cut short: it holds no MPEG audio frame that can be decoded";
     }
-    if (std::string tags = TagsRefusal(fd, length, mpeg.tagsEnd, libraryError != SF_ERR_UNRECOGNISED_FORMAT);
+    if (std::string tags =
+            TagsRefusal(fd, length, off_t(mpeg.tagsEnd.Bytes()), libraryError != SF_ERR_UNRECOGNISED_FORMAT);
         !tags.empty()) {
         return tags;
     }
@@ -164,10 +135,11 @@ std::uint64_t DeclaredFrames(const std::optional<DataChunk>& data, const SF_INFO
 }
 
 // The decoder of the host's own that reads the file at fd, of fileBytes, whose MPEG audio (where it is
-// MPEG audio) starts as mpeg says; none where the library reads the file.
-std::unique_ptr<AudioDecoder> OwnDecoderFor(int /*fd*/, off_t /*fileBytes*/, const MpegStart& /*mpeg*/)
+// MPEG audio) starts as mpeg says; none where the library reads the file, or where the host's decoder
+// decodes none of it.
+std::unique_ptr<AudioDecoder> OwnDecoderFor(int fd, off_t fileBytes, const MpegStart& mpeg)
 {
-    return nullptr;
+    return mpeg.framed ? MpegDecoder::Open(fd, FileOffset(fileBytes), mpeg) : nullptr;
 }
 
 } // namespace
@@ -207,29 +179,33 @@ bool AudioFile::Open(const std::string& path, std::string* error)
     fstat(source->fd, &identity);
     source->fileBytes = identity.st_size;
     source->length = identity.st_size;
-    std::optional<DataChunk> data = DataBehindTags(source->fd, source->length, Id3TagsEnd(source->fd));
+    std::optional<DataChunk> data =
+        DataBehindTags(source->fd, source->length, off_t(Id3TagsEnd(source->fd).Bytes()));
     if (data && !data->refused.empty()) {
         *error = shown + data->refused;
         return false;
     }
-    MpegStart mpeg = data ? MpegStart{} : MpegStartOf(source->fd, source->length, false);
+    MpegStart mpeg = data ? MpegStart{} : MpegStartOf(source->fd, FileOffset(source->length), false);
     if (std::unique_ptr<AudioDecoder> decoder =
             data ? nullptr : OwnDecoderFor(source->fd, source->fileBytes, mpeg)) {
-        source->mpeg = mpeg;
         return OpenDecoded(std::move(source), std::move(decoder), shown, error);
     }
-    ShowPieces(data, mpeg, source.get());
-    PatchSize(data, source.get());
+    SNDFILE* file = nullptr;
     SF_INFO info{};
-    SNDFILE* file = OpenView(source.get(), mpeg, &info);
+    if (!mpeg.framed) {
+        ShowPieces(data, mpeg, source.get());
+        PatchSize(data, source.get());
+        file = OpenView(source.get(), &info);
+    }
     // What the library says of the file, or of what stands behind its tags, before MPEG audio is looked for.
     const int libraryError = file ? SF_ERR_NO_ERROR : sf_error(nullptr);
     const std::string libraryWords = file ? "" : sf_strerror(nullptr);
     if (!file && !data && !mpeg.framed && libraryError == SF_ERR_UNRECOGNISED_FORMAT) {
         // No reader knows the file: it may be MPEG audio after other bytes, a capture's or a cut file's.
-        mpeg = MpegStartOf(source->fd, source->length, true);
-        ShowPieces(data, mpeg, source.get());
-        file = mpeg.framed ? OpenView(source.get(), mpeg, &info) : nullptr;
+        mpeg = MpegStartOf(source->fd, FileOffset(source->length), true);
+        if (std::unique_ptr<AudioDecoder> decoder = OwnDecoderFor(source->fd, source->fileBytes, mpeg)) {
+            return OpenDecoded(std::move(source), std::move(decoder), shown, error);
+        }
     }
     if (!file) {
         *error = shown + Unread(source->fd, source->fileBytes, mpeg, libraryError, libraryWords);
@@ -252,15 +228,7 @@ bool AudioFile::Open(const std::string& path, std::string* error)
             mFrames =
                 std::min<std::int64_t>(mFrames, std::int64_t(std::min<std::uint64_t>(*held, kMaxFrames)));
         }
-        // A VBRI frame's count is no length, as no decoder stops there; a count above the frames held
-        // still tells a file cut short.
-        mDeclaredFrames = !LengthGiven(info, mpeg) ? 0
-                          : mpeg.counted           ? std::max(*mpeg.counted, std::uint64_t(mFrames))
-                                                   : ::DeclaredFrames(data, info, mFrames, *mSource);
-        const std::vector<std::string> mpegWarnings = MpegWarnings(mpeg);
-        mWarnings.insert(mWarnings.end(), mpegWarnings.begin(), mpegWarnings.end());
-        mLeftOutAudio = !mpegWarnings.empty();
-        mSource->mpeg = mpeg;
+        mDeclaredFrames = LengthGiven(info) ? ::DeclaredFrames(data, info, mFrames, *mSource) : 0;
         return true;
     }
     sf_close(file);
@@ -284,6 +252,7 @@ bool AudioFile::OpenDecoded(std::unique_ptr<SndfileView> source, std::unique_ptr
     mFrames = std::min(stream.frames, kMaxFrames);
     mDeclaredFrames = stream.declared;
     mWarnings = stream.warnings;
+    mLeftOutAudio = stream.leftOutAudio;
     mRead = 0;
     mSource = std::move(source);
     mDecoder = std::move(decoder);
@@ -294,7 +263,6 @@ int AudioFile::Read(float* interleaved, int frames)
 {
     // The library reads on past a count it does not know (a VBRI frame's, a sample dump's whole packets).
     const std::int64_t want = std::min<std::int64_t>(frames, mFrames - mRead);
-    TakeMpegFramesDecoded(); // of another file's reads
     const std::int64_t got = want > 0 ? ReadSamples(interleaved, want) : 0;
     mRead += got;
     if (got < want) {
@@ -317,45 +285,14 @@ std::int64_t AudioFile::ReadSamples(float* interleaved, std::int64_t frames)
 
 void AudioFile::WarnAtEnd()
 {
-    if (mDecoder) {
-        const std::vector<std::string> found = mDecoder->WarningsFoundReading();
-        mWarnings.insert(mWarnings.end(), found.begin(), found.end());
-    } else {
-        WarnOfDecoderStop(TakeMpegFramesDecoded());
-    }
-}
-
-void AudioFile::WarnOfDecoderStop(std::int64_t decoded)
-{
-    const MpegStart& mpeg = mSource->mpeg;
-    if (!mpeg.framed || mpeg.frameSamples <= 0) {
+    if (!mDecoder) {
         return;
     }
-    // Where the decoder does not count the stream, it gives every sample of every frame it decodes.
-    const std::uint64_t read = std::uint64_t(mRead), samples = std::uint64_t(mpeg.frameSamples);
-    const std::uint64_t decodedFrames = decoded >= 0 ? std::uint64_t(decoded) : read / samples;
-    if (decodedFrames >= mpeg.frames) {
-        return;
-    }
-    // The frames it would have given had it followed the stream: every sample of the frames after its
-    // stop, and where a Xing or Info frame counts them, up to the end of the count (the library's length),
-    // which the encoder's padding ends sooner and past which frames are named apart. (A stop before the
-    // end of the encoder's delay, where the decoder has given nothing yet, counts the delay's samples in
-    // those frames too.)
-    std::uint64_t held = read + (mpeg.frames - decodedFrames) * samples;
-    if (mpeg.decoderCounts) {
-        held = std::min(held, std::uint64_t(std::min<std::int64_t>(mInfo.frames, kMaxFrames)));
-    }
-    if (held <= read) {
-        return;
-    }
-    mFramesAfterStop = std::int64_t(held - read);
-    const off_t stop = MpegFramesEnd(mSource->fd, mSource->fileBytes, mpeg, decodedFrames);
-    // First, as its frames come before those past a count or of another stream.
-    mWarnings.insert(mWarnings.begin(), ": " + std::to_string(mFramesAfterStop) +
-                                            " frames of the stream after byte " + std::to_string(stop) +
-                                            " were left out, where the decoder lost it");
-    mLeftOutAudio = true;
+    // What reading found comes first: it lies in the audio read, before what was left out after it.
+    const std::vector<std::string> found = mDecoder->WarningsFoundReading();
+    mWarnings.insert(mWarnings.begin(), found.begin(), found.end());
+    mFramesAfterStop = mDecoder->FramesAfterStop();
+    mLeftOutAudio = mLeftOutAudio || mFramesAfterStop > 0;
 }
 
 bool AudioFile::Rewind()

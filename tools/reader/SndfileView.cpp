@@ -9,8 +9,6 @@
 #include <limits>
 #include <utility>
 
-#include "tools/reader/MpegDecoderOpen.h"
-
 SndfileView::~SndfileView()
 {
     if (fd >= 0) {
@@ -28,7 +26,7 @@ void ShowPieces(const std::optional<DataChunk>& data, const MpegStart& mpeg, Snd
     if (data && !data->pieces.empty()) {
         source->pieces = data->pieces;
         source->made = data->made;
-    } else if (const off_t start = mpeg.framed ? mpeg.audio : mpeg.tagsEnd; start > 0) {
+    } else if (const off_t start = off_t(mpeg.tagsEnd.Bytes()); start > 0) {
         source->pieces = {{0, start, std::max<sf_count_t>(source->length - start, 0)}};
     } else {
         return;
@@ -139,9 +137,8 @@ SF_VIRTUAL_IO kSourceIo = {SourceLength, SourceSeek, SourceRead, SourceWrite, So
 
 } // namespace
 
-SNDFILE* OpenView(SndfileView* source, const MpegStart& mpeg, SF_INFO* info)
+SNDFILE* OpenView(SndfileView* source, SF_INFO* info)
 {
-    const MpegFramesCounted counted(!mpeg.decoderCounts);
     source->position = 0;
     return sf_open_virtual(&kSourceIo, SFM_READ, info, source);
 }

@@ -15,10 +15,10 @@ namespace {
 constexpr std::size_t kQuotedBytes = 4;
 
 // Where the last of the tags that end at tagsEnd starts.
-off_t LastTagAt(int fd, off_t tagsEnd)
+FileOffset LastTagAt(int fd, FileOffset tagsEnd)
 {
-    off_t at = 0;
-    for (off_t end = Id3TagEnd(fd, at); end != at && end < tagsEnd; end = Id3TagEnd(fd, at)) {
+    FileOffset at;
+    for (FileOffset end = Id3TagEnd(fd, at); end != at && end < tagsEnd; end = Id3TagEnd(fd, at)) {
         at = end;
     }
     return at;
@@ -31,12 +31,13 @@ std::string TagsRefusal(int fd, off_t length, off_t tagsEnd, bool recognised)
     if (tagsEnd <= 0) {
         return "";
     }
-    const std::string tag = "its ID3v2 tag at byte " + std::to_string(LastTagAt(fd, tagsEnd)) +
+    const std::string tag = "its ID3v2 tag at byte " +
+                            std::to_string(LastTagAt(fd, FileOffset(tagsEnd)).Bytes()) +
                             " says it ends at byte " + std::to_string(tagsEnd);
     if (tagsEnd >= length) {
         return " is damaged or cut short: " + tag + ", and the file ends at byte " + std::to_string(length);
     }
-    if (Id3TagEnd(fd, tagsEnd) != tagsEnd) {
+    if (Id3TagEnd(fd, FileOffset(tagsEnd)) != FileOffset(tagsEnd)) {
         return " is not read: it holds more than " + std::to_string(kMaxId3Tags) +
                " ID3v2 tags one after the other";
     }

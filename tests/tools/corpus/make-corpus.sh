@@ -292,22 +292,17 @@ join() {
   cat "$@" >"$name"
   add_row "$name" lame "cat $* > $name" "$reference" "$why" "$warning"
 }
-past_count="mpg123 reads on past the Info frame's count, into the second file"
+# The frames past an Info frame's count are audio, the second file's Info frame among them, as the
+# decoder reads them.
 join lame-joined-no-info.mp3 mpg123 "$none" "$none" lame-cbr-44k-no-info.mp3 lame-cbr-44k-no-info.mp3
-cat lame-cbr-44k.mp3 lame-cbr-44k.mp3 >joined.mp3
-join lame-joined-info.mp3 "mpg123 lame-cbr-44k.mp3" "$past_count" \
-  "{in}: $(($(decoded_frames joined.mp3 2) - $(decoded_frames lame-cbr-44k.mp3 2))) frames past the header's count were left out" \
-  lame-cbr-44k.mp3 lame-cbr-44k.mp3
+join lame-joined-info.mp3 mpg123 "$none" "$none" lame-cbr-44k.mp3 lame-cbr-44k.mp3
 "${lame44[@]}" -t -b 64 --id3v1-only --tt Ostrel stereo44k.wav first-id3v1.mp3
 "${lame44[@]}" -t -b 64 --id3v2-only --tt Ostrel --ti cover.png stereo44k.wav second-cover.mp3
 { cat first-id3v1.mp3; ape_tag; } >first-id3v1-ape.mp3
 join lame-joined-id3v1-id3v2-cover.mp3 mpg123 "$none" "$none" first-id3v1.mp3 second-cover.mp3
 join lame-joined-id3v1-ape-id3v2-cover.mp3 mpg123 "$none" "$none" first-id3v1-ape.mp3 second-cover.mp3
 { cat lame-id3v1.mp3; ape_tag; } >first-info-id3v1-ape.mp3
-cat first-info-id3v1-ape.mp3 lame-id3v2-cover.mp3 >joined.mp3
-join lame-joined-info-id3v1-ape-id3v2-cover.mp3 "mpg123 lame-id3v1.mp3" "$past_count" \
-  "{in}: $(($(decoded_frames joined.mp3 2) - $(decoded_frames lame-id3v1.mp3 2))) frames past the header's count were left out" \
-  first-info-id3v1-ape.mp3 lame-id3v2-cover.mp3
+join lame-joined-info-id3v1-ape-id3v2-cover.mp3 mpg123 "$none" "$none" first-info-id3v1-ape.mp3 lame-id3v2-cover.mp3
 # The other stream's frames are every frame's samples: the decoder trims none where no Info frame counts.
 join lame-joined-44k-then-22k.mp3 "mpg123 lame-cbr-44k-no-info.mp3" \
   "mpg123 reads on past the change of format, into the second file's stream" \
