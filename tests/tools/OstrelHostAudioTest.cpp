@@ -405,10 +405,10 @@ std::string FlacDeclaring(const std::string& path, std::uint64_t frames)
 }
 
 // kFrames of the 16-bit ramp, or the samples given, mono at rate, as the library itself writes them in
-// format (of 16-bit PCM unless it names another coding), at a constant bitrate where asked (MPEG's); ""
-// where the library cannot write it.
+// format (of 16-bit PCM unless it names another coding), at a constant bitrate where asked (MPEG's, its
+// highest at a compression level of 0); "" where the library cannot write it.
 std::string Written(const std::string& path, int format, int rate = 48000, bool constantBitrate = false,
-                    std::vector<short> samples = {})
+                    std::vector<short> samples = {}, double compression = -1)
 {
     SF_INFO info{};
     info.samplerate = rate;
@@ -421,6 +421,9 @@ std::string Written(const std::string& path, int format, int rate = 48000, bool 
     int mode = SF_BITRATE_MODE_CONSTANT;
     if (constantBitrate) {
         sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
+    }
+    if (compression >= 0) {
+        sf_command(file, SFC_SET_COMPRESSION_LEVEL, &compression, sizeof compression);
     }
     if (samples.empty()) {
         for (int i = 0; i < kFrames; ++i) {
@@ -1970,19 +1973,30 @@ std::string Seconds(double seconds)
 
 // What the decoder itself makes of a copy of a file with frames damaged in place, as the host renders it:
 // each frame of the whole file in its place, as the decoder decodes it in the copy (every sample of the
-// frame it decodes at the same byte), or silence where it decodes none there; cut to the samples of its
-// gapless reading of the whole file, which leaves out the encoder's delay and padding. The warnings, each
-// after the input's name, name each run of silent frames by the byte after the frame decoded before it,
-// its time, and its samples that are rendered.
+// frame it decodes at the same byte), or silence where it decodes none there, and where it gives up among
+// the damaged frames, as it decodes the copy from the frame of index after on, a file of its own; cut to
+// the samples of its gapless reading of the whole file, which leaves out the encoder's delay and padding.
+// The warnings, each after the input's name, name each run of silent frames by the byte after the frame
+// decoded before it, its time, and its samples that are rendered.
 struct PlacedReading {
     std::vector<float> samples;
     std::vector<std::string> warnings;
 };
-PlacedReading PlacedByMpg123(const std::string& whole, const std::string& damaged)
+PlacedReading PlacedByMpg123(const std::string& whole, const std::string& damaged, std::size_t after)
 {
     using ostrel::test::DecodedMpegFrame;
-    const std::vector<DecodedMpegFrame> frames = ostrel::test::FramesDecodedByMpg123(whole),
-                                        decoded = ostrel::test::FramesDecodedByMpg123(damaged);
+    const std::vector<DecodedMpegFrame> frames = ostrel::test::FramesDecodedByMpg123(whole);
+    std::vector<DecodedMpegFrame> decoded = ostrel::test::FramesDecodedByMpg123(damaged);
+    // Where the decoder gives up among the damaged frames, it is started again after them, on the file
+    // from there.
+    if (decoded.back().at < frames.back().at && after < frames.size()) {
+        const std::string rest = damaged + ".rest";
+        std::ofstream(rest, std::ios::binary) << ReadWholeFile(damaged).substr(std::size_t(frames[after].at));
+        for (DecodedMpegFrame frame : ostrel::test::FramesDecodedByMpg123(rest)) {
+            frame.at += frames[after].at;
+            decoded.push_back(frame);
+        }
+    }
     std::vector<float> all;
     for (const DecodedMpegFrame& frame : frames) {
         all.insert(all.end(), frame.samples.begin(), frame.samples.end());
@@ -2046,8 +2060,10 @@ std::vector<short> Sweep()
 // time and the frames lost; the decoder picks the stream up at the next frame it finds (where it takes
 // the frame after the damaged one for other bytes too, that one is silence as well). The frames lost are
 // told by the lengths of those that were there (a frame whose sync alone is broken, frames made zeros in
-// a stream of one bitrate, a broken bitrate), or by the frames that a Xing frame counts. A run of damaged
-// frames is one place; a byte is counted in the whole file, an ID3v2 tag before the stream included.
+// a stream of one bitrate, a broken bitrate), or by the frames that a Xing frame counts. Where the frames
+// lost are more bytes than the decoder looks through (a frame of 1440 bytes made zeros), it is started
+// again at the frame after them. A run of damaged frames is one place; a byte is counted in the whole
+// file, an ID3v2 tag before the stream included.
 TEST(OstrelHostAudio, ADamagedMpegFrameCostsThatFrameAlone)
 {
     TempDir dir("mpeg-damage");
@@ -2057,6 +2073,8 @@ TEST(OstrelHostAudio, ADamagedMpegFrameCostsThatFrameAlone)
                       cbr = Written(dir.File("w"), mp3, 44100, true, sweep),
                       mpeg2 = Written(dir.File("w"), mp3, 22050, false, sweep);
     const std::string cbrUncounted = WithoutFirstFrame(cbr);
+    // At 320 kbit/s and 32000 Hz, frames of 1440 bytes, more than the decoder looks through for the next.
+    const std::string large = Written(dir.File("w"), mp3, 32000, true, sweep, 0.0);
     const struct {
         const char* name;
         std::string whole;
@@ -2073,14 +2091,17 @@ TEST(OstrelHostAudio, ADamagedMpegFrameCostsThatFrameAlone)
         {"behind-a-tag.mp3", Id3(1000) + cbr, {{20, Damage::kSync}}},
         {"the-last.mp3", cbrUncounted, {{-1, Damage::kSync}}},
         {"the-last-before-id3v1.mp3", vbr + ostrel::test::Id3v1(), {{-1, Damage::kSync}}},
+        {"large-frames-zeros.mp3", large, {{15, Damage::kZeros}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string whole = dir.File("whole.mp3"), in = dir.File(c.name), out = dir.File("out.wav");
         std::ofstream(whole, std::ios::binary) << c.whole;
-        std::ofstream(in, std::ios::binary)
-            << Damaged(c.whole, ostrel::test::FramesDecodedByMpg123(whole), c.damaged);
-        const PlacedReading expected = PlacedByMpg123(whole, in);
+        const std::vector<ostrel::test::DecodedMpegFrame> frames = ostrel::test::FramesDecodedByMpg123(whole);
+        std::ofstream(in, std::ios::binary) << Damaged(c.whole, frames, c.damaged);
+        const int last = c.damaged.back().first;
+        const PlacedReading expected =
+            PlacedByMpg123(whole, in, last < 0 ? frames.size() : std::size_t(last + 1));
         ASSERT_FALSE(expected.warnings.empty()) << "no frame lost";
         const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
         ASSERT_EQ(run.exitCode, 0) << run.out;

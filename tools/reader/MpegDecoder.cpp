@@ -123,7 +123,7 @@ std::unique_ptr<MpegDecoder> MpegDecoder::Open(int fd, FileOffset end, const Mpe
     std::unique_ptr<MpegDecoder> decoder(new MpegDecoder(fd, end, start));
     long rate = 0;
     int channels = 0, encoding = 0;
-    if (!decoder->StartDecoder() ||
+    if (!decoder->StartDecoder(start.audio) ||
         mpg123_getformat(decoder->mDecoder, &rate, &channels, &encoding) != MPG123_OK) {
         return nullptr;
     }
@@ -151,7 +151,18 @@ std::unique_ptr<MpegDecoder> MpegDecoder::Open(int fd, FileOffset end, const Mpe
     return decoder;
 }
 
-bool MpegDecoder::StartDecoder()
+bool MpegDecoder::StartAfterDamage()
+{
+    const auto next = std::find_if(mStart.resumes.begin(), mStart.resumes.end(),
+                                   [this](const MpegResume& resume) { return resume.at > mDecodedAt; });
+    if (next == mStart.resumes.end() || next->lost == 0 || next->lossUntold) {
+        return false;
+    }
+    StopDecoder();
+    return StartDecoder(next->at);
+}
+
+bool MpegDecoder::StartDecoder(FileOffset from)
 {
     mDecoder = mpg123_new(nullptr, nullptr);
     if (!mDecoder) {
@@ -165,7 +176,7 @@ bool MpegDecoder::StartDecoder()
     }
     mInput = std::make_unique<MpegInput>();
     mInput->fd = mFd;
-    mInput->start = mStart.audio;
+    mInput->start = from;
     mInput->end = mEnd;
     return mpg123_replace_reader_handle(mDecoder, InputRead, InputSeek, nullptr) == MPG123_OK &&
            mpg123_open_handle(mDecoder, mInput.get()) == MPG123_OK;
@@ -194,7 +205,8 @@ bool MpegDecoder::Rewind()
     mLostAt.reset();
     mAfterStop = 0;
     mDamage = DamageReport();
-    return StartDecoder();
+    mDecodedAt = FileOffset();
+    return StartDecoder(mStart.audio);
 }
 
 int MpegDecoder::Read(float* interleaved, int frames)
@@ -272,8 +284,16 @@ void MpegDecoder::DecodeNextFrame()
         if (status == MPG123_NEW_FORMAT) {
             continue;
         }
+        if (status != MPG123_OK) {
+            if (!StartAfterDamage()) {
+                mDecoderEnded = true;
+                return;
+            }
+            continue;
+        }
         const FileOffset at = mInput->InTheFile(ViewOffset(mpg123_framepos(mDecoder)));
-        if (status != MPG123_OK || at >= mStart.end) {
+        mDecodedAt = at;
+        if (at >= mStart.end) {
             mDecoderEnded = true;
             return;
         }

@@ -49,8 +49,13 @@ public:
 
 private:
     MpegDecoder(int fd, FileOffset end, const MpegStart& start);
-    // Makes the decoder and opens it at the stream's first frame, reading that; false where it cannot.
-    bool StartDecoder();
+    // Makes the decoder and opens it on the file from the frame at from; false where it cannot.
+    bool StartDecoder(FileOffset from);
+    // Where the decoder gave up its stream among damaged bytes (longer than the 1023 it looks through, as
+    // a frame of more bytes made zeros is) and the frames lost among them are told, starts it again at the
+    // frame after them, as at the start of a file; false where the next place the stream goes on after
+    // other bytes is no such frame.
+    bool StartAfterDamage();
     void StopDecoder();
     // Whether the slot to read has its samples (a decoded frame's, or silence), decoding on where no frame
     // waits: false where no slot is left, or where the decoder ended short of the slot.
@@ -78,6 +83,7 @@ private:
     std::int64_t mWithin = 0; // the samples of its audio read
     std::int64_t mRead = 0;   // the samples read
     FileOffset mLastEnd;      // where the last frame read ends
+    FileOffset mDecodedAt;    // where the last frame the decoder decoded stands
     DamageReport mDamage;
     std::optional<FileOffset> mLostAt; // where the decoder lost the stream, which reading ended at
     std::int64_t mAfterStop = 0;       // the samples of the stream's time after it

@@ -68,5 +68,5 @@ std::optional<std::uint64_t> LostMpegFrames(const MpegFrame& stream, bool consta
     }
     const std::optional<std::uint64_t> frames =
         constantBitrate ? FramesOfOneBitrate(stream, bytes) : std::nullopt;
-    return frames && *frames > 1 ? std::optional<std::uint64_t>(*frames - 1) : std::nullopt;
+    return frames ? std::optional<std::uint64_t>(*frames - 1) : std::nullopt;
 }

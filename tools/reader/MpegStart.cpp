@@ -73,16 +73,51 @@ FileOffset FirstOwnFrame(MpegFileWindow& file, FileOffset at, FileOffset to, con
     return to;
 }
 
-// Where a stream of own's frames goes on after other bytes at at, as a decoder finds it again: at the
-// next run of frames or two of its own, or at a single frame of its own before them, which a decoder that
-// follows the stream decodes as well, after at most kMpegGapBytes; or where another stream's run starts
-// there. None where nothing follows within reach.
-std::optional<FileOffset> StreamGoesOn(MpegFileWindow& file, FileOffset at, const MpegFrame& own)
+// The frame of a stream before other bytes: where it stands, its bytes as its header gives them, and
+// whether every frame of the stream before it is of the stream's bitrate.
+struct FrameBefore {
+    FileOffset at;
+    std::int64_t bytes = 0;
+    bool constantBitrate = true;
+};
+
+// Where the stream goes on after other bytes, and the frames lost among them where those are told; lone
+// where that is a single frame, no run of its own following it within reach.
+struct GoesOn {
+    FileOffset at;
+    std::optional<std::uint64_t> lost;
+    bool lone = false;
+};
+
+// Where a stream of own's frames goes on after other bytes at at, as a decoder finds it again, and the
+// frames lost among those bytes where they are what is left of damaged frames right after the frame
+// before (none after tags, where before is null): at the next run of frames or two of its own,
+// or at a single frame of its own before them, which a decoder that follows the stream decodes as well,
+// after at most kMpegGapBytes; or where another stream's run starts there. A decoder also finds single
+// frames in damaged bytes: such a frame is the stream's where the frames lost before it are told, or
+// where those before the run are not. None where nothing follows within reach.
+std::optional<GoesOn> StreamGoesOn(MpegFileWindow& file, FileOffset at, const MpegFrame& own,
+                                   const FrameBefore* before)
 {
     const FileOffset reach = std::min(at + kMpegGapBytes, file.End());
     const FileOffset run = RunWithin(file, at, &own).value_or(reach);
     const FileOffset single = FirstOwnFrame(file, at, run, own);
-    return single < reach ? std::optional<FileOffset>(single) : std::nullopt;
+    const auto lostUpTo = [&](FileOffset to) {
+        return before
+                   ? LostMpegFrames(own, before->constantBitrate, before->bytes, file.Bytes(before->at, to))
+                   : std::nullopt;
+    };
+    if (single < run) {
+        if (const std::optional<std::uint64_t> lost = lostUpTo(single)) {
+            return GoesOn{single, lost};
+        }
+    }
+    if (run < reach) {
+        if (const std::optional<std::uint64_t> lost = lostUpTo(run)) {
+            return GoesOn{run, lost};
+        }
+    }
+    return single < reach ? std::optional<GoesOn>(GoesOn{single, std::nullopt, run == reach}) : std::nullopt;
 }
 
 // The frames of first's stream from at on, up to the file's end or to another stream.
@@ -99,26 +134,25 @@ struct StreamRun {
     std::uint64_t lostAtEnd = 0;      // and in damaged bytes that end it
 };
 
-// The frames lost after the stream's last frame, at last of lastBytes, up to the file's end, where no
-// frame of first's stream follows: damaged frames that end the stream, where their lengths fill the bytes
-// up to the file's end or to an ID3v1 tag that ends it; 0 where they are other bytes (zeros a writer
-// added are).
-std::uint64_t LostAtEnd(MpegFileWindow& file, FileOffset last, std::int64_t lastBytes, const MpegFrame& first,
-                        bool constantBitrate)
+// The frames lost after the stream's last frame, before, up to the file's end, where no frame of first's
+// stream follows: damaged frames that end the stream, where their lengths fill the bytes up to the file's
+// end or to an ID3v1 tag that ends it; 0 where they are other bytes (zeros a writer added are).
+std::uint64_t LostAtEnd(MpegFileWindow& file, const FrameBefore& before, const MpegFrame& first)
 {
-    std::vector<unsigned char> bytes = file.Bytes(last, file.End());
-    if (bytes.size() > std::size_t(lastBytes + kMpegGapBytes) ||
-        std::all_of(bytes.begin() + std::min<std::ptrdiff_t>(lastBytes, std::ptrdiff_t(bytes.size())),
-                    bytes.end(), [](unsigned char byte) { return byte == 0; })) {
+    std::vector<unsigned char> bytes = file.Bytes(before.at, file.End());
+    const auto after = bytes.begin() + std::min<std::ptrdiff_t>(before.bytes, std::ptrdiff_t(bytes.size()));
+    if (bytes.size() > std::size_t(before.bytes + kMpegGapBytes) ||
+        std::all_of(after, bytes.end(), [](unsigned char byte) { return byte == 0; })) {
         return 0;
     }
-    if (const std::optional<std::uint64_t> lost = LostMpegFrames(first, constantBitrate, lastBytes, bytes)) {
+    if (const std::optional<std::uint64_t> lost =
+            LostMpegFrames(first, before.constantBitrate, before.bytes, bytes)) {
         return *lost;
     }
     const std::size_t id3v1 = bytes.size() - std::min(bytes.size(), std::size_t(kId3v1Bytes));
-    if (id3v1 > std::size_t(lastBytes) && std::memcmp(bytes.data() + id3v1, "TAG", 3) == 0) {
+    if (id3v1 > std::size_t(before.bytes) && std::memcmp(bytes.data() + id3v1, "TAG", 3) == 0) {
         bytes.resize(id3v1);
-        return LostMpegFrames(first, constantBitrate, lastBytes, bytes).value_or(0);
+        return LostMpegFrames(first, before.constantBitrate, before.bytes, bytes).value_or(0);
     }
     return 0;
 }
@@ -128,8 +162,10 @@ std::uint64_t LostAtEnd(MpegFileWindow& file, FileOffset last, std::int64_t last
 // own size (files joined with cat hold them, and a cover's outgrows the bytes looked through), it goes
 // on, and after other bytes where a decoder finds it again (StreamGoesOn), counting the frames lost in
 // those bytes where they are a damaged frame's, or ends where another stream's run starts or where
-// nothing follows them within reach.
-StreamRun StreamFrom(MpegFileWindow& file, FileOffset at, const MpegFrame& first)
+// nothing follows them within reach. In a stream of one bitrate (oneBitrate, as its Info frame says), a
+// frame of another is one whose header's bitrate is broken: where the next frame follows it directly, the
+// frames of the stream's bitrate that its bytes hold are it and frames lost.
+StreamRun StreamFrom(MpegFileWindow& file, FileOffset at, const MpegFrame& first, bool oneBitrate = false)
 {
     StreamRun run;
     run.end = at;
@@ -154,31 +190,44 @@ StreamRun StreamFrom(MpegFileWindow& file, FileOffset at, const MpegFrame& first
             ++run.frames;
             run.samples += std::uint64_t(frame->samples);
             constantBefore = constantBitrate;
-            constantBitrate = constantBitrate && frame->kbps == first.kbps;
+            constantBitrate = oneBitrate || (constantBitrate && frame->kbps == first.kbps);
             last = at;
             at += frame->bytes;
             run.end = at;
+            const std::optional<MpegFrame> next = file.FrameAt(at);
+            if (oneBitrate && frame->kbps != first.kbps &&
+                ((next && first.SameStream(next->header)) || at == file.End())) {
+                const std::uint64_t lost =
+                    LostMpegFrames(first, true, frame->bytes, file.Bytes(last, at)).value_or(0);
+                if (at == file.End()) {
+                    run.lostAtEnd = lost;
+                } else if (lost > 0) {
+                    resume = MpegResume{.gap = at, .at = at, .lost = lost};
+                }
+            }
             continue;
         } else if (frame) {
             run.next = at;
             break;
         }
         // Bytes right after a frame may be what is left of damaged frames; after tags they are other bytes.
-        const bool afterFrame = run.frames > 0 && at == run.end;
+        const FrameBefore lastFrame{last, run.end - last, constantBefore};
+        const FrameBefore* before = run.frames > 0 && at == run.end ? &lastFrame : nullptr;
         if (!resume) {
             resume = MpegResume{.gap = at, .at = at};
         }
         if (const std::optional<MpegTag> tag = MpegTagAt(file.Fd(), at, file.End())) {
             at = tag->end;
-        } else if (const std::optional<FileOffset> goesOn = StreamGoesOn(file, at, first)) {
-            const std::optional<std::uint64_t> lost =
-                afterFrame ? LostMpegFrames(first, constantBefore, run.end - last, file.Bytes(last, *goesOn))
-                           : std::nullopt;
-            resume->lost += lost.value_or(0);
-            resume->lossUntold = resume->lossUntold || !lost;
-            at = *goesOn;
+        } else if (const std::optional<GoesOn> goesOn = StreamGoesOn(file, at, first, before);
+                   goesOn &&
+                   !(goesOn->lone && !goesOn->lost && before && LostAtEnd(file, *before, first) > 0)) {
+            resume->lost += goesOn->lost.value_or(0);
+            resume->lossUntold = resume->lossUntold || !goesOn->lost;
+            at = goesOn->at;
         } else {
-            run.lostAtEnd = afterFrame ? LostAtEnd(file, last, run.end - last, first, constantBefore) : 0;
+            // Damaged frames that end the stream, where their lengths are told, rather than a single frame
+            // that a decoder finds among them.
+            run.lostAtEnd = before ? LostAtEnd(file, *before, first) : 0;
             if (run.lostAtEnd == 0) {
                 run.unread = at;
             }
@@ -255,6 +304,7 @@ void ReadLengthFrame(MpegFileWindow& file, const MpegFrame& frame, MpegStart* st
         start->count = flags && (*flags & 1)
                            ? ReadNumberAt(file.Fd(), off_t((xing + 8).Bytes()), 4, true).value_or(0)
                            : 0;
+        start->oneBitrate = spells(xingTag, "Info");
         start->decoded += frame.bytes;
     } else if (spells(vbriTag, "VBRI")) {
         const bool known = ReadNumberAt(file.Fd(), off_t((vbri + 4).Bytes()), 2, true) == 1u;
@@ -270,37 +320,37 @@ void ReadLengthFrame(MpegFileWindow& file, const MpegFrame& frame, MpegStart* st
 
 // Where a Xing or Info frame counts more frames than the stream's time holds, and the stream is whole,
 // the frames it lacks were lost among the bytes whose losses no frame's length tells: shared among them
-// by their bytes (the most bytes take what the shares leave), and the frames after them move on. A count
-// one above the frames, of a writer that counts the Xing frame too, has nowhere to go in a stream
-// without such bytes.
+// by their bytes (each takes its share's whole frames, and those left go to the largest remainders), and
+// the frames after them move on. A count one above the frames, of a writer that counts the Xing frame
+// too, has nowhere to go in a stream without such bytes.
 void ShareCountedLosses(MpegStart* start)
 {
-    if (start->count <= start->slots || start->cut) {
-        return;
-    }
     std::int64_t untoldBytes = 0;
-    MpegResume* most = nullptr;
-    for (MpegResume& resume : start->resumes) {
-        if (resume.lossUntold) {
-            untoldBytes += resume.at - resume.gap;
-            most = !most || resume.at - resume.gap > most->at - most->gap ? &resume : most;
-        }
+    for (const MpegResume& resume : start->resumes) {
+        untoldBytes += resume.lossUntold ? resume.at - resume.gap : 0;
     }
-    if (!most) {
+    if (start->count <= start->slots || start->cut || untoldBytes <= 0) {
         return;
     }
     const std::uint64_t lacking = start->count - start->slots;
     std::vector<std::uint64_t> shares(start->resumes.size(), 0);
+    std::vector<long double> remainders(start->resumes.size(), -1);
     std::uint64_t shared = 0;
     for (std::size_t k = 0; k < shares.size(); ++k) {
         const MpegResume& resume = start->resumes[k];
         if (resume.lossUntold) {
-            shares[k] =
-                std::uint64_t(static_cast<long double>(lacking) * (resume.at - resume.gap) / untoldBytes);
+            const long double quota =
+                static_cast<long double>(lacking) * (resume.at - resume.gap) / untoldBytes;
+            shares[k] = std::uint64_t(quota);
+            remainders[k] = quota - static_cast<long double>(shares[k]);
             shared += shares[k];
         }
     }
-    shares[std::size_t(most - start->resumes.data())] += lacking - shared;
+    for (; shared < lacking; ++shared) {
+        const auto largest = std::max_element(remainders.begin(), remainders.end());
+        ++shares[std::size_t(largest - remainders.begin())];
+        *largest = -1;
+    }
     std::uint64_t moved = 0;
     for (std::size_t k = 0; k < shares.size(); ++k) {
         moved += shares[k];
@@ -339,7 +389,7 @@ MpegStart MpegStartOf(int fd, FileOffset end, bool lookPastBytes)
     }
     ReadLengthFrame(file, *frame, &start);
     // The frames of audio, after a Xing frame or a VBRI frame (the audio starts after that).
-    const StreamRun run = StreamFrom(file, start.decoded, *frame);
+    const StreamRun run = StreamFrom(file, start.decoded, *frame, start.oneBitrate);
     start.frameSamples = frame->samples;
     start.frames = run.frames;
     start.slots = run.frames + run.lost + run.lostAtEnd;

@@ -41,6 +41,8 @@ struct MpegStart {
                              // none (a count of 0 is none)
     std::optional<std::uint64_t> counted; // the samples a VBRI frame counts, which the decoder does not read
     std::int64_t freeBytes = 0;      // the bytes of its frames without padding, where they are of free format
+    bool oneBitrate = false;         // its first frame is an Info frame, which encoders write for a stream
+                                     // of one bitrate (a Xing frame for one of many)
     int frameSamples = 0;            // per channel, in each frame of the first stream
     std::uint64_t frames = 0;        // the first stream's frames from decoded on, those past a count too
     std::uint64_t slots = 0;         // the frames that its time holds: those and the frames lost in damage
