@@ -1938,9 +1938,11 @@ TEST(OstrelHostAudio, AnInfoTagElsewhereIsAudio)
     }
 }
 
-// How a frame of a copy is damaged: its header's sync broken (its first byte made 0); its header's
-// bitrate broken, made the highest, so that it runs over the frames after it; or all its bytes made zeros.
-enum class Damage { kSync, kBitrate, kZeros };
+// How a frame of a copy is damaged: its header's sync broken (its first byte made 0), and a header of the
+// stream's after 10 bytes of it too, where a decoder finds a frame; its header's bitrate broken, made
+// 256 kbit/s, four times the 64 of the streams here, so that it runs over the next three frames, or made
+// the reserved index of none; or all its bytes made zeros.
+enum class Damage { kSync, kSyncAndAHeader, kBitrate, kNoBitrate, kZeros };
 
 // The copy of the MPEG file with the frames damaged, each the frame of the index given (-1 the last) of
 // the decoder's reading of the whole file (frames, which locate them).
@@ -1953,8 +1955,11 @@ std::string Damaged(std::string file, const std::vector<ostrel::test::DecodedMpe
         const auto at = std::size_t(frame.at);
         if (damage == Damage::kSync) {
             file[at] = '\0';
-        } else if (damage == Damage::kBitrate) {
-            file[at + 2] = char(file[at + 2] | 0xE0);
+        } else if (damage == Damage::kSyncAndAHeader) {
+            file.replace(at + 10, 4, file.substr(at, 4));
+            file[at] = '\0';
+        } else if (damage == Damage::kBitrate || damage == Damage::kNoBitrate) {
+            file[at + 2] = char((file[at + 2] & 0x0F) | (damage == Damage::kBitrate ? 0xD0 : 0xF0));
         } else {
             std::fill_n(file.begin() + std::ptrdiff_t(at), frame.bytes, '\0');
         }
@@ -2058,9 +2063,11 @@ std::vector<short> Sweep()
 // A frame damaged costs that frame alone: it is silence of its length, in its place, and every frame
 // after it renders at its own time, as the decoder decodes it, with a warning that names the byte, the
 // time and the frames lost; the decoder picks the stream up at the next frame it finds (where it takes
-// the frame after the damaged one for other bytes too, that one is silence as well). The frames lost are
-// told by the lengths of those that were there (a frame whose sync alone is broken, frames made zeros in
-// a stream of one bitrate, a broken bitrate), or by the frames that a Xing frame counts. Where the frames
+// the frame after the damaged one for other bytes too, that one is silence as well, and a frame it finds
+// among the damaged bytes is left out). The frames lost are told by the lengths of those that were there
+// (a frame whose sync alone is broken, frames made zeros or a bitrate broken in a stream of one bitrate,
+// a bitrate that makes a frame run over the next ones where an Info frame says so), or by the frames that
+// a Xing frame counts. Where the frames
 // lost are more bytes than the decoder looks through (a frame of 1440 bytes made zeros), it is started
 // again at the frame after them. A run of damaged frames is one place; a byte is counted in the whole
 // file, an ID3v2 tag before the stream included.
@@ -2085,9 +2092,12 @@ TEST(OstrelHostAudio, ADamagedMpegFrameCostsThatFrameAlone)
         {"variable.mp3", vbr, {{20, Damage::kSync}}},
         {"mpeg-2-twice.mp3", mpeg2, {{10, Damage::kSync}, {30, Damage::kSync}}},
         {"two-in-a-row.mp3", cbr, {{10, Damage::kSync}, {11, Damage::kSync}}},
+        {"two-a-frame-apart.mp3", cbr, {{10, Damage::kZeros}, {12, Damage::kSync}}},
         {"zeros.mp3", cbr, {{15, Damage::kZeros}, {16, Damage::kZeros}, {17, Damage::kZeros}}},
         {"zeros-counted.mp3", vbr, {{15, Damage::kZeros}, {16, Damage::kZeros}}},
-        {"bitrate.mp3", cbrUncounted, {{20, Damage::kBitrate}}},
+        {"no-bitrate.mp3", cbrUncounted, {{20, Damage::kNoBitrate}}},
+        {"bitrate-of-an-info-frame.mp3", cbr, {{20, Damage::kBitrate}}},
+        {"a-header-among-the-bytes.mp3", cbr, {{20, Damage::kSyncAndAHeader}}},
         {"behind-a-tag.mp3", Id3(1000) + cbr, {{20, Damage::kSync}}},
         {"the-last.mp3", cbrUncounted, {{-1, Damage::kSync}}},
         {"the-last-before-id3v1.mp3", vbr + ostrel::test::Id3v1(), {{-1, Damage::kSync}}},
@@ -2138,12 +2148,13 @@ std::string WithLameTag(std::string file, std::uint64_t count, int delay, int pa
 
 // A Xing or Info frame's count ends the audio where the decoder ends it, gapless, and the host renders
 // what the decoder gives: where the stream holds the frames counted; where it holds one fewer, as writers
-// that count the Xing frame too write it (GStreamer's xingmux, mp3val), which is no file cut short unless
-// its last frame is; where it holds more than the count (a count 1 or 2 short, as xingmux writes it to a
-// pipe), every frame past it whole; where the encoder's delay ends after the counted frames, none before
-// it; where the padding is longer than they are, none of it. A count that ends the audio before its first
-// sample (a delay of 623, where the 529 of the decoder's own make a frame of 1152) renders nothing, and the
-// warning counts the frames left out.
+// that count the Xing frame too write it (GStreamer's xingmux, mp3val), which is no file cut short, unless
+// its last frame is cut (a file cut short in its last frame holds one fewer too); where it holds more than
+// the count (a count 1 or 2 short, as xingmux writes it to a pipe), every frame past it whole; where the
+// encoder's delay ends after the counted frame, none before its end (a frame past the count too); where the
+// padding is longer than they are, none of it. A count that ends the audio before its first sample (a delay
+// of 623, where the 529 of the decoder's own make a frame of 1152) renders nothing, and the warning counts
+// the frames left out.
 TEST(OstrelHostAudio, AnMpegCountEndsTheAudioWhereTheDecoderEndsIt)
 {
     TempDir dir("mpeg-count");
@@ -2163,16 +2174,16 @@ TEST(OstrelHostAudio, AnMpegCountEndsTheAudioWhereTheDecoderEndsIt)
     } cases[] = {
         {"counted.mp3", WithLameTag(whole, held, 576, 1000)},
         {"counting-its-own-frame.mp3", WithLameTag(whole, held + 1, 576, 1000)},
-        {"counting-its-own-frame-cut.mp3",
-         WithLameTag(cut, held + 1, 576, 1000),
+        {"cut-in-its-last-frame.mp3",
+         WithLameTag(cut, held, 576, 1000),
          {CutShort(std::to_string((held - 1) * 1152 - 576 - 529) + " of " +
-                   std::to_string((held + 1) * 1152 - 576 - 1000))}},
+                   std::to_string(held * 1152 - 576 - 1000))}},
         {"one-short.mp3", WithLameTag(whole, held - 1, 576, 1000)},
         {"two-short.mp3", WithLameTag(whole, held - 2, 576, 1000)},
         {"1-after-a-delay-of-623.mp3",
          WithLameTag(upTo(1), 1, 623, 0),
          {": its count ends the audio before its first sample: the 1152 frames it holds were left out"}},
-        {"2-after-a-delay-of-2400.mp3", WithLameTag(upTo(5), 2, 2400, 0)},
+        {"1-after-a-delay-of-2400.mp3", WithLameTag(upTo(5), 1, 2400, 0)},
         {"padding-past-the-count.mp3", WithLameTag(upTo(3), 1, 576, 2000)},
     };
     for (const auto& c : cases) {
