@@ -2146,6 +2146,15 @@ std::string WithLameTag(std::string file, std::uint64_t count, int delay, int pa
     return file.replace(lame + 21, 3, Number(std::uint64_t(delay) << 12 | std::uint64_t(padding), 3, true));
 }
 
+// The MPEG-1 stream at 44100 Hz with its first frame, an Info frame, made one of 64 kbit/s, unpadded, of
+// its first 208 bytes, which hold its tags.
+std::string WithInfoFrameAt64Kbps(const std::string& mp3)
+{
+    std::string info = mp3.substr(0, 208);
+    info[2] = char((info[2] & 0x0D) | 0x50);
+    return info + WithoutFirstFrame(mp3);
+}
+
 // A Xing or Info frame's count ends the audio where the decoder ends it, gapless, and the host renders
 // what the decoder gives: where the stream holds the frames counted; where it holds one fewer, as writers
 // that count the Xing frame too write it (GStreamer's xingmux, mp3val), which is no file cut short, unless
@@ -2154,7 +2163,8 @@ std::string WithLameTag(std::string file, std::uint64_t count, int delay, int pa
 // encoder's delay ends after the counted frame, none before its end (a frame past the count too); where the
 // padding is longer than they are, none of it. A count that ends the audio before its first sample (a delay
 // of 623, where the 529 of the decoder's own make a frame of 1152) renders nothing, and the warning counts
-// the frames left out.
+// the frames left out. An Info frame of another bitrate than its stream's frames (64 kbit/s before frames
+// of 128, twice as long) says nothing of theirs.
 TEST(OstrelHostAudio, AnMpegCountEndsTheAudioWhereTheDecoderEndsIt)
 {
     TempDir dir("mpeg-count");
@@ -2173,6 +2183,8 @@ TEST(OstrelHostAudio, AnMpegCountEndsTheAudioWhereTheDecoderEndsIt)
         std::vector<std::string> warnings = {}; // after the input's name
     } cases[] = {
         {"counted.mp3", WithLameTag(whole, held, 576, 1000)},
+        {"info-frame-of-another-bitrate.mp3",
+         WithInfoFrameAt64Kbps(Written(dir.File("w"), mp3, 44100, true, Sweep(), 2.0 / 3))},
         {"counting-its-own-frame.mp3", WithLameTag(whole, held + 1, 576, 1000)},
         {"cut-in-its-last-frame.mp3",
          WithLameTag(cut, held, 576, 1000),

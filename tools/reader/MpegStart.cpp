@@ -1,11 +1,8 @@
 // MPEG audio's start and length, read from its tags' and frames' headers.
 #include "tools/reader/MpegStart.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 #include <vector>
 
 #include "tools/reader/HeaderNumbers.h"
@@ -169,13 +166,17 @@ StreamRun StreamFrom(MpegFileWindow& file, FileOffset at, const MpegFrame& first
 {
     StreamRun run;
     run.end = at;
-    bool constantBitrate = true;      // every frame so far is of first's bitrate
+    MpegFrame stream = first;         // its first frame of audio, whose bitrate is the stream's
+    bool constantBitrate = true;      // every frame so far is of the stream's bitrate
     bool constantBefore = true;       // every frame before the last
     FileOffset last;                  // the last frame
     std::optional<MpegResume> resume; // since the last frame, up to the next one
     while (at < file.End()) {
         const std::optional<MpegFrame> frame = file.FrameAt(at);
         const bool own = frame && first.SameStream(frame->header);
+        if (own && run.frames == 0) {
+            stream = *frame;
+        }
         if (own && at + frame->bytes > file.End()) {
             run.cut = true;
             break;
@@ -190,15 +191,15 @@ StreamRun StreamFrom(MpegFileWindow& file, FileOffset at, const MpegFrame& first
             ++run.frames;
             run.samples += std::uint64_t(frame->samples);
             constantBefore = constantBitrate;
-            constantBitrate = oneBitrate || (constantBitrate && frame->kbps == first.kbps);
+            constantBitrate = oneBitrate || (constantBitrate && frame->kbps == stream.kbps);
             last = at;
             at += frame->bytes;
             run.end = at;
             const std::optional<MpegFrame> next = file.FrameAt(at);
-            if (oneBitrate && frame->kbps != first.kbps &&
+            if (oneBitrate && frame->kbps != stream.kbps &&
                 ((next && first.SameStream(next->header)) || at == file.End())) {
                 const std::uint64_t lost =
-                    LostMpegFrames(first, true, frame->bytes, file.Bytes(last, at)).value_or(0);
+                    LostMpegFrames(stream, true, frame->bytes, file.Bytes(last, at)).value_or(0);
                 if (at == file.End()) {
                     run.lostAtEnd = lost;
                 } else if (lost > 0) {
@@ -218,16 +219,16 @@ StreamRun StreamFrom(MpegFileWindow& file, FileOffset at, const MpegFrame& first
         }
         if (const std::optional<MpegTag> tag = MpegTagAt(file.Fd(), at, file.End())) {
             at = tag->end;
-        } else if (const std::optional<GoesOn> goesOn = StreamGoesOn(file, at, first, before);
+        } else if (const std::optional<GoesOn> goesOn = StreamGoesOn(file, at, stream, before);
                    goesOn &&
-                   !(goesOn->lone && !goesOn->lost && before && LostAtEnd(file, *before, first) > 0)) {
+                   !(goesOn->lone && !goesOn->lost && before && LostAtEnd(file, *before, stream) > 0)) {
             resume->lost += goesOn->lost.value_or(0);
             resume->lossUntold = resume->lossUntold || !goesOn->lost;
             at = goesOn->at;
         } else {
             // Damaged frames that end the stream, where their lengths are told, rather than a single frame
             // that a decoder finds among them.
-            run.lostAtEnd = before ? LostAtEnd(file, *before, first) : 0;
+            run.lostAtEnd = before ? LostAtEnd(file, *before, stream) : 0;
             if (run.lostAtEnd == 0) {
                 run.unread = at;
             }
