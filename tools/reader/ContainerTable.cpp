@@ -99,14 +99,14 @@ std::span<const Container> Containers()
     return kContainers;
 }
 
-void TakeSize(const Container& c, ContainerFd fd, off_t sizeAt, int sizeBytes, std::uint64_t lead,
+void TakeSize(const Container& c, ContainerFd fd, ContainerOffset sizeAt, int sizeBytes, std::uint64_t lead,
               DataChunk* data)
 {
     const std::optional<std::uint64_t> size = fd.NumberAt(sizeAt, sizeBytes, c.bigEndian);
     if (size == std::uint64_t(0) && c.zeroSizeSaysNothing) {
         return;
     }
-    data->sizeAt = sizeAt;
+    data->sizeAt = fd.InView(sizeAt);
     data->sizeBytes = sizeBytes;
     data->bigEndian = c.bigEndian;
     data->lead = lead;
@@ -115,7 +115,7 @@ void TakeSize(const Container& c, ContainerFd fd, off_t sizeAt, int sizeBytes, s
     }
 }
 
-void TakeFrames(const Container& c, ContainerFd fd, off_t at, DataChunk* data)
+void TakeFrames(const Container& c, ContainerFd fd, ContainerOffset at, DataChunk* data)
 {
     const std::optional<std::uint64_t> frames = fd.NumberAt(at, c.frames.bytes, c.bigEndian, c.frames.bits);
     if (frames && !(c.allOnes != kASize && AllOnes(*frames, c.frames.bytes))) {
@@ -124,13 +124,13 @@ void TakeFrames(const Container& c, ContainerFd fd, off_t at, DataChunk* data)
     }
 }
 
-off_t Aligned(const Container& c, off_t at)
+ContainerOffset Aligned(const Container& c, ContainerOffset at)
 {
-    return at + (c.align - at % c.align) % c.align;
+    return at + (c.align - at.Bytes() % c.align) % c.align;
 }
 
-off_t NextChunk(const Container& c, off_t at, std::uint64_t size)
+ContainerOffset NextChunk(const Container& c, ContainerOffset at, std::uint64_t size)
 {
-    const off_t body = at + c.idBytes + c.sizeBytes;
-    return std::max(Aligned(c, (c.sizeCountsHeader ? at : body) + off_t(size)), body);
+    const ContainerOffset body = at + c.idBytes + c.sizeBytes;
+    return std::max(Aligned(c, (c.sizeCountsHeader ? at : body) + std::int64_t(size)), body);
 }

@@ -2,8 +2,6 @@
 // their rows give.
 #pragma once
 
-#include <sys/types.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <span>
@@ -90,14 +88,14 @@ constexpr std::string_view WholeId(const Container& c, const char* name)
 
 // The data size of a header whose size field is at sizeAt and counts lead bytes before the samples. A
 // size that says nothing (0 where the row says so) is left as it stands.
-void TakeSize(const Container& c, ContainerFd fd, off_t sizeAt, int sizeBytes, std::uint64_t lead,
+void TakeSize(const Container& c, ContainerFd fd, ContainerOffset sizeAt, int sizeBytes, std::uint64_t lead,
               DataChunk* data);
 // The frame count at, where the row's field says a count is; none for all ones where that says the
 // length is unknown.
-void TakeFrames(const Container& c, ContainerFd fd, off_t at, DataChunk* data);
+void TakeFrames(const Container& c, ContainerFd fd, ContainerOffset at, DataChunk* data);
 
 // The first offset from at on where a chunk of the row may start.
-off_t Aligned(const Container& c, off_t at);
+ContainerOffset Aligned(const Container& c, ContainerOffset at);
 // Where the chunk after the one at, whose size field says size (at most the file's length, so that no
 // sum overflows), starts; never before the chunk's own header ends.
-off_t NextChunk(const Container& c, off_t at, std::uint64_t size);
+ContainerOffset NextChunk(const Container& c, ContainerOffset at, std::uint64_t size);

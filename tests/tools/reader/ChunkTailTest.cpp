@@ -38,9 +38,9 @@ struct TailRow {
     std::string_view magic;
     std::string_view form;
     std::string tail;
-    off_t first;                // where the tail starts in the file
-    std::optional<off_t> runAt; // where the run starts in the file; none for no run
-    off_t toTheEndAt;           // its last chunk, where that chunk's size is all ones; -1 for none
+    std::int64_t first;                // where the tail starts in the container
+    std::optional<std::int64_t> runAt; // where the run starts in the container; none for no run
+    std::int64_t toTheEndAt;           // its last chunk, where that chunk's size is all ones; -1 for none
 };
 
 const std::string kSamples(10, '\x11');
@@ -71,11 +71,11 @@ TEST(ChunkTail, ARunIsTakenOnlyWhereEveryChunkCertainlyIsOne)
         SCOPED_TRACE(row.name);
         const auto* bytes = reinterpret_cast<const unsigned char*>(row.tail.data());
         const std::optional<ChunksRun> run =
-            ChunksToTheEnd(Row(row.magic, row.form), {bytes, row.tail.size()}, row.first);
+            ChunksToTheEnd(Row(row.magic, row.form), {bytes, row.tail.size()}, ContainerOffset(row.first));
         ASSERT_EQ(run.has_value(), row.runAt.has_value());
         if (run) {
-            EXPECT_EQ(run->first, *row.runAt);
-            EXPECT_EQ(run->toTheEndAt, row.toTheEndAt);
+            EXPECT_EQ(run->first.Bytes(), *row.runAt);
+            EXPECT_EQ(run->toTheEndAt.value_or(ContainerOffset(-1)).Bytes(), row.toTheEndAt);
             EXPECT_EQ(run->toTheEndId, row.toTheEndAt >= 0 ? "LIST" : "");
         }
     }

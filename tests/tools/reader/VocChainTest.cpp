@@ -31,9 +31,9 @@ std::string Format(std::uint16_t coding)
 
 struct ChainRow {
     const char* name;
-    std::string tail; // starting at 100 in the file
-    off_t toTheEnd;   // where the first chain to the end exactly starts; -1 for none
-    off_t pastTheEnd; // where the first chain past the end starts; -1 for none
+    std::string tail;        // starting at 100 in the file
+    std::int64_t toTheEnd;   // where the first chain to the end exactly starts; -1 for none
+    std::int64_t pastTheEnd; // where the first chain past the end starts; -1 for none
 };
 
 // Bytes of a type that no block has, standing for samples and for bodies.
@@ -66,9 +66,9 @@ TEST(VocChain, AChainIsTakenOnlyWhereEveryBlockCertainlyIsOne)
     for (const ChainRow& row : rows) {
         SCOPED_TRACE(row.name);
         const auto* bytes = reinterpret_cast<const unsigned char*>(row.tail.data());
-        const auto [toTheEnd, pastTheEnd] = VocChainsIn({bytes, row.tail.size()}, 100);
-        EXPECT_EQ(toTheEnd, row.toTheEnd);
-        EXPECT_EQ(pastTheEnd, row.pastTheEnd);
+        const VocChains chains = VocChainsIn({bytes, row.tail.size()}, ContainerOffset(100));
+        EXPECT_EQ(chains.toTheEnd.value_or(ContainerOffset(-1)).Bytes(), row.toTheEnd);
+        EXPECT_EQ(chains.pastTheEnd.value_or(ContainerOffset(-1)).Bytes(), row.pastTheEnd);
     }
 }
 
