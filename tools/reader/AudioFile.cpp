@@ -1,6 +1,6 @@
 // libsndfile reading, opened by the host itself so that only regular files reach the library, and
 // through a view of the file that shows the library a header cut short as one that ends where the file
-// does.
+// does; or, for the formats it decodes itself, a decoder of the host's own.
 #include "tools/reader/AudioFile.h"
 
 #include <sys/stat.h>
@@ -14,6 +14,7 @@
 
 #include "core/OutsideDocument.h"
 #include "core/PrintableText.h"
+#include "tools/reader/AudioDecoder.h"
 #include "tools/reader/DataChunk.h"
 #include "tools/reader/FindAudioData.h"
 #include "tools/reader/MpegDecoderOpen.h"
@@ -163,6 +164,13 @@ std::uint64_t DeclaredFrames(const std::optional<DataChunk>& data, const SF_INFO
     return declared;
 }
 
+// The decoder of the host's own that reads the file at fd, of fileBytes, whose MPEG audio (where it is
+// MPEG audio) starts as mpeg says; none where the library reads the file.
+std::unique_ptr<AudioDecoder> OwnDecoderFor(int /*fd*/, off_t /*fileBytes*/, const MpegStart& /*mpeg*/)
+{
+    return nullptr;
+}
+
 } // namespace
 
 AudioFile::AudioFile() = default;
@@ -178,6 +186,7 @@ void AudioFile::Close()
         sf_close(mFile);
         mFile = nullptr;
     }
+    mDecoder.reset();
     mSource.reset();
     mWarnings.clear();
     mLeftOutAudio = false;
@@ -206,6 +215,11 @@ bool AudioFile::Open(const std::string& path, std::string* error)
         return false;
     }
     MpegStart mpeg = data ? MpegStart{} : MpegStartOf(source->fd, source->length, false);
+    if (std::unique_ptr<AudioDecoder> decoder =
+            data ? nullptr : OwnDecoderFor(source->fd, source->fileBytes, mpeg)) {
+        source->mpeg = mpeg;
+        return OpenDecoded(std::move(source), std::move(decoder), shown, error);
+    }
     ShowPieces(data, mpeg, source.get());
     PatchSize(data, source.get());
     SF_INFO info{};
@@ -255,22 +269,62 @@ bool AudioFile::Open(const std::string& path, std::string* error)
     return false;
 }
 
+bool AudioFile::OpenDecoded(std::unique_ptr<SndfileView> source, std::unique_ptr<AudioDecoder> decoder,
+                            const std::string& shown, std::string* error)
+{
+    const DecodedStream& stream = decoder->Stream();
+    if (stream.channels < 1 || stream.frames < 0) {
+        *error = shown + " is damaged: it holds no usable audio";
+        return false;
+    }
+    if (!CheckRenderRate(stream.rate, shown, error)) {
+        return false;
+    }
+    mInfo = SF_INFO{};
+    mInfo.channels = stream.channels;
+    mInfo.samplerate = stream.rate;
+    mFrames = std::min(stream.frames, kMaxFrames);
+    mDeclaredFrames = stream.declared;
+    mWarnings = stream.warnings;
+    mRead = 0;
+    mSource = std::move(source);
+    mDecoder = std::move(decoder);
+    return true;
+}
+
 int AudioFile::Read(float* interleaved, int frames)
 {
     // The library reads on past a count it does not know (a VBRI frame's, a sample dump's whole packets).
-    const sf_count_t want = std::min<std::int64_t>(frames, mFrames - mRead);
+    const std::int64_t want = std::min<std::int64_t>(frames, mFrames - mRead);
     TakeMpegFramesDecoded(); // of another file's reads
-    const sf_count_t got =
-        mFile && want > 0 ? std::max<sf_count_t>(sf_readf_float(mFile, interleaved, want), 0) : 0;
+    const std::int64_t got = want > 0 ? ReadSamples(interleaved, want) : 0;
     mRead += got;
     if (got < want) {
-        mFrames = mRead; // the end, where the library gives fewer frames than asked for: none after it
+        mFrames = mRead; // the end, where the reader gives fewer frames than asked for: none after it
     }
-    if (mFile && mRead == mFrames && !mEndReached) {
+    if ((mFile || mDecoder) && mRead == mFrames && !mEndReached) {
         mEndReached = true;
-        WarnOfDecoderStop(TakeMpegFramesDecoded());
+        WarnAtEnd();
     }
     return int(got);
+}
+
+std::int64_t AudioFile::ReadSamples(float* interleaved, std::int64_t frames)
+{
+    if (mDecoder) {
+        return std::clamp<std::int64_t>(mDecoder->Read(interleaved, int(frames)), 0, frames);
+    }
+    return mFile ? std::max<sf_count_t>(sf_readf_float(mFile, interleaved, frames), 0) : 0;
+}
+
+void AudioFile::WarnAtEnd()
+{
+    if (mDecoder) {
+        const std::vector<std::string> found = mDecoder->WarningsFoundReading();
+        mWarnings.insert(mWarnings.end(), found.begin(), found.end());
+    } else {
+        WarnOfDecoderStop(TakeMpegFramesDecoded());
+    }
 }
 
 void AudioFile::WarnOfDecoderStop(std::int64_t decoded)
@@ -308,7 +362,8 @@ void AudioFile::WarnOfDecoderStop(std::int64_t decoded)
 
 bool AudioFile::Rewind()
 {
-    if (!mFile || sf_seek(mFile, 0, SEEK_SET) != 0) {
+    const bool rewound = mDecoder ? mDecoder->Rewind() : mFile && sf_seek(mFile, 0, SEEK_SET) == 0;
+    if (!rewound) {
         return false;
     }
     mRead = 0;
