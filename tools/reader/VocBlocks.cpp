@@ -52,15 +52,20 @@ std::string VocFormatRefusal(const VocFormat& format)
     return "";
 }
 
+// A block, its size as its header declares it, and where its bytes end: where that size says, or, for the
+// first block of samples, where the search for what follows them finds (VocSamplesEnd).
 struct VocBlock {
     int type = kVocEnd;
     ContainerOffset body;
-    std::uint64_t size = 0; // as declared
-    std::uint64_t held = 0; // of those in the file
+    std::uint64_t size = 0;
+    ContainerOffset end;    // past the file's end in a block cut short
+    std::uint64_t held = 0; // of its bytes, those in the file
+
+    std::uint64_t Bytes() const { return std::uint64_t(end - body); }
 };
 
-// The block at; none where the file ends in its header.
-std::optional<VocBlock> VocBlockAt(ContainerFd fd, ContainerOffset at, ContainerOffset end)
+// The block at of a file that ends at fileEnd; none where the file ends in its header.
+std::optional<VocBlock> VocBlockAt(ContainerFd fd, ContainerOffset at, ContainerOffset fileEnd)
 {
     const std::optional<std::uint64_t> type = fd.NumberAt(at, 1, false);
     const std::optional<std::uint64_t> size = fd.NumberAt(at + 1, 3, false);
@@ -68,7 +73,8 @@ std::optional<VocBlock> VocBlockAt(ContainerFd fd, ContainerOffset at, Container
         return std::nullopt;
     }
     const ContainerOffset body = at + kVocBlockHeader;
-    return VocBlock{int(*type), body, *size, std::min<std::uint64_t>(*size, std::uint64_t(end - body))};
+    const ContainerOffset end = body + std::int64_t(*size);
+    return VocBlock{int(*type), body, *size, end, std::uint64_t(std::min(end, fileEnd) - body)};
 }
 
 // The format of a block of type 1 whose lead bytes are lead, after the block of type 8 extended (if
@@ -206,10 +212,9 @@ std::optional<DataChunk> VocData(ContainerFd fd, ContainerOffset end)
         }
         if (!certain &&
             (block->type == kVocSamples || block->type == kVocMore || block->type == kVocFormatted) &&
-            block->held == block->size) {
-            block->size =
-                std::uint64_t(VocSamplesEnd(fd, block->body + std::int64_t(block->size), end) - block->body);
-            block->held = block->size;
+            block->end <= end) {
+            block->end = VocSamplesEnd(fd, block->end, end);
+            block->held = block->Bytes();
             certain = true;
         }
         at = block->body + std::int64_t(block->held);
@@ -229,7 +234,7 @@ std::optional<DataChunk> VocData(ContainerFd fd, ContainerOffset end)
             if (!blockFormat && !format) {
                 return std::nullopt;
             } else if (!blockFormat) {
-                declared += block->size - std::min(block->size, lead);
+                declared += block->Bytes() - std::min(block->Bytes(), lead);
                 break; // cut short in the block's format
             }
             data.refused = before && block->type == kVocSamples ? VocCodingsClash(fd, *block, *before) : "";
@@ -249,7 +254,7 @@ std::optional<DataChunk> VocData(ContainerFd fd, ContainerOffset end)
             data.refused = VocKindRefusal(block->type);
             return data;
         }
-        declared += block->size - lead;
+        declared += block->Bytes() - lead;
         data.pieces.push_back(ViewPiece::OfFile(ViewEnd(data.pieces),
                                                 fd.InFile(block->body + std::int64_t(lead)),
                                                 std::int64_t(block->held - lead)));
