@@ -290,6 +290,14 @@ std::string VocOf(const std::string& blocks)
            Number(0x111F, 2) + blocks + std::string(1, '\0');
 }
 
+// The warning, after the input's name, of the bytes bytes after a VOC file's end's 0, the first of them
+// at.
+std::string UnreadAfterVocEnd(std::uint64_t bytes, std::uint64_t at)
+{
+    return ": the " + std::to_string(bytes) + " bytes after byte " + std::to_string(at) +
+           " were not read as audio, as they follow the end of its blocks";
+}
+
 // A VOC file of 16-bit mono samples, a ramp, in blocks of the given frames: the first of type 9, whose
 // size counts the 12 bytes of rate, bits, channels and coding before them, the others of type 2, which
 // carry them on; then the blocks after, and the end.
@@ -863,6 +871,14 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
          goesOnIn("a block that ends a repeat (type 7)")},
         {"voc-type-10-between.voc", Voc({1024}, "\x0A" + Number(4, 3) + std::string(4, '\x7F')), 1024 + 4,
          ""},
+        // After the end's 0, a padded copy's zeros and stray bytes are no samples (8-bit samples' zeros
+        // would be full-scale DC), and a warning names them from where they start, the byte after the 0;
+        // a tag there is walked past, and said nothing of.
+        {"voc-8-bit-then-zeros.voc", VocOf(Voc8Bit(0, 3000)) + std::string(128, '\0'), 3000,
+         UnreadAfterVocEnd(128, VocOf(Voc8Bit(0, 3000)).size())},
+        {"voc-8-bit-then-an-id3v1-tag.voc", VocOf(Voc8Bit(0, 3000)) + ostrel::test::Id3v1(), 3000, ""},
+        {"voc-blocks-then-stray-bytes.voc", Voc({1024, 1024, 1024, 1024, 704}) + "xyz", kFrames,
+         UnreadAfterVocEnd(3, Voc({1024, 1024, 1024, 1024, 704}).size())},
         // 8-bit samples in a block of type 1, carried on in one of type 2 or in one of type 1 of the same
         // format (sox reads all 3000), or, for two channels, after a block of type 8. Cut in half, a single
         // block holds 3033 / 2 - 32 frames and two 3037 / 2 - 32 - 4; samples of another rate are refused.
@@ -1150,13 +1166,15 @@ std::string SoxVoc16(int channels, const std::vector<short>& samples)
     return VocOf(block.replace(1, 3, Number(block.size() - 4 - 8, 3)));
 }
 
-// A VOC file and the samples it holds, which the output of a render bypassed is.
+// A VOC file and the samples it holds, which the output of a render bypassed is, with the one warning
+// after the input's name that its bytes after the blocks' end bring ("" for none).
 struct VocSamplesRow {
     const char* name;
     std::string file;
     int channels;
     std::vector<short> samples;
     bool libraryReads; // the library reads those same samples of the file as it is
+    std::string warning = "";
 };
 void PrintTo(const VocSamplesRow& row, std::ostream* os)
 {
@@ -1209,6 +1227,26 @@ const VocSamplesRow kVocSamplesRows[] = {
      RampThen(1000, 2, {0x10B1, 0x2030, 0x1111, 0x2222}), true},
     {"sox-stereo-type-2-past-the-end", SoxVoc16(2, RampThen(1000, 2, {0x4002, 0x1234, 0x1111, 0x2222})), 2,
      RampThen(1000, 2, {0x4002, 0x1234, 0x1111, 0x2222}), true},
+    // After the end's 0, the bytes that copies and taggers add are no samples: a padded copy's zeros and
+    // stray bytes, which a warning names from where they start (the byte after the 0: the size of the file
+    // as written), and tags, walked past by their sizes: an ID3v1 tag, an APE tag before one. Where sox's
+    // samples past its size are silence, its 0 and what follows may look like the end: the tags after the 0
+    // that follows them tell it.
+    {"sox-then-zeros", SoxVoc16(1, RampThen(1000, 1)) + std::string(128, '\0'), 1, RampThen(1000, 1), false,
+     UnreadAfterVocEnd(128, SoxVoc16(1, RampThen(1000, 1)).size())},
+    {"sox-then-stray-bytes", SoxVoc16(1, RampThen(1000, 1)) + "xyz", 1, RampThen(1000, 1), false,
+     UnreadAfterVocEnd(3, SoxVoc16(1, RampThen(1000, 1)).size())},
+    {"sox-then-an-id3v1-tag", SoxVoc16(1, RampThen(1000, 1)) + ostrel::test::Id3v1(), 1, RampThen(1000, 1),
+     false},
+    {"sox-then-ape-and-id3v1-tags",
+     SoxVoc16(1, RampThen(1000, 1)) + ostrel::test::Ape(ostrel::test::ApeItem("Title", "Ostrel"), 1, true) +
+         ostrel::test::Id3v1(),
+     1, RampThen(1000, 1), false},
+    {"sox-ending-in-silence-then-an-id3v1-tag",
+     SoxVoc16(1, RampThen(1000, 1, {0, 0, 0, 0})) + ostrel::test::Id3v1(), 1, RampThen(1000, 1, {0, 0, 0, 0}),
+     false},
+    {"blocks-then-zeros", Voc({1024, 1024, 3001 - 2048}) + std::string(128, '\0'), 1, RampThen(3001, 1),
+     false, UnreadAfterVocEnd(128, Voc({1024, 1024, 3001 - 2048}).size())},
 };
 
 // The 16-bit samples of a file as the library reads them.
@@ -1241,7 +1279,9 @@ TEST_P(VocSamples, RenderAlone)
     }
     const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
     ASSERT_EQ(run.exitCode, 0) << run.out;
-    EXPECT_EQ(WarningLines(run.out), std::vector<std::string>{});
+    EXPECT_EQ(WarningLines(run.out),
+              row.warning.empty() ? std::vector<std::string>{}
+                                  : std::vector<std::string>{"ostrel-host: warning: " + in + row.warning});
     int channels = 0;
     const std::vector<float> samples = ostrel::test::ReadWav(out, &channels);
     EXPECT_EQ(channels, row.channels);
@@ -1970,6 +2010,8 @@ TEST_P(AFileBehindId3Tags, RendersAsTheFileAlone)
          " is damaged: its data's size says it runs to the end, but a chunk follows it", true},
         {"au-beyond.au", Id3(20), Au(0x7FFFFFF0), CutShort("4800 of 2147483632")},
         {"voc-half.voc", Id3(20), Half(Voc()), CutShort("2389 of 4800")},
+        {"voc-then-zeros.voc", Id3(20), Voc() + std::string(128, '\0'),
+         UnreadAfterVocEnd(128, 30 + Voc().size()), false, UnreadAfterVocEnd(128, Voc().size())},
         {"nist-then-bytes.nist", Id3(20), Nist() + std::string(40, '\x7F'), ""},
         // Formats whose headers only the library reads.
         {"flac.flac", Id3(20), Written(dir.File("w.flac"), SF_FORMAT_FLAC), ""},

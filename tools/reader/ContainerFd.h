@@ -21,8 +21,9 @@ struct ContainerFd {
     int fd = -1;
     FileOffset start; // where the container starts in the file
 
-    // The place in the file of the container's byte at.
+    // The place in the file of the container's byte at, and the container's place of the file's.
     FileOffset InFile(ContainerOffset at) const { return start + at.Bytes(); }
+    ContainerOffset InContainer(FileOffset at) const { return ContainerOffset(at - start); }
     // The place in the view of the container's byte at, where the view shows the container from its
     // first byte on (every view but the one that joins a VOC file's samples, whose header it shows so).
     static ViewOffset InView(ContainerOffset at) { return ViewOffset(at.Bytes()); }

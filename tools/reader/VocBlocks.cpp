@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/reader/HeaderNumbers.h"
+#include "tools/reader/UnreadBytes.h"
 #include "tools/reader/VocChain.h"
 #include "tools/reader/VocKinds.h"
 
@@ -186,6 +187,148 @@ ViewOffset ViewEnd(const std::vector<ViewPiece>& pieces)
     return pieces.back().at + pieces.back().bytes;
 }
 
+// The samples of a file's blocks joined into one, as the view shows them, block by block.
+class VocJoin {
+public:
+    // What a block taken in leads to: the next block, the samples' end, a refusal, or the file left to
+    // the library as it is.
+    enum class Then { kNext, kStop, kRefused, kLibrary };
+
+    // The view of a file that ends at fileEnd, whose blocks start at first: its header, then the view's
+    // own block of type 9.
+    VocJoin(ContainerFd fd, ContainerOffset fileEnd, ContainerOffset first) : mFd(fd), mFileEnd(fileEnd)
+    {
+        const ViewOffset madeAt = fd.InView(first);
+        mData.start = madeAt + std::int64_t(kVocMadeBlock);
+        mData.pieces = {ViewPiece::OfFile(ViewOffset(0), fd.InFile(ContainerOffset(0)), madeAt.Bytes()),
+                        ViewPiece::Made(madeAt, 0, std::int64_t(kVocMadeBlock))};
+    }
+
+    // Takes in the block, whose end the first block of samples' search may move on.
+    Then Take(VocBlock* block)
+    {
+        FindSamplesEnd(block);
+        const std::optional<std::uint32_t> before = std::exchange(mExtended, std::nullopt);
+        switch (block->type) {
+        case kVocExtended:
+            mExtended = block->size >= 4 ? mFd.NumberAt(block->body, 4, false) : std::nullopt;
+            return Then::kNext;
+        case kVocMarker:
+        case kVocText:
+            return Then::kNext;
+        case kVocSamples:
+        case kVocFormatted:
+            return TakeSamples(*block, before);
+        default:
+            return TakeOther(*block);
+        }
+    }
+
+    // The blocks end at the end's 0 at at: what follows it is no audio. Tags there are walked past by
+    // their own sizes; other bytes are named, from where they start to the file's end.
+    void EndAt(ContainerOffset at)
+    {
+        if (const std::optional<ContainerOffset> other = VocUntaggedAfter(mFd, at, mFileEnd)) {
+            mData.warnings.push_back(UnreadBytesWarning(mFileEnd - *other, mFd.InFile(*other),
+                                                        "as they follow the end of its blocks"));
+        }
+    }
+
+    // The file refused: why a block taken in refused it, or why, after the file's name.
+    DataChunk Refusal(std::string why = "")
+    {
+        if (!why.empty()) {
+            mData.refused = std::move(why);
+        }
+        return std::move(mData);
+    }
+
+    // The samples joined, and the end after them; none where no block held any.
+    std::optional<DataChunk> Joined()
+    {
+        if (!mFormat) {
+            return std::nullopt;
+        }
+        mData.samplesEnd = ViewEnd(mData.pieces);
+        mData.bytes = mDeclared;
+        mData.made = VocMadeBlock(*mFormat, std::uint64_t(*mData.samplesEnd - mData.start));
+        mData.pieces.push_back(ViewPiece::Made(*mData.samplesEnd, kVocMadeBlock, 1));
+        return std::move(mData);
+    }
+
+private:
+    // Where the first block of samples whose size ends in the file ends, by what follows it
+    // (VocSamplesEnd); the blocks after it are then followed by their sizes.
+    void FindSamplesEnd(VocBlock* block)
+    {
+        if (mCertain ||
+            !(block->type == kVocSamples || block->type == kVocMore || block->type == kVocFormatted) ||
+            block->end > mFileEnd) {
+            return;
+        }
+        block->end = VocSamplesEnd(mFd, block->end, mFileEnd, FindVocKind(block->type)->shortBy);
+        block->held = block->Bytes();
+        mCertain = true;
+    }
+
+    // A block of type 1 or 9, whose format the samples before it must have (before: a block of type 8's
+    // just before it).
+    Then TakeSamples(const VocBlock& block, const std::optional<std::uint32_t>& before)
+    {
+        const std::uint64_t lead = block.type == kVocFormatted ? kVocFormatBytes : 2;
+        const std::optional<VocFormat> format = VocBlockFormat(mFd, block, before);
+        if (!format && !mFormat) {
+            return Then::kLibrary;
+        } else if (!format) {
+            mDeclared += block.Bytes() - std::min(block.Bytes(), lead);
+            return Then::kStop; // cut short in the block's format
+        }
+        mData.refused = before && block.type == kVocSamples ? VocCodingsClash(mFd, block, *before) : "";
+        if (mData.refused.empty()) {
+            mData.refused = VocFormatRefusal(*format);
+        }
+        if (mData.refused.empty() && mFormat) {
+            mData.refused = VocFormatChange(*mFormat, *format, block.type);
+        }
+        if (!mData.refused.empty()) {
+            return Then::kRefused;
+        }
+        mFormat = format;
+        Join(block, lead);
+        return Then::kNext;
+    }
+
+    // A block that carries samples on, or one that samples cannot go on in.
+    Then TakeOther(const VocBlock& block)
+    {
+        if (!mFormat) {
+            return Then::kLibrary;
+        } else if (block.type != kVocMore) {
+            mData.refused = VocKindRefusal(block.type);
+            return Then::kRefused;
+        }
+        Join(block, 0);
+        return Then::kNext;
+    }
+
+    // The block's samples, after its lead bytes, go on in the view.
+    void Join(const VocBlock& block, std::uint64_t lead)
+    {
+        mDeclared += block.Bytes() - lead;
+        mData.pieces.push_back(ViewPiece::OfFile(ViewEnd(mData.pieces),
+                                                 mFd.InFile(block.body + std::int64_t(lead)),
+                                                 std::int64_t(block.held - lead)));
+    }
+
+    ContainerFd mFd;
+    ContainerOffset mFileEnd;
+    DataChunk mData;
+    std::optional<VocFormat> mFormat;       // of the first samples
+    std::optional<std::uint32_t> mExtended; // a block of type 8's, for the block of type 1 after it
+    std::uint64_t mDeclared = 0;            // the samples' bytes the blocks declare
+    bool mCertain = false; // that the blocks from here on are ones, whatever their samples hold
+};
+
 } // namespace
 
 std::optional<DataChunk> VocData(ContainerFd fd, ContainerOffset end)
@@ -194,77 +337,28 @@ std::optional<DataChunk> VocData(ContainerFd fd, ContainerOffset end)
     if (!first || *first < kVocMagic.size() || std::int64_t(*first) > end.Bytes()) {
         return std::nullopt;
     }
-    // The file's header, then the block the view makes, then the samples, then the end the view makes.
-    const ViewOffset madeAt = fd.InView(ContainerOffset(std::int64_t(*first)));
-    DataChunk data;
-    data.start = madeAt + std::int64_t(kVocMadeBlock);
-    data.pieces = {ViewPiece::OfFile(ViewOffset(0), fd.InFile(ContainerOffset(0)), madeAt.Bytes()),
-                   ViewPiece::Made(madeAt, 0, std::int64_t(kVocMadeBlock))};
-    std::optional<VocFormat> format;
-    std::optional<std::uint32_t> extended; // a block of type 8's, for the block of type 1 after it
-    std::uint64_t declared = 0;
-    bool certain = false; // that the blocks from at on are ones, whatever their samples hold
     ContainerOffset at{std::int64_t(*first)};
+    VocJoin join(fd, end, at);
     for (std::size_t blocks = 0; at < end; ++blocks) {
         std::optional<VocBlock> block = VocBlockAt(fd, at, end);
-        if (!block || block->type == kVocEnd) {
-            break; // the end, or a header cut short
+        if (!block) {
+            break; // a header cut short
+        } else if (block->type == kVocEnd) {
+            join.EndAt(at);
+            break;
+        } else if (blocks == kVocMaxBlocks) {
+            return join.Refusal(" is not read: it holds more than " + std::to_string(kVocMaxBlocks) +
+                                " blocks");
         }
-        if (!certain &&
-            (block->type == kVocSamples || block->type == kVocMore || block->type == kVocFormatted) &&
-            block->end <= end) {
-            block->end = VocSamplesEnd(fd, block->end, end);
-            block->held = block->Bytes();
-            certain = true;
-        }
-        at = block->body + std::int64_t(block->held);
-        const std::optional<std::uint32_t> before = std::exchange(extended, std::nullopt);
-        std::uint64_t lead = 0;
-        if (blocks == kVocMaxBlocks) {
-            data.refused = " is not read: it holds more than " + std::to_string(kVocMaxBlocks) + " blocks";
-            return data;
-        } else if (block->type == kVocExtended) {
-            extended = block->size >= 4 ? fd.NumberAt(block->body, 4, false) : std::nullopt;
-            continue;
-        } else if (block->type == kVocMarker || block->type == kVocText) {
-            continue;
-        } else if (block->type == kVocSamples || block->type == kVocFormatted) {
-            lead = block->type == kVocFormatted ? kVocFormatBytes : 2;
-            const std::optional<VocFormat> blockFormat = VocBlockFormat(fd, *block, before);
-            if (!blockFormat && !format) {
-                return std::nullopt;
-            } else if (!blockFormat) {
-                declared += block->Bytes() - std::min(block->Bytes(), lead);
-                break; // cut short in the block's format
-            }
-            data.refused = before && block->type == kVocSamples ? VocCodingsClash(fd, *block, *before) : "";
-            if (data.refused.empty()) {
-                data.refused = VocFormatRefusal(*blockFormat);
-            }
-            if (data.refused.empty() && format) {
-                data.refused = VocFormatChange(*format, *blockFormat, block->type);
-            }
-            if (!data.refused.empty()) {
-                return data;
-            }
-            format = blockFormat;
-        } else if (!format) {
+        const VocJoin::Then then = join.Take(&*block);
+        if (then == VocJoin::Then::kLibrary) {
             return std::nullopt;
-        } else if (block->type != kVocMore) {
-            data.refused = VocKindRefusal(block->type);
-            return data;
+        } else if (then == VocJoin::Then::kRefused) {
+            return join.Refusal();
+        } else if (then == VocJoin::Then::kStop) {
+            break;
         }
-        declared += block->Bytes() - lead;
-        data.pieces.push_back(ViewPiece::OfFile(ViewEnd(data.pieces),
-                                                fd.InFile(block->body + std::int64_t(lead)),
-                                                std::int64_t(block->held - lead)));
+        at = std::min(block->end, end);
     }
-    if (!format) {
-        return std::nullopt;
-    }
-    data.samplesEnd = ViewEnd(data.pieces);
-    data.bytes = declared;
-    data.made = VocMadeBlock(*format, std::uint64_t(*data.samplesEnd - data.start));
-    data.pieces.push_back(ViewPiece::Made(*data.samplesEnd, kVocMadeBlock, 1));
-    return data;
+    return join.Joined();
 }

@@ -7,23 +7,37 @@
 #include <vector>
 
 #include "tools/reader/HeaderNumbers.h"
+#include "tools/reader/MpegTag.h"
 
 namespace {
 
-// Where the chain of blocks from at leads, read from the file: never on to the next, which it follows.
-// A chain longer than kVocMaxBlocks is taken as reaching the end, as VocData refuses its file.
-VocLeads VocChainFrom(ContainerFd fd, ContainerOffset at, ContainerOffset end)
+// Where the chain of blocks from at leads, read from the file: never on to the next, which it follows;
+// where it leads to an end's 0 that bytes follow, next is that 0's place. A chain longer than
+// kVocMaxBlocks is taken as reaching the end, as VocData refuses its file.
+VocStep VocChainFrom(ContainerFd fd, ContainerOffset at, ContainerOffset end)
 {
     for (std::size_t blocks = 0; blocks <= kVocMaxBlocks && at < end; ++blocks) {
         unsigned char head[kVocShapeBytes];
         const ssize_t got = fd.Read(head, std::size_t(std::min<std::int64_t>(sizeof head, end - at)), at);
         const VocStep step = VocStepAt({head, std::size_t(std::max<ssize_t>(got, 0))}, at, end);
         if (step.leads != VocLeads::kToNext) {
-            return step.leads;
+            return step;
         }
         at = step.next;
     }
-    return VocLeads::kToTheEnd;
+    return {VocLeads::kToTheEnd};
+}
+
+// How surely a place ends the samples, by where the chain from it leads: to the end exactly, to an end's
+// 0 that tags follow to the end, to one that other bytes follow; the higher the surer, 0 for no end.
+int EndRank(ContainerFd fd, const VocStep& step, ContainerOffset end)
+{
+    if (step.leads == VocLeads::kToTheEnd) {
+        return 3;
+    } else if (step.leads != VocLeads::kToAnEnd) {
+        return 0;
+    }
+    return VocUntaggedAfter(fd, step.next, end) ? 1 : 2;
 }
 
 } // namespace
@@ -34,7 +48,7 @@ VocStep VocStepAt(std::span<const unsigned char> head, ContainerOffset at, Conta
         return {};
     }
     if (head[0] == kVocEnd) {
-        return {at + 1 == end ? VocLeads::kToTheEnd : VocLeads::kNowhere};
+        return {at + 1 == end ? VocLeads::kToTheEnd : VocLeads::kToAnEnd, at};
     }
     const VocKind* kind = FindVocKind(head[0]);
     if (!kind) {
@@ -79,11 +93,30 @@ VocChains VocChainsIn(std::span<const unsigned char> bytes, ContainerOffset firs
     return chains;
 }
 
-ContainerOffset VocSamplesEnd(ContainerFd fd, ContainerOffset from, ContainerOffset end)
+std::optional<ContainerOffset> VocUntaggedAfter(ContainerFd fd, ContainerOffset at, ContainerOffset end)
 {
-    const VocLeads leads = VocChainFrom(fd, from, end);
-    if (leads == VocLeads::kToTheEnd) {
+    const FileOffset fileEnd = fd.InFile(end);
+    for (FileOffset after = fd.InFile(at + 1); after < fileEnd;) {
+        const std::optional<MpegTag> tag = MpegTagAt(fd.fd, off_t(after.Bytes()), off_t(fileEnd.Bytes()));
+        if (!tag) {
+            return fd.InContainer(after);
+        }
+        after = FileOffset(tag->end);
+    }
+    return std::nullopt;
+}
+
+ContainerOffset VocSamplesEnd(ContainerFd fd, ContainerOffset from, ContainerOffset end,
+                              std::uint64_t shortBy)
+{
+    const VocStep step = VocChainFrom(fd, from, end);
+    const ContainerOffset further = from + std::int64_t(shortBy);
+    const VocStep furtherStep = shortBy > 0 && further < end ? VocChainFrom(fd, further, end) : VocStep{};
+    const int rank = EndRank(fd, step, end), furtherRank = EndRank(fd, furtherStep, end);
+    if (rank > 0 && rank >= furtherRank) {
         return from;
+    } else if (furtherRank > 0) {
+        return further;
     }
     const std::optional<ContainerFd::Tail> tail = fd.TailFrom(from + 1, end);
     if (!tail) {
@@ -93,7 +126,7 @@ ContainerOffset VocSamplesEnd(ContainerFd fd, ContainerOffset from, ContainerOff
     if (chains.toTheEnd) {
         return *chains.toTheEnd;
     }
-    if (leads == VocLeads::kPastTheEnd) {
+    if (step.leads == VocLeads::kPastTheEnd) {
         return from;
     }
     return chains.pastTheEnd.value_or(end);
