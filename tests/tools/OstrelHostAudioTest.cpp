@@ -790,6 +790,17 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
         {"w64-then-a-chunk.w64",
          LibraryWritten(dir.File("w"), SF_FORMAT_W64) + W64Chunk("levl", after.substr(24)), kFrames, ""},
         {"w64-then-a-second-data.w64", W64() + W64Chunk("data", bytes.substr(0, 8)), kFrames, secondData},
+        // ADPCM as the library writes it (8178 frames of IMA, 8168 of MS, as it counts the file alone):
+        // MS ADPCM's fact count, of 8 bytes at 144, is 2^63 - 10001, a count no frame count can be, which
+        // says nothing; a count past 32 bits is the header's own, all 8 bytes. Compressed samples end where
+        // the data's size says too, though the library reads them on to the file's end (stray bytes after
+        // them were a block of noise).
+        {"w64-ms-adpcm.w64", LibraryWritten(dir.File("w"), SF_FORMAT_W64 | SF_FORMAT_MS_ADPCM), 8168, ""},
+        {"w64-ms-adpcm-count-2^33+1.w64",
+         LibraryWritten(dir.File("w"), SF_FORMAT_W64 | SF_FORMAT_MS_ADPCM, 144, Number((1ull << 33) + 1, 8)),
+         8168, cutShort + "8168 of 8589934593" + cutShortEnd},
+        {"w64-ima-adpcm-then-stray-bytes.w64",
+         LibraryWritten(dir.File("w"), SF_FORMAT_W64 | SF_FORMAT_IMA_ADPCM) + "xyz", 8178, ""},
         // A chunk whose GUID only begins as data's (with the rest of list's) is another chunk: no data
         // before the data, nor a second one after it.
         {"w64-data-of-another-guid-before.w64",

@@ -180,7 +180,11 @@ DataChunk DataAt(const Container& c, ContainerFd fd, ContainerOffset end, Contai
             data.warnings.push_back(ToTheEndWarning(*chunks, fd, end));
         }
     } else if (EndsInside(start, data.bytes, end)) {
-        LeaveOutSecondData(c, fd, end, Aligned(c, start + std::int64_t(*data.bytes)), &data);
+        const ContainerOffset samplesEnd = start + std::int64_t(*data.bytes);
+        if (c.libraryReadsOn) {
+            data.pieces = {ViewPieceUpTo(fd, samplesEnd)};
+        }
+        LeaveOutSecondData(c, fd, end, Aligned(c, samplesEnd), &data);
     }
     return data;
 }

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "tools/reader/AudioFile.h"
+
 namespace {
 
 using namespace std::string_view_literals;
@@ -35,9 +37,10 @@ constexpr std::string_view kCafIds[] = {"desc", "data", "pakt", "chan", "ldsc", 
                                         "strg", "mark", "regn", "inst", "midi", "ovvw",
                                         "peak", "edct", "uuid", "info", "umid", "free"};
 
-// The fields that several rows share: the fact chunk's count of compressed audio's frames, and the whole
-// container's size after its first 4 bytes.
+// The fields that several rows share: the fact chunk's count of compressed audio's frames (W64's of 8
+// bytes), and the whole container's size after its first 4 bytes.
 constexpr ChunkField kFactCount = {.chunk = "fact", .bytes = 4, .codedOnly = true};
+constexpr ChunkField kW64FactCount = {.chunk = "fact", .bytes = 8, .codedOnly = true};
 constexpr ChunkField kWholeSize = {.chunk = "", .at = 4, .bytes = 4};
 
 // One row per container whose header declares how much audio it holds; VOC's blocks the host reads
@@ -61,7 +64,8 @@ constexpr Container kContainers[] = {
      .frames = kFactCount},
     {.magic = "riff", .form = "wave", .formAt = 24,
      .firstChunk = 40, .idBytes = 16, .sizeBytes = 8, .sizeCountsHeader = true, .align = 8, .dataId = "data",
-     .ids = kW64Ids, .lead = 24, .outerSize = {.chunk = "", .at = 16, .bytes = 8}, .frames = kFactCount},
+     .ids = kW64Ids, .lead = 24, .libraryReadsOn = true, .outerSize = {.chunk = "", .at = 16, .bytes = 8},
+     .frames = kW64FactCount},
     // The SSND chunk's offset moves the samples' start on.
     {.magic = "FORM", .form = "AIFF", .formAt = 8, .bigEndian = true,
      .firstChunk = 12, .idBytes = 4, .sizeBytes = 4, .align = 2, .dataId = "SSND", .ids = kAiffIds,
@@ -148,7 +152,8 @@ void TakeSize(const Container& c, ContainerFd fd, ContainerOffset sizeAt, int si
 void TakeFrames(const Container& c, ContainerFd fd, ContainerOffset at, DataChunk* data)
 {
     const std::optional<std::uint64_t> frames = fd.NumberAt(at, c.frames.bytes, c.bigEndian, c.frames.bits);
-    if (frames && !(c.allOnes != kASize && AllOnes(*frames, c.frames.bytes))) {
+    if (frames && *frames <= std::uint64_t(AudioFile::kMaxFrames) &&
+        !(c.allOnes != kASize && AllOnes(*frames, c.frames.bytes))) {
         data->frames = frames;
         data->framesOfCodedOnly = c.frames.codedOnly;
     }

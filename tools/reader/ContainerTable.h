@@ -56,7 +56,10 @@ struct Container {
     int leadPlusAt = -1;          // where in the lead a 4-byte count of more bytes before the samples stands
                                   // (AIFF's SSND offset); -1 for none
     AllOnesSays allOnes = kASize; // what a data size of all ones says
-    ChunkField largeSize = {};    // where a 64-bit size stands when the data chunk's is all ones (RF64)
+    // The library reads compressed samples on past the data's size, to the file's end (W64's ADPCM): the
+    // view ends the file where that size says, where it ends inside the file.
+    bool libraryReadsOn = false;
+    ChunkField largeSize = {}; // where a 64-bit size stands when the data chunk's is all ones (RF64)
     // The size of the whole container ("" at a fixed place, or in a chunk before the data: RF64's in its
     // ds64 chunk), of which 0 or all ones says that its writer could not go back to write the sizes: the
     // data's size and the frame count are then no length, nor is a data size below the bytes it must
@@ -97,7 +100,8 @@ constexpr std::string_view WholeId(const Container& c, const char* name)
 void TakeSize(const Container& c, ContainerFd fd, ContainerOffset sizeAt, int sizeBytes, std::uint64_t lead,
               DataChunk* data);
 // The frame count at, where the row's field says a count is; none for all ones where that says the
-// length is unknown.
+// length is unknown, and none for a count that no frame count can be, above AudioFile::kMaxFrames (a
+// writer's that did not know it: libsndfile's W64 ADPCM's of 2^63 - 10001).
 void TakeFrames(const Container& c, ContainerFd fd, ContainerOffset at, DataChunk* data);
 
 // The first offset from at on where a chunk of the row may start.
