@@ -2073,15 +2073,17 @@ INSTANTIATE_TEST_SUITE_P(OstrelHostAudio, AFileBehindId3Tags, ::testing::Range(0
 
 // A file behind ID3v2 tags that lead to no file is refused by what is wrong with them, not as MPEG
 // audio without a frame: a last tag whose size ends it a little before its file or inside it (the host
-// guesses no start), named at its byte with the bytes found where it ends; more tags than the walk takes;
-// tags that run to the file's end or past it.
+// guesses no start), named at its byte with the bytes found where it ends; more tags than the walk takes,
+// before a file of any format; tags that run to the file's end or past it.
 TEST(OstrelHostAudio, TagsThatLeadToNoFileAreNamed)
 {
     TempDir dir("badtags");
     const std::string wav = Riff(Fmt(1, 1, 8) + Chunk("data", Bytes8())), aiff = Aiff(false);
     const std::string flac = Written(dir.File("w.flac"), SF_FORMAT_FLAC),
-                      ogg = Written(dir.File("w.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS);
-    ASSERT_FALSE(flac.empty() || ogg.empty());
+                      ogg = Written(dir.File("w.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS),
+                      mp3 = Written(dir.File("w.mp3"), SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III);
+    ASSERT_FALSE(flac.empty() || ogg.empty() || mp3.empty());
+    const std::string tooMany = " is not read: it holds more than 64 ID3v2 tags one after the other";
     const auto endsAt = [](int tagAt, int end, const std::string& found) {
         return " is damaged: its ID3v2 tag at byte " + std::to_string(tagAt) + " says it ends at byte " +
                std::to_string(end) + ", where no audio file or MPEG frame starts (it holds '" + found +
@@ -2099,8 +2101,13 @@ TEST(OstrelHostAudio, TagsThatLeadToNoFileAreNamed)
         {"long-by-2.ogg", Id3(20).substr(0, 28) + ogg, endsAt(0, 30, "gS\\x00\\x02")},
         {"second-tag-short-by-2.wav", Id3(20) + Id3(10) + std::string(2, '\0') + wav,
          endsAt(30, 50, "\\x00\\x00RI")},
-        {"behind-65-tags.wav", EmptyId3Tags(65) + wav,
-         " is not read: it holds more than 64 ID3v2 tags one after the other"},
+        {"behind-65-tags.wav", EmptyId3Tags(65) + wav, tooMany},
+        // Whatever stands behind them, where the library or the MPEG reader would read a file behind the
+        // 65th tag (and lose its length from a WAV's or AIFF's end).
+        {"behind-65-tags-the-last-of-1000-bytes.wav", EmptyId3Tags(64) + Id3(1000) + wav, tooMany},
+        {"behind-65-tags-the-last-of-1000-bytes.aiff", EmptyId3Tags(64) + Id3(1000) + aiff, tooMany},
+        {"behind-65-tags-the-last-of-1000-bytes.flac", EmptyId3Tags(64) + Id3(1000) + flac, tooMany},
+        {"behind-65-tags-the-last-of-1000-bytes.mp3", EmptyId3Tags(64) + Id3(1000) + mp3, tooMany},
         {"tag-past-the-end.wav", Id3(20000).substr(0, 100) + wav,
          " is damaged or cut short: its ID3v2 tag at byte 0 says it ends at byte 20010, and the file ends at "
          "byte " +

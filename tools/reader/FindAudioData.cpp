@@ -2,11 +2,14 @@
 #include "tools/reader/FindAudioData.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "tools/reader/ChunkList.h"
 #include "tools/reader/ContainerTable.h"
 #include "tools/reader/FixedHeader.h"
+#include "tools/reader/TagsRefusal.h"
 #include "tools/reader/VocBlocks.h"
 
 namespace {
@@ -37,6 +40,11 @@ std::optional<DataChunk> FindDataChunk(ContainerFd fd, ContainerOffset end)
 
 std::optional<DataChunk> DataBehindTags(int fd, FileOffset end, FileOffset tagsEnd)
 {
+    if (std::string tooMany = TooManyTagsRefusal(fd, tagsEnd); !tooMany.empty()) {
+        DataChunk refused;
+        refused.refused = std::move(tooMany);
+        return refused;
+    }
     if (tagsEnd > end) {
         return std::nullopt;
     }

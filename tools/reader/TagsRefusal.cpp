@@ -43,9 +43,8 @@ std::string TagsRefusal(int fd, FileOffset end, FileOffset tagsEnd, bool recogni
         return " is damaged or cut short: " + tag + ", and the file ends at byte " +
                std::to_string(end.Bytes());
     }
-    if (Id3TagEndAt(fd, tagsEnd) != tagsEnd) {
-        return " is not read: it holds more than " + std::to_string(kMaxId3Tags) +
-               " ID3v2 tags one after the other";
+    if (std::string tooMany = TooManyTagsRefusal(fd, tagsEnd); !tooMany.empty()) {
+        return tooMany;
     }
     if (recognised) {
         return "";
@@ -54,4 +53,13 @@ std::string TagsRefusal(int fd, FileOffset end, FileOffset tagsEnd, bool recogni
     const ssize_t got = pread(fd, found, sizeof found, off_t(tagsEnd.Bytes()));
     return " is damaged: " + tag + ", where no audio file or MPEG frame starts (it holds '" +
            PrintableText(std::string_view(found, std::size_t(std::max<ssize_t>(got, 0)))) + "' there)";
+}
+
+std::string TooManyTagsRefusal(int fd, FileOffset tagsEnd)
+{
+    if (tagsEnd <= FileOffset(0) || Id3TagEndAt(fd, tagsEnd) == tagsEnd) {
+        return "";
+    }
+    return " is not read: it holds more than " + std::to_string(kMaxId3Tags) +
+           " ID3v2 tags one after the other";
 }

@@ -14,3 +14,8 @@
 // fault: there are none, or what stands behind them is recognised, whose own fault is then said as for
 // the same file alone.
 std::string TagsRefusal(int fd, FileOffset end, FileOffset tagsEnd, bool recognised);
+
+// Why the file at fd is not read, after its name, where another ID3v2 tag follows those that end at
+// tagsEnd: more tags one after the other than Id3TagsEnd walks, whatever stands behind them. "" where
+// none follows.
+std::string TooManyTagsRefusal(int fd, FileOffset tagsEnd);
