@@ -688,13 +688,18 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
          ""},
         // Written to a pipe, a writer cannot go back to its sizes. What it leaves there is no length, and
         // the samples run to the end as a stream's, up to a run of chunks there: a whole size of 0 or all
-        // ones (RF64's in its ds64 chunk), a data size below the bytes it must count, and sox's
-        // placeholder, whole frames up to 0x7FFFF000 bytes in WAV and 0x7F000000 in AIFF, with their count
-        // in COMM. The rows hold each writer's bytes: sox's WAV of 8-bit, 24-bit and big-endian 16-bit
-        // samples, AIFF and AIFF-C; its W64, libsndfile's, which writes its header twice, the first's data
-        // size 23 and the second read as samples, as sox and libsndfile read it; ffmpeg's AIFF and AIFF-C
-        // (sizes and count 0), W64 (all ones, and 2^63 - 1 for the data) and RF64 (a ds64 chunk of 0s). A
-        // size a frame off the placeholder, or a true whole size, is a file's: cut short, it says so.
+        // ones (RF64's in its ds64 chunk), a data size below the bytes it must count, and the writers'
+        // placeholders: sox's, whole frames up to 0x7FFFF000 bytes in WAV and 0x7F000000 in AIFF, with
+        // their count in COMM; GStreamer's 0x7FFF0000 in WAV and AIFF (an SSND size of 0x7FFF0008 and a
+        // COMM count made from it), whatever the frames; lame's 0x7FFFFFFF and oggdec's 0x7FFFFFD3 in
+        // WAV; mpg123's data size of 0 in a RIFF that ends with the data chunk's header, the sizes of a
+        // file of no samples (its float WAV's fact count too); a frame count of 0 in AVR and MPC2K (the
+        // library's) and WVE (sox's). The rows hold each writer's bytes: sox's WAV of 8-bit, 24-bit and
+        // big-endian 16-bit samples, AIFF and AIFF-C; its W64, libsndfile's, which writes its header twice,
+        // the first's data size 23 and the second read as samples, as sox and libsndfile read it; ffmpeg's
+        // AIFF and AIFF-C (sizes and count 0), W64 (all ones, and 2^63 - 1 for the data) and RF64 (a ds64
+        // chunk of 0s). A size a frame off a placeholder, or a true whole size, is a file's: cut short, it
+        // says so; a data size of 0 whose RIFF size says the bytes after it are chunks holds no audio.
         {"sox-pipe.wav", Riff(byteFmt + Chunk("data", bytes, 0x7FFFF000), 0x7FFFF024), kFrames, ""},
         {"sox-pipe-24-bit.wav", Riff(Fmt(1, 1, 24) + Chunk("data", bytes24, 0x7FFFEFFF), 0x7FFFF024), kFrames,
          ""},
@@ -712,6 +717,22 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
         {"ffmpeg-pipe.aifc", Put(Aiff(true, 0, 0), 4, Number(0, 4)), kFrames, ""},
         {"ffmpeg-pipe.w64", Put(W64(0x7FFFFFFFFFFFFFFF), 16, Number(~0ull, 8)), kFrames, ""},
         {"ffmpeg-pipe-rf64.wav", Rf64(0, byteFmt, bytes, 0), kFrames, ""},
+        {"gstreamer-pipe.wav", Riff(byteFmt + Chunk("data", bytes, 0x7FFF0000), 0x7FFF0024), kFrames, ""},
+        {"gstreamer-pipe-24-bit.wav", Riff(Fmt(1, 1, 24) + Chunk("data", bytes24, 0x7FFF0000), 0x7FFF0024),
+         kFrames, ""},
+        {"gstreamer-pipe.aiff", Put(Aiff(false, 0x7FFF0000 / 4, 0x7FFF0008), 4, Number(0x7FFF002E, 4, true)),
+         kFrames, ""},
+        {"lame-pipe.wav", Riff(Fmt(1, 2, 16) + Chunk("data", Pcm16BigEndian(), 0x7FFFFFFF), 0x80000023),
+         kFrames, ""},
+        {"oggdec-pipe.wav", Riff(Fmt(1, 2, 16) + Chunk("data", Pcm16BigEndian(), 0x7FFFFFD3), 0x7FFFFFF7),
+         kFrames, ""},
+        {"mpg123-pipe.wav", Riff(Fmt(1, 2, 16) + Chunk("data", Pcm16BigEndian(), 0), 36), kFrames, ""},
+        {"mpg123-pipe-float.wav", Riff(floatFmt + Chunk("fact", Number(0, 4)) + Chunk("data", floats, 0), 48),
+         kFrames, ""},
+        {"avr-pipe.avr", Put(Avr(), 26, Number(0, 4, true)), 2 * kFrames, ""},
+        {"avr-pipe-of-no-samples.avr", Put(Avr(), 26, Number(0, 4, true)).substr(0, 128), 0, noAudio},
+        {"wve-pipe.wve", Put(Wve(), 18, Number(0, 4, true)), kFrames, ""},
+        {"mpc2k-pipe.snd", LibraryWritten(dir.File("w"), SF_FORMAT_MPC2K, 30, Number(0, 4)), kFrames, ""},
         // Each rule alone, and in each family: a whole size of 0 or all ones, a data size below its header.
         {"riff-0-data-0.wav", Riff(floatFmt + Chunk("data", floats, 0), 0), kFrames, ""},
         {"rifx-riff-all-ones-data-beyond.wav",
@@ -731,6 +752,8 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
          cutShort + "4800 of 715826517" + cutShortEnd},
         {"sox-pipe-less-a-frame.aiff", Aiff(false, {}, 0x7F000004), kFrames,
          cutShort + "4800 of 532676607" + cutShortEnd},
+        {"gstreamer-pipe-less-a-frame.wav", Riff(byteFmt + Chunk("data", bytes, 0x7FFEFFFF), 0x7FFF0024),
+         kFrames, cutShort + "4800 of 2147418111" + cutShortEnd},
         {"wav-half.wav", Half(Riff(byteFmt + Chunk("data", bytes))), 2378,
          cutShort + "2378 of 4800" + cutShortEnd},
         {"rf64-half.wav", Half(Rf64(bytes.size(), byteFmt, bytes)), 2360,

@@ -104,14 +104,13 @@ std::string Unread(int fd, off_t length, const MpegStart& mpeg, int libraryError
     return " is damaged or not an audio file: " + libraryWords;
 }
 
-// Forgets a data size that is a writer's placeholder (DataChunk::placeholder in the frames of info) and
+// Forgets a data size that is a writer's placeholder (DataChunk::placeholders, in the frames of info) and
 // the count that goes with it: the samples run as a stream's, to where the file or its chunks end, as
 // they do in a file whose sizes were left unwritten.
 void ForgetPlaceholder(const SF_INFO& info, DataChunk* data)
 {
     const std::uint64_t frameBytes = std::uint64_t(BytesPerSample(info.format) * info.channels);
-    if (frameBytes > 0 && data->placeholder > 0 &&
-        data->bytes == data->placeholder / frameBytes * frameBytes) {
+    if (data->bytes && IsPlaceholder(data->placeholders, *data->bytes, frameBytes, false)) {
         data->bytes.reset();
         data->frames.reset();
     }

@@ -70,10 +70,20 @@ std::string ToTheEndWarning(const ChunksRun& run, ContainerFd fd, ContainerOffse
 }
 
 // Whether the whole container's size, outer, says that its writer could not go back to write the sizes
-// (Container::outerSize).
-bool OuterSaysStreamed(const Container& c, std::optional<std::uint64_t> outer)
+// (Container::outerSize): 0 or all ones, or, with a data size of bytes that is a placeholder that goes with
+// it, a size that ends the container where the samples start, before the file's end (the size of no
+// samples).
+bool OuterSaysStreamed(const Container& c, std::optional<std::uint64_t> outer, std::uint64_t bytes,
+                       ContainerOffset start, ContainerOffset end)
 {
-    return outer && (*outer == 0 || AllOnes(*outer, c.outerSize.bytes));
+    if (!outer) {
+        return false;
+    }
+    // The whole size counts the bytes after its own field (every byte, in W64).
+    const std::int64_t uncounted = c.sizeCountsHeader ? 0 : c.outerSize.at + c.outerSize.bytes;
+    const bool ofNoSamples = start < end && *outer + std::uint64_t(uncounted) == std::uint64_t(start.Bytes());
+    return *outer == 0 || AllOnes(*outer, c.outerSize.bytes) ||
+           (ofNoSamples && IsPlaceholder(c.placeholders, bytes, 0, true));
 }
 
 // A chunk's place and what its size field says.
@@ -140,8 +150,8 @@ void LeaveOutSecondData(const Container& c, ContainerFd fd, ContainerOffset end,
 // sizes and count are no length: the samples run as a stream's do. A file whose data's size is nowhere,
 // or whose data says it runs to the end as the last chunk where a chunk follows, is refused.
 DataChunk DataAt(const Container& c, ContainerFd fd, ContainerOffset end, ContainerOffset at,
-                 std::uint64_t size, std::optional<ContainerOffset> largeSizeAt, bool streamed,
-                 DataChunk data)
+                 std::uint64_t size, std::optional<ContainerOffset> largeSizeAt,
+                 std::optional<std::uint64_t> outer, DataChunk data)
 {
     const ContainerOffset body = at + c.idBytes + c.sizeBytes;
     const std::uint64_t lead =
@@ -163,11 +173,12 @@ DataChunk DataAt(const Container& c, ContainerFd fd, ContainerOffset end, Contai
         data.sizeBytes = c.largeSize.bytes;
         data.sizeElsewhere = true;
     }
-    if (streamed || size < std::uint64_t(c.lead)) {
+    if (OuterSaysStreamed(c, outer, size - std::min(size, lead), start, end) ||
+        size < std::uint64_t(c.lead)) {
         data.bytes.reset();
         data.frames.reset();
     }
-    data.placeholder = c.placeholder;
+    data.placeholders = c.placeholders;
     if (const std::optional<ChunksRun> chunks = ChunksAfter(c, fd, end, start, data)) {
         if (c.allOnes == kToTheEndAsTheLast && allOnes) {
             data.refused = " is damaged: its data's size says it runs to the end, but a chunk follows it";
@@ -215,6 +226,5 @@ std::optional<DataChunk> ChunkedData(const Container& c, ContainerFd fd, Contain
     if (!found) {
         return std::nullopt;
     }
-    return DataAt(c, fd, end, found->at, found->size, largeSizeAt, OuterSaysStreamed(c, outer),
-                  std::move(data));
+    return DataAt(c, fd, end, found->at, found->size, largeSizeAt, outer, std::move(data));
 }

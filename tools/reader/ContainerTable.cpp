@@ -37,6 +37,27 @@ constexpr std::string_view kCafIds[] = {"desc", "data", "pakt", "chan", "ldsc", 
                                         "strg", "mark", "regn", "inst", "midi", "ovvw",
                                         "peak", "edct", "uuid", "info", "umid", "free"};
 
+// The data sizes that writers leave written to a pipe, where they could not go back to write the true one.
+// WAV: sox's 0x7FFFF000 and AIFF's 0x7F000000 in whole frames (sox written to a pipe); GStreamer's wavenc's
+// and aiffmux's 0x7FFF0000 (an SSND size of 0x7FFF0008) and a COMM count made from it; lame --decode's
+// 0x7FFFFFFF; oggdec's 0x7FFFFFD3 (0x7FFFFFFF less its header's 44 bytes) from input it cannot seek;
+// mpg123's 0, with a RIFF size of its header alone. ffmpeg, flac and scipy leave a whole size of 0 or
+// all ones, libsndfile an AU size of all ones and counts of 0 in AVR and MPC2K headers, sox a WVE count
+// of 0; libsndfile writes no WAV, W64, RF64, AIFF, CAF or 8SVX to a pipe, Python's wave the true size of
+// what it wrote before it failed to go back.
+constexpr Placeholder kWavPlaceholders[] = {
+    {.bytes = 0x7FFFF000, .inWholeFrames = true},
+    {.bytes = 0x7FFF0000},
+    {.bytes = 0x7FFFFFFF},
+    {.bytes = 0x7FFFFFD3},
+    {.bytes = 0, .withWholeOfNoSamples = true},
+};
+constexpr Placeholder kRifxPlaceholders[] = {{.bytes = 0x7FFFF000, .inWholeFrames = true}};
+constexpr Placeholder kAiffPlaceholders[] = {
+    {.bytes = 0x7F000000, .inWholeFrames = true},
+    {.bytes = 0x7FFF0000},
+};
+
 // The fields that several rows share: the fact chunk's count of compressed audio's frames (W64's of 8
 // bytes), and the whole container's size after its first 4 bytes.
 constexpr ChunkField kFactCount = {.chunk = "fact", .bytes = 4, .codedOnly = true};
@@ -50,14 +71,13 @@ constexpr ChunkField kWholeSize = {.chunk = "", .at = 4, .bytes = 4};
 // does MPEG without such a frame or a VBRI frame, whose count the host reads (MpegStartOf).
 // clang-format off
 constexpr Container kContainers[] = {
-    // sox writes a WAV size it does not know as 0x7FFFF000 bytes, an AIFF one as 0x7F000000, in whole
-    // frames; a W64 or RF64 writer to a pipe leaves the whole size 0 or all ones (RF64's in its ds64).
+    // A W64 or RF64 writer to a pipe leaves the whole size 0 or all ones (RF64's in its ds64).
     {.magic = "RIFF", .form = "WAVE", .formAt = 8,
      .firstChunk = 12, .idBytes = 4, .sizeBytes = 4, .align = 2, .dataId = "data", .ids = kWavIds,
-     .allOnes = kToTheEnd, .outerSize = kWholeSize, .placeholder = 0x7FFFF000, .frames = kFactCount},
+     .allOnes = kToTheEnd, .outerSize = kWholeSize, .placeholders = kWavPlaceholders, .frames = kFactCount},
     {.magic = "RIFX", .form = "WAVE", .formAt = 8, .bigEndian = true,
      .firstChunk = 12, .idBytes = 4, .sizeBytes = 4, .align = 2, .dataId = "data", .ids = kWavIds,
-     .allOnes = kToTheEnd, .outerSize = kWholeSize, .placeholder = 0x7FFFF000, .frames = kFactCount},
+     .allOnes = kToTheEnd, .outerSize = kWholeSize, .placeholders = kRifxPlaceholders, .frames = kFactCount},
     {.magic = "RF64", .form = "WAVE", .formAt = 8,
      .firstChunk = 12, .idBytes = 4, .sizeBytes = 4, .align = 2, .dataId = "data", .ids = kWavIds,
      .largeSize = {.chunk = "ds64", .at = 8, .bytes = 8}, .outerSize = {.chunk = "ds64", .bytes = 8},
@@ -69,11 +89,11 @@ constexpr Container kContainers[] = {
     // The SSND chunk's offset moves the samples' start on.
     {.magic = "FORM", .form = "AIFF", .formAt = 8, .bigEndian = true,
      .firstChunk = 12, .idBytes = 4, .sizeBytes = 4, .align = 2, .dataId = "SSND", .ids = kAiffIds,
-     .lead = 8, .leadPlusAt = 0, .outerSize = kWholeSize, .placeholder = 0x7F000000,
+     .lead = 8, .leadPlusAt = 0, .outerSize = kWholeSize, .placeholders = kAiffPlaceholders,
      .frames = {.chunk = "COMM", .at = 2, .bytes = 4}},
     {.magic = "FORM", .form = "AIFC", .formAt = 8, .bigEndian = true,
      .firstChunk = 12, .idBytes = 4, .sizeBytes = 4, .align = 2, .dataId = "SSND", .ids = kAiffIds,
-     .lead = 8, .leadPlusAt = 0, .outerSize = kWholeSize, .placeholder = 0x7F000000,
+     .lead = 8, .leadPlusAt = 0, .outerSize = kWholeSize, .placeholders = kAiffPlaceholders,
      .frames = {.chunk = "COMM", .at = 2, .bytes = 4}},
     {.magic = "FORM", .form = "8SVX", .formAt = 8, .bigEndian = true,
      .firstChunk = 12, .idBytes = 4, .sizeBytes = 4, .align = 2, .dataId = "BODY", .ids = kSvxIds,
@@ -88,8 +108,8 @@ constexpr Container kContainers[] = {
     {.magic = ".snd", .bigEndian = true, .allOnes = kToTheEnd, .sizeAt = 8, .startAt = 4},
     {.magic = "dns.", .allOnes = kToTheEnd, .sizeAt = 8, .startAt = 4},
     // Fixed headers that give only a frame count.
-    {.magic = "2BIT", .bigEndian = true, .frames = {.chunk = "", .at = 26, .bytes = 4}},
-    {.magic = "ALaw", .bigEndian = true, .frames = {.chunk = "", .at = 18, .bytes = 4}},
+    {.magic = "2BIT", .bigEndian = true, .frames = {.chunk = "", .at = 26, .bytes = 4}, .zeroSaysNothing = true},
+    {.magic = "ALaw", .bigEndian = true, .frames = {.chunk = "", .at = 18, .bytes = 4}, .zeroSaysNothing = true},
     // A MIDI sample dump: its length in 7-bit bytes, low first, and packets of 127 bytes.
     {.magic = "\xF0\x7E", .frames = {.chunk = "", .at = 10, .bytes = 3, .bits = 7},
      .packets = {.first = 21, .bytes = 127, .data = 120, .bitsAt = 6}},
@@ -109,9 +129,9 @@ constexpr Container kContainers[] = {
     {.magic = "MATLAB 5.0", .form = "\1\0MI"sv, .formAt = 124, .bigEndian = true,
      .frames = {.chunk = "", .at = 172, .bytes = 4, .plusAt = 132}},
     // An MPC2K sample: its start, loop end, end and loop length in frames; its end is the last it holds.
-    {.magic = "\x01\x04", .frames = {.chunk = "", .at = 30, .bytes = 4}},
+    {.magic = "\x01\x04", .frames = {.chunk = "", .at = 30, .bytes = 4}, .zeroSaysNothing = true},
     // An XI instrument of one sample: the sample's length in bytes, 0 in files the library writes.
-    {.magic = "Extended Instrument: ", .sizeAt = 298, .samplesAt = 338, .zeroSizeSaysNothing = true},
+    {.magic = "Extended Instrument: ", .sizeAt = 298, .samplesAt = 338, .zeroSaysNothing = true},
 };
 // clang-format on
 
@@ -137,7 +157,7 @@ void TakeSize(const Container& c, ContainerFd fd, ContainerOffset sizeAt, int si
               DataChunk* data)
 {
     const std::optional<std::uint64_t> size = fd.NumberAt(sizeAt, sizeBytes, c.bigEndian);
-    if (size == std::uint64_t(0) && c.zeroSizeSaysNothing) {
+    if (size == std::uint64_t(0) && c.zeroSaysNothing) {
         return;
     }
     data->sizeAt = fd.InView(sizeAt);
@@ -152,7 +172,7 @@ void TakeSize(const Container& c, ContainerFd fd, ContainerOffset sizeAt, int si
 void TakeFrames(const Container& c, ContainerFd fd, ContainerOffset at, DataChunk* data)
 {
     const std::optional<std::uint64_t> frames = fd.NumberAt(at, c.frames.bytes, c.bigEndian, c.frames.bits);
-    if (frames && *frames <= std::uint64_t(AudioFile::kMaxFrames) &&
+    if (frames && *frames <= std::uint64_t(AudioFile::kMaxFrames) && !(*frames == 0 && c.zeroSaysNothing) &&
         !(c.allOnes != kASize && AllOnes(*frames, c.frames.bytes))) {
         data->frames = frames;
         data->framesOfCodedOnly = c.frames.codedOnly;

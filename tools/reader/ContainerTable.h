@@ -9,6 +9,7 @@
 
 #include "tools/reader/ContainerFd.h"
 #include "tools/reader/DataChunk.h"
+#include "tools/reader/Placeholder.h"
 
 // A number in the body of a chunk, such as the frame count that AIFF's COMM chunk gives.
 struct ChunkField {
@@ -65,21 +66,20 @@ struct Container {
     // data's size and the frame count are then no length, nor is a data size below the bytes it must
     // count (a W64 size below its header, an AIFF one below the SSND chunk's offset and block size).
     ChunkField outerSize = {};
-    // The samples' bytes that a writer that cannot go back writes where it does not know them, rounded
-    // down to whole frames (sox's, written to a pipe): no length either (DataChunk::placeholder); 0 for
-    // none.
-    std::uint64_t placeholder = 0;
+    // The data sizes that known writers leave when they write to a pipe (ContainerTable.cpp says whose).
+    std::span<const Placeholder> placeholders = {};
 
     // The frame count the header gives besides the size: in a chunk, or ("") in a fixed header.
     ChunkField frames = {};
 
     // A fixed header.
-    int sizeAt = 0;                   // the data size's field; 0 for none
-    int startAt = 0;                  // the field of the samples' offset; 0 for none
-    int samplesAt = 0;                // the samples' offset, where no field gives it
-    bool zeroSizeSaysNothing = false; // a data size of 0 gives no length (an XI file's, as the library
-                                      // writes it)
-    const char* countText = nullptr;  // in a text header, the words before the frame count's digits
+    int sizeAt = 0;                  // the data size's field; 0 for none
+    int startAt = 0;                 // the field of the samples' offset; 0 for none
+    int samplesAt = 0;               // the samples' offset, where no field gives it
+    bool zeroSaysNothing = false;    // a data size or frame count of 0 gives no length (an XI file's,
+                                     // as the library writes it, and the counts that writers to a pipe
+                                     // leave)
+    const char* countText = nullptr; // in a text header, the words before the frame count's digits
     Packets packets = {};
 };
 
@@ -100,8 +100,9 @@ constexpr std::string_view WholeId(const Container& c, const char* name)
 void TakeSize(const Container& c, ContainerFd fd, ContainerOffset sizeAt, int sizeBytes, std::uint64_t lead,
               DataChunk* data);
 // The frame count at, where the row's field says a count is; none for all ones where that says the
-// length is unknown, and none for a count that no frame count can be, above AudioFile::kMaxFrames (a
-// writer's that did not know it: libsndfile's W64 ADPCM's of 2^63 - 10001).
+// length is unknown, for 0 where the row says so (Container::zeroSaysNothing), and for a count that no frame
+// count can be, above AudioFile::kMaxFrames (a writer's that did not know it: libsndfile's W64 ADPCM's of
+// 2^63 - 10001).
 void TakeFrames(const Container& c, ContainerFd fd, ContainerOffset at, DataChunk* data);
 
 // The first offset from at on where a chunk of the row may start.

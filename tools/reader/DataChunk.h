@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "tools/reader/ByteOffset.h"
+#include "tools/reader/Placeholder.h"
 
 // Bytes that follow one another in the view of the file that the library reads: the file's, or bytes
 // that the view makes (DataChunk::made).
@@ -41,11 +43,10 @@ struct DataChunk {
     bool sizeElsewhere = false; // the size meant is another (an RF64 data chunk's own, not its ds64's)
     bool bigEndian = false;
     std::uint64_t lead = 0;
-    std::vector<ViewPiece> pieces;        // the view of the file, where it differs from the file
-    std::vector<unsigned char> made;      // the bytes the view adds
-    std::optional<ViewOffset> samplesEnd; // where the samples end in that view; none at the view's end
-    std::string refused;                  // why the file is not read, after its name; "" for no refusal
-    std::vector<std::string> warnings;    // what was left out, each after the file's name
-    std::uint64_t placeholder = 0;        // Container::placeholder, which a data size of as many bytes in
-                                          // whole frames is (sox's): no length either
+    std::vector<ViewPiece> pieces;             // the view of the file, where it differs from the file
+    std::vector<unsigned char> made;           // the bytes the view adds
+    std::optional<ViewOffset> samplesEnd;      // where the samples end in that view; none at the view's end
+    std::string refused;                       // why the file is not read, after its name; "" for no refusal
+    std::vector<std::string> warnings;         // what was left out, each after the file's name
+    std::span<const Placeholder> placeholders; // Container::placeholders: data sizes that are no length
 };
