@@ -294,8 +294,10 @@ std::string VocOf(const std::string& blocks)
 // at.
 std::string UnreadAfterVocEnd(std::uint64_t bytes, std::uint64_t at)
 {
-    return ": the " + std::to_string(bytes) + " bytes after byte " + std::to_string(at) +
-           " were not read as audio, as they follow the end of its blocks";
+    const bool one = bytes == 1;
+    return ": the " + std::to_string(bytes) + (one ? " byte" : " bytes") + " after byte " +
+           std::to_string(at) + (one ? " was" : " were") + " not read as audio, as " +
+           (one ? "it follows" : "they follow") + " the 0 that ends its blocks";
 }
 
 // A VOC file of 16-bit mono samples, a ramp, in blocks of the given frames: the first of type 9, whose
@@ -911,6 +913,8 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
         {"voc-8-bit-then-zeros.voc", VocOf(Voc8Bit(0, 3000)) + std::string(128, '\0'), 3000,
          UnreadAfterVocEnd(128, VocOf(Voc8Bit(0, 3000)).size())},
         {"voc-8-bit-then-an-id3v1-tag.voc", VocOf(Voc8Bit(0, 3000)) + ostrel::test::Id3v1(), 3000, ""},
+        {"voc-8-bit-then-a-stray-byte.voc", VocOf(Voc8Bit(0, 3000)) + "x", 3000,
+         UnreadAfterVocEnd(1, VocOf(Voc8Bit(0, 3000)).size())},
         {"voc-blocks-then-stray-bytes.voc", Voc({1024, 1024, 1024, 1024, 704}) + "xyz", kFrames,
          UnreadAfterVocEnd(3, Voc({1024, 1024, 1024, 1024, 704}).size())},
         // 8-bit samples in a block of type 1, carried on in one of type 2 or in one of type 1 of the same

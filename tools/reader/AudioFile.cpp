@@ -21,7 +21,6 @@
 #include "tools/reader/MpegStart.h"
 #include "tools/reader/SndfileView.h"
 #include "tools/reader/TagsRefusal.h"
-#include "tools/reader/UnreadBytes.h"
 
 namespace {
 
@@ -68,9 +67,10 @@ std::vector<std::string> MpegWarnings(const MpegStart& mpeg)
                            " were left out too");
     }
     if (mpeg.unreadAt > 0) {
-        warnings.push_back(UnreadBytesWarning(mpeg.unreadBytes, FileOffset(mpeg.unreadAt),
-                                              "as no frame of the stream follows within " +
-                                                  std::to_string(kMpegGapBytes) + " bytes"));
+        warnings.push_back(": the " + std::to_string(mpeg.unreadBytes) + " bytes after byte " +
+                           std::to_string(mpeg.unreadAt) +
+                           " were not read as audio, as no frame of the stream follows within " +
+                           std::to_string(kMpegGapBytes) + " bytes");
     }
     return warnings;
 }

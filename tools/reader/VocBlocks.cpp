@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/reader/BytesAfterAudio.h"
 #include "tools/reader/HeaderNumbers.h"
-#include "tools/reader/UnreadBytes.h"
 #include "tools/reader/VocChain.h"
 #include "tools/reader/VocKinds.h"
 
@@ -65,10 +65,14 @@ struct VocBlock {
     std::uint64_t Bytes() const { return std::uint64_t(end - body); }
 };
 
-// The block at of a file that ends at fileEnd; none where the file ends in its header.
+// The block at of a file that ends at fileEnd; none where the file ends in its header. The end's 0 is
+// a block of its type alone, which no size follows.
 std::optional<VocBlock> VocBlockAt(ContainerFd fd, ContainerOffset at, ContainerOffset fileEnd)
 {
     const std::optional<std::uint64_t> type = fd.NumberAt(at, 1, false);
+    if (type == std::uint64_t(kVocEnd)) {
+        return VocBlock{kVocEnd, at + 1, 0, at + 1, 0};
+    }
     const std::optional<std::uint64_t> size = fd.NumberAt(at + 1, 3, false);
     if (!type || !size) {
         return std::nullopt;
@@ -229,8 +233,10 @@ public:
     void EndAt(ContainerOffset at)
     {
         if (const std::optional<ContainerOffset> other = VocUntaggedAfter(mFd, at, mFileEnd)) {
-            mData.warnings.push_back(UnreadBytesWarning(mFileEnd - *other, mFd.InFile(*other),
-                                                        "as they follow the end of its blocks"));
+            const std::int64_t bytes = mFileEnd - *other;
+            mData.warnings.push_back(NotReadAsAudio(bytes, mFd.InFile(*other),
+                                                    std::string(bytes == 1 ? "it follows" : "they follow") +
+                                                        " the 0 that ends its blocks"));
         }
     }
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tools/reader/BytesAfterAudio.h"
 #include "tools/reader/HeaderNumbers.h"
-#include "tools/reader/MpegTag.h"
 
 namespace {
 
@@ -95,15 +95,8 @@ VocChains VocChainsIn(std::span<const unsigned char> bytes, ContainerOffset firs
 
 std::optional<ContainerOffset> VocUntaggedAfter(ContainerFd fd, ContainerOffset at, ContainerOffset end)
 {
-    const FileOffset fileEnd = fd.InFile(end);
-    for (FileOffset after = fd.InFile(at + 1); after < fileEnd;) {
-        const std::optional<MpegTag> tag = MpegTagAt(fd.fd, off_t(after.Bytes()), off_t(fileEnd.Bytes()));
-        if (!tag) {
-            return fd.InContainer(after);
-        }
-        after = FileOffset(tag->end);
-    }
-    return std::nullopt;
+    const FileOffset other = TagsEndFrom(fd.fd, fd.InFile(at + 1), fd.InFile(end));
+    return other < fd.InFile(end) ? std::optional<ContainerOffset>(fd.InContainer(other)) : std::nullopt;
 }
 
 ContainerOffset VocSamplesEnd(ContainerFd fd, ContainerOffset from, ContainerOffset end,
