@@ -1,6 +1,6 @@
 // libsndfile reading, opened by the host itself so that only regular files reach the library, and
 // through a view of the file that shows the library a header cut short as one that ends where the file
-// does.
+// does; or, for the formats it decodes itself, a decoder of the host's own.
 #include "tools/reader/AudioFile.h"
 
 #include <sys/stat.h>
@@ -14,6 +14,7 @@
 
 #include "core/OutsideDocument.h"
 #include "core/PrintableText.h"
+#include "tools/reader/AudioDecoder.h"
 #include "tools/reader/DataChunk.h"
 #include "tools/reader/FindAudioData.h"
 #include "tools/reader/MpegDecoderOpen.h"
@@ -95,7 +96,8 @@ std::string Unread(int fd, off_t length, const MpegStart& mpeg, int libraryError
         // The library says of MPEG audio it cannot decode that the file is missing or no regular file.
         return " is damaged or cut short: it holds no MPEG audio frame that can be decoded";
     }
-    if (std::string tags = TagsRefusal(fd, length, mpeg.tagsEnd, libraryError != SF_ERR_UNRECOGNISED_FORMAT);
+    if (std::string tags = TagsRefusal(fd, FileOffset(length), FileOffset(mpeg.tagsEnd),
+                                       libraryError != SF_ERR_UNRECOGNISED_FORMAT);
         !tags.empty()) {
         return tags;
     }
@@ -148,7 +150,7 @@ std::uint64_t DeclaredFrames(const std::optional<DataChunk>& data, const SF_INFO
     const int frameBytes = BytesPerSample(info.format) * info.channels;
     const bool countTaken = !(data->framesOfCodedOnly && frameBytes > 0);
     std::uint64_t declared = std::max(found, countTaken ? data->frames.value_or(0) : 0);
-    const sf_count_t end = SamplesEnd(*data, source);
+    const ViewOffset end = SamplesEnd(*data, source);
     const std::uint64_t held = data->start < end ? std::uint64_t(end - data->start) : 0;
     if (data->bytes && frameBytes > 0) {
         declared = std::max(declared, *data->bytes / std::uint64_t(frameBytes));
@@ -160,6 +162,13 @@ std::uint64_t DeclaredFrames(const std::optional<DataChunk>& data, const SF_INFO
             std::max({declared, found + 1, scaled >= largest ? ~std::uint64_t(0) : std::uint64_t(scaled)});
     }
     return declared;
+}
+
+// The decoder of the host's own that reads the file at fd, of fileBytes, whose MPEG audio (where it is
+// MPEG audio) starts as mpeg says; none where the library reads the file.
+std::unique_ptr<AudioDecoder> OwnDecoderFor(int /*fd*/, off_t /*fileBytes*/, const MpegStart& /*mpeg*/)
+{
+    return nullptr;
 }
 
 } // namespace
@@ -177,6 +186,7 @@ void AudioFile::Close()
         sf_close(mFile);
         mFile = nullptr;
     }
+    mDecoder.reset();
     mSource.reset();
     mWarnings.clear();
     mLeftOutAudio = false;
@@ -198,12 +208,18 @@ bool AudioFile::Open(const std::string& path, std::string* error)
     fstat(source->fd, &identity);
     source->fileBytes = identity.st_size;
     source->length = identity.st_size;
-    std::optional<DataChunk> data = DataBehindTags(source->fd, source->length, Id3TagsEnd(source->fd));
+    std::optional<DataChunk> data =
+        DataBehindTags(source->fd, FileOffset(source->length), FileOffset(Id3TagsEnd(source->fd)));
     if (data && !data->refused.empty()) {
         *error = shown + data->refused;
         return false;
     }
     MpegStart mpeg = data ? MpegStart{} : MpegStartOf(source->fd, source->length, false);
+    if (std::unique_ptr<AudioDecoder> decoder =
+            data ? nullptr : OwnDecoderFor(source->fd, source->fileBytes, mpeg)) {
+        source->mpeg = mpeg;
+        return OpenDecoded(std::move(source), std::move(decoder), shown, error);
+    }
     ShowPieces(data, mpeg, source.get());
     PatchSize(data, source.get());
     SF_INFO info{};
@@ -253,22 +269,62 @@ bool AudioFile::Open(const std::string& path, std::string* error)
     return false;
 }
 
+bool AudioFile::OpenDecoded(std::unique_ptr<SndfileView> source, std::unique_ptr<AudioDecoder> decoder,
+                            const std::string& shown, std::string* error)
+{
+    const DecodedStream& stream = decoder->Stream();
+    if (stream.channels < 1 || stream.frames < 0) {
+        *error = shown + " is damaged: it holds no usable audio";
+        return false;
+    }
+    if (!CheckRenderRate(stream.rate, shown, error)) {
+        return false;
+    }
+    mInfo = SF_INFO{};
+    mInfo.channels = stream.channels;
+    mInfo.samplerate = stream.rate;
+    mFrames = std::min(stream.frames, kMaxFrames);
+    mDeclaredFrames = stream.declared;
+    mWarnings = stream.warnings;
+    mRead = 0;
+    mSource = std::move(source);
+    mDecoder = std::move(decoder);
+    return true;
+}
+
 int AudioFile::Read(float* interleaved, int frames)
 {
     // The library reads on past a count it does not know (a VBRI frame's, a sample dump's whole packets).
-    const sf_count_t want = std::min<std::int64_t>(frames, mFrames - mRead);
+    const std::int64_t want = std::min<std::int64_t>(frames, mFrames - mRead);
     TakeMpegFramesDecoded(); // of another file's reads
-    const sf_count_t got =
-        mFile && want > 0 ? std::max<sf_count_t>(sf_readf_float(mFile, interleaved, want), 0) : 0;
+    const std::int64_t got = want > 0 ? ReadSamples(interleaved, want) : 0;
     mRead += got;
     if (got < want) {
-        mFrames = mRead; // the end, where the library gives fewer frames than asked for: none after it
+        mFrames = mRead; // the end, where the reader gives fewer frames than asked for: none after it
     }
-    if (mFile && mRead == mFrames && !mEndReached) {
+    if ((mFile || mDecoder) && mRead == mFrames && !mEndReached) {
         mEndReached = true;
-        WarnOfDecoderStop(TakeMpegFramesDecoded());
+        WarnAtEnd();
     }
     return int(got);
+}
+
+std::int64_t AudioFile::ReadSamples(float* interleaved, std::int64_t frames)
+{
+    if (mDecoder) {
+        return std::clamp<std::int64_t>(mDecoder->Read(interleaved, int(frames)), 0, frames);
+    }
+    return mFile ? std::max<sf_count_t>(sf_readf_float(mFile, interleaved, frames), 0) : 0;
+}
+
+void AudioFile::WarnAtEnd()
+{
+    if (mDecoder) {
+        const std::vector<std::string> found = mDecoder->WarningsFoundReading();
+        mWarnings.insert(mWarnings.end(), found.begin(), found.end());
+    } else {
+        WarnOfDecoderStop(TakeMpegFramesDecoded());
+    }
 }
 
 void AudioFile::WarnOfDecoderStop(std::int64_t decoded)
@@ -306,7 +362,8 @@ void AudioFile::WarnOfDecoderStop(std::int64_t decoded)
 
 bool AudioFile::Rewind()
 {
-    if (!mFile || sf_seek(mFile, 0, SEEK_SET) != 0) {
+    const bool rewound = mDecoder ? mDecoder->Rewind() : mFile && sf_seek(mFile, 0, SEEK_SET) == 0;
+    if (!rewound) {
         return false;
     }
     mRead = 0;

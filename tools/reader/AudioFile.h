@@ -1,4 +1,4 @@
-// Audio files through libsndfile, read as a stream of interleaved blocks.
+// Audio files through libsndfile or a decoder of the host's own, read as a stream of interleaved blocks.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 
 #include <sndfile.h>
 
+class AudioDecoder;
 struct SndfileView;
 
 class AudioFile {
@@ -54,7 +55,7 @@ public:
     std::uint64_t DeclaredFrames() const { return mDeclaredFrames; }
     // What the reader left out of the open file or found odd in it, that a user would want told, each
     // a text that follows the file's name (" holds a second data chunk after the first, which was left
-    // out"); none for most files.
+    // out"); none for most files. Reading may add more, once it has first reached the end.
     const std::vector<std::string>& Warnings() const { return mWarnings; }
     // Whether the decoder leaves out audio that the file holds, which warnings name: MPEG audio's frames
     // past a Xing or Info frame's count, or of streams after the first, or, once reading has ended, those
@@ -73,12 +74,21 @@ public:
 
 private:
     void Close();
+    // Takes the file as the decoder reads it; false with a message as Open's, the reader then closed.
+    bool OpenDecoded(std::unique_ptr<SndfileView> source, std::unique_ptr<AudioDecoder> decoder,
+                     const std::string& shown, std::string* error);
+    // Reads from the decoder or the library; fewer frames than asked for at the end.
+    std::int64_t ReadSamples(float* interleaved, std::int64_t frames);
+    // What reading found, said once it has first reached the end: a decoder's own findings, or where the
+    // library's MPEG decoder stopped.
+    void WarnAtEnd();
     // Where reading has ended short of the frames of MPEG audio's first stream (decoded, as the decoder
     // counts those it decoded; -1 where it did not say), the warning that names those left out.
     void WarnOfDecoderStop(std::int64_t decoded);
 
     std::unique_ptr<SndfileView> mSource; // the open file as the library sees it
     SNDFILE* mFile = nullptr;
+    std::unique_ptr<AudioDecoder> mDecoder; // one of the host's own, where it reads the file
     SF_INFO mInfo{};
     std::int64_t mFrames = 0;
     std::uint64_t mDeclaredFrames = 0;
