@@ -49,9 +49,8 @@ std::optional<ContainerOffset> VocUntaggedAfter(ContainerFd fd, ContainerOffset 
 // shortBy bytes on, where a chain of blocks leads from there to the file's end exactly, or failing that
 // to an end's 0 that tags follow to the end, or failing that one that other bytes follow (a padded copy's
 // zeros, stray bytes: no samples, whatever they hold); from where both do alike. Else the bytes up to the
-// first place that leads to the end exactly, among the
-// file's last ContainerFd::kTailBytes (16 MiB), are samples too; failing that, those up to where a chain
-// cut short by the file's end starts (a file cut short in a later block), or all bytes to the end. From
-// where the file's last bytes cannot be read.
+// first place that leads to the end exactly, among the file's last ContainerFd::kTailBytes (16 MiB), are
+// samples too; failing that, those up to where a chain cut short by the file's end starts (a file cut
+// short in a later block), or all bytes to the end. From where the file's last bytes cannot be read.
 ContainerOffset VocSamplesEnd(ContainerFd fd, ContainerOffset from, ContainerOffset end,
                               std::uint64_t shortBy);
