@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -230,5 +231,17 @@ inline std::vector<float> ReadWav(const std::string& path, int* channels)
     sf_close(file);
     *channels = info.channels;
     return samples;
+}
+// The lines of a run's output that hold a warning, in order.
+inline std::vector<std::string> WarningLines(const std::string& out)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(out);
+    for (std::string line; std::getline(stream, line);) {
+        if (line.find("warning") != std::string::npos) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
 }
 } // namespace ostrel::test

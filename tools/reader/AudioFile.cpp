@@ -15,8 +15,10 @@
 #include "core/OutsideDocument.h"
 #include "core/PrintableText.h"
 #include "tools/reader/AudioDecoder.h"
+#include "tools/reader/BytesAfterAudio.h"
 #include "tools/reader/DataChunk.h"
 #include "tools/reader/FindAudioData.h"
+#include "tools/reader/FlacDecoder.h"
 #include "tools/reader/MpegDecoderOpen.h"
 #include "tools/reader/MpegStart.h"
 #include "tools/reader/SndfileView.h"
@@ -67,10 +69,7 @@ std::vector<std::string> MpegWarnings(const MpegStart& mpeg)
                            " were left out too");
     }
     if (mpeg.unreadAt > 0) {
-        warnings.push_back(": the " + std::to_string(mpeg.unreadBytes) + " bytes after byte " +
-                           std::to_string(mpeg.unreadAt) +
-                           " were not read as audio, as no frame of the stream follows within " +
-                           std::to_string(kMpegGapBytes) + " bytes");
+        warnings.push_back(NotReadAsAudio(mpeg.unreadBytes, FileOffset(mpeg.unreadAt)));
     }
     return warnings;
 }
@@ -164,10 +163,10 @@ std::uint64_t DeclaredFrames(const std::optional<DataChunk>& data, const SF_INFO
 }
 
 // The decoder of the host's own that reads the file at fd, of fileBytes, whose MPEG audio (where it is
-// MPEG audio) starts as mpeg says; none where the library reads the file.
-std::unique_ptr<AudioDecoder> OwnDecoderFor(int /*fd*/, off_t /*fileBytes*/, const MpegStart& /*mpeg*/)
+// MPEG audio) starts as mpeg says, after the file's ID3v2 tags; none where the library reads the file.
+std::unique_ptr<AudioDecoder> OwnDecoderFor(int fd, off_t fileBytes, const MpegStart& mpeg)
 {
-    return nullptr;
+    return FlacDecoder::Open(fd, FileOffset(mpeg.tagsEnd), FileOffset(fileBytes));
 }
 
 } // namespace
