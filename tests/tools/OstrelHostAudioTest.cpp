@@ -32,21 +32,25 @@
 #include "support/TempDir.h"
 #include "support/XvfbServer.h"
 #include "tests/core/FileSizeLimit.h"
+#include "tests/tools/ContainerBytes.h"
 #include "tests/tools/DecodedByMpg123.h"
 #include "tests/tools/FlacStreams.h"
 #include "tests/tools/HostRun.h"
 #include "tests/tools/MpegTagBytes.h"
 
 namespace {
+using ostrel::test::Chunk;
 using ostrel::test::DecodedByMpg123;
 using ostrel::test::EmptyId3Tags;
 using ostrel::test::FolderEntries;
 using ostrel::test::HostRun;
 using ostrel::test::Id3;
 using ostrel::test::Id3WithFooter;
+using ostrel::test::Number;
 using ostrel::test::ReadWholeFile;
 using ostrel::test::ShellQuoted;
 using ostrel::test::TempDir;
+using ostrel::test::VocBlock;
 using ostrel::test::WarningLines;
 using ostrel::test::WriteWav;
 
@@ -64,25 +68,6 @@ HostRun RenderBypassed(const TempDir& dir, const std::vector<float>& samples, co
     const std::string in = dir.File("in.wav");
     WriteWav(in, 48000, 1, samples);
     return Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
-}
-
-// The number's bytes, least significant first unless bigEndian.
-std::string Number(std::uint64_t value, int bytes, bool bigEndian = false)
-{
-    std::string text(std::size_t(bytes), '\0');
-    for (int k = 0; k < bytes; ++k) {
-        text[std::size_t(bigEndian ? bytes - 1 - k : k)] = char((value >> (8 * k)) & 0xFF);
-    }
-    return text;
-}
-
-// A chunk whose size field says declared (the body's size when none is given), padded to an even
-// length unless told not to.
-std::string Chunk(const char* id, const std::string& body, std::optional<std::uint64_t> declared = {},
-                  bool bigEndian = false)
-{
-    const std::string pad = body.size() % 2 ? std::string(1, '\0') : std::string();
-    return id + Number(declared.value_or(body.size()), 4, bigEndian) + body + pad;
 }
 
 // A PCM (tag 1) or IEEE float (tag 3) fmt chunk at 48 kHz.
@@ -289,12 +274,6 @@ std::string Wve()
 short Ramp(int i)
 {
     return short(100 * (i % 64));
-}
-
-// A VOC block: its type, its body's size in 3 bytes, and the body.
-std::string VocBlock(int type, const std::string& body)
-{
-    return char(type) + Number(body.size(), 3) + body;
 }
 
 // A VOC block of type 9 of the samples' bytes, in a format of the rate, bits, channels and coding (0 8-bit

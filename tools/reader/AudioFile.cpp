@@ -95,7 +95,8 @@ std::string Unread(int fd, off_t length, const MpegStart& mpeg, int libraryError
         // The library says of MPEG audio it cannot decode that the file is missing or no regular file.
         return " is damaged or cut short: it holds no MPEG audio frame that can be decoded";
     }
-    if (std::string tags = TagsRefusal(fd, length, mpeg.tagsEnd, libraryError != SF_ERR_UNRECOGNISED_FORMAT);
+    if (std::string tags = TagsRefusal(fd, FileOffset(length), FileOffset(mpeg.tagsEnd),
+                                       libraryError != SF_ERR_UNRECOGNISED_FORMAT);
         !tags.empty()) {
         return tags;
     }
@@ -148,7 +149,7 @@ std::uint64_t DeclaredFrames(const std::optional<DataChunk>& data, const SF_INFO
     const int frameBytes = BytesPerSample(info.format) * info.channels;
     const bool countTaken = !(data->framesOfCodedOnly && frameBytes > 0);
     std::uint64_t declared = std::max(found, countTaken ? data->frames.value_or(0) : 0);
-    const sf_count_t end = SamplesEnd(*data, source);
+    const ViewOffset end = SamplesEnd(*data, source);
     const std::uint64_t held = data->start < end ? std::uint64_t(end - data->start) : 0;
     if (data->bytes && frameBytes > 0) {
         declared = std::max(declared, *data->bytes / std::uint64_t(frameBytes));
@@ -206,7 +207,8 @@ bool AudioFile::Open(const std::string& path, std::string* error)
     fstat(source->fd, &identity);
     source->fileBytes = identity.st_size;
     source->length = identity.st_size;
-    std::optional<DataChunk> data = DataBehindTags(source->fd, source->length, Id3TagsEnd(source->fd));
+    std::optional<DataChunk> data =
+        DataBehindTags(source->fd, FileOffset(source->length), FileOffset(Id3TagsEnd(source->fd)));
     if (data && !data->refused.empty()) {
         *error = shown + data->refused;
         return false;

@@ -52,23 +52,29 @@ std::string VocFormatRefusal(const VocFormat& format)
     return "";
 }
 
+// A block, its size as its header declares it, and where its bytes end: where that size says, or, for the
+// first block of samples, where the search for what follows them finds (VocSamplesEnd).
 struct VocBlock {
     int type = kVocEnd;
-    off_t body = 0;
-    std::uint64_t size = 0; // as declared
-    std::uint64_t held = 0; // of those in the file
+    ContainerOffset body;
+    std::uint64_t size = 0;
+    ContainerOffset end;    // past the file's end in a block cut short
+    std::uint64_t held = 0; // of its bytes, those in the file
+
+    std::uint64_t Bytes() const { return std::uint64_t(end - body); }
 };
 
-// The block at; none where the file ends in its header.
-std::optional<VocBlock> VocBlockAt(ContainerFd fd, off_t at, off_t length)
+// The block at of a file that ends at fileEnd; none where the file ends in its header.
+std::optional<VocBlock> VocBlockAt(ContainerFd fd, ContainerOffset at, ContainerOffset fileEnd)
 {
     const std::optional<std::uint64_t> type = fd.NumberAt(at, 1, false);
     const std::optional<std::uint64_t> size = fd.NumberAt(at + 1, 3, false);
     if (!type || !size) {
         return std::nullopt;
     }
-    const off_t body = at + kVocBlockHeader;
-    return VocBlock{int(*type), body, *size, std::min<std::uint64_t>(*size, std::uint64_t(length - body))};
+    const ContainerOffset body = at + kVocBlockHeader;
+    const ContainerOffset end = body + std::int64_t(*size);
+    return VocBlock{int(*type), body, *size, end, std::uint64_t(std::min(end, fileEnd) - body)};
 }
 
 // The format of a block of type 1 whose lead bytes are lead, after the block of type 8 extended (if
@@ -174,36 +180,44 @@ std::vector<unsigned char> VocMadeBlock(const VocFormat& format, std::uint64_t h
     return made;
 }
 
+// Where the view that pieces lay out ends.
+ViewOffset ViewEnd(const std::vector<ViewPiece>& pieces)
+{
+    return pieces.back().at + pieces.back().bytes;
+}
+
 } // namespace
 
-std::optional<DataChunk> VocData(ContainerFd fd, off_t length)
+std::optional<DataChunk> VocData(ContainerFd fd, ContainerOffset end)
 {
-    const std::optional<std::uint64_t> first = fd.NumberAt(20, 2, false);
-    if (!first || *first < kVocMagic.size() || off_t(*first) > length) {
+    const std::optional<std::uint64_t> first = fd.NumberAt(ContainerOffset(20), 2, false);
+    if (!first || *first < kVocMagic.size() || std::int64_t(*first) > end.Bytes()) {
         return std::nullopt;
     }
+    // The file's header, then the block the view makes, then the samples, then the end the view makes.
+    const ViewOffset madeAt = fd.InView(ContainerOffset(std::int64_t(*first)));
     DataChunk data;
-    data.start = off_t(*first) + off_t(kVocMadeBlock);
-    data.pieces = {{0, 0, off_t(*first)}, {off_t(*first), 0, sf_count_t(kVocMadeBlock), true}};
+    data.start = madeAt + std::int64_t(kVocMadeBlock);
+    data.pieces = {ViewPiece::OfFile(ViewOffset(0), fd.InFile(ContainerOffset(0)), madeAt.Bytes()),
+                   ViewPiece::Made(madeAt, 0, std::int64_t(kVocMadeBlock))};
     std::optional<VocFormat> format;
     std::optional<std::uint32_t> extended; // a block of type 8's, for the block of type 1 after it
     std::uint64_t declared = 0;
     bool certain = false; // that the blocks from at on are ones, whatever their samples hold
-    off_t at = off_t(*first);
-    for (std::size_t blocks = 0; at < length; ++blocks) {
-        std::optional<VocBlock> block = VocBlockAt(fd, at, length);
+    ContainerOffset at{std::int64_t(*first)};
+    for (std::size_t blocks = 0; at < end; ++blocks) {
+        std::optional<VocBlock> block = VocBlockAt(fd, at, end);
         if (!block || block->type == kVocEnd) {
             break; // the end, or a header cut short
         }
         if (!certain &&
             (block->type == kVocSamples || block->type == kVocMore || block->type == kVocFormatted) &&
-            block->held == block->size) {
-            block->size =
-                std::uint64_t(VocSamplesEnd(fd, block->body + off_t(block->size), length) - block->body);
-            block->held = block->size;
+            block->end <= end) {
+            block->end = VocSamplesEnd(fd, block->end, end);
+            block->held = block->Bytes();
             certain = true;
         }
-        at = block->body + off_t(block->held);
+        at = block->body + std::int64_t(block->held);
         const std::optional<std::uint32_t> before = std::exchange(extended, std::nullopt);
         std::uint64_t lead = 0;
         if (blocks == kVocMaxBlocks) {
@@ -220,7 +234,7 @@ std::optional<DataChunk> VocData(ContainerFd fd, off_t length)
             if (!blockFormat && !format) {
                 return std::nullopt;
             } else if (!blockFormat) {
-                declared += block->size - std::min(block->size, lead);
+                declared += block->Bytes() - std::min(block->Bytes(), lead);
                 break; // cut short in the block's format
             }
             data.refused = before && block->type == kVocSamples ? VocCodingsClash(fd, *block, *before) : "";
@@ -240,16 +254,17 @@ std::optional<DataChunk> VocData(ContainerFd fd, off_t length)
             data.refused = VocKindRefusal(block->type);
             return data;
         }
-        declared += block->size - lead;
-        data.pieces.push_back({data.pieces.back().at + data.pieces.back().bytes, block->body + off_t(lead),
-                               sf_count_t(block->held - lead)});
+        declared += block->Bytes() - lead;
+        data.pieces.push_back(ViewPiece::OfFile(ViewEnd(data.pieces),
+                                                fd.InFile(block->body + std::int64_t(lead)),
+                                                std::int64_t(block->held - lead)));
     }
     if (!format) {
         return std::nullopt;
     }
-    data.samplesEnd = data.pieces.back().at + data.pieces.back().bytes;
+    data.samplesEnd = ViewEnd(data.pieces);
     data.bytes = declared;
-    data.made = VocMadeBlock(*format, std::uint64_t(data.samplesEnd - data.start));
-    data.pieces.push_back({data.samplesEnd, off_t(kVocMadeBlock), 1, true});
+    data.made = VocMadeBlock(*format, std::uint64_t(*data.samplesEnd - data.start));
+    data.pieces.push_back(ViewPiece::Made(*data.samplesEnd, kVocMadeBlock, 1));
     return data;
 }

@@ -1,8 +1,6 @@
 // VOC files: blocks of samples read as one, without the headers between them.
 #pragma once
 
-#include <sys/types.h>
-
 #include <optional>
 #include <string_view>
 
@@ -22,4 +20,4 @@ constexpr std::string_view kVocMagic = "Creative Voice File\x1A";
 // samples the host does not render (VocFormatRefusal), whose blocks of type 8 and 1 give two codings
 // (VocCodingsClash), or whose samples go on in a block the view cannot join, naming what it is: silence,
 // a repeat, or another format, by the fields that differ.
-std::optional<DataChunk> VocData(ContainerFd fd, off_t length);
+std::optional<DataChunk> VocData(ContainerFd fd, ContainerOffset end);

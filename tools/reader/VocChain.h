@@ -2,11 +2,9 @@
 // them end.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
+#include <optional>
 #include <span>
-#include <utility>
 
 #include "tools/reader/ContainerFd.h"
 #include "tools/reader/VocKinds.h"
@@ -21,18 +19,22 @@ constexpr std::size_t kVocMaxBlocks = std::size_t(1) << 22;
 enum class VocLeads : unsigned char { kNowhere, kToTheEnd, kPastTheEnd, kToNext };
 struct VocStep {
     VocLeads leads = VocLeads::kNowhere;
-    off_t next = 0;
+    ContainerOffset next = ContainerOffset(0);
 };
 // The bytes at a block's start that say whether it is one: its header, and a coding in its body.
 constexpr std::size_t kVocShapeBytes = kVocBlockHeader + kVocFormatBytes;
 
-// Where the block at at, of a file of length bytes, whose first bytes are head (kVocShapeBytes, fewer
+// Where the block at at, of a file that ends at end, whose first bytes are head (kVocShapeBytes, fewer
 // where the file ends sooner), leads.
-VocStep VocStepAt(std::span<const unsigned char> head, off_t at, off_t length);
+VocStep VocStepAt(std::span<const unsigned char> head, ContainerOffset at, ContainerOffset end);
 
-// The first places in bytes (a file's tail, which starts at first in the file and runs to its end) from
-// which a chain of blocks leads to the end exactly and past it; -1 for none.
-std::pair<off_t, off_t> VocChainsIn(std::span<const unsigned char> bytes, off_t first);
+// The first places in bytes (a file's tail, which starts at first and runs to the file's end) from which a
+// chain of blocks leads to the end exactly and past it; none for none.
+struct VocChains {
+    std::optional<ContainerOffset> toTheEnd;
+    std::optional<ContainerOffset> pastTheEnd;
+};
+VocChains VocChainsIn(std::span<const unsigned char> bytes, ContainerOffset first);
 
 // Where the samples of a block whose size ends them at from, inside the file, end: there where a chain
 // of blocks leads from there to the file's end exactly, as the chunk containers' samples of no known size
@@ -40,4 +42,4 @@ std::pair<off_t, off_t> VocChainsIn(std::span<const unsigned char> bytes, off_t 
 // the file's last 16 MB, are samples too; failing that, those up to where a chain cut short by the
 // file's end starts (a file cut short in a later block), or all bytes to the end. From where the file's
 // last bytes cannot be read.
-off_t VocSamplesEnd(ContainerFd fd, off_t from, off_t length);
+ContainerOffset VocSamplesEnd(ContainerFd fd, ContainerOffset from, ContainerOffset end);

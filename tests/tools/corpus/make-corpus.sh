@@ -38,10 +38,20 @@ quoted() {
   printf '%s' "$out"
 }
 
-# One manifest row: file, writer, version, command, reference decoder, warnings ("-" for none; several
-# are joined by " | "; {in} stands for the input's name as given to ostrel-host).
+# One manifest row: file, writer, version, command, reference, why the reference is not the reference
+# decoder's plain reading of the row's own file ("-" where it is), warnings ("-" for none; several are
+# joined by " | "; {in} stands for the input's name as given to ostrel-host).
+#
+# A reference is "DECODER [FILE] [OPERATION...]": what the decoder, libsndfile or mpg123 (the gapless
+# MPEG decoder, as the mpg123 program configures it), reads of FILE (the row's own file where none is
+# named), with each operation applied in turn:
+#   first=N     only the first N frames;
+#   silence=F+N the N frames from frame F on made silence (a damaged frame in the undamaged file's
+#               reading);
+#   insert=F+N  N frames of silence inserted before frame F (a frame the decoder skipped, in its reading
+#               of the damaged file).
 add_row() {
-  printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$(version_of "$2")" "$3" "$4" "$5" >>"$manifest"
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$(version_of "$2")" "$3" "$4" "$5" "$6" >>"$manifest"
 }
 
 # A file a writer wrote whose first bytes are its error message is no file of the corpus.
@@ -52,22 +62,22 @@ check_written() {
   fi
 }
 
-# to_file NAME WRITER REFERENCE WARNING COMMAND...: the writer writes NAME itself.
+# to_file NAME WRITER REFERENCE WHY WARNING COMMAND...: the writer writes NAME itself.
 to_file() {
-  local name=$1 writer=$2 reference=$3 warning=$4
-  shift 4
+  local name=$1 writer=$2 reference=$3 why=$4 warning=$5
+  shift 5
   "$@"
   check_written "$name"
-  add_row "$name" "$writer" "$(quoted "$@")" "$reference" "$warning"
+  add_row "$name" "$writer" "$(quoted "$@")" "$reference" "$why" "$warning"
 }
 
-# to_pipe NAME WRITER REFERENCE WARNING COMMAND...: the writer writes to its standard output, a pipe.
+# to_pipe NAME WRITER REFERENCE WHY WARNING COMMAND...: the writer writes to its standard output, a pipe.
 to_pipe() {
-  local name=$1 writer=$2 reference=$3 warning=$4
-  shift 4
+  local name=$1 writer=$2 reference=$3 why=$4 warning=$5
+  shift 5
   "$@" | cat >"$name"
   check_written "$name"
-  add_row "$name" "$writer" "${pipe_link:-}$(quoted "$@") | cat > $name" "$reference" "$warning"
+  add_row "$name" "$writer" "${pipe_link:-}$(quoted "$@") | cat > $name" "$reference" "$why" "$warning"
 }
 
 # The frames libsndfile reads from a file, to the end of what it holds.
@@ -83,21 +93,21 @@ frames_read() {
   echo $(($(stat -c %s "$raw") / 4 / channels))
 }
 
-# cut_short NAME WRITER [OFFSET BYTES]: a copy of NAME cut to 60% of its bytes, inside its samples (the
-# headers are a few dozen bytes, the samples thousands), which holds the whole file's first frames, with
-# the warning that the header declares more. Where libsndfile does not open the copy (a VOC file), the
+# cut_short NAME WRITER [OFFSET BYTES WHY]: a copy of NAME cut to 60% of its bytes, inside its samples
+# (the headers are a few dozen bytes, the samples thousands), which holds the whole file's first frames,
+# with the warning that the header declares more. Where libsndfile does not read all of them (WHY), the
 # frames held are the whole frames after the samples' OFFSET, of BYTES each.
 cut_short() {
-  local name=$1 writer=$2 cut="cut-${1}" size declared held
+  local name=$1 writer=$2 cut="cut-${1}" size declared held why=$none
   size=$(stat -c %s "$name")
   declared=$(frames_read "$name")
   head -c $((size * 6 / 10)) "$name" >"$cut"
   if (($# > 2)); then
-    held=$(((size * 6 / 10 - $3) / $4))
+    held=$(((size * 6 / 10 - $3) / $4)) why="$5; the count is every whole frame the copy holds"
   else
     held=$(frames_read "$cut")
   fi
-  add_row "$cut" "$writer" "head -c $((size * 6 / 10)) $name > $cut" "$sf $name $held" \
+  add_row "$cut" "$writer" "head -c $((size * 6 / 10)) $name > $cut" "$sf $name first=$held" "$why" \
     "{in} holds fewer frames than its header declares ($held of $declared; cut short?); only those were rendered"
 }
 
@@ -109,6 +119,8 @@ none=-
 caf_samples_at() {
   echo $(($(grep -obUa data "$1" | head -n 1 | cut -d : -f 1) + 16))
 }
+cut_caf="libsndfile reads fewer frames of a CAF file cut short than it holds, and opens none of ffmpeg's"
+cut_voc="libsndfile does not open a VOC file cut short"
 
 # The sources: tones and noise of a quarter of a second or so, at the rates each format takes.
 sox -R -n -r 8000 -c 1 -b 16 mono8k.wav synth 0.25 sine 440 vol 0.7
@@ -133,7 +145,7 @@ for spec in "wav:16:" "wav:32:floating-point" "wav:8:u-law" "w64:16:" "aiff:16:"
   stem="sox-${type}${bits:+-$bits}${encoding:+-$encoding}"
   comment=()
   [[ $type == wav || $type == aiff ]] && comment=(--comment "Ostrel corpus")
-  to_file "$stem.$type" sox "$sf" "$none" sox -R -D -V1 "$source" "${comment[@]}" "${options[@]}" \
+  to_file "$stem.$type" sox "$sf" "$none" "$none" sox -R -D -V1 "$source" "${comment[@]}" "${options[@]}" \
     "$stem.$type"
   # sox writes these only to a file.
   [[ $type =~ ^(voc|avr)$ ]] && continue
@@ -143,15 +155,15 @@ for spec in "wav:16:" "wav:32:floating-point" "wav:8:u-law" "w64:16:" "aiff:16:"
   reference="$sf $stem.$type" warning=$none
   [[ $type == caf ]] && reference=$sf warning="{in} holds no audio; the output is empty"
   [[ $type == w64 ]] && reference=$sf
-  to_pipe "$stem-piped.$type" sox "$reference" "$warning" sox -R -D -V1 "$source" "${comment[@]}" \
+  to_pipe "$stem-piped.$type" sox "$reference" "$none" "$warning" sox -R -D -V1 "$source" "${comment[@]}" \
     "${options[@]}" -t "$type" -
 done
 for name in sox-wav-16.wav sox-w64-16.w64 sox-aiff-16.aiff sox-aifc-16.aifc sox-au-16.au \
   sox-8svx-8.8svx sox-avr-16.avr sox-sph-16.sph; do
   cut_short "$name" sox
 done
-cut_short sox-caf-16.caf sox "$(caf_samples_at sox-caf-16.caf)" 2
-cut_short sox-voc-8.voc sox 32 1
+cut_short sox-caf-16.caf sox "$(caf_samples_at sox-caf-16.caf)" 2 "$cut_caf"
+cut_short sox-voc-8.voc sox 32 1 "$cut_voc"
 
 # ffmpeg, bit-exact: no encoder strings of its version.
 ff=(ffmpeg -nostdin -hide_banner -loglevel error -i)
@@ -163,28 +175,33 @@ for spec in "wav:pcm_s16le:wav:-metadata title=Ostrel -write_bext 1" "wav:pcm_f3
   IFS=: read -r suffix codec muxer extra <<<"$spec"
   read -r -a extras <<<"$extra"
   stem="ffmpeg-${suffix}-${codec}"
-  to_file "$stem.$suffix" ffmpeg "$sf" "$none" "${ff[@]}" mono8k.wav "${bitexact[@]}" -c:a "$codec" \
+  to_file "$stem.$suffix" ffmpeg "$sf" "$none" "$none" "${ff[@]}" mono8k.wav "${bitexact[@]}" -c:a "$codec" \
     "${extras[@]}" -f "$muxer" "$stem.$suffix"
-  to_pipe "$stem-piped.$suffix" ffmpeg "$sf $stem.$suffix" "$none" "${ff[@]}" mono8k.wav "${bitexact[@]}" \
+  # ffmpeg's RF64 and CAF to a pipe give no length (a ds64 chunk of zeros, a data size of all ones),
+  # which libsndfile takes for no frames, or does not open.
+  why=$none
+  [[ $suffix == rf64 ]] && why="libsndfile reads no frames of RF64 whose ds64 sizes a pipe left 0"
+  [[ $suffix == caf ]] && why="libsndfile does not open CAF whose data size a pipe left all ones"
+  to_pipe "$stem-piped.$suffix" ffmpeg "$sf $stem.$suffix" "$why" "$none" "${ff[@]}" mono8k.wav "${bitexact[@]}" \
     -c:a "$codec" "${extras[@]}" -f "$muxer" pipe:1
 done
 for name in ffmpeg-wav-pcm_s16le.wav ffmpeg-rf64-pcm_s16le.rf64 ffmpeg-w64-pcm_s16le.w64 \
   ffmpeg-aiff-pcm_s16be.aiff ffmpeg-au-pcm_s16be.au; do
   cut_short "$name" ffmpeg
 done
-cut_short ffmpeg-voc-pcm_u8.voc ffmpeg 32 1
-cut_short ffmpeg-caf-pcm_s16le.caf ffmpeg "$(caf_samples_at ffmpeg-caf-pcm_s16le.caf)" 2
-to_file ffmpeg-mp3.mp3 ffmpeg mpg123 "$none" "${ff[@]}" stereo44k.wav "${bitexact[@]}" -c:a libmp3lame \
+cut_short ffmpeg-voc-pcm_u8.voc ffmpeg 32 1 "$cut_voc"
+cut_short ffmpeg-caf-pcm_s16le.caf ffmpeg "$(caf_samples_at ffmpeg-caf-pcm_s16le.caf)" 2 "$cut_caf"
+to_file ffmpeg-mp3.mp3 ffmpeg mpg123 "$none" "$none" "${ff[@]}" stereo44k.wav "${bitexact[@]}" -c:a libmp3lame \
   -b:a 64k ffmpeg-mp3.mp3
-to_pipe ffmpeg-mp3-piped.mp3 ffmpeg mpg123 "$none" "${ff[@]}" stereo44k.wav "${bitexact[@]}" -c:a libmp3lame \
+to_pipe ffmpeg-mp3-piped.mp3 ffmpeg mpg123 "$none" "$none" "${ff[@]}" stereo44k.wav "${bitexact[@]}" -c:a libmp3lame \
   -b:a 64k -f mp3 pipe:1
-to_file ffmpeg-mp3-ape.mp3 ffmpeg mpg123 "$none" "${ff[@]}" stereo44k.wav "${bitexact[@]}" -c:a libmp3lame \
+to_file ffmpeg-mp3-ape.mp3 ffmpeg mpg123 "$none" "$none" "${ff[@]}" stereo44k.wav "${bitexact[@]}" -c:a libmp3lame \
   -b:a 64k -write_apetag 1 -metadata title=Ostrel ffmpeg-mp3-ape.mp3
 
 # flac (not in Ogg, which libsndfile does not read); in blocks of 256 samples, so that a copy cut short
 # holds whole frames (the others write the whole quarter second as one).
-to_file flac.flac flac "$sf" "$none" flac --silent --blocksize=256 --no-padding -T TITLE=Ostrel -o flac.flac mono8k.wav
-to_pipe flac-piped.flac flac "$sf flac.flac" "$none" flac --silent -T TITLE=Ostrel -c mono8k.wav
+to_file flac.flac flac "$sf" "$none" "$none" flac --silent --blocksize=256 --no-padding -T TITLE=Ostrel -o flac.flac mono8k.wav
+to_pipe flac-piped.flac flac "$sf flac.flac" "$none" "$none" flac --silent -T TITLE=Ostrel -c mono8k.wav
 cut_short flac.flac flac
 
 # libsndfile's own program; the type is the output name's suffix, so a pipe is a link of that name to
@@ -198,7 +215,7 @@ for spec in "wav:" "wav:-float32" "w64:" "rf64:" "aiff:" "aiff:-float32" "au:" "
   stem="sndfile-${suffix}${encoding}"
   reference=$sf
   [[ $suffix == mp3 ]] && reference=mpg123
-  to_file "$stem.$suffix" sndfile-convert "$reference" "$none" sndfile-convert "${options[@]}" mono8k.wav \
+  to_file "$stem.$suffix" sndfile-convert "$reference" "$none" "$none" sndfile-convert "${options[@]}" mono8k.wav \
     "$stem.$suffix"
   case $suffix in
   au | sf | paf | pvf | sds | avr | mpc | flac | ogg | mp3)
@@ -208,7 +225,7 @@ for spec in "wav:" "wav:-float32" "w64:" "rf64:" "aiff:" "aiff:-float32" "au:" "
     warning=$none
     # A MIDI sample dump written to a pipe declares a length of 0, which libsndfile reads as none.
     [[ $suffix == sds ]] && reference=$sf warning="{in} holds no audio; the output is empty"
-    to_pipe "$stem-piped.$suffix" sndfile-convert "$reference" "$warning" sndfile-convert "${options[@]}" \
+    to_pipe "$stem-piped.$suffix" sndfile-convert "$reference" "$none" "$warning" sndfile-convert "${options[@]}" \
       mono8k.wav "pipe.$suffix"
     ;;
   esac
@@ -218,7 +235,7 @@ for name in sndfile-wav.wav sndfile-wav-float32.wav sndfile-w64.w64 sndfile-rf64
   sndfile-avr.avr sndfile-wve-alaw.wve sndfile-mpc.mpc; do
   cut_short "$name" sndfile-convert
 done
-cut_short sndfile-caf.caf sndfile-convert "$(caf_samples_at sndfile-caf.caf)" 2
+cut_short sndfile-caf.caf sndfile-convert "$(caf_samples_at sndfile-caf.caf)" 2 "$cut_caf"
 
 pipe_link=
 
@@ -226,26 +243,26 @@ pipe_link=
 lame=(lame --quiet)
 # lame would make 44.1 kHz at 64 kbit/s 24 kHz: kept at 44.1 kHz, MPEG-1.
 lame44=(lame --quiet --resample 44.1)
-to_file lame-cbr-44k.mp3 lame mpg123 "$none" "${lame44[@]}" -b 64 stereo44k.wav lame-cbr-44k.mp3
-to_file lame-cbr-22k.mp3 lame mpg123 "$none" "${lame[@]}" -b 32 mono22k.wav lame-cbr-22k.mp3
-to_file lame-cbr-11k.mp3 lame mpg123 "$none" "${lame[@]}" -b 16 mono11k.wav lame-cbr-11k.mp3
-to_file lame-vbr-44k.mp3 lame mpg123 "$none" "${lame44[@]}" -V 6 stereo44k.wav lame-vbr-44k.mp3
-to_file lame-vbr-22k.mp3 lame mpg123 "$none" "${lame[@]}" -V 6 mono22k.wav lame-vbr-22k.mp3
-to_file lame-vbr-11k.mp3 lame mpg123 "$none" "${lame[@]}" -V 6 mono11k.wav lame-vbr-11k.mp3
-to_file lame-abr-44k.mp3 lame mpg123 "$none" "${lame44[@]}" --abr 48 stereo44k.wav lame-abr-44k.mp3
-to_file lame-cbr-44k-no-info.mp3 lame mpg123 "$none" "${lame44[@]}" -t -b 64 stereo44k.wav lame-cbr-44k-no-info.mp3
-to_file lame-cbr-22k-no-info.mp3 lame mpg123 "$none" "${lame[@]}" -t -b 32 mono22k.wav lame-cbr-22k-no-info.mp3
-to_file lame-vbr-44k-no-xing.mp3 lame mpg123 "$none" "${lame44[@]}" -t -V 6 stereo44k.wav lame-vbr-44k-no-xing.mp3
-to_file lame-cbr-44k-crc.mp3 lame mpg123 "$none" "${lame44[@]}" -p -b 64 stereo44k.wav lame-cbr-44k-crc.mp3
-to_file lame-vbr-22k-crc.mp3 lame mpg123 "$none" "${lame[@]}" -p -V 6 mono22k.wav lame-vbr-22k-crc.mp3
-to_file lame-id3v1.mp3 lame mpg123 "$none" "${lame44[@]}" -b 64 --id3v1-only --tt Ostrel --ta Corpus \
+to_file lame-cbr-44k.mp3 lame mpg123 "$none" "$none" "${lame44[@]}" -b 64 stereo44k.wav lame-cbr-44k.mp3
+to_file lame-cbr-22k.mp3 lame mpg123 "$none" "$none" "${lame[@]}" -b 32 mono22k.wav lame-cbr-22k.mp3
+to_file lame-cbr-11k.mp3 lame mpg123 "$none" "$none" "${lame[@]}" -b 16 mono11k.wav lame-cbr-11k.mp3
+to_file lame-vbr-44k.mp3 lame mpg123 "$none" "$none" "${lame44[@]}" -V 6 stereo44k.wav lame-vbr-44k.mp3
+to_file lame-vbr-22k.mp3 lame mpg123 "$none" "$none" "${lame[@]}" -V 6 mono22k.wav lame-vbr-22k.mp3
+to_file lame-vbr-11k.mp3 lame mpg123 "$none" "$none" "${lame[@]}" -V 6 mono11k.wav lame-vbr-11k.mp3
+to_file lame-abr-44k.mp3 lame mpg123 "$none" "$none" "${lame44[@]}" --abr 48 stereo44k.wav lame-abr-44k.mp3
+to_file lame-cbr-44k-no-info.mp3 lame mpg123 "$none" "$none" "${lame44[@]}" -t -b 64 stereo44k.wav lame-cbr-44k-no-info.mp3
+to_file lame-cbr-22k-no-info.mp3 lame mpg123 "$none" "$none" "${lame[@]}" -t -b 32 mono22k.wav lame-cbr-22k-no-info.mp3
+to_file lame-vbr-44k-no-xing.mp3 lame mpg123 "$none" "$none" "${lame44[@]}" -t -V 6 stereo44k.wav lame-vbr-44k-no-xing.mp3
+to_file lame-cbr-44k-crc.mp3 lame mpg123 "$none" "$none" "${lame44[@]}" -p -b 64 stereo44k.wav lame-cbr-44k-crc.mp3
+to_file lame-vbr-22k-crc.mp3 lame mpg123 "$none" "$none" "${lame[@]}" -p -V 6 mono22k.wav lame-vbr-22k-crc.mp3
+to_file lame-id3v1.mp3 lame mpg123 "$none" "$none" "${lame44[@]}" -b 64 --id3v1-only --tt Ostrel --ta Corpus \
   stereo44k.wav lame-id3v1.mp3
-to_file lame-id3v2.mp3 lame mpg123 "$none" "${lame44[@]}" -b 64 --id3v2-only --tt Ostrel --ta Corpus \
+to_file lame-id3v2.mp3 lame mpg123 "$none" "$none" "${lame44[@]}" -b 64 --id3v2-only --tt Ostrel --ta Corpus \
   stereo44k.wav lame-id3v2.mp3
-to_file lame-id3v2-cover.mp3 lame mpg123 "$none" "${lame44[@]}" -b 64 --id3v2-only --tt Ostrel --ti cover.png \
+to_file lame-id3v2-cover.mp3 lame mpg123 "$none" "$none" "${lame44[@]}" -b 64 --id3v2-only --tt Ostrel --ti cover.png \
   stereo44k.wav lame-id3v2-cover.mp3
-to_pipe lame-cbr-44k-piped.mp3 lame mpg123 "$none" "${lame44[@]}" -b 64 stereo44k.wav -
-to_pipe lame-vbr-22k-piped.mp3 lame mpg123 "$none" "${lame[@]}" -V 6 mono22k.wav -
+to_pipe lame-cbr-44k-piped.mp3 lame mpg123 "$none" "$none" "${lame44[@]}" -b 64 stereo44k.wav -
+to_pipe lame-vbr-22k-piped.mp3 lame mpg123 "$none" "$none" "${lame[@]}" -V 6 mono22k.wav -
 
 # An APEv2 tag (header, one item, footer), which lame does not write, appended as players' taggers do.
 le32() {
@@ -260,7 +277,7 @@ ape_tag() {
   printf 'APETAGEX'; le32 2000; le32 $size; le32 1; le32 $((0x80000000)); le32 0; le32 0
 }
 { cat lame-cbr-44k.mp3; ape_tag; } >lame-ape.mp3
-add_row lame-ape.mp3 lame "cat lame-cbr-44k.mp3 + an APEv2 tag > lame-ape.mp3" mpg123 "$none"
+add_row lame-ape.mp3 lame "cat lame-cbr-44k.mp3 + an APEv2 tag > lame-ape.mp3" mpg123 "$none" "$none"
 
 # The frames the gapless decoder gives of a file (in CD format, whatever its own).
 decoded_frames() {
@@ -270,28 +287,30 @@ decoded_frames() {
 # Files joined with cat: one stream, with tags between them, and streams of other rates. Where ostrel-host
 # leaves frames out (past the first's Info count, or of another rate), it renders the first file's.
 join() {
-  local name=$1 reference=$2 warning=$3
-  shift 3
+  local name=$1 reference=$2 why=$3 warning=$4
+  shift 4
   cat "$@" >"$name"
-  add_row "$name" lame "cat $* > $name" "$reference" "$warning"
+  add_row "$name" lame "cat $* > $name" "$reference" "$why" "$warning"
 }
-join lame-joined-no-info.mp3 mpg123 "$none" lame-cbr-44k-no-info.mp3 lame-cbr-44k-no-info.mp3
+past_count="mpg123 reads on past the Info frame's count, into the second file"
+join lame-joined-no-info.mp3 mpg123 "$none" "$none" lame-cbr-44k-no-info.mp3 lame-cbr-44k-no-info.mp3
 cat lame-cbr-44k.mp3 lame-cbr-44k.mp3 >joined.mp3
-join lame-joined-info.mp3 "mpg123 lame-cbr-44k.mp3" \
+join lame-joined-info.mp3 "mpg123 lame-cbr-44k.mp3" "$past_count" \
   "{in}: $(($(decoded_frames joined.mp3 2) - $(decoded_frames lame-cbr-44k.mp3 2))) frames past the header's count were left out" \
   lame-cbr-44k.mp3 lame-cbr-44k.mp3
 "${lame44[@]}" -t -b 64 --id3v1-only --tt Ostrel stereo44k.wav first-id3v1.mp3
 "${lame44[@]}" -t -b 64 --id3v2-only --tt Ostrel --ti cover.png stereo44k.wav second-cover.mp3
 { cat first-id3v1.mp3; ape_tag; } >first-id3v1-ape.mp3
-join lame-joined-id3v1-id3v2-cover.mp3 mpg123 "$none" first-id3v1.mp3 second-cover.mp3
-join lame-joined-id3v1-ape-id3v2-cover.mp3 mpg123 "$none" first-id3v1-ape.mp3 second-cover.mp3
+join lame-joined-id3v1-id3v2-cover.mp3 mpg123 "$none" "$none" first-id3v1.mp3 second-cover.mp3
+join lame-joined-id3v1-ape-id3v2-cover.mp3 mpg123 "$none" "$none" first-id3v1-ape.mp3 second-cover.mp3
 { cat lame-id3v1.mp3; ape_tag; } >first-info-id3v1-ape.mp3
 cat first-info-id3v1-ape.mp3 lame-id3v2-cover.mp3 >joined.mp3
-join lame-joined-info-id3v1-ape-id3v2-cover.mp3 "mpg123 lame-id3v1.mp3" \
+join lame-joined-info-id3v1-ape-id3v2-cover.mp3 "mpg123 lame-id3v1.mp3" "$past_count" \
   "{in}: $(($(decoded_frames joined.mp3 2) - $(decoded_frames lame-id3v1.mp3 2))) frames past the header's count were left out" \
   first-info-id3v1-ape.mp3 lame-id3v2-cover.mp3
 # The other stream's frames are every frame's samples: the decoder trims none where no Info frame counts.
 join lame-joined-44k-then-22k.mp3 "mpg123 lame-cbr-44k-no-info.mp3" \
+  "mpg123 reads on past the change of format, into the second file's stream" \
   "{in}: $(decoded_frames lame-cbr-22k-no-info.mp3 1) frames of another stream (MPEG-2 layer III at 22050 Hz, 1 channel) after byte $(stat -c %s lame-cbr-44k-no-info.mp3) were left out" \
   lame-cbr-44k-no-info.mp3 lame-cbr-22k-no-info.mp3
 
@@ -300,7 +319,7 @@ if [[ -f $here/manifest.tsv ]]; then
   grep -v '^#' "$here/manifest.tsv" | cut -f 1 | while read -r name; do rm -f "$here/$name"; done
 fi
 {
-  printf '# file\twriter\tversion\tcommand\treference\twarnings\n'
+  printf '# file\twriter\tversion\tcommand\treference\twhy-not-plain\twarnings\n'
   cat "$manifest"
 } >"$here/manifest.tsv"
 cut -f 1 "$manifest" | while read -r name; do cp "$name" "$here/$name"; done
