@@ -20,8 +20,8 @@ inline std::string Number(std::uint64_t value, int bytes, bool bigEndian = false
 
 // A chunk of a 4-byte id and a 4-byte size, whose size field says declared (the body's size when none is
 // given), padded to an even length.
-inline std::string Chunk(const std::string& id, const std::string& body, std::optional<std::uint64_t> declared = {},
-                         bool bigEndian = false)
+inline std::string Chunk(const std::string& id, const std::string& body,
+                         std::optional<std::uint64_t> declared = {}, bool bigEndian = false)
 {
     const std::string pad = body.size() % 2 ? std::string(1, '\0') : std::string();
     return id + Number(declared.value_or(body.size()), 4, bigEndian) + body + pad;

@@ -270,6 +270,7 @@ INSTANTIATE_TEST_SUITE_P(OstrelHostFlac, DamagedFlac, ::testing::ValuesIn(kDamag
 // Bytes after the last frame, and what render says of them: tags, and a closing update of the STREAMINFO
 // block that libFLAC's encoder writes where it cannot go back (libsndfile's to a pipe), say nothing; other
 // bytes are named from where they start, the tags before the stream counted, and render as nothing.
+// Frames past the total, which libsndfile left out without a word, are left out so still.
 struct AfterRow {
     const char* name = "";
     std::string after = {};
@@ -277,6 +278,7 @@ struct AfterRow {
     bool totalKnown = true;
     std::size_t tagBytes = 0; // of an ID3v2 tag before the stream
     int bits = 16;
+    int frames = kLast + 1; // that the total counts, where fewer than the stream holds: the rest follow
 };
 
 // What libFLAC's encoder writes at its end to update the STREAMINFO block of the stream: its MD5
@@ -309,6 +311,8 @@ const AfterRow kAfterRows[] = {
     {"zeros_total_not_known", std::string(100, '\0'), true, false},
     {"an_id3v1_tag_total_not_known", ostrel::test::Id3v1(), false, false},
     {"stray_bytes_behind_an_id3v2_tag", "xy", true, true, 300},
+    {"frames_past_the_total", "", false, true, 0, 16, 30},
+    {"frames_past_the_total_then_stray_bytes", "abc", false, true, 0, 16, 30},
 };
 
 void PrintTo(const AfterRow& row, std::ostream* out)
@@ -324,18 +328,23 @@ TEST_P(BytesAfterFlacFrames, AreNoAudioAndNamedUnlessTags)
     const AfterRow& row = GetParam();
     const TestStream& made = Stream(row.bits);
     ASSERT_FALSE(made.read.damaged);
-    const std::string stream = row.totalKnown ? made.bytes : WithTotal(made.bytes, 0);
+    const std::string stream = !row.totalKnown ? WithTotal(made.bytes, 0)
+                               : row.frames <= kLast
+                                   ? WithTotal(made.bytes, std::uint64_t(row.frames) * kShape.blocksize)
+                                   : made.bytes;
     const std::string tags = row.tagBytes > 0 ? ostrel::test::Id3(row.tagBytes - 10) : "";
     TempDir dir("flacafter");
     const std::string in = dir.File(std::string(row.name) + ".flac");
     std::ofstream(in, std::ios::binary) << tags + stream + row.after;
     std::vector<std::string> warnings;
     if (row.named) {
-        warnings.push_back(": the " + std::to_string(row.after.size()) + " bytes after byte " +
-                           std::to_string(tags.size() + stream.size()) +
-                           " were not read as audio, as no frame of the stream follows within 65536 bytes");
+        const bool one = row.after.size() == 1;
+        warnings.push_back(": the " + std::to_string(row.after.size()) + (one ? " byte" : " bytes") +
+                           " after byte " + std::to_string(tags.size() + stream.size()) +
+                           (one ? " was" : " were") +
+                           " not read as audio, as no frame of the stream follows");
     }
-    ExpectRendered(in, dir.File("out.wav"), Expected(made, {}, kLast + 1), warnings);
+    ExpectRendered(in, dir.File("out.wav"), Expected(made, {}, row.frames), warnings);
 }
 
 INSTANTIATE_TEST_SUITE_P(OstrelHostFlac, BytesAfterFlacFrames, ::testing::ValuesIn(kAfterRows),

@@ -69,7 +69,9 @@ std::vector<std::string> MpegWarnings(const MpegStart& mpeg)
                            " were left out too");
     }
     if (mpeg.unreadAt > 0) {
-        warnings.push_back(NotReadAsAudio(mpeg.unreadBytes, FileOffset(mpeg.unreadAt)));
+        warnings.push_back(NotReadAsAudio(mpeg.unreadBytes, FileOffset(mpeg.unreadAt),
+                                          "no frame of the stream follows within " +
+                                              std::to_string(kMpegGapBytes) + " bytes"));
     }
     return warnings;
 }

@@ -3,7 +3,6 @@
 
 #include <optional>
 
-#include "tools/reader/MpegStart.h"
 #include "tools/reader/MpegTag.h"
 
 FileOffset TagsEndFrom(int fd, FileOffset at, FileOffset end)
@@ -14,9 +13,8 @@ FileOffset TagsEndFrom(int fd, FileOffset at, FileOffset end)
     return at;
 }
 
-std::string NotReadAsAudio(std::int64_t bytes, FileOffset at)
+std::string NotReadAsAudio(std::int64_t bytes, FileOffset at, const std::string& why)
 {
-    return ": the " + std::to_string(bytes) + " bytes after byte " + std::to_string(at.Bytes()) +
-           " were not read as audio, as no frame of the stream follows within " +
-           std::to_string(kMpegGapBytes) + " bytes";
+    return ": the " + std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes") + " after byte " +
+           std::to_string(at.Bytes()) + (bytes == 1 ? " was" : " were") + " not read as audio, as " + why;
 }

@@ -11,7 +11,7 @@
 // MpegTagAt knows it: ID3v1 and its extended block, APE, Lyrics3, ID3v2); at where none starts there.
 FileOffset TagsEndFrom(int fd, FileOffset at, FileOffset end);
 
-// The warning, after the file's name, for the bytes bytes from at on that were not read as audio, as no
-// frame of the stream starts among the first kMpegGapBytes of them: ": the 70000 bytes after byte 17135
-// were not read as audio, as no frame of the stream follows within 65536 bytes".
-std::string NotReadAsAudio(std::int64_t bytes, FileOffset at);
+// The warning, after the file's name, for the bytes bytes from at on that were not read as audio, and
+// why (what the reader found, or did not find, after them): ": the 3 bytes after byte 2780 were not read
+// as audio, as no frame of the stream follows", ": the 1 byte after byte 2862 was ...".
+std::string NotReadAsAudio(std::int64_t bytes, FileOffset at, const std::string& why);

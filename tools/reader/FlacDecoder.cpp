@@ -10,7 +10,6 @@
 
 #include "tools/reader/BytesAfterAudio.h"
 #include "tools/reader/HeaderNumbers.h"
-#include "tools/reader/MpegStart.h"
 
 namespace {
 
@@ -349,11 +348,10 @@ void FlacDecoder::NameBytesAfter(FileOffset at)
         return;
     }
     // Frames past the total follow the last, which libsndfile left out without a word too.
-    const FileOffset reach = std::min(tagsEnd + kMpegGapBytes, mEnd);
-    if (FlacFramesBetween(mFd, tagsEnd, reach, mEnd, mShape, 0).first || IsClosingUpdate(tagsEnd)) {
+    if (FlacFramesBetween(mFd, tagsEnd, mEnd, mEnd, mShape, 0).first || IsClosingUpdate(tagsEnd)) {
         return;
     }
-    mFound.push_back(NotReadAsAudio(mEnd - tagsEnd, tagsEnd));
+    mFound.push_back(NotReadAsAudio(mEnd - tagsEnd, tagsEnd, "no frame of the stream follows"));
 }
 
 bool FlacDecoder::Rewind()
