@@ -29,6 +29,7 @@ using ostrel::test::FlacShape;
 using ostrel::test::FlacTestSamples;
 using ostrel::test::HostRun;
 using ostrel::test::ReadByLibFlac;
+using ostrel::test::ReadByLibsndfile;
 using ostrel::test::ShellQuoted;
 using ostrel::test::TempDir;
 using ostrel::test::WarningLines;
@@ -351,23 +352,6 @@ INSTANTIATE_TEST_SUITE_P(OstrelHostFlac, BytesAfterFlacFrames, ::testing::Values
                          [](const ::testing::TestParamInfo<AfterRow>& info) {
                              return std::string(info.param.name);
                          });
-
-// What libsndfile reads of a FLAC file: every frame up to the STREAMINFO block's total, to the end where
-// that is 0; none where it does not open the file, which sf_strerror then says why of.
-std::optional<std::vector<float>> ReadByLibsndfile(const std::string& path)
-{
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file) {
-        return std::nullopt;
-    }
-    std::vector<float> samples, block(std::size_t(1024 * info.channels));
-    for (sf_count_t got; (got = sf_readf_float(file, block.data(), 1024)) > 0;) {
-        samples.insert(samples.end(), block.begin(), block.begin() + got * info.channels);
-    }
-    sf_close(file);
-    return samples;
-}
 
 // An undamaged FLAC file renders the very samples libsndfile reads of it, as it did through libsndfile:
 // of 8, 16 and 24 bits, of one channel and of two, its total known or not; one of other bits is refused
