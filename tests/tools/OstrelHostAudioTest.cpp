@@ -34,6 +34,7 @@
 #include "tests/core/FileSizeLimit.h"
 #include "tests/tools/ContainerBytes.h"
 #include "tests/tools/DecodedByMpg123.h"
+#include "tests/tools/FlacStreams.h"
 #include "tests/tools/HostRun.h"
 #include "tests/tools/MpegTagBytes.h"
 
@@ -50,6 +51,7 @@ using ostrel::test::ReadWholeFile;
 using ostrel::test::ShellQuoted;
 using ostrel::test::TempDir;
 using ostrel::test::VocBlock;
+using ostrel::test::WarningLines;
 using ostrel::test::WriteWav;
 
 // Long enough to catch a hang, far longer than any of these renders takes.
@@ -509,18 +511,6 @@ std::vector<std::string> ForeignLines(const std::string& out)
                             std::all_of(line.begin(), line.begin() + std::ptrdiff_t(colon),
                                         [](char c) { return c == ' ' || (c >= 'a' && c <= 'z'); });
         if (!report && !line.starts_with("ostrel-host: ")) {
-            lines.push_back(line);
-        }
-    }
-    return lines;
-}
-
-std::vector<std::string> WarningLines(const std::string& out)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(out);
-    for (std::string line; std::getline(stream, line);) {
-        if (line.find("warning") != std::string::npos) {
             lines.push_back(line);
         }
     }
@@ -2200,8 +2190,9 @@ long long SoundingWhenLooped(const std::string& path, long long frames)
 
 // The editor plays the frames of its input that render reads, however often it loops them: none past a
 // count that the library does not read (a sample dump's whole packets) or that ends the decoder's audio
-// (a Xing frame's), and all of them again at each pass. Each file holds louder frames after those,
-// which the library, or the MPEG decoder reading the whole stream without its Xing frame, reads; the
+// (a Xing frame's), a damaged FLAC frame as silence, and all of them again at each pass. Each file holds
+// louder frames after those, or in the damaged one, which the library, or the MPEG decoder reading the
+// whole stream without its Xing frame, reads (of the undamaged FLAC file); the
 // tests' plug-in shows the peak it was fed, which is the peak of what render reads, bypassed, and how
 // many of its samples were not 0, as many as in a second of that rendered file played over and over.
 TEST(OstrelHostAudio, TheEditorPlaysTheFramesThatRenderReads)
@@ -2218,6 +2209,14 @@ TEST(OstrelHostAudio, TheEditorPlaysTheFramesThatRenderReads)
     const int mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
     const std::string xing =
         Written(dir.File("w"), mp3, 44100, false, quietThenLoud).replace(29, 4, Number(3, 4, true));
+    // A FLAC file whose fifth frame of 4096 (as the library writes them) is loud, and damaged.
+    std::vector<short> quietButOneFrame(6 * 4096);
+    for (std::size_t i = 0; i < quietButOneFrame.size(); ++i) {
+        quietButOneFrame[i] = short((i / 4096 == 4 ? 16000 : 2000) * std::sin(0.05 * double(i)));
+    }
+    const std::string flac = Written(dir.File("w.flac"), SF_FORMAT_FLAC, 44100, false, quietButOneFrame);
+    std::string damagedFlac = flac;
+    damagedFlac[ostrel::test::ReadByLibFlac(flac).frames.at(4).at + 40] ^= 0x55;
     const struct {
         const char* name;
         std::string file, whole; // what the library or the decoder reads past the count in
@@ -2227,6 +2226,7 @@ TEST(OstrelHostAudio, TheEditorPlaysTheFramesThatRenderReads)
         // Zeros after the second frame, where the decoder loses its stream: known once read to there.
         {"stop.mp3", WithBytesAfterFrames(WithoutFirstFrame(xing), 2, std::string(1024, '\0')),
          WithoutFirstFrame(xing)},
+        {"damaged.flac", damagedFlac, flac},
     };
     const std::string script = dir.File("play.txt"), out = dir.File("out.wav"), dump = dir.File("dump.json");
     const std::string whole = dir.File("whole");

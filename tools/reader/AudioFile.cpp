@@ -15,10 +15,14 @@
 #include "core/OutsideDocument.h"
 #include "core/PrintableText.h"
 #include "tools/reader/AudioDecoder.h"
+#include "tools/reader/BytesAfterAudio.h"
+#include "tools/reader/DamageReport.h"
 #include "tools/reader/DataChunk.h"
 #include "tools/reader/FindAudioData.h"
+#include "tools/reader/FlacDecoder.h"
 #include "tools/reader/MpegDecoderOpen.h"
 #include "tools/reader/MpegStart.h"
+#include "tools/reader/OggHoles.h"
 #include "tools/reader/SndfileView.h"
 #include "tools/reader/TagsRefusal.h"
 
@@ -67,10 +71,9 @@ std::vector<std::string> MpegWarnings(const MpegStart& mpeg)
                            " were left out too");
     }
     if (mpeg.unreadAt > 0) {
-        warnings.push_back(": the " + std::to_string(mpeg.unreadBytes) + " bytes after byte " +
-                           std::to_string(mpeg.unreadAt) +
-                           " were not read as audio, as no frame of the stream follows within " +
-                           std::to_string(kMpegGapBytes) + " bytes");
+        warnings.push_back(NotReadAsAudio(mpeg.unreadBytes, FileOffset(mpeg.unreadAt),
+                                          "no frame of the stream follows within " +
+                                              std::to_string(kMpegGapBytes) + " bytes"));
     }
     return warnings;
 }
@@ -164,10 +167,18 @@ std::uint64_t DeclaredFrames(const std::optional<DataChunk>& data, const SF_INFO
 }
 
 // The decoder of the host's own that reads the file at fd, of fileBytes, whose MPEG audio (where it is
-// MPEG audio) starts as mpeg says; none where the library reads the file.
-std::unique_ptr<AudioDecoder> OwnDecoderFor(int /*fd*/, off_t /*fileBytes*/, const MpegStart& /*mpeg*/)
+// MPEG audio) starts as mpeg says, after the file's ID3v2 tags; none where the library reads the file.
+std::unique_ptr<AudioDecoder> OwnDecoderFor(int fd, off_t fileBytes, const MpegStart& mpeg)
 {
-    return nullptr;
+    return FlacDecoder::Open(fd, FileOffset(mpeg.tagsEnd), FileOffset(fileBytes));
+}
+
+// Whether the library reads the file as Ogg Vorbis or Opus, whose pages it reads on past a hole.
+bool IsOgg(int format)
+{
+    const int coding = format & SF_FORMAT_SUBMASK;
+    return (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG &&
+           (coding == SF_FORMAT_VORBIS || coding == SF_FORMAT_OPUS);
 }
 
 } // namespace
@@ -187,6 +198,7 @@ void AudioFile::Close()
     }
     mDecoder.reset();
     mSource.reset();
+    mSilences = SilenceSplices();
     mWarnings.clear();
     mLeftOutAudio = false;
     mEndReached = false;
@@ -262,10 +274,40 @@ bool AudioFile::Open(const std::string& path, std::string* error)
         mWarnings.insert(mWarnings.end(), mpegWarnings.begin(), mpegWarnings.end());
         mLeftOutAudio = !mpegWarnings.empty();
         mSource->mpeg = mpeg;
+        if (IsOgg(info.format)) {
+            TakeOggDamage(
+                OggReadingOf(mSource->fd, FileOffset(mpeg.tagsEnd), FileOffset(mSource->fileBytes)));
+        }
         return true;
     }
     sf_close(file);
     return false;
+}
+
+void AudioFile::TakeOggDamage(const OggReading& ogg)
+{
+    std::vector<SilenceSplices::Splice> splices;
+    DamageReport damage;
+    std::int64_t lengthChange = 0;
+    for (const OggHole& hole : ogg.holes) {
+        if (hole.silenced) {
+            splices.push_back({hole.libraryFrame, hole.frames});
+        }
+        damage.Add({hole.at, hole.frame, hole.frames, hole.silenced});
+        lengthChange += hole.lengthChange;
+    }
+    mSilences = SilenceSplices(std::move(splices));
+    // The length the library counts, with the frames before its first page and after its last, and
+    // without those left out, which are named.
+    if (mFrames < kMaxFrames) {
+        mFrames = std::clamp<std::int64_t>(mFrames + lengthChange, 0, kMaxFrames);
+        mDeclaredFrames = mDeclaredFrames > 0 ? std::uint64_t(mFrames) : 0;
+    }
+    const std::vector<std::string> warnings = damage.Warnings(mInfo.samplerate);
+    mWarnings.insert(mWarnings.end(), warnings.begin(), warnings.end());
+    if (ogg.unreadBytes > 0) {
+        mWarnings.push_back(NotReadAsAudio(ogg.unreadBytes, ogg.unreadAt, "no page of the stream follows"));
+    }
 }
 
 bool AudioFile::OpenDecoded(std::unique_ptr<SndfileView> source, std::unique_ptr<AudioDecoder> decoder,
@@ -313,7 +355,12 @@ std::int64_t AudioFile::ReadSamples(float* interleaved, std::int64_t frames)
     if (mDecoder) {
         return std::clamp<std::int64_t>(mDecoder->Read(interleaved, int(frames)), 0, frames);
     }
-    return mFile ? std::max<sf_count_t>(sf_readf_float(mFile, interleaved, frames), 0) : 0;
+    if (!mFile) {
+        return 0;
+    }
+    return mSilences.Read(interleaved, frames, mInfo.channels, [this](float* into, std::int64_t wanted) {
+        return std::max<sf_count_t>(sf_readf_float(mFile, into, wanted), 0);
+    });
 }
 
 void AudioFile::WarnAtEnd()
@@ -365,6 +412,7 @@ bool AudioFile::Rewind()
     if (!rewound) {
         return false;
     }
+    mSilences.Rewind();
     mRead = 0;
     return true;
 }
