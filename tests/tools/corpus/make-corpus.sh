@@ -662,7 +662,8 @@ done
 
 # Ogg Vorbis (ffmpeg's, in pages of 20 ms) and Opus (opusenc's, one 20 ms packet to a page): a byte of a
 # page's data, which its check sum then fails, and a page's capture pattern broken. libsndfile leaves
-# the lost page's samples out; the reference puts them back as silence.
+# the lost page's samples out; the reference puts them back as silence, where the readings first differ
+# as floats (as 16-bit integers, a sample can round alike on both sides of the gap).
 to_file ffmpeg-ogg-libvorbis-pages.ogg ffmpeg "$sf" "$none" "$none" "${ff[@]}" mono8k.wav "${bitexact[@]}" \
   -c:a libvorbis -page_duration 20000 -f ogg ffmpeg-ogg-libvorbis-pages.ogg
 to_file opusenc.opus opusenc "$sf" "$none" "$none" opusenc --quiet --serial 1 --max-delay 20 mono8k.wav opusenc.opus
@@ -670,7 +671,7 @@ for spec in "ffmpeg-ogg-libvorbis-pages.ogg:ffmpeg:5" "opusenc.opus:opusenc:5"; 
   IFS=: read -r source writer page <<<"$spec"
   stem="damaged-${source%.*}" suffix=${source##*.}
   rm -f undamaged.raw
-  sndfile-convert -pcm16 "$source" undamaged.raw
+  sndfile-convert -float32 "$source" undamaged.raw
   for kind in data sync; do
     at=$(grep -obUa OggS "$source" | sed -n "$((page + 1))p" | cut -d : -f 1)
     into=0
@@ -679,9 +680,9 @@ for spec in "ffmpeg-ogg-libvorbis-pages.ogg:ffmpeg:5" "opusenc.opus:opusenc:5"; 
     cp "$source" "$name"
     command="cp $source $name; $(invert "$name" $((at + into)))"
     rm -f damaged.raw
-    sndfile-convert -pcm16 "$name" damaged.raw
-    frames=$((($(stat -c %s undamaged.raw) - $(stat -c %s damaged.raw)) / 2))
-    from=$((($({ cmp undamaged.raw damaged.raw || true; } | sed 's/.*byte \([0-9]*\).*/\1/') - 1) / 2))
+    sndfile-convert -float32 "$name" damaged.raw
+    frames=$((($(stat -c %s undamaged.raw) - $(stat -c %s damaged.raw)) / 4))
+    from=$((($({ cmp undamaged.raw damaged.raw || true; } | sed 's/.*byte \([0-9]*\).*/\1/') - 1) / 4))
     add_row "$name" "$writer" "$command" "$sf insert=$from+$frames" \
       "libsndfile leaves the lost page's samples out; the reference puts them back as silence" \
       "$(damage_warning "$at" "$frames" "$from" 8000)"
