@@ -33,20 +33,26 @@
 #include "support/TempDir.h"
 #include "support/XvfbServer.h"
 #include "tests/core/FileSizeLimit.h"
+#include "tests/tools/ContainerBytes.h"
 #include "tests/tools/DecodedByMpg123.h"
+#include "tests/tools/FlacStreams.h"
 #include "tests/tools/HostRun.h"
 #include "tests/tools/MpegTagBytes.h"
 
 namespace {
+using ostrel::test::Chunk;
 using ostrel::test::DecodedByMpg123;
 using ostrel::test::EmptyId3Tags;
 using ostrel::test::FolderEntries;
 using ostrel::test::HostRun;
 using ostrel::test::Id3;
 using ostrel::test::Id3WithFooter;
+using ostrel::test::Number;
 using ostrel::test::ReadWholeFile;
 using ostrel::test::ShellQuoted;
 using ostrel::test::TempDir;
+using ostrel::test::VocBlock;
+using ostrel::test::WarningLines;
 using ostrel::test::WriteWav;
 
 // Long enough to catch a hang, far longer than any of these renders takes.
@@ -63,25 +69,6 @@ HostRun RenderBypassed(const TempDir& dir, const std::vector<float>& samples, co
     const std::string in = dir.File("in.wav");
     WriteWav(in, 48000, 1, samples);
     return Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
-}
-
-// The number's bytes, least significant first unless bigEndian.
-std::string Number(std::uint64_t value, int bytes, bool bigEndian = false)
-{
-    std::string text(std::size_t(bytes), '\0');
-    for (int k = 0; k < bytes; ++k) {
-        text[std::size_t(bigEndian ? bytes - 1 - k : k)] = char((value >> (8 * k)) & 0xFF);
-    }
-    return text;
-}
-
-// A chunk whose size field says declared (the body's size when none is given), padded to an even
-// length unless told not to.
-std::string Chunk(const char* id, const std::string& body, std::optional<std::uint64_t> declared = {},
-                  bool bigEndian = false)
-{
-    const std::string pad = body.size() % 2 ? std::string(1, '\0') : std::string();
-    return id + Number(declared.value_or(body.size()), 4, bigEndian) + body + pad;
 }
 
 // A PCM (tag 1) or IEEE float (tag 3) fmt chunk at 48 kHz.
@@ -290,12 +277,6 @@ short Ramp(int i)
     return short(100 * (i % 64));
 }
 
-// A VOC block: its type, its body's size in 3 bytes, and the body.
-std::string VocBlock(int type, const std::string& body)
-{
-    return char(type) + Number(body.size(), 3) + body;
-}
-
 // A VOC block of type 9 of the samples' bytes, in a format of the rate, bits, channels and coding (0 8-bit
 // unsigned PCM, 4 16-bit signed, 6 A-law, 7 u-law, 1 to 3 and 0x200 Creative's ADPCM).
 std::string Voc9(int rate, int bits, int channels, int coding, const std::string& samples)
@@ -310,6 +291,16 @@ std::string VocOf(const std::string& blocks)
 {
     return std::string("Creative Voice File\x1A", 20) + Number(26, 2) + Number(0x0114, 2) +
            Number(0x111F, 2) + blocks + std::string(1, '\0');
+}
+
+// The warning, after the input's name, of the bytes bytes after a VOC file's end's 0, the first of them
+// at.
+std::string UnreadAfterVocEnd(std::uint64_t bytes, std::uint64_t at)
+{
+    const bool one = bytes == 1;
+    return ": the " + std::to_string(bytes) + (one ? " byte" : " bytes") + " after byte " +
+           std::to_string(at) + (one ? " was" : " were") + " not read as audio, as " +
+           (one ? "it follows" : "they follow") + " the 0 that ends its blocks";
 }
 
 // A VOC file of 16-bit mono samples, a ramp, in blocks of the given frames: the first of type 9, whose
@@ -530,18 +521,6 @@ std::vector<std::string> ForeignLines(const std::string& out)
     return lines;
 }
 
-std::vector<std::string> WarningLines(const std::string& out)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(out);
-    for (std::string line; std::getline(stream, line);) {
-        if (line.find("warning") != std::string::npos) {
-            lines.push_back(line);
-        }
-    }
-    return lines;
-}
-
 constexpr int kRefused = -1; // a row's frames for a file refused
 
 // A file whose header may lie, and what render makes of it: the frames of its output and the one warning
@@ -704,13 +683,18 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
          ""},
         // Written to a pipe, a writer cannot go back to its sizes. What it leaves there is no length, and
         // the samples run to the end as a stream's, up to a run of chunks there: a whole size of 0 or all
-        // ones (RF64's in its ds64 chunk), a data size below the bytes it must count, and sox's
-        // placeholder, whole frames up to 0x7FFFF000 bytes in WAV and 0x7F000000 in AIFF, with their count
-        // in COMM. The rows hold each writer's bytes: sox's WAV of 8-bit, 24-bit and big-endian 16-bit
-        // samples, AIFF and AIFF-C; its W64, libsndfile's, which writes its header twice, the first's data
-        // size 23 and the second read as samples, as sox and libsndfile read it; ffmpeg's AIFF and AIFF-C
-        // (sizes and count 0), W64 (all ones, and 2^63 - 1 for the data) and RF64 (a ds64 chunk of 0s). A
-        // size a frame off the placeholder, or a true whole size, is a file's: cut short, it says so.
+        // ones (RF64's in its ds64 chunk), a data size below the bytes it must count, and the writers'
+        // placeholders: sox's, whole frames up to 0x7FFFF000 bytes in WAV and 0x7F000000 in AIFF, with
+        // their count in COMM; GStreamer's 0x7FFF0000 in WAV and AIFF (an SSND size of 0x7FFF0008 and a
+        // COMM count made from it), whatever the frames; lame's 0x7FFFFFFF and oggdec's 0x7FFFFFD3 in
+        // WAV; mpg123's data size of 0 in a RIFF that ends with the data chunk's header, the sizes of a
+        // file of no samples (its float WAV's fact count too); a frame count of 0 in AVR and MPC2K (the
+        // library's) and WVE (sox's). The rows hold each writer's bytes: sox's WAV of 8-bit, 24-bit and
+        // big-endian 16-bit samples, AIFF and AIFF-C; its W64, libsndfile's, which writes its header twice,
+        // the first's data size 23 and the second read as samples, as sox and libsndfile read it; ffmpeg's
+        // AIFF and AIFF-C (sizes and count 0), W64 (all ones, and 2^63 - 1 for the data) and RF64 (a ds64
+        // chunk of 0s). A size a frame off a placeholder, or a true whole size, is a file's: cut short, it
+        // says so; a data size of 0 whose RIFF size says the bytes after it are chunks holds no audio.
         {"sox-pipe.wav", Riff(byteFmt + Chunk("data", bytes, 0x7FFFF000), 0x7FFFF024), kFrames, ""},
         {"sox-pipe-24-bit.wav", Riff(Fmt(1, 1, 24) + Chunk("data", bytes24, 0x7FFFEFFF), 0x7FFFF024), kFrames,
          ""},
@@ -728,6 +712,22 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
         {"ffmpeg-pipe.aifc", Put(Aiff(true, 0, 0), 4, Number(0, 4)), kFrames, ""},
         {"ffmpeg-pipe.w64", Put(W64(0x7FFFFFFFFFFFFFFF), 16, Number(~0ull, 8)), kFrames, ""},
         {"ffmpeg-pipe-rf64.wav", Rf64(0, byteFmt, bytes, 0), kFrames, ""},
+        {"gstreamer-pipe.wav", Riff(byteFmt + Chunk("data", bytes, 0x7FFF0000), 0x7FFF0024), kFrames, ""},
+        {"gstreamer-pipe-24-bit.wav", Riff(Fmt(1, 1, 24) + Chunk("data", bytes24, 0x7FFF0000), 0x7FFF0024),
+         kFrames, ""},
+        {"gstreamer-pipe.aiff", Put(Aiff(false, 0x7FFF0000 / 4, 0x7FFF0008), 4, Number(0x7FFF002E, 4, true)),
+         kFrames, ""},
+        {"lame-pipe.wav", Riff(Fmt(1, 2, 16) + Chunk("data", Pcm16BigEndian(), 0x7FFFFFFF), 0x80000023),
+         kFrames, ""},
+        {"oggdec-pipe.wav", Riff(Fmt(1, 2, 16) + Chunk("data", Pcm16BigEndian(), 0x7FFFFFD3), 0x7FFFFFF7),
+         kFrames, ""},
+        {"mpg123-pipe.wav", Riff(Fmt(1, 2, 16) + Chunk("data", Pcm16BigEndian(), 0), 36), kFrames, ""},
+        {"mpg123-pipe-float.wav", Riff(floatFmt + Chunk("fact", Number(0, 4)) + Chunk("data", floats, 0), 48),
+         kFrames, ""},
+        {"avr-pipe.avr", Put(Avr(), 26, Number(0, 4, true)), 2 * kFrames, ""},
+        {"avr-pipe-of-no-samples.avr", Put(Avr(), 26, Number(0, 4, true)).substr(0, 128), 0, noAudio},
+        {"wve-pipe.wve", Put(Wve(), 18, Number(0, 4, true)), kFrames, ""},
+        {"mpc2k-pipe.snd", LibraryWritten(dir.File("w"), SF_FORMAT_MPC2K, 30, Number(0, 4)), kFrames, ""},
         // Each rule alone, and in each family: a whole size of 0 or all ones, a data size below its header.
         {"riff-0-data-0.wav", Riff(floatFmt + Chunk("data", floats, 0), 0), kFrames, ""},
         {"rifx-riff-all-ones-data-beyond.wav",
@@ -747,6 +747,8 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
          cutShort + "4800 of 715826517" + cutShortEnd},
         {"sox-pipe-less-a-frame.aiff", Aiff(false, {}, 0x7F000004), kFrames,
          cutShort + "4800 of 532676607" + cutShortEnd},
+        {"gstreamer-pipe-less-a-frame.wav", Riff(byteFmt + Chunk("data", bytes, 0x7FFEFFFF), 0x7FFF0024),
+         kFrames, cutShort + "4800 of 2147418111" + cutShortEnd},
         {"wav-half.wav", Half(Riff(byteFmt + Chunk("data", bytes))), 2378,
          cutShort + "2378 of 4800" + cutShortEnd},
         {"rf64-half.wav", Half(Rf64(bytes.size(), byteFmt, bytes)), 2360,
@@ -806,6 +808,17 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
         {"w64-then-a-chunk.w64",
          LibraryWritten(dir.File("w"), SF_FORMAT_W64) + W64Chunk("levl", after.substr(24)), kFrames, ""},
         {"w64-then-a-second-data.w64", W64() + W64Chunk("data", bytes.substr(0, 8)), kFrames, secondData},
+        // ADPCM as the library writes it (8178 frames of IMA, 8168 of MS, as it counts the file alone):
+        // MS ADPCM's fact count, of 8 bytes at 144, is 2^63 - 10001, a count no frame count can be, which
+        // says nothing; a count past 32 bits is the header's own, all 8 bytes. Compressed samples end where
+        // the data's size says too, though the library reads them on to the file's end (stray bytes after
+        // them were a block of noise).
+        {"w64-ms-adpcm.w64", LibraryWritten(dir.File("w"), SF_FORMAT_W64 | SF_FORMAT_MS_ADPCM), 8168, ""},
+        {"w64-ms-adpcm-count-2^33+1.w64",
+         LibraryWritten(dir.File("w"), SF_FORMAT_W64 | SF_FORMAT_MS_ADPCM, 144, Number((1ull << 33) + 1, 8)),
+         8168, cutShort + "8168 of 8589934593" + cutShortEnd},
+        {"w64-ima-adpcm-then-stray-bytes.w64",
+         LibraryWritten(dir.File("w"), SF_FORMAT_W64 | SF_FORMAT_IMA_ADPCM) + "xyz", 8178, ""},
         // A chunk whose GUID only begins as data's (with the rest of list's) is another chunk: no data
         // before the data, nor a second one after it.
         {"w64-data-of-another-guid-before.w64",
@@ -887,6 +900,16 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
          goesOnIn("a block that ends a repeat (type 7)")},
         {"voc-type-10-between.voc", Voc({1024}, "\x0A" + Number(4, 3) + std::string(4, '\x7F')), 1024 + 4,
          ""},
+        // After the end's 0, a padded copy's zeros and stray bytes are no samples (8-bit samples' zeros
+        // would be full-scale DC), and a warning names them from where they start, the byte after the 0;
+        // a tag there is walked past, and said nothing of.
+        {"voc-8-bit-then-zeros.voc", VocOf(Voc8Bit(0, 3000)) + std::string(128, '\0'), 3000,
+         UnreadAfterVocEnd(128, VocOf(Voc8Bit(0, 3000)).size())},
+        {"voc-8-bit-then-an-id3v1-tag.voc", VocOf(Voc8Bit(0, 3000)) + ostrel::test::Id3v1(), 3000, ""},
+        {"voc-8-bit-then-a-stray-byte.voc", VocOf(Voc8Bit(0, 3000)) + "x", 3000,
+         UnreadAfterVocEnd(1, VocOf(Voc8Bit(0, 3000)).size())},
+        {"voc-blocks-then-stray-bytes.voc", Voc({1024, 1024, 1024, 1024, 704}) + "xyz", kFrames,
+         UnreadAfterVocEnd(3, Voc({1024, 1024, 1024, 1024, 704}).size())},
         // 8-bit samples in a block of type 1, carried on in one of type 2 or in one of type 1 of the same
         // format (sox reads all 3000), or, for two channels, after a block of type 8. Cut in half, a single
         // block holds 3033 / 2 - 32 frames and two 3037 / 2 - 32 - 4; samples of another rate are refused.
@@ -1173,13 +1196,15 @@ std::string SoxVoc16(int channels, const std::vector<short>& samples)
     return VocOf(block.replace(1, 3, Number(block.size() - 4 - 8, 3)));
 }
 
-// A VOC file and the samples it holds, which the output of a render bypassed is.
+// A VOC file and the samples it holds, which the output of a render bypassed is, with the one warning
+// after the input's name that its bytes after the blocks' end bring ("" for none).
 struct VocSamplesRow {
     const char* name;
     std::string file;
     int channels;
     std::vector<short> samples;
     bool libraryReads; // the library reads those same samples of the file as it is
+    std::string warning = "";
 };
 void PrintTo(const VocSamplesRow& row, std::ostream* os)
 {
@@ -1232,6 +1257,26 @@ const VocSamplesRow kVocSamplesRows[] = {
      RampThen(1000, 2, {0x10B1, 0x2030, 0x1111, 0x2222}), true},
     {"sox-stereo-type-2-past-the-end", SoxVoc16(2, RampThen(1000, 2, {0x4002, 0x1234, 0x1111, 0x2222})), 2,
      RampThen(1000, 2, {0x4002, 0x1234, 0x1111, 0x2222}), true},
+    // After the end's 0, the bytes that copies and taggers add are no samples: a padded copy's zeros and
+    // stray bytes, which a warning names from where they start (the byte after the 0: the size of the file
+    // as written), and tags, walked past by their sizes: an ID3v1 tag, an APE tag before one. Where sox's
+    // samples past its size are silence, its 0 and what follows may look like the end: the tags after the 0
+    // that follows them tell it.
+    {"sox-then-zeros", SoxVoc16(1, RampThen(1000, 1)) + std::string(128, '\0'), 1, RampThen(1000, 1), false,
+     UnreadAfterVocEnd(128, SoxVoc16(1, RampThen(1000, 1)).size())},
+    {"sox-then-stray-bytes", SoxVoc16(1, RampThen(1000, 1)) + "xyz", 1, RampThen(1000, 1), false,
+     UnreadAfterVocEnd(3, SoxVoc16(1, RampThen(1000, 1)).size())},
+    {"sox-then-an-id3v1-tag", SoxVoc16(1, RampThen(1000, 1)) + ostrel::test::Id3v1(), 1, RampThen(1000, 1),
+     false},
+    {"sox-then-ape-and-id3v1-tags",
+     SoxVoc16(1, RampThen(1000, 1)) + ostrel::test::Ape(ostrel::test::ApeItem("Title", "Ostrel"), 1, true) +
+         ostrel::test::Id3v1(),
+     1, RampThen(1000, 1), false},
+    {"sox-ending-in-silence-then-an-id3v1-tag",
+     SoxVoc16(1, RampThen(1000, 1, {0, 0, 0, 0})) + ostrel::test::Id3v1(), 1, RampThen(1000, 1, {0, 0, 0, 0}),
+     false},
+    {"blocks-then-zeros", Voc({1024, 1024, 3001 - 2048}) + std::string(128, '\0'), 1, RampThen(3001, 1),
+     false, UnreadAfterVocEnd(128, Voc({1024, 1024, 3001 - 2048}).size())},
 };
 
 // The 16-bit samples of a file as the library reads them.
@@ -1264,7 +1309,9 @@ TEST_P(VocSamples, RenderAlone)
     }
     const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
     ASSERT_EQ(run.exitCode, 0) << run.out;
-    EXPECT_EQ(WarningLines(run.out), std::vector<std::string>{});
+    EXPECT_EQ(WarningLines(run.out),
+              row.warning.empty() ? std::vector<std::string>{}
+                                  : std::vector<std::string>{"ostrel-host: warning: " + in + row.warning});
     int channels = 0;
     const std::vector<float> samples = ostrel::test::ReadWav(out, &channels);
     EXPECT_EQ(channels, row.channels);
@@ -2277,6 +2324,8 @@ TEST_P(AFileBehindId3Tags, RendersAsTheFileAlone)
          " is damaged: its data's size says it runs to the end, but a chunk follows it", true},
         {"au-beyond.au", Id3(20), Au(0x7FFFFFF0), CutShort("4800 of 2147483632")},
         {"voc-half.voc", Id3(20), Half(Voc()), CutShort("2389 of 4800")},
+        {"voc-then-zeros.voc", Id3(20), Voc() + std::string(128, '\0'),
+         UnreadAfterVocEnd(128, 30 + Voc().size()), false, UnreadAfterVocEnd(128, Voc().size())},
         {"nist-then-bytes.nist", Id3(20), Nist() + std::string(40, '\x7F'), ""},
         // Formats whose headers only the library reads.
         {"flac.flac", Id3(20), Written(dir.File("w.flac"), SF_FORMAT_FLAC), ""},
@@ -2327,15 +2376,17 @@ INSTANTIATE_TEST_SUITE_P(OstrelHostAudio, AFileBehindId3Tags, ::testing::Range(0
 
 // A file behind ID3v2 tags that lead to no file is refused by what is wrong with them, not as MPEG
 // audio without a frame: a last tag whose size ends it a little before its file or inside it (the host
-// guesses no start), named at its byte with the bytes found where it ends; more tags than the walk takes;
-// tags that run to the file's end or past it.
+// guesses no start), named at its byte with the bytes found where it ends; more tags than the walk takes,
+// before a file of any format; tags that run to the file's end or past it.
 TEST(OstrelHostAudio, TagsThatLeadToNoFileAreNamed)
 {
     TempDir dir("badtags");
     const std::string wav = Riff(Fmt(1, 1, 8) + Chunk("data", Bytes8())), aiff = Aiff(false);
     const std::string flac = Written(dir.File("w.flac"), SF_FORMAT_FLAC),
-                      ogg = Written(dir.File("w.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS);
-    ASSERT_FALSE(flac.empty() || ogg.empty());
+                      ogg = Written(dir.File("w.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS),
+                      mp3 = Written(dir.File("w.mp3"), SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III);
+    ASSERT_FALSE(flac.empty() || ogg.empty() || mp3.empty());
+    const std::string tooMany = " is not read: it holds more than 64 ID3v2 tags one after the other";
     const auto endsAt = [](int tagAt, int end, const std::string& found) {
         return " is damaged: its ID3v2 tag at byte " + std::to_string(tagAt) + " says it ends at byte " +
                std::to_string(end) + ", where no audio file or MPEG frame starts (it holds '" + found +
@@ -2353,8 +2404,13 @@ TEST(OstrelHostAudio, TagsThatLeadToNoFileAreNamed)
         {"long-by-2.ogg", Id3(20).substr(0, 28) + ogg, endsAt(0, 30, "gS\\x00\\x02")},
         {"second-tag-short-by-2.wav", Id3(20) + Id3(10) + std::string(2, '\0') + wav,
          endsAt(30, 50, "\\x00\\x00RI")},
-        {"behind-65-tags.wav", EmptyId3Tags(65) + wav,
-         " is not read: it holds more than 64 ID3v2 tags one after the other"},
+        {"behind-65-tags.wav", EmptyId3Tags(65) + wav, tooMany},
+        // Whatever stands behind them, where the library or the MPEG reader would read a file behind the
+        // 65th tag (and lose its length from a WAV's or AIFF's end).
+        {"behind-65-tags-the-last-of-1000-bytes.wav", EmptyId3Tags(64) + Id3(1000) + wav, tooMany},
+        {"behind-65-tags-the-last-of-1000-bytes.aiff", EmptyId3Tags(64) + Id3(1000) + aiff, tooMany},
+        {"behind-65-tags-the-last-of-1000-bytes.flac", EmptyId3Tags(64) + Id3(1000) + flac, tooMany},
+        {"behind-65-tags-the-last-of-1000-bytes.mp3", EmptyId3Tags(64) + Id3(1000) + mp3, tooMany},
         {"tag-past-the-end.wav", Id3(20000).substr(0, 100) + wav,
          " is damaged or cut short: its ID3v2 tag at byte 0 says it ends at byte 20010, and the file ends at "
          "byte " +
@@ -2420,8 +2476,9 @@ long long SoundingWhenLooped(const std::string& path, long long frames)
 
 // The editor plays the frames of its input that render reads, however often it loops them: none past a
 // count that the library does not read (a sample dump's whole packets), of an MPEG stream after the first
-// or after where the decoder loses its stream, and all of them again at each pass. Each file holds louder
-// frames after those, which the library, or the MPEG decoder reading those frames alone, reads; the
+// or after where the decoder loses its stream, a damaged FLAC frame as silence, and all of them again at
+// each pass. Each file holds louder frames after those, or in the damaged one, which the library, or the
+// MPEG decoder reading those frames alone, reads (of the undamaged FLAC file); the
 // tests' plug-in shows the peak it was fed, which is the peak of what render reads, bypassed, and how
 // many of its samples were not 0, as many as in a second of that rendered file played over and over.
 TEST(OstrelHostAudio, TheEditorPlaysTheFramesThatRenderReads)
@@ -2444,6 +2501,14 @@ TEST(OstrelHostAudio, TheEditorPlaysTheFramesThatRenderReads)
         Written(dir.File("w"), mp3, 44100, false,
                 std::vector<short>(quietThenLoud.begin(), quietThenLoud.begin() + 3 * 1152));
     const std::string loudAt48k = Written(dir.File("w"), mp3, 48000, false, loud);
+    // A FLAC file whose fifth frame of 4096 (as the library writes them) is loud, and damaged.
+    std::vector<short> quietButOneFrame(6 * 4096);
+    for (std::size_t i = 0; i < quietButOneFrame.size(); ++i) {
+        quietButOneFrame[i] = short((i / 4096 == 4 ? 16000 : 2000) * std::sin(0.05 * double(i)));
+    }
+    const std::string flac = Written(dir.File("w.flac"), SF_FORMAT_FLAC, 44100, false, quietButOneFrame);
+    std::string damagedFlac = flac;
+    damagedFlac[ostrel::test::ReadByLibFlac(flac).frames.at(4).at + 40] ^= 0x55;
     const struct {
         const char* name;
         std::string file, whole; // what the library or the decoder reads past the end in
@@ -2453,6 +2518,7 @@ TEST(OstrelHostAudio, TheEditorPlaysTheFramesThatRenderReads)
         // Zeros after the second frame, where the decoder loses its stream: known once read to there.
         {"stop.mp3", WithBytesAfterFrames(WithoutFirstFrame(xing), 2, std::string(1024, '\0')),
          WithoutFirstFrame(xing)},
+        {"damaged.flac", damagedFlac, flac},
     };
     const std::string script = dir.File("play.txt"), out = dir.File("out.wav"), dump = dir.File("dump.json");
     const std::string whole = dir.File("whole");

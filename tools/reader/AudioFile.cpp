@@ -15,10 +15,14 @@
 #include "core/OutsideDocument.h"
 #include "core/PrintableText.h"
 #include "tools/reader/AudioDecoder.h"
+#include "tools/reader/BytesAfterAudio.h"
+#include "tools/reader/DamageReport.h"
 #include "tools/reader/DataChunk.h"
 #include "tools/reader/FindAudioData.h"
+#include "tools/reader/FlacDecoder.h"
 #include "tools/reader/MpegDecoder.h"
 #include "tools/reader/MpegStart.h"
+#include "tools/reader/OggHoles.h"
 #include "tools/reader/SndfileView.h"
 #include "tools/reader/TagsRefusal.h"
 
@@ -67,21 +71,20 @@ std::string Unread(int fd, off_t length, const MpegStart& mpeg, int libraryError
         return " is damaged or cut short: it holds no MPEG audio frame that can be decoded";
     }
     if (std::string tags =
-            TagsRefusal(fd, length, off_t(mpeg.tagsEnd.Bytes()), libraryError != SF_ERR_UNRECOGNISED_FORMAT);
+            TagsRefusal(fd, FileOffset(length), mpeg.tagsEnd, libraryError != SF_ERR_UNRECOGNISED_FORMAT);
         !tags.empty()) {
         return tags;
     }
     return " is damaged or not an audio file: " + libraryWords;
 }
 
-// Forgets a data size that is a writer's placeholder (DataChunk::placeholder in the frames of info) and
+// Forgets a data size that is a writer's placeholder (DataChunk::placeholders, in the frames of info) and
 // the count that goes with it: the samples run as a stream's, to where the file or its chunks end, as
 // they do in a file whose sizes were left unwritten.
 void ForgetPlaceholder(const SF_INFO& info, DataChunk* data)
 {
     const std::uint64_t frameBytes = std::uint64_t(BytesPerSample(info.format) * info.channels);
-    if (frameBytes > 0 && data->placeholder > 0 &&
-        data->bytes == data->placeholder / frameBytes * frameBytes) {
+    if (data->bytes && IsPlaceholder(data->placeholders, *data->bytes, frameBytes, false)) {
         data->bytes.reset();
         data->frames.reset();
     }
@@ -120,7 +123,7 @@ std::uint64_t DeclaredFrames(const std::optional<DataChunk>& data, const SF_INFO
     const int frameBytes = BytesPerSample(info.format) * info.channels;
     const bool countTaken = !(data->framesOfCodedOnly && frameBytes > 0);
     std::uint64_t declared = std::max(found, countTaken ? data->frames.value_or(0) : 0);
-    const sf_count_t end = SamplesEnd(*data, source);
+    const ViewOffset end = SamplesEnd(*data, source);
     const std::uint64_t held = data->start < end ? std::uint64_t(end - data->start) : 0;
     if (data->bytes && frameBytes > 0) {
         declared = std::max(declared, *data->bytes / std::uint64_t(frameBytes));
@@ -135,11 +138,22 @@ std::uint64_t DeclaredFrames(const std::optional<DataChunk>& data, const SF_INFO
 }
 
 // The decoder of the host's own that reads the file at fd, of fileBytes, whose MPEG audio (where it is
-// MPEG audio) starts as mpeg says; none where the library reads the file, or where the host's decoder
-// decodes none of it.
+// MPEG audio) starts as mpeg says, after the file's ID3v2 tags: MPEG audio's, or FLAC's; none where the
+// library reads the file, or where the MPEG decoder decodes none of it.
 std::unique_ptr<AudioDecoder> OwnDecoderFor(int fd, off_t fileBytes, const MpegStart& mpeg)
 {
-    return mpeg.framed ? MpegDecoder::Open(fd, FileOffset(fileBytes), mpeg) : nullptr;
+    if (mpeg.framed) {
+        return MpegDecoder::Open(fd, FileOffset(fileBytes), mpeg);
+    }
+    return FlacDecoder::Open(fd, mpeg.tagsEnd, FileOffset(fileBytes));
+}
+
+// Whether the library reads the file as Ogg Vorbis or Opus, whose pages it reads on past a hole.
+bool IsOgg(int format)
+{
+    const int coding = format & SF_FORMAT_SUBMASK;
+    return (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG &&
+           (coding == SF_FORMAT_VORBIS || coding == SF_FORMAT_OPUS);
 }
 
 } // namespace
@@ -159,6 +173,7 @@ void AudioFile::Close()
     }
     mDecoder.reset();
     mSource.reset();
+    mSilences = SilenceSplices();
     mWarnings.clear();
     mLeftOutAudio = false;
     mEndReached = false;
@@ -180,7 +195,7 @@ bool AudioFile::Open(const std::string& path, std::string* error)
     source->fileBytes = identity.st_size;
     source->length = identity.st_size;
     std::optional<DataChunk> data =
-        DataBehindTags(source->fd, source->length, off_t(Id3TagsEnd(source->fd).Bytes()));
+        DataBehindTags(source->fd, FileOffset(source->length), Id3TagsEnd(source->fd));
     if (data && !data->refused.empty()) {
         *error = shown + data->refused;
         return false;
@@ -229,10 +244,39 @@ bool AudioFile::Open(const std::string& path, std::string* error)
                 std::min<std::int64_t>(mFrames, std::int64_t(std::min<std::uint64_t>(*held, kMaxFrames)));
         }
         mDeclaredFrames = LengthGiven(info) ? ::DeclaredFrames(data, info, mFrames, *mSource) : 0;
+        if (IsOgg(info.format)) {
+            TakeOggDamage(OggReadingOf(mSource->fd, mpeg.tagsEnd, FileOffset(mSource->fileBytes)));
+        }
         return true;
     }
     sf_close(file);
     return false;
+}
+
+void AudioFile::TakeOggDamage(const OggReading& ogg)
+{
+    std::vector<SilenceSplices::Splice> splices;
+    DamageReport damage;
+    std::int64_t lengthChange = 0;
+    for (const OggHole& hole : ogg.holes) {
+        if (hole.silenced) {
+            splices.push_back({hole.libraryFrame, hole.frames});
+        }
+        damage.Add({hole.at, hole.frame, hole.frames, hole.silenced});
+        lengthChange += hole.lengthChange;
+    }
+    mSilences = SilenceSplices(std::move(splices));
+    // The length the library counts, with the frames before its first page and after its last, and
+    // without those left out, which are named.
+    if (mFrames < kMaxFrames) {
+        mFrames = std::clamp<std::int64_t>(mFrames + lengthChange, 0, kMaxFrames);
+        mDeclaredFrames = mDeclaredFrames > 0 ? std::uint64_t(mFrames) : 0;
+    }
+    const std::vector<std::string> warnings = damage.Warnings(mInfo.samplerate);
+    mWarnings.insert(mWarnings.end(), warnings.begin(), warnings.end());
+    if (ogg.unreadBytes > 0) {
+        mWarnings.push_back(NotReadAsAudio(ogg.unreadBytes, ogg.unreadAt, "no page of the stream follows"));
+    }
 }
 
 bool AudioFile::OpenDecoded(std::unique_ptr<SndfileView> source, std::unique_ptr<AudioDecoder> decoder,
@@ -280,7 +324,12 @@ std::int64_t AudioFile::ReadSamples(float* interleaved, std::int64_t frames)
     if (mDecoder) {
         return std::clamp<std::int64_t>(mDecoder->Read(interleaved, int(frames)), 0, frames);
     }
-    return mFile ? std::max<sf_count_t>(sf_readf_float(mFile, interleaved, frames), 0) : 0;
+    if (!mFile) {
+        return 0;
+    }
+    return mSilences.Read(interleaved, frames, mInfo.channels, [this](float* into, std::int64_t wanted) {
+        return std::max<sf_count_t>(sf_readf_float(mFile, into, wanted), 0);
+    });
 }
 
 void AudioFile::WarnAtEnd()
@@ -301,6 +350,7 @@ bool AudioFile::Rewind()
     if (!rewound) {
         return false;
     }
+    mSilences.Rewind();
     mRead = 0;
     return true;
 }

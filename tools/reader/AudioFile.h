@@ -8,7 +8,10 @@
 
 #include <sndfile.h>
 
+#include "tools/reader/SilenceSplices.h"
+
 class AudioDecoder;
+struct OggReading;
 struct SndfileView;
 
 class AudioFile {
@@ -79,12 +82,17 @@ private:
                      const std::string& shown, std::string* error);
     // Reads from the decoder or the library; fewer frames than asked for at the end.
     std::int64_t ReadSamples(float* interleaved, std::int64_t frames);
+    // Keeps the frames of an Ogg stream's lost pages as silence at their time, where the library reads on
+    // past them without a gap, and names them as damage; names the bytes after its last page that are no
+    // audio.
+    void TakeOggDamage(const OggReading& ogg);
     // What reading found, said once it has first reached the end: a decoder's own findings.
     void WarnAtEnd();
 
     std::unique_ptr<SndfileView> mSource; // the open file as the library sees it
     SNDFILE* mFile = nullptr;
     std::unique_ptr<AudioDecoder> mDecoder; // one of the host's own, where it reads the file
+    SilenceSplices mSilences;               // put into what the library reads
     SF_INFO mInfo{};
     std::int64_t mFrames = 0;
     std::uint64_t mDeclaredFrames = 0;

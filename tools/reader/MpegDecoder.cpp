@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tools/reader/BytesAfterAudio.h"
+
 // The file from the stream's first frame to its end, as the decoder reads it: a view of the file, whose
 // places count from that frame. Read a window at a time, as the decoder asks for a header's or a frame's
 // bytes at once.
@@ -83,10 +85,9 @@ std::vector<std::string> LeftOutAtStart(const MpegStart& start)
                            " were left out too");
     }
     if (start.unreadAt) {
-        warnings.push_back(": the " + std::to_string(start.unreadBytes) + " bytes after byte " +
-                           std::to_string(start.unreadAt->Bytes()) +
-                           " were not read as audio, as no frame of the stream follows within " +
-                           std::to_string(kMpegGapBytes) + " bytes");
+        warnings.push_back(NotReadAsAudio(start.unreadBytes, *start.unreadAt,
+                                          "no frame of the stream follows within " +
+                                              std::to_string(kMpegGapBytes) + " bytes"));
     }
     return warnings;
 }

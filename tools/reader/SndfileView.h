@@ -17,10 +17,10 @@ struct SndfileView {
     int fd = -1;
     off_t fileBytes = 0;
     sf_count_t length = 0; // of the view
-    sf_count_t position = 0;
-    std::vector<ViewPiece> pieces;   // in order, the first at 0; none for the file as it is
-    std::vector<unsigned char> made; // the bytes the view adds, such as a header of its own
-    off_t patchAt = -1;              // where the replaced size starts; -1 for none
+    ViewOffset position;
+    std::vector<ViewPiece> pieces;     // in order, the first at 0; none for the file as it is
+    std::vector<unsigned char> made;   // the bytes the view adds, such as a header of its own
+    std::optional<ViewOffset> patchAt; // where the replaced size starts; none for none
     int patchBytes = 0;
     unsigned char patch[8] = {};
 
@@ -31,7 +31,7 @@ struct SndfileView {
 };
 
 // Where the samples end in the view of the file.
-sf_count_t SamplesEnd(const DataChunk& data, const SndfileView& view);
+ViewOffset SamplesEnd(const DataChunk& data, const SndfileView& view);
 
 // Shows the library the view of the file that the header's data asks for, its pieces joined, or a file
 // without the ID3v2 tags before it (those mpeg found).
