@@ -195,7 +195,18 @@ void MpegDecoder::StopDecoder()
 
 bool MpegDecoder::Rewind()
 {
-    StopDecoder();
+    // A decoder of its own, so that one that cannot be made leaves reading where it was.
+    mpg123_handle* const reading = mDecoder;
+    std::unique_ptr<MpegInput> readingInput = std::move(mInput);
+    mDecoder = nullptr;
+    if (!StartDecoder(mStart.audio)) {
+        StopDecoder();
+        mDecoder = reading;
+        mInput = std::move(readingInput);
+        return false;
+    }
+    mpg123_close(reading);
+    mpg123_delete(reading);
     mSlots.Rewind();
     mDecoderEnded = false;
     mWaitingSlot.reset();
@@ -203,11 +214,11 @@ bool MpegDecoder::Rewind()
     mWithin = 0;
     mRead = 0;
     mLastEnd = FileOffset();
+    mDecodedAt = FileOffset();
     mLostAt.reset();
     mAfterStop = 0;
     mDamage = DamageReport();
-    mDecodedAt = FileOffset();
-    return StartDecoder(mStart.audio);
+    return true;
 }
 
 int MpegDecoder::Read(float* interleaved, int frames)
