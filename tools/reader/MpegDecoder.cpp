@@ -159,6 +159,8 @@ bool MpegDecoder::StartAfterDamage()
     if (next == mStart.resumes.end() || next->lost == 0 || next->lossUntold) {
         return false;
     }
+    // Past that frame, so that a decoder that gives up there again goes on to the next such place.
+    mDecodedAt = next->at;
     StopDecoder();
     return StartDecoder(next->at);
 }

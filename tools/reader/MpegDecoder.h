@@ -36,11 +36,13 @@ public:
     // count where the stream holds fewer (by more than one, as writers that count the Xing frame too
     // write it, or by one where its last frame is cut), and of a VBRI frame's count where it says more.
     // The warnings name the streams after the first, which are left out, the bytes after the last that
-    // are not read as audio, and a count that leaves none of the frames the file holds as audio.
+    // are not read as audio, and, where nothing else is named, a count that leaves none of the frames
+    // the file holds as audio.
     const DecodedStream& Stream() const override { return mStream; }
     // Each slot of the stream's time in its place: the frame the decoder decoded there, or silence where
     // it decoded none (a damaged frame's, which a warning names). Reading ends where the decoder ends
-    // short of the stream's frames (where it lost its stream among bytes it does not look through).
+    // short of the stream's frames (where it lost its stream among bytes it does not look through),
+    // unless those bytes are damaged frames whose number their lengths tell: it starts again after them.
     int Read(float* interleaved, int frames) override;
     bool Rewind() override;
     // The damaged places, then where the decoder lost its stream.
