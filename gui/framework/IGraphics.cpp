@@ -257,32 +257,35 @@ void IGraphics::NoteImageLoad(const char* name, bool loaded, SharedImage* file)
     if (!name)
         return;
     std::lock_guard<std::mutex> hold(mImageLoadLock);
-    mImagesAsked[name] = file;
-    if (loaded)
-        mImagesNotLoaded.erase(name);
+    // The name is made a string once, for every set it is looked up in.
+    const std::string& asked = *mImagesAsked.insert(name).first;
+    if (file && !file->Banded())
+        mImagesDecodedWhole[asked] = file;
     else
-        mImagesNotLoaded.insert(name);
+        mImagesDecodedWhole.erase(asked);
+    if (loaded)
+        mImagesNotLoaded.erase(asked);
+    else
+        mImagesNotLoaded.insert(asked);
 }
 
 IGraphics::ImageLoads IGraphics::ImageLoadsSoFar() const
 {
     ImageLoads loads;
-    std::vector<std::pair<std::string, SharedImage*>> files;
+    std::vector<std::pair<std::string, SharedImage*>> wholeFiles;
     {
         std::lock_guard<std::mutex> hold(mImageLoadLock);
         loads.asked = mImagesAsked.size();
         loads.notDrawn.assign(mImagesNotLoaded.begin(), mImagesNotLoaded.end());
-        for (const auto& [name, file] : mImagesAsked) {
-            if (file)
-                files.emplace_back(name, file);
-        }
+        wholeFiles.assign(mImagesDecodedWhole.begin(), mImagesDecodedWhole.end());
     }
-    // A file's header was all that loading it read: a decode, if one is needed, waits for no lock.
-    for (const auto& [name, file] : files) {
+    // A decode, where one is needed, waits for no lock.
+    for (const auto& [name, file] : wholeFiles) {
         if (!file->Drawable())
             loads.notDrawn.push_back(name);
     }
-    std::sort(loads.notDrawn.begin(), loads.notDrawn.end());
+    if (!wholeFiles.empty())
+        std::sort(loads.notDrawn.begin(), loads.notDrawn.end());
     return loads;
 }
 

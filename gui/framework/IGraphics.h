@@ -141,8 +141,10 @@ public:
     IBitmapRef LoadBitmap(int id, const char* name, int nFrames = 1, bool framesAreHorizontal = false);
     // The image names LoadBitmap was asked for so far, each counted once, and those of them the
     // editor is drawn without, in name order: what its last try could not load, and image files
-    // whose pixels cannot be drawn (SharedImage::Drawable, which may decode a file here, once for
-    // the process). What the window layer says the editor is drawn without.
+    // whose pixels cannot be drawn. Only a file decoded whole is asked (SharedImage::Drawable, which
+    // decodes it here, once for the process): a file in bands told at its load that all its data is
+    // there, so the editor's own images cost no more here than a list of names. What the window
+    // layer says the editor is drawn without.
     struct ImageLoads {
         std::size_t asked = 0;
         std::vector<std::string> notDrawn;
@@ -393,9 +395,11 @@ private:
     void NoteImageLoad(const char* name, bool loaded, SharedImage* file);
 
     mutable std::mutex mImageLoadLock;
-    // Each name asked for, with the image file it loaded (null for none, or a raster made at once).
-    std::map<std::string, SharedImage*> mImagesAsked;
+    std::set<std::string> mImagesAsked;
     std::set<std::string> mImagesNotLoaded;
+    // The names whose image file is decoded whole, with that file: only a decode tells whether its
+    // pixels can be drawn.
+    std::map<std::string, SharedImage*> mImagesDecodedWhole;
     std::atomic<std::thread::id> mGuiThread;
     std::thread mIdleThread;
     std::atomic<bool> mIdleRunning{false};

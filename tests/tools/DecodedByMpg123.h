@@ -67,6 +67,51 @@ inline DecodedAudio ReadByMpg123(const std::string& path, bool everyFrame = fals
     return reading;
 }
 
+// One frame as the decoder decodes it: where its header stands in the file, its bytes as the decoder
+// takes them, the format it gives it in, and its samples.
+struct DecodedMpegFrame {
+    long at = 0;
+    long bytes = 0;
+    long rate = 0;
+    int channels = 0;
+    std::vector<float> samples; // interleaved
+};
+
+// Every frame that the decoder decodes of an MPEG file from its path, in order, with every sample of
+// each: as ReadByMpg123 reads it without gapless decoding (a Xing or Info frame is still read as such,
+// not decoded), one frame at a time.
+inline std::vector<DecodedMpegFrame> FramesDecodedByMpg123(const std::string& path)
+{
+    std::vector<DecodedMpegFrame> frames;
+    mpg123_handle* decoder = NewFloatDecoder(false);
+    if (!decoder) {
+        return frames;
+    }
+    mpg123_param(decoder, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
+    if (mpg123_open(decoder, path.c_str()) == MPG123_OK) {
+        long rate = 0;
+        int channels = 0, encoding = 0;
+        for (int status = MPG123_OK; status == MPG123_OK || status == MPG123_NEW_FORMAT;) {
+            off_t number = 0;
+            unsigned char* audio = nullptr;
+            std::size_t bytes = 0;
+            status = mpg123_decode_frame(decoder, &number, &audio, &bytes);
+            if (status == MPG123_NEW_FORMAT) {
+                mpg123_getformat(decoder, &rate, &channels, &encoding);
+            } else if (status == MPG123_OK) {
+                const auto* samples = reinterpret_cast<const float*>(audio);
+                mpg123_frameinfo info{};
+                mpg123_info(decoder, &info);
+                frames.push_back({long(mpg123_framepos(decoder)), long(info.framesize), rate, channels,
+                                  std::vector<float>(samples, samples + bytes / sizeof(float))});
+            }
+        }
+        mpg123_close(decoder);
+    }
+    mpg123_delete(decoder);
+    return frames;
+}
+
 // The samples alone of ReadByMpg123, with the channels where channels is given.
 inline std::vector<float> DecodedByMpg123(const std::string& path, bool everyFrame = false,
                                           int* channels = nullptr)

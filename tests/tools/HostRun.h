@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -217,5 +219,35 @@ inline std::vector<float> ReadWav(const std::string& path, int* channels)
     sf_close(file);
     *channels = info.channels;
     return samples;
+}
+// What libsndfile reads of a file, every frame it gives up to the first read that gives none (where a
+// file's header counts more than it gives, or counts none); none where it does not open the file, which
+// sf_strerror then says why of.
+inline std::optional<std::vector<float>> ReadByLibsndfile(const std::string& path)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) {
+        return std::nullopt;
+    }
+    std::vector<float> samples, block(std::size_t(1024 * info.channels));
+    for (sf_count_t got; (got = sf_readf_float(file, block.data(), 1024)) > 0;) {
+        samples.insert(samples.end(), block.begin(), block.begin() + got * info.channels);
+    }
+    sf_close(file);
+    return samples;
+}
+
+// The lines of a run's output that hold a warning, in order.
+inline std::vector<std::string> WarningLines(const std::string& out)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(out);
+    for (std::string line; std::getline(stream, line);) {
+        if (line.find("warning") != std::string::npos) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
 }
 } // namespace ostrel::test

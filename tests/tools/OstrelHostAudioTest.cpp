@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -32,20 +33,26 @@
 #include "support/TempDir.h"
 #include "support/XvfbServer.h"
 #include "tests/core/FileSizeLimit.h"
+#include "tests/tools/ContainerBytes.h"
 #include "tests/tools/DecodedByMpg123.h"
+#include "tests/tools/FlacStreams.h"
 #include "tests/tools/HostRun.h"
 #include "tests/tools/MpegTagBytes.h"
 
 namespace {
+using ostrel::test::Chunk;
 using ostrel::test::DecodedByMpg123;
 using ostrel::test::EmptyId3Tags;
 using ostrel::test::FolderEntries;
 using ostrel::test::HostRun;
 using ostrel::test::Id3;
 using ostrel::test::Id3WithFooter;
+using ostrel::test::Number;
 using ostrel::test::ReadWholeFile;
 using ostrel::test::ShellQuoted;
 using ostrel::test::TempDir;
+using ostrel::test::VocBlock;
+using ostrel::test::WarningLines;
 using ostrel::test::WriteWav;
 
 // Long enough to catch a hang, far longer than any of these renders takes.
@@ -62,25 +69,6 @@ HostRun RenderBypassed(const TempDir& dir, const std::vector<float>& samples, co
     const std::string in = dir.File("in.wav");
     WriteWav(in, 48000, 1, samples);
     return Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
-}
-
-// The number's bytes, least significant first unless bigEndian.
-std::string Number(std::uint64_t value, int bytes, bool bigEndian = false)
-{
-    std::string text(std::size_t(bytes), '\0');
-    for (int k = 0; k < bytes; ++k) {
-        text[std::size_t(bigEndian ? bytes - 1 - k : k)] = char((value >> (8 * k)) & 0xFF);
-    }
-    return text;
-}
-
-// A chunk whose size field says declared (the body's size when none is given), padded to an even
-// length unless told not to.
-std::string Chunk(const char* id, const std::string& body, std::optional<std::uint64_t> declared = {},
-                  bool bigEndian = false)
-{
-    const std::string pad = body.size() % 2 ? std::string(1, '\0') : std::string();
-    return id + Number(declared.value_or(body.size()), 4, bigEndian) + body + pad;
 }
 
 // A PCM (tag 1) or IEEE float (tag 3) fmt chunk at 48 kHz.
@@ -289,12 +277,6 @@ short Ramp(int i)
     return short(100 * (i % 64));
 }
 
-// A VOC block: its type, its body's size in 3 bytes, and the body.
-std::string VocBlock(int type, const std::string& body)
-{
-    return char(type) + Number(body.size(), 3) + body;
-}
-
 // A VOC block of type 9 of the samples' bytes, in a format of the rate, bits, channels and coding (0 8-bit
 // unsigned PCM, 4 16-bit signed, 6 A-law, 7 u-law, 1 to 3 and 0x200 Creative's ADPCM).
 std::string Voc9(int rate, int bits, int channels, int coding, const std::string& samples)
@@ -309,6 +291,16 @@ std::string VocOf(const std::string& blocks)
 {
     return std::string("Creative Voice File\x1A", 20) + Number(26, 2) + Number(0x0114, 2) +
            Number(0x111F, 2) + blocks + std::string(1, '\0');
+}
+
+// The warning, after the input's name, of the bytes bytes after a VOC file's end's 0, the first of them
+// at.
+std::string UnreadAfterVocEnd(std::uint64_t bytes, std::uint64_t at)
+{
+    const bool one = bytes == 1;
+    return ": the " + std::to_string(bytes) + (one ? " byte" : " bytes") + " after byte " +
+           std::to_string(at) + (one ? " was" : " were") + " not read as audio, as " +
+           (one ? "it follows" : "they follow") + " the 0 that ends its blocks";
 }
 
 // A VOC file of 16-bit mono samples, a ramp, in blocks of the given frames: the first of type 9, whose
@@ -404,10 +396,10 @@ std::string FlacDeclaring(const std::string& path, std::uint64_t frames)
 }
 
 // kFrames of the 16-bit ramp, or the samples given, mono at rate, as the library itself writes them in
-// format (of 16-bit PCM unless it names another coding), at a constant bitrate where asked (MPEG's); ""
-// where the library cannot write it.
+// format (of 16-bit PCM unless it names another coding), at a constant bitrate where asked (MPEG's, its
+// highest at a compression level of 0); "" where the library cannot write it.
 std::string Written(const std::string& path, int format, int rate = 48000, bool constantBitrate = false,
-                    std::vector<short> samples = {})
+                    std::vector<short> samples = {}, double compression = -1)
 {
     SF_INFO info{};
     info.samplerate = rate;
@@ -420,6 +412,9 @@ std::string Written(const std::string& path, int format, int rate = 48000, bool 
     int mode = SF_BITRATE_MODE_CONSTANT;
     if (constantBitrate) {
         sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
+    }
+    if (compression >= 0) {
+        sf_command(file, SFC_SET_COMPRESSION_LEVEL, &compression, sizeof compression);
     }
     if (samples.empty()) {
         for (int i = 0; i < kFrames; ++i) {
@@ -526,18 +521,6 @@ std::vector<std::string> ForeignLines(const std::string& out)
     return lines;
 }
 
-std::vector<std::string> WarningLines(const std::string& out)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(out);
-    for (std::string line; std::getline(stream, line);) {
-        if (line.find("warning") != std::string::npos) {
-            lines.push_back(line);
-        }
-    }
-    return lines;
-}
-
 constexpr int kRefused = -1; // a row's frames for a file refused
 
 // A file whose header may lie, and what render makes of it: the frames of its output and the one warning
@@ -569,7 +552,6 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
     const std::string mp3At48k = LibraryWritten(dir.File("w"), mp3),
                       vbrAt44k = Written(dir.File("w"), mp3, 44100),
                       cbrAt44k = Written(dir.File("w"), mp3, 44100, true);
-    const std::string leftOut = " frames past the header's count were left out";
     const std::string cafAfterData = "free" + Number(4, 8, true) + std::string(4, '\0');
     // Chunks after the data: a LIST of odd size, its pad byte after it, JUNK of 4 bytes, and AIFF's and
     // 8SVX's ANNO. A note, of 16 bytes, is a chunk that a LIST holds and no file at its top level: where
@@ -701,13 +683,18 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
          ""},
         // Written to a pipe, a writer cannot go back to its sizes. What it leaves there is no length, and
         // the samples run to the end as a stream's, up to a run of chunks there: a whole size of 0 or all
-        // ones (RF64's in its ds64 chunk), a data size below the bytes it must count, and sox's
-        // placeholder, whole frames up to 0x7FFFF000 bytes in WAV and 0x7F000000 in AIFF, with their count
-        // in COMM. The rows hold each writer's bytes: sox's WAV of 8-bit, 24-bit and big-endian 16-bit
-        // samples, AIFF and AIFF-C; its W64, libsndfile's, which writes its header twice, the first's data
-        // size 23 and the second read as samples, as sox and libsndfile read it; ffmpeg's AIFF and AIFF-C
-        // (sizes and count 0), W64 (all ones, and 2^63 - 1 for the data) and RF64 (a ds64 chunk of 0s). A
-        // size a frame off the placeholder, or a true whole size, is a file's: cut short, it says so.
+        // ones (RF64's in its ds64 chunk), a data size below the bytes it must count, and the writers'
+        // placeholders: sox's, whole frames up to 0x7FFFF000 bytes in WAV and 0x7F000000 in AIFF, with
+        // their count in COMM; GStreamer's 0x7FFF0000 in WAV and AIFF (an SSND size of 0x7FFF0008 and a
+        // COMM count made from it), whatever the frames; lame's 0x7FFFFFFF and oggdec's 0x7FFFFFD3 in
+        // WAV; mpg123's data size of 0 in a RIFF that ends with the data chunk's header, the sizes of a
+        // file of no samples (its float WAV's fact count too); a frame count of 0 in AVR and MPC2K (the
+        // library's) and WVE (sox's). The rows hold each writer's bytes: sox's WAV of 8-bit, 24-bit and
+        // big-endian 16-bit samples, AIFF and AIFF-C; its W64, libsndfile's, which writes its header twice,
+        // the first's data size 23 and the second read as samples, as sox and libsndfile read it; ffmpeg's
+        // AIFF and AIFF-C (sizes and count 0), W64 (all ones, and 2^63 - 1 for the data) and RF64 (a ds64
+        // chunk of 0s). A size a frame off a placeholder, or a true whole size, is a file's: cut short, it
+        // says so; a data size of 0 whose RIFF size says the bytes after it are chunks holds no audio.
         {"sox-pipe.wav", Riff(byteFmt + Chunk("data", bytes, 0x7FFFF000), 0x7FFFF024), kFrames, ""},
         {"sox-pipe-24-bit.wav", Riff(Fmt(1, 1, 24) + Chunk("data", bytes24, 0x7FFFEFFF), 0x7FFFF024), kFrames,
          ""},
@@ -725,6 +712,22 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
         {"ffmpeg-pipe.aifc", Put(Aiff(true, 0, 0), 4, Number(0, 4)), kFrames, ""},
         {"ffmpeg-pipe.w64", Put(W64(0x7FFFFFFFFFFFFFFF), 16, Number(~0ull, 8)), kFrames, ""},
         {"ffmpeg-pipe-rf64.wav", Rf64(0, byteFmt, bytes, 0), kFrames, ""},
+        {"gstreamer-pipe.wav", Riff(byteFmt + Chunk("data", bytes, 0x7FFF0000), 0x7FFF0024), kFrames, ""},
+        {"gstreamer-pipe-24-bit.wav", Riff(Fmt(1, 1, 24) + Chunk("data", bytes24, 0x7FFF0000), 0x7FFF0024),
+         kFrames, ""},
+        {"gstreamer-pipe.aiff", Put(Aiff(false, 0x7FFF0000 / 4, 0x7FFF0008), 4, Number(0x7FFF002E, 4, true)),
+         kFrames, ""},
+        {"lame-pipe.wav", Riff(Fmt(1, 2, 16) + Chunk("data", Pcm16BigEndian(), 0x7FFFFFFF), 0x80000023),
+         kFrames, ""},
+        {"oggdec-pipe.wav", Riff(Fmt(1, 2, 16) + Chunk("data", Pcm16BigEndian(), 0x7FFFFFD3), 0x7FFFFFF7),
+         kFrames, ""},
+        {"mpg123-pipe.wav", Riff(Fmt(1, 2, 16) + Chunk("data", Pcm16BigEndian(), 0), 36), kFrames, ""},
+        {"mpg123-pipe-float.wav", Riff(floatFmt + Chunk("fact", Number(0, 4)) + Chunk("data", floats, 0), 48),
+         kFrames, ""},
+        {"avr-pipe.avr", Put(Avr(), 26, Number(0, 4, true)), 2 * kFrames, ""},
+        {"avr-pipe-of-no-samples.avr", Put(Avr(), 26, Number(0, 4, true)).substr(0, 128), 0, noAudio},
+        {"wve-pipe.wve", Put(Wve(), 18, Number(0, 4, true)), kFrames, ""},
+        {"mpc2k-pipe.snd", LibraryWritten(dir.File("w"), SF_FORMAT_MPC2K, 30, Number(0, 4)), kFrames, ""},
         // Each rule alone, and in each family: a whole size of 0 or all ones, a data size below its header.
         {"riff-0-data-0.wav", Riff(floatFmt + Chunk("data", floats, 0), 0), kFrames, ""},
         {"rifx-riff-all-ones-data-beyond.wav",
@@ -744,6 +747,8 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
          cutShort + "4800 of 715826517" + cutShortEnd},
         {"sox-pipe-less-a-frame.aiff", Aiff(false, {}, 0x7F000004), kFrames,
          cutShort + "4800 of 532676607" + cutShortEnd},
+        {"gstreamer-pipe-less-a-frame.wav", Riff(byteFmt + Chunk("data", bytes, 0x7FFEFFFF), 0x7FFF0024),
+         kFrames, cutShort + "4800 of 2147418111" + cutShortEnd},
         {"wav-half.wav", Half(Riff(byteFmt + Chunk("data", bytes))), 2378,
          cutShort + "2378 of 4800" + cutShortEnd},
         {"rf64-half.wav", Half(Rf64(bytes.size(), byteFmt, bytes)), 2360,
@@ -803,6 +808,17 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
         {"w64-then-a-chunk.w64",
          LibraryWritten(dir.File("w"), SF_FORMAT_W64) + W64Chunk("levl", after.substr(24)), kFrames, ""},
         {"w64-then-a-second-data.w64", W64() + W64Chunk("data", bytes.substr(0, 8)), kFrames, secondData},
+        // ADPCM as the library writes it (8178 frames of IMA, 8168 of MS, as it counts the file alone):
+        // MS ADPCM's fact count, of 8 bytes at 144, is 2^63 - 10001, a count no frame count can be, which
+        // says nothing; a count past 32 bits is the header's own, all 8 bytes. Compressed samples end where
+        // the data's size says too, though the library reads them on to the file's end (stray bytes after
+        // them were a block of noise).
+        {"w64-ms-adpcm.w64", LibraryWritten(dir.File("w"), SF_FORMAT_W64 | SF_FORMAT_MS_ADPCM), 8168, ""},
+        {"w64-ms-adpcm-count-2^33+1.w64",
+         LibraryWritten(dir.File("w"), SF_FORMAT_W64 | SF_FORMAT_MS_ADPCM, 144, Number((1ull << 33) + 1, 8)),
+         8168, cutShort + "8168 of 8589934593" + cutShortEnd},
+        {"w64-ima-adpcm-then-stray-bytes.w64",
+         LibraryWritten(dir.File("w"), SF_FORMAT_W64 | SF_FORMAT_IMA_ADPCM) + "xyz", 8178, ""},
         // A chunk whose GUID only begins as data's (with the rest of list's) is another chunk: no data
         // before the data, nor a second one after it.
         {"w64-data-of-another-guid-before.w64",
@@ -884,6 +900,16 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
          goesOnIn("a block that ends a repeat (type 7)")},
         {"voc-type-10-between.voc", Voc({1024}, "\x0A" + Number(4, 3) + std::string(4, '\x7F')), 1024 + 4,
          ""},
+        // After the end's 0, a padded copy's zeros and stray bytes are no samples (8-bit samples' zeros
+        // would be full-scale DC), and a warning names them from where they start, the byte after the 0;
+        // a tag there is walked past, and said nothing of.
+        {"voc-8-bit-then-zeros.voc", VocOf(Voc8Bit(0, 3000)) + std::string(128, '\0'), 3000,
+         UnreadAfterVocEnd(128, VocOf(Voc8Bit(0, 3000)).size())},
+        {"voc-8-bit-then-an-id3v1-tag.voc", VocOf(Voc8Bit(0, 3000)) + ostrel::test::Id3v1(), 3000, ""},
+        {"voc-8-bit-then-a-stray-byte.voc", VocOf(Voc8Bit(0, 3000)) + "x", 3000,
+         UnreadAfterVocEnd(1, VocOf(Voc8Bit(0, 3000)).size())},
+        {"voc-blocks-then-stray-bytes.voc", Voc({1024, 1024, 1024, 1024, 704}) + "xyz", kFrames,
+         UnreadAfterVocEnd(3, Voc({1024, 1024, 1024, 1024, 704}).size())},
         // 8-bit samples in a block of type 1, carried on in one of type 2 or in one of type 1 of the same
         // format (sox reads all 3000), or, for two channels, after a block of type 8. Cut in half, a single
         // block holds 3033 / 2 - 32 frames and two 3037 / 2 - 32 - 4; samples of another rate are refused.
@@ -1000,16 +1026,15 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
         // byte at 28).
         {"mp3-info.mp3", Written(dir.File("w"), mp3, 44100, true), kFrames, ""},
         {"mp3-xing-without-count.mp3", std::string(vbrAt44k).replace(28, 1, 1, '\x0E'), 6912, ""},
-        // A count below the frames held ends the audio where the decoder ends it, gapless, and the frames
-        // past it are counted in a warning (its 4 bytes stand at 29): 1 of the 6 frames holds none of the
-        // audio (1152 samples less the 1105 of the encoder's and decoder's delay), 3 hold 1344 (less the
-        // 1007 of padding at the end too). Joined, as by cat, one file's Info frame counts its own frames
-        // and leaves out the other's, its Info frame among them, after its tag. A count of 0 is none: the
-        // frames are counted.
-        {"mp3-xing-1.mp3", std::string(vbrAt44k).replace(29, 4, Number(1, 4, true)), 0, ": 5760" + leftOut},
-        {"mp3-xing-3.mp3", std::string(vbrAt44k).replace(29, 4, Number(3, 4, true)), 1344,
-         ": 3456" + leftOut},
-        {"mp3-info-joined.mp3", cbrAt44k + Id3(20) + cbrAt44k, kFrames, ": 8064" + leftOut},
+        // A count below the frames held ends the counted audio where the decoder ends it, gapless, and
+        // the frames past it are audio whole, as the decoder gives them (its 4 bytes stand at 29): 1 of the
+        // 6 frames holds none of the audio (1152 samples less the 1105 of the encoder's and decoder's
+        // delay), then 5 of 1152; 3 hold 1344 (less the 1007 of padding at the end too), then 3 of 1152.
+        // Joined, as by cat, one file's Info frame counts its own frames, and the other's follow, its Info
+        // frame among them (7 of 1152), after its tag. A count of 0 is none: the frames are counted.
+        {"mp3-xing-1.mp3", std::string(vbrAt44k).replace(29, 4, Number(1, 4, true)), 5760, ""},
+        {"mp3-xing-3.mp3", std::string(vbrAt44k).replace(29, 4, Number(3, 4, true)), 1344 + 3456, ""},
+        {"mp3-info-joined.mp3", cbrAt44k + Id3(20) + cbrAt44k, kFrames + 8064, ""},
         {"mp3-xing-0.mp3", std::string(vbrAt44k).replace(29, 4, Number(0, 4, true)), 6912, ""},
         // A VBRI frame holds no audio, and its count is no length: no decoder ends the audio there. Every
         // frame is rendered, where it counts 3 and in two files joined, whose second VBRI frame the
@@ -1171,13 +1196,15 @@ std::string SoxVoc16(int channels, const std::vector<short>& samples)
     return VocOf(block.replace(1, 3, Number(block.size() - 4 - 8, 3)));
 }
 
-// A VOC file and the samples it holds, which the output of a render bypassed is.
+// A VOC file and the samples it holds, which the output of a render bypassed is, with the one warning
+// after the input's name that its bytes after the blocks' end bring ("" for none).
 struct VocSamplesRow {
     const char* name;
     std::string file;
     int channels;
     std::vector<short> samples;
     bool libraryReads; // the library reads those same samples of the file as it is
+    std::string warning = "";
 };
 void PrintTo(const VocSamplesRow& row, std::ostream* os)
 {
@@ -1230,6 +1257,26 @@ const VocSamplesRow kVocSamplesRows[] = {
      RampThen(1000, 2, {0x10B1, 0x2030, 0x1111, 0x2222}), true},
     {"sox-stereo-type-2-past-the-end", SoxVoc16(2, RampThen(1000, 2, {0x4002, 0x1234, 0x1111, 0x2222})), 2,
      RampThen(1000, 2, {0x4002, 0x1234, 0x1111, 0x2222}), true},
+    // After the end's 0, the bytes that copies and taggers add are no samples: a padded copy's zeros and
+    // stray bytes, which a warning names from where they start (the byte after the 0: the size of the file
+    // as written), and tags, walked past by their sizes: an ID3v1 tag, an APE tag before one. Where sox's
+    // samples past its size are silence, its 0 and what follows may look like the end: the tags after the 0
+    // that follows them tell it.
+    {"sox-then-zeros", SoxVoc16(1, RampThen(1000, 1)) + std::string(128, '\0'), 1, RampThen(1000, 1), false,
+     UnreadAfterVocEnd(128, SoxVoc16(1, RampThen(1000, 1)).size())},
+    {"sox-then-stray-bytes", SoxVoc16(1, RampThen(1000, 1)) + "xyz", 1, RampThen(1000, 1), false,
+     UnreadAfterVocEnd(3, SoxVoc16(1, RampThen(1000, 1)).size())},
+    {"sox-then-an-id3v1-tag", SoxVoc16(1, RampThen(1000, 1)) + ostrel::test::Id3v1(), 1, RampThen(1000, 1),
+     false},
+    {"sox-then-ape-and-id3v1-tags",
+     SoxVoc16(1, RampThen(1000, 1)) + ostrel::test::Ape(ostrel::test::ApeItem("Title", "Ostrel"), 1, true) +
+         ostrel::test::Id3v1(),
+     1, RampThen(1000, 1), false},
+    {"sox-ending-in-silence-then-an-id3v1-tag",
+     SoxVoc16(1, RampThen(1000, 1, {0, 0, 0, 0})) + ostrel::test::Id3v1(), 1, RampThen(1000, 1, {0, 0, 0, 0}),
+     false},
+    {"blocks-then-zeros", Voc({1024, 1024, 3001 - 2048}) + std::string(128, '\0'), 1, RampThen(3001, 1),
+     false, UnreadAfterVocEnd(128, Voc({1024, 1024, 3001 - 2048}).size())},
 };
 
 // The 16-bit samples of a file as the library reads them.
@@ -1262,7 +1309,9 @@ TEST_P(VocSamples, RenderAlone)
     }
     const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
     ASSERT_EQ(run.exitCode, 0) << run.out;
-    EXPECT_EQ(WarningLines(run.out), std::vector<std::string>{});
+    EXPECT_EQ(WarningLines(run.out),
+              row.warning.empty() ? std::vector<std::string>{}
+                                  : std::vector<std::string>{"ostrel-host: warning: " + in + row.warning});
     int channels = 0;
     const std::vector<float> samples = ostrel::test::ReadWav(out, &channels);
     EXPECT_EQ(channels, row.channels);
@@ -1358,6 +1407,20 @@ std::size_t FramesByMpg123(const std::string& path, const std::string& stream, b
     int channels = 0;
     const std::size_t samples = DecodedByMpg123(path, everyFrame, &channels).size();
     return channels > 0 ? samples / std::size_t(channels) : 0;
+}
+
+// Every sample of the frames that the decoder decodes of the file at path in the format of its first
+// frame, those of frames of other formats among them left out.
+std::vector<float> FirstFormatFramesByMpg123(const std::string& path)
+{
+    const std::vector<ostrel::test::DecodedMpegFrame> frames = ostrel::test::FramesDecodedByMpg123(path);
+    std::vector<float> samples;
+    for (const ostrel::test::DecodedMpegFrame& frame : frames) {
+        if (frame.rate == frames.front().rate && frame.channels == frames.front().channels) {
+            samples.insert(samples.end(), frame.samples.begin(), frame.samples.end());
+        }
+    }
+    return samples;
 }
 
 // The bytes of the first count frames of the MPEG-1 stream, as their headers size them.
@@ -1457,11 +1520,12 @@ TEST_P(AnMpegStream, RendersItsAudioFramesAlone)
                                    : SilentFrames(kLayer3Header, kLayer3Bytes, 1);
     }
     // Other bytes between a stream's frames: the decoder looks through 1023 zeros, but not through 1024,
-    // nor past a single header of another stream among zeros, and loses its stream there; the frames it
-    // would have given after that byte, as it decodes the stream without them, are named. Where a Xing or
-    // Info frame counts the stream, those are the frames up to the count's end, less the encoder's padding,
-    // and the file is not cut short; those past the count are named apart. A first frame that other bytes
-    // or another stream's frame follow, the decoder skips as other bytes, and a Xing frame's count with it.
+    // and loses its stream there; the frames it would have given after that byte, as it decodes the stream
+    // without them, are named. Where a Xing or Info frame counts the stream, those are the frames up to the
+    // count's end, less the encoder's padding, and those past it, and the file is not cut short. A single
+    // header of another stream among zeros is a frame of another format, which the decoder decodes among
+    // the stream's and which is left out, the stream going on after it. A first frame that other bytes or
+    // another stream's frame follow, the decoder skips as other bytes, and a Xing frame's count with it.
     const std::string zeros1024(1024, '\0');
     const std::string zeros1024After2 = WithBytesAfterFrames(withoutCount, 2, zeros1024),
                       zeros1023After2 = WithBytesAfterFrames(withoutCount, 2, std::string(1023, '\0')),
@@ -1490,6 +1554,7 @@ TEST_P(AnMpegStream, RendersItsAudioFramesAlone)
         std::string file, decoded; // what the decoder decodes
         std::size_t samples;
         std::vector<std::string> warnings = {}; // each after the input's name
+        bool firstFormatOnly = false;           // of what it decodes, the frames of its first's format
     } cases[] = {
         {"tags.mp3", tagged, tagged, kFrames},
         {"tag-holding-frames.mp3", framesInTag + xing, framesInTag + xing, kFrames},
@@ -1512,9 +1577,9 @@ TEST_P(AnMpegStream, RendersItsAudioFramesAlone)
          xing, kFrames},
         {"layer-1.mp3", Noise(300) + layer1, layer1, 3840},
         {"layer-2.mp3", Noise(300) + layer2, layer2, 5760},
-        // A single frame after other bytes is no run, where it ends the file too: no frame is past the Xing
-        // frame's count, which the decoder alone would take for one.
-        {"xing-then-a-lone-frame.mp3", lonely, xing, kFrames},
+        // A single frame after other bytes is no run, but a frame of the stream, which the decoder decodes
+        // past the Xing frame's count.
+        {"xing-then-a-lone-frame.mp3", lonely, lonely, kFrames + 1152},
         // Frames of two channels in every mode, with a CRC or without, are one stream.
         {"two-channels-in-every-mode.mp3",
          stereo + SilentFrames(kJointStereoHeader, kLayer3Bytes, 2) +
@@ -1576,13 +1641,13 @@ TEST_P(AnMpegStream, RendersItsAudioFramesAlone)
          firstFrameCounted,
          0,
          {OtherStream(framesAt22k, mpeg2At22k, firstFrameCounted.size())}},
-        // Frames past an Info frame's count, then another stream: both are named.
+        // Frames past an Info frame's count, the second file's Info frame among them, which the decoder
+        // decodes as audio, all of every frame; then another stream, which is named.
         {"info-joined-then-22-kHz.mp3",
          cbrAt44k + cbrAt44k + at22k,
-         cbrAt44k,
-         kFrames,
-         {": 8064 frames past the header's count were left out",
-          OtherStream(framesAt22k, mpeg2At22k, 2 * cbrAt44k.size())}},
+         cbrAt44k + cbrAt44k,
+         kFrames + 8064,
+         {OtherStream(framesAt22k, mpeg2At22k, 2 * cbrAt44k.size())}},
         // Other bytes between the frames of a stream that nothing counts, of one that a Xing or Info frame
         // counts, and of one after a VBRI frame, which the decoder does not read; where the decoder looks
         // through some and loses its stream in others, where it lost it; and then another stream.
@@ -1597,11 +1662,7 @@ TEST_P(AnMpegStream, RendersItsAudioFramesAlone)
          zeros5000After2,
          2304,
          {LostStream(framesAfter2, FramesBytes(withoutCount, 2))}},
-        {"a-header-of-another-stream-among-zeros.mp3",
-         strayAfter2,
-         withoutCount.substr(0, FramesBytes(withoutCount, 2)),
-         2304,
-         {LostStream(framesAfter2, FramesBytes(withoutCount, 2))}},
+        {"a-header-of-another-stream-among-zeros.mp3", strayAfter2, strayAfter2, 6912, {}, true},
         {"frames-between-zeros-then-1024-zeros.mp3",
          framesBetweenZeros,
          framesBetweenZeros,
@@ -1623,8 +1684,7 @@ TEST_P(AnMpegStream, RendersItsAudioFramesAlone)
          infoZerosThenPastCount,
          infoZerosThenPastCount,
          infoDecoded,
-         {LostStream(kFrames - infoDecoded, FramesBytes(cbrAt44k, 3)),
-          ": 8064 frames past the header's count were left out"}},
+         {LostStream(kFrames + 8064 - infoDecoded, FramesBytes(cbrAt44k, 3))}},
         {"vbri-then-1024-zeros.mp3",
          vbriZeros,
          zeros1024After2,
@@ -1657,7 +1717,8 @@ TEST_P(AnMpegStream, RendersItsAudioFramesAlone)
         std::ofstream(decoded, std::ios::binary) << c.decoded;
         const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
         ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.out;
-        const std::vector<float> expected = DecodedByMpg123(decoded);
+        const std::vector<float> expected =
+            c.firstFormatOnly ? FirstFormatFramesByMpg123(decoded) : DecodedByMpg123(decoded);
         EXPECT_EQ(expected.size(), c.samples) << c.name;
         int channels = 0;
         EXPECT_EQ(ostrel::test::ReadWav(out, &channels), expected) << c.name;
@@ -1713,9 +1774,8 @@ std::string NotRead(std::size_t bytes, std::size_t at)
 // Files joined with cat, with the tags that writers put at a file's end and start between them, and
 // files that such tags or other bytes end. Each tag is walked past by its own size, however large (a
 // cover's outgrows the bytes looked through for a frame): the stream goes on after it where the decoder
-// goes on, a Xing frame's count ends it and names the frames past it, and another stream after it is
-// named. Tags that end the file are no loss; other bytes that no frame follows within reach are named,
-// from where they start to the file's end.
+// goes on, past a Xing frame's count too, and another stream after it is named. Tags that end the file are no
+// loss; other bytes that no frame follows within reach are named, from where they start to the file's end.
 std::vector<MpegRow> TagRows(const TempDir& dir)
 {
     using ostrel::test::Ape;
@@ -1754,11 +1814,8 @@ std::vector<MpegRow> TagRows(const TempDir& dir)
          uncounted,
          6912,
          {LostStream(6912, uncounted.size())}},
-        {"id3v1-and-a-cover-past-a-count.mp3",
-         counted + id3v1AndCover + counted,
-         counted,
-         kFrames,
-         {": " + std::to_string(framesAt44k) + " frames past the header's count were left out"}},
+        {"id3v1-and-a-cover-past-a-count.mp3", counted + id3v1AndCover + counted,
+         counted + id3v1AndCover + counted, kFrames + framesAt44k},
         {"id3v1-and-a-cover-then-22-kHz.mp3",
          counted + id3v1AndCover + at22k,
          counted,
@@ -1795,6 +1852,12 @@ std::vector<MpegRow> TagRows(const TempDir& dir)
          counted,
          kFrames,
          {NotRead(1000, counted.size())}},
+        // The byte is counted in the whole file, the ID3v2 tag before the stream included.
+        {"a-tag-then-ending-in-zeros.mp3",
+         Id3(500) + counted + std::string(1000, '\0'),
+         Id3(500) + counted,
+         kFrames,
+         {NotRead(1000, 510 + counted.size())}},
         {"ending-in-bytes-and-id3v1.mp3",
          counted + Noise(300) + Id3v1(),
          counted,
@@ -1832,6 +1895,7 @@ constexpr std::string_view kTagRowNames[] = {"id3v1-and-a-cover-then-the-same-st
                                              "lyrics3-v2-then-22-kHz.mp3",
                                              "ending-in-ape-lyrics3-and-id3v1.mp3",
                                              "ending-in-zeros.mp3",
+                                             "a-tag-then-ending-in-zeros.mp3",
                                              "ending-in-bytes-and-id3v1.mp3",
                                              "ending-in-a-cut-tag.mp3",
                                              "ending-in-bytes-and-a-frame.mp3",
@@ -1921,12 +1985,281 @@ TEST(OstrelHostAudio, AnInfoTagElsewhereIsAudio)
     }
 }
 
+// How a frame of a copy is damaged: its header's sync broken (its first byte made 0), and a header of the
+// stream's after 10 bytes of it too, where a decoder finds a frame; its header's bitrate broken, made
+// 256 kbit/s, four times the 64 of the streams here, so that it runs over the next three frames, or made
+// the reserved index of none; or all its bytes made zeros.
+enum class Damage { kSync, kSyncAndAHeader, kBitrate, kNoBitrate, kZeros };
+
+// The copy of the MPEG file with the frames damaged, each the frame of the index given (-1 the last) of
+// the decoder's reading of the whole file (frames, which locate them).
+std::string Damaged(std::string file, const std::vector<ostrel::test::DecodedMpegFrame>& frames,
+                    const std::vector<std::pair<int, Damage>>& damaged)
+{
+    for (const auto& [index, damage] : damaged) {
+        const ostrel::test::DecodedMpegFrame& frame =
+            frames.at(index < 0 ? frames.size() - 1 : std::size_t(index));
+        const auto at = std::size_t(frame.at);
+        if (damage == Damage::kSync) {
+            file[at] = '\0';
+        } else if (damage == Damage::kSyncAndAHeader) {
+            file.replace(at + 10, 4, file.substr(at, 4));
+            file[at] = '\0';
+        } else if (damage == Damage::kBitrate || damage == Damage::kNoBitrate) {
+            file[at + 2] = char((file[at + 2] & 0x0F) | (damage == Damage::kBitrate ? 0xD0 : 0xF0));
+        } else {
+            std::fill_n(file.begin() + std::ptrdiff_t(at), frame.bytes, '\0');
+        }
+    }
+    return file;
+}
+
+// Seconds with three decimals, as a warning gives a time.
+std::string Seconds(double seconds)
+{
+    char text[32];
+    const std::to_chars_result end =
+        std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 3);
+    return std::string(text, end.ptr);
+}
+
+// What the decoder itself makes of a copy of a file with frames damaged in place, as the host renders it:
+// each frame of the whole file in its place, as the decoder decodes it in the copy (every sample of the
+// frame it decodes at the same byte), or silence where it decodes none there, and where it gives up among
+// the damaged frames, as it decodes the copy from the frame of index after on, a file of its own; cut to
+// the samples of its gapless reading of the whole file, which leaves out the encoder's delay and padding.
+// The warnings, each after the input's name, name each run of silent frames by the byte after the frame
+// decoded before it, its time, and its samples that are rendered.
+struct PlacedReading {
+    std::vector<float> samples;
+    std::vector<std::string> warnings;
+};
+PlacedReading PlacedByMpg123(const std::string& whole, const std::string& damaged, std::size_t after)
+{
+    using ostrel::test::DecodedMpegFrame;
+    const std::vector<DecodedMpegFrame> frames = ostrel::test::FramesDecodedByMpg123(whole);
+    std::vector<DecodedMpegFrame> decoded = ostrel::test::FramesDecodedByMpg123(damaged);
+    // Where the decoder gives up among the damaged frames, it is started again after them, on the file
+    // from there.
+    if (decoded.back().at < frames.back().at && after < frames.size()) {
+        const std::string rest = damaged + ".rest";
+        std::ofstream(rest, std::ios::binary) << ReadWholeFile(damaged).substr(std::size_t(frames[after].at));
+        for (DecodedMpegFrame frame : ostrel::test::FramesDecodedByMpg123(rest)) {
+            frame.at += frames[after].at;
+            decoded.push_back(frame);
+        }
+    }
+    std::vector<float> all;
+    for (const DecodedMpegFrame& frame : frames) {
+        all.insert(all.end(), frame.samples.begin(), frame.samples.end());
+    }
+    const std::vector<float> gapless = DecodedByMpg123(whole);
+    const auto channels = std::size_t(frames.front().channels);
+    std::size_t start = 0;
+    while (start + gapless.size() <= all.size() &&
+           !std::equal(gapless.begin(), gapless.end(), all.begin() + std::ptrdiff_t(start))) {
+        start += channels;
+    }
+    PlacedReading reading;
+    std::vector<float> placed;
+    long byteBefore = 0;
+    for (std::size_t k = 0; k < frames.size();) {
+        const auto found = std::find_if(decoded.begin(), decoded.end(), [&](const DecodedMpegFrame& frame) {
+            return frame.at == frames[k].at && frame.samples.size() == frames[k].samples.size();
+        });
+        if (found != decoded.end()) {
+            placed.insert(placed.end(), found->samples.begin(), found->samples.end());
+            byteBefore = found->at + found->bytes;
+            ++k;
+            continue;
+        }
+        const std::size_t from = placed.size();
+        for (; k < frames.size() &&
+               std::none_of(decoded.begin(), decoded.end(),
+                            [&](const DecodedMpegFrame& f) { return f.at == frames[k].at; });
+             ++k) {
+            placed.resize(placed.size() + frames[k].samples.size(), 0.0f);
+        }
+        const std::size_t first = std::max(from, start),
+                          last = std::min(placed.size(), start + gapless.size());
+        if (last > first) {
+            const std::size_t silent = (last - first) / channels;
+            reading.warnings.push_back(
+                " is damaged at byte " + std::to_string(byteBefore) + ": the " + std::to_string(silent) +
+                (silent == 1 ? " frame from " : " frames from ") +
+                Seconds(double((first - start) / channels) / double(frames.front().rate)) + " s on " +
+                (silent == 1 ? "was" : "were") + " rendered as silence");
+        }
+    }
+    reading.samples.assign(placed.begin() + std::ptrdiff_t(start),
+                           placed.begin() + std::ptrdiff_t(std::min(placed.size(), start + gapless.size())));
+    return reading;
+}
+
+// 40 frames of a sweep, a sound that the encoder codes in frames of many sizes.
+std::vector<short> Sweep()
+{
+    std::vector<short> samples(40 * 1152);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / 44100.0;
+        samples[i] = short(12000 * std::sin(2 * M_PI * (200 + 2000 * t) * t));
+    }
+    return samples;
+}
+
+// A frame damaged costs that frame alone: it is silence of its length, in its place, and every frame
+// after it renders at its own time, as the decoder decodes it, with a warning that names the byte, the
+// time and the frames lost; the decoder picks the stream up at the next frame it finds (where it takes
+// the frame after the damaged one for other bytes too, that one is silence as well, and a frame it finds
+// among the damaged bytes is left out). The frames lost are told by the lengths of those that were there
+// (a frame whose sync alone is broken, frames made zeros or a bitrate broken in a stream of one bitrate,
+// a bitrate that makes a frame run over the next ones where an Info frame says so), or by the frames that
+// a Xing frame counts. Where the frames
+// lost are more bytes than the decoder looks through (a frame of 1440 bytes made zeros), it is started
+// again at the frame after them. A run of damaged frames is one place; a byte is counted in the whole
+// file, an ID3v2 tag before the stream included.
+TEST(OstrelHostAudio, ADamagedMpegFrameCostsThatFrameAlone)
+{
+    TempDir dir("mpeg-damage");
+    const int mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    const std::vector<short> sweep = Sweep();
+    const std::string vbr = Written(dir.File("w"), mp3, 44100, false, sweep),
+                      cbr = Written(dir.File("w"), mp3, 44100, true, sweep),
+                      mpeg2 = Written(dir.File("w"), mp3, 22050, false, sweep);
+    const std::string cbrUncounted = WithoutFirstFrame(cbr);
+    // At 320 kbit/s and 32000 Hz, frames of 1440 bytes, more than the decoder looks through for the next.
+    const std::string large = Written(dir.File("w"), mp3, 32000, true, sweep, 0.0);
+    const struct {
+        const char* name;
+        std::string whole;
+        std::vector<std::pair<int, Damage>> damaged;
+    } cases[] = {
+        {"constant-without-info.mp3", cbrUncounted, {{29, Damage::kSync}}},
+        {"constant.mp3", cbr, {{20, Damage::kSync}}},
+        {"variable.mp3", vbr, {{20, Damage::kSync}}},
+        {"mpeg-2-twice.mp3", mpeg2, {{10, Damage::kSync}, {30, Damage::kSync}}},
+        {"two-in-a-row.mp3", cbr, {{10, Damage::kSync}, {11, Damage::kSync}}},
+        {"two-a-frame-apart.mp3", cbr, {{10, Damage::kZeros}, {12, Damage::kSync}}},
+        {"zeros.mp3", cbr, {{15, Damage::kZeros}, {16, Damage::kZeros}, {17, Damage::kZeros}}},
+        {"zeros-counted.mp3", vbr, {{15, Damage::kZeros}, {16, Damage::kZeros}}},
+        {"no-bitrate.mp3", cbrUncounted, {{20, Damage::kNoBitrate}}},
+        {"bitrate-of-an-info-frame.mp3", cbr, {{20, Damage::kBitrate}}},
+        {"a-header-among-the-bytes.mp3", cbr, {{20, Damage::kSyncAndAHeader}}},
+        {"behind-a-tag.mp3", Id3(1000) + cbr, {{20, Damage::kSync}}},
+        {"the-last.mp3", cbrUncounted, {{-1, Damage::kSync}}},
+        {"the-last-before-id3v1.mp3", vbr + ostrel::test::Id3v1(), {{-1, Damage::kSync}}},
+        {"large-frames-zeros.mp3", large, {{15, Damage::kZeros}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string whole = dir.File("whole.mp3"), in = dir.File(c.name), out = dir.File("out.wav");
+        std::ofstream(whole, std::ios::binary) << c.whole;
+        const std::vector<ostrel::test::DecodedMpegFrame> frames = ostrel::test::FramesDecodedByMpg123(whole);
+        std::ofstream(in, std::ios::binary) << Damaged(c.whole, frames, c.damaged);
+        const int last = c.damaged.back().first;
+        const PlacedReading expected =
+            PlacedByMpg123(whole, in, last < 0 ? frames.size() : std::size_t(last + 1));
+        ASSERT_FALSE(expected.warnings.empty()) << "no frame lost";
+        const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        int channels = 0;
+        EXPECT_EQ(ostrel::test::ReadWav(out, &channels), expected.samples);
+        std::vector<std::string> warnings;
+        for (const std::string& warning : expected.warnings) {
+            warnings.push_back("ostrel-host: warning: " + in + warning);
+        }
+        EXPECT_EQ(WarningLines(run.out), warnings);
+    }
+}
+
 // The warning, after the input's name, of a file cut short that holds the frames of those its header
 // declares ("4800 of 5800").
 std::string CutShort(const std::string& heldOfDeclared)
 {
     return " holds fewer frames than its header declares (" + heldOfDeclared +
            "; cut short?); only those were rendered";
+}
+
+// The MPEG file with its Xing or Info frame's count, and its LAME tag's encoder's delay and padding, made
+// those given: the count after the flags, the tag after the fields the flags say are there (the count,
+// the bytes, the table of contents and the quality), its delay and padding 12 bits each at its 21st byte.
+std::string WithLameTag(std::string file, std::uint64_t count, int delay, int padding)
+{
+    const std::size_t tag = std::min(file.find("Xing"), file.find("Info"));
+    const auto flags = static_cast<unsigned char>(file.at(tag + 7));
+    file.replace(tag + 8, 4, Number(count, 4, true));
+    const std::size_t lame =
+        tag + 8 + (flags & 1 ? 4 : 0) + (flags & 2 ? 4 : 0) + (flags & 4 ? 100 : 0) + (flags & 8 ? 4 : 0);
+    return file.replace(lame + 21, 3, Number(std::uint64_t(delay) << 12 | std::uint64_t(padding), 3, true));
+}
+
+// The MPEG-1 stream at 44100 Hz with its first frame, an Info frame, made one of 64 kbit/s, unpadded, of
+// its first 208 bytes, which hold its tags.
+std::string WithInfoFrameAt64Kbps(const std::string& mp3)
+{
+    std::string info = mp3.substr(0, 208);
+    info[2] = char((info[2] & 0x0D) | 0x50);
+    return info + WithoutFirstFrame(mp3);
+}
+
+// A Xing or Info frame's count ends the audio where the decoder ends it, gapless, and the host renders
+// what the decoder gives: where the stream holds the frames counted; where it holds one fewer, as writers
+// that count the Xing frame too write it (GStreamer's xingmux, mp3val), which is no file cut short, unless
+// its last frame is cut (a file cut short in its last frame holds one fewer too); where it holds more than
+// the count (a count 1 or 2 short, as xingmux writes it to a pipe), every frame past it whole; where the
+// encoder's delay ends after the counted frame, none before its end (a frame past the count too); where the
+// padding is longer than they are, none of it. A count that ends the audio before its first sample (a delay
+// of 623, where the 529 of the decoder's own make a frame of 1152) renders nothing, and the warning counts
+// the frames left out. An Info frame of another bitrate than its stream's frames (64 kbit/s before frames
+// of 128, twice as long) says nothing of theirs.
+TEST(OstrelHostAudio, AnMpegCountEndsTheAudioWhereTheDecoderEndsIt)
+{
+    TempDir dir("mpeg-count");
+    const int mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    const std::string whole = Written(dir.File("w"), mp3, 44100, false, Sweep());
+    std::ofstream(dir.File("whole.mp3"), std::ios::binary) << whole;
+    const std::vector<ostrel::test::DecodedMpegFrame> frames =
+        ostrel::test::FramesDecodedByMpg123(dir.File("whole.mp3"));
+    const std::uint64_t held = frames.size();
+    // The file up to its frame of the index given, and cut in the middle of it.
+    const auto upTo = [&](std::size_t frame) { return whole.substr(0, std::size_t(frames.at(frame).at)); };
+    const std::string cut = whole.substr(0, std::size_t(frames.back().at + frames.back().bytes / 2));
+    const struct {
+        const char* name;
+        std::string file;
+        std::vector<std::string> warnings = {}; // after the input's name
+    } cases[] = {
+        {"counted.mp3", WithLameTag(whole, held, 576, 1000)},
+        {"info-frame-of-another-bitrate.mp3",
+         WithInfoFrameAt64Kbps(Written(dir.File("w"), mp3, 44100, true, Sweep(), 2.0 / 3))},
+        {"counting-its-own-frame.mp3", WithLameTag(whole, held + 1, 576, 1000)},
+        {"cut-in-its-last-frame.mp3",
+         WithLameTag(cut, held, 576, 1000),
+         {CutShort(std::to_string((held - 1) * 1152 - 576 - 529) + " of " +
+                   std::to_string(held * 1152 - 576 - 1000))}},
+        {"one-short.mp3", WithLameTag(whole, held - 1, 576, 1000)},
+        {"two-short.mp3", WithLameTag(whole, held - 2, 576, 1000)},
+        {"1-after-a-delay-of-623.mp3",
+         WithLameTag(upTo(1), 1, 623, 0),
+         {": its count ends the audio before its first sample: the 1152 frames it holds were left out"}},
+        {"1-after-a-delay-of-2400.mp3", WithLameTag(upTo(5), 1, 2400, 0)},
+        {"padding-past-the-count.mp3", WithLameTag(upTo(3), 1, 576, 2000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string in = dir.File(c.name), out = dir.File("out.wav");
+        std::ofstream(in, std::ios::binary) << c.file;
+        const std::vector<float> expected = DecodedByMpg123(in);
+        const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        int channels = 0;
+        EXPECT_EQ(ostrel::test::ReadWav(out, &channels), expected);
+        std::vector<std::string> warnings;
+        for (const std::string& warning : c.warnings) {
+            warnings.push_back("ostrel-host: warning: " + in + warning);
+        }
+        EXPECT_EQ(WarningLines(run.out), warnings);
+    }
 }
 
 // The rows of the tagged files' table run in kTaggedParts tests, each row in one, so that each takes a
@@ -1991,6 +2324,8 @@ TEST_P(AFileBehindId3Tags, RendersAsTheFileAlone)
          " is damaged: its data's size says it runs to the end, but a chunk follows it", true},
         {"au-beyond.au", Id3(20), Au(0x7FFFFFF0), CutShort("4800 of 2147483632")},
         {"voc-half.voc", Id3(20), Half(Voc()), CutShort("2389 of 4800")},
+        {"voc-then-zeros.voc", Id3(20), Voc() + std::string(128, '\0'),
+         UnreadAfterVocEnd(128, 30 + Voc().size()), false, UnreadAfterVocEnd(128, Voc().size())},
         {"nist-then-bytes.nist", Id3(20), Nist() + std::string(40, '\x7F'), ""},
         // Formats whose headers only the library reads.
         {"flac.flac", Id3(20), Written(dir.File("w.flac"), SF_FORMAT_FLAC), ""},
@@ -2041,15 +2376,17 @@ INSTANTIATE_TEST_SUITE_P(OstrelHostAudio, AFileBehindId3Tags, ::testing::Range(0
 
 // A file behind ID3v2 tags that lead to no file is refused by what is wrong with them, not as MPEG
 // audio without a frame: a last tag whose size ends it a little before its file or inside it (the host
-// guesses no start), named at its byte with the bytes found where it ends; more tags than the walk takes;
-// tags that run to the file's end or past it.
+// guesses no start), named at its byte with the bytes found where it ends; more tags than the walk takes,
+// before a file of any format; tags that run to the file's end or past it.
 TEST(OstrelHostAudio, TagsThatLeadToNoFileAreNamed)
 {
     TempDir dir("badtags");
     const std::string wav = Riff(Fmt(1, 1, 8) + Chunk("data", Bytes8())), aiff = Aiff(false);
     const std::string flac = Written(dir.File("w.flac"), SF_FORMAT_FLAC),
-                      ogg = Written(dir.File("w.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS);
-    ASSERT_FALSE(flac.empty() || ogg.empty());
+                      ogg = Written(dir.File("w.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS),
+                      mp3 = Written(dir.File("w.mp3"), SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III);
+    ASSERT_FALSE(flac.empty() || ogg.empty() || mp3.empty());
+    const std::string tooMany = " is not read: it holds more than 64 ID3v2 tags one after the other";
     const auto endsAt = [](int tagAt, int end, const std::string& found) {
         return " is damaged: its ID3v2 tag at byte " + std::to_string(tagAt) + " says it ends at byte " +
                std::to_string(end) + ", where no audio file or MPEG frame starts (it holds '" + found +
@@ -2067,8 +2404,13 @@ TEST(OstrelHostAudio, TagsThatLeadToNoFileAreNamed)
         {"long-by-2.ogg", Id3(20).substr(0, 28) + ogg, endsAt(0, 30, "gS\\x00\\x02")},
         {"second-tag-short-by-2.wav", Id3(20) + Id3(10) + std::string(2, '\0') + wav,
          endsAt(30, 50, "\\x00\\x00RI")},
-        {"behind-65-tags.wav", EmptyId3Tags(65) + wav,
-         " is not read: it holds more than 64 ID3v2 tags one after the other"},
+        {"behind-65-tags.wav", EmptyId3Tags(65) + wav, tooMany},
+        // Whatever stands behind them, where the library or the MPEG reader would read a file behind the
+        // 65th tag (and lose its length from a WAV's or AIFF's end).
+        {"behind-65-tags-the-last-of-1000-bytes.wav", EmptyId3Tags(64) + Id3(1000) + wav, tooMany},
+        {"behind-65-tags-the-last-of-1000-bytes.aiff", EmptyId3Tags(64) + Id3(1000) + aiff, tooMany},
+        {"behind-65-tags-the-last-of-1000-bytes.flac", EmptyId3Tags(64) + Id3(1000) + flac, tooMany},
+        {"behind-65-tags-the-last-of-1000-bytes.mp3", EmptyId3Tags(64) + Id3(1000) + mp3, tooMany},
         {"tag-past-the-end.wav", Id3(20000).substr(0, 100) + wav,
          " is damaged or cut short: its ID3v2 tag at byte 0 says it ends at byte 20010, and the file ends at "
          "byte " +
@@ -2133,9 +2475,10 @@ long long SoundingWhenLooped(const std::string& path, long long frames)
 }
 
 // The editor plays the frames of its input that render reads, however often it loops them: none past a
-// count that the library does not read (a sample dump's whole packets) or that ends the decoder's audio
-// (a Xing frame's), and all of them again at each pass. Each file holds louder frames after those,
-// which the library, or the MPEG decoder reading the whole stream without its Xing frame, reads; the
+// count that the library does not read (a sample dump's whole packets), of an MPEG stream after the first
+// or after where the decoder loses its stream, a damaged FLAC frame as silence, and all of them again at
+// each pass. Each file holds louder frames after those, or in the damaged one, which the library, or the
+// MPEG decoder reading those frames alone, reads (of the undamaged FLAC file); the
 // tests' plug-in shows the peak it was fed, which is the peak of what render reads, bypassed, and how
 // many of its samples were not 0, as many as in a second of that rendered file played over and over.
 TEST(OstrelHostAudio, TheEditorPlaysTheFramesThatRenderReads)
@@ -2144,23 +2487,38 @@ TEST(OstrelHostAudio, TheEditorPlaysTheFramesThatRenderReads)
     ASSERT_TRUE(server.Running()) << "Xvfb: " << server.Error();
     const ostrel::test::ScopedEnv display("DISPLAY", server.Display().c_str());
     TempDir dir("editorinput");
-    // A Xing frame that counts 3 frames of 6, of which the first 4 are quiet.
-    std::vector<short> quietThenLoud(6 * 1152);
+    // A stream of 6 frames, of which the first 4 are quiet, and a loud one at another rate.
+    std::vector<short> quietThenLoud(6 * 1152), loud(3 * 1152);
     for (std::size_t i = 0; i < quietThenLoud.size(); ++i) {
         quietThenLoud[i] = short((i < 4 * 1152 ? 2000 : 16000) * std::sin(0.05 * double(i)));
     }
+    for (std::size_t i = 0; i < loud.size(); ++i) {
+        loud[i] = short(16000 * std::sin(0.05 * double(i)));
+    }
     const int mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
-    const std::string xing =
-        Written(dir.File("w"), mp3, 44100, false, quietThenLoud).replace(29, 4, Number(3, 4, true));
+    const std::string xing = Written(dir.File("w"), mp3, 44100, false, quietThenLoud);
+    const std::string quiet =
+        Written(dir.File("w"), mp3, 44100, false,
+                std::vector<short>(quietThenLoud.begin(), quietThenLoud.begin() + 3 * 1152));
+    const std::string loudAt48k = Written(dir.File("w"), mp3, 48000, false, loud);
+    // A FLAC file whose fifth frame of 4096 (as the library writes them) is loud, and damaged.
+    std::vector<short> quietButOneFrame(6 * 4096);
+    for (std::size_t i = 0; i < quietButOneFrame.size(); ++i) {
+        quietButOneFrame[i] = short((i / 4096 == 4 ? 16000 : 2000) * std::sin(0.05 * double(i)));
+    }
+    const std::string flac = Written(dir.File("w.flac"), SF_FORMAT_FLAC, 44100, false, quietButOneFrame);
+    std::string damagedFlac = flac;
+    damagedFlac[ostrel::test::ReadByLibFlac(flac).frames.at(4).at + 40] ^= 0x55;
     const struct {
         const char* name;
-        std::string file, whole; // what the library or the decoder reads past the count in
+        std::string file, whole; // what the library or the decoder reads past the end in
     } cases[] = {
         {"packets.sds", SdsEndingLoud(), SdsEndingLoud()},
-        {"xing.mp3", xing, WithoutFirstFrame(xing)},
+        {"joined.mp3", quiet + loudAt48k, loudAt48k},
         // Zeros after the second frame, where the decoder loses its stream: known once read to there.
         {"stop.mp3", WithBytesAfterFrames(WithoutFirstFrame(xing), 2, std::string(1024, '\0')),
          WithoutFirstFrame(xing)},
+        {"damaged.flac", damagedFlac, flac},
     };
     const std::string script = dir.File("play.txt"), out = dir.File("out.wav"), dump = dir.File("dump.json");
     const std::string whole = dir.File("whole");

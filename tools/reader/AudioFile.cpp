@@ -1,6 +1,6 @@
 // libsndfile reading, opened by the host itself so that only regular files reach the library, and
 // through a view of the file that shows the library a header cut short as one that ends where the file
-// does.
+// does; or, for the formats it decodes itself, a decoder of the host's own.
 #include "tools/reader/AudioFile.h"
 
 #include <sys/stat.h>
@@ -14,10 +14,15 @@
 
 #include "core/OutsideDocument.h"
 #include "core/PrintableText.h"
+#include "tools/reader/AudioDecoder.h"
+#include "tools/reader/BytesAfterAudio.h"
+#include "tools/reader/DamageReport.h"
 #include "tools/reader/DataChunk.h"
 #include "tools/reader/FindAudioData.h"
-#include "tools/reader/MpegDecoderOpen.h"
+#include "tools/reader/FlacDecoder.h"
+#include "tools/reader/MpegDecoder.h"
 #include "tools/reader/MpegStart.h"
+#include "tools/reader/OggHoles.h"
 #include "tools/reader/SndfileView.h"
 #include "tools/reader/TagsRefusal.h"
 
@@ -48,40 +53,10 @@ int BytesPerSample(int format)
     }
 }
 
-// What the decoder leaves out of MPEG audio, each a warning after the file's name.
-std::vector<std::string> MpegWarnings(const MpegStart& mpeg)
+// Whether the file gives its length: not a stream's (the library's largest count).
+bool LengthGiven(const SF_INFO& info)
 {
-    std::vector<std::string> warnings;
-    if (mpeg.pastCount > 0) {
-        warnings.push_back(": " + std::to_string(mpeg.pastCount) +
-                           " frames past the header's count were left out");
-    }
-    for (const MpegOtherStream& other : mpeg.others) {
-        warnings.push_back(": " + std::to_string(other.samples) + " frames of another stream (" +
-                           MpegStreamName(other.first) + ") after byte " + std::to_string(other.at) +
-                           " were left out");
-    }
-    if (mpeg.moreStreamsAt > 0) {
-        warnings.push_back(": the streams after byte " + std::to_string(mpeg.moreStreamsAt) +
-                           " were left out too");
-    }
-    if (mpeg.unreadAt > 0) {
-        warnings.push_back(": the " + std::to_string(mpeg.unreadBytes) + " bytes after byte " +
-                           std::to_string(mpeg.unreadAt) +
-                           " were not read as audio, as no frame of the stream follows within " +
-                           std::to_string(kMpegGapBytes) + " bytes");
-    }
-    return warnings;
-}
-
-// Whether the file gives its length: not a stream's (the library's largest count), and in MPEG audio
-// only by a frame count.
-bool LengthGiven(const SF_INFO& info, const MpegStart& mpeg)
-{
-    if (info.frames == SF_COUNT_MAX) {
-        return false;
-    }
-    return (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG || mpeg.decoderCounts || mpeg.counted;
+    return info.frames != SF_COUNT_MAX;
 }
 
 // Why the file at fd, of length bytes, is not read, after its name, where neither the library nor the
@@ -95,21 +70,21 @@ std::string Unread(int fd, off_t length, const MpegStart& mpeg, int libraryError
         // The library says of MPEG audio it cannot decode that the file is missing or no regular file.
         return " is damaged or cut short: it holds no MPEG audio frame that can be decoded";
     }
-    if (std::string tags = TagsRefusal(fd, length, mpeg.tagsEnd, libraryError != SF_ERR_UNRECOGNISED_FORMAT);
+    if (std::string tags =
+            TagsRefusal(fd, FileOffset(length), mpeg.tagsEnd, libraryError != SF_ERR_UNRECOGNISED_FORMAT);
         !tags.empty()) {
         return tags;
     }
     return " is damaged or not an audio file: " + libraryWords;
 }
 
-// Forgets a data size that is a writer's placeholder (DataChunk::placeholder in the frames of info) and
+// Forgets a data size that is a writer's placeholder (DataChunk::placeholders, in the frames of info) and
 // the count that goes with it: the samples run as a stream's, to where the file or its chunks end, as
 // they do in a file whose sizes were left unwritten.
 void ForgetPlaceholder(const SF_INFO& info, DataChunk* data)
 {
     const std::uint64_t frameBytes = std::uint64_t(BytesPerSample(info.format) * info.channels);
-    if (frameBytes > 0 && data->placeholder > 0 &&
-        data->bytes == data->placeholder / frameBytes * frameBytes) {
+    if (data->bytes && IsPlaceholder(data->placeholders, *data->bytes, frameBytes, false)) {
         data->bytes.reset();
         data->frames.reset();
     }
@@ -148,7 +123,7 @@ std::uint64_t DeclaredFrames(const std::optional<DataChunk>& data, const SF_INFO
     const int frameBytes = BytesPerSample(info.format) * info.channels;
     const bool countTaken = !(data->framesOfCodedOnly && frameBytes > 0);
     std::uint64_t declared = std::max(found, countTaken ? data->frames.value_or(0) : 0);
-    const sf_count_t end = SamplesEnd(*data, source);
+    const ViewOffset end = SamplesEnd(*data, source);
     const std::uint64_t held = data->start < end ? std::uint64_t(end - data->start) : 0;
     if (data->bytes && frameBytes > 0) {
         declared = std::max(declared, *data->bytes / std::uint64_t(frameBytes));
@@ -160,6 +135,25 @@ std::uint64_t DeclaredFrames(const std::optional<DataChunk>& data, const SF_INFO
             std::max({declared, found + 1, scaled >= largest ? ~std::uint64_t(0) : std::uint64_t(scaled)});
     }
     return declared;
+}
+
+// The decoder of the host's own that reads the file at fd, of fileBytes, whose MPEG audio (where it is
+// MPEG audio) starts as mpeg says, after the file's ID3v2 tags: MPEG audio's, or FLAC's; none where the
+// library reads the file, or where the MPEG decoder decodes none of it.
+std::unique_ptr<AudioDecoder> OwnDecoderFor(int fd, off_t fileBytes, const MpegStart& mpeg)
+{
+    if (mpeg.framed) {
+        return MpegDecoder::Open(fd, FileOffset(fileBytes), mpeg);
+    }
+    return FlacDecoder::Open(fd, mpeg.tagsEnd, FileOffset(fileBytes));
+}
+
+// Whether the library reads the file as Ogg Vorbis or Opus, whose pages it reads on past a hole.
+bool IsOgg(int format)
+{
+    const int coding = format & SF_FORMAT_SUBMASK;
+    return (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG &&
+           (coding == SF_FORMAT_VORBIS || coding == SF_FORMAT_OPUS);
 }
 
 } // namespace
@@ -177,7 +171,9 @@ void AudioFile::Close()
         sf_close(mFile);
         mFile = nullptr;
     }
+    mDecoder.reset();
     mSource.reset();
+    mSilences = SilenceSplices();
     mWarnings.clear();
     mLeftOutAudio = false;
     mEndReached = false;
@@ -198,24 +194,33 @@ bool AudioFile::Open(const std::string& path, std::string* error)
     fstat(source->fd, &identity);
     source->fileBytes = identity.st_size;
     source->length = identity.st_size;
-    std::optional<DataChunk> data = DataBehindTags(source->fd, source->length, Id3TagsEnd(source->fd));
+    std::optional<DataChunk> data =
+        DataBehindTags(source->fd, FileOffset(source->length), Id3TagsEnd(source->fd));
     if (data && !data->refused.empty()) {
         *error = shown + data->refused;
         return false;
     }
-    MpegStart mpeg = data ? MpegStart{} : MpegStartOf(source->fd, source->length, false);
-    ShowPieces(data, mpeg, source.get());
-    PatchSize(data, source.get());
+    MpegStart mpeg = data ? MpegStart{} : MpegStartOf(source->fd, FileOffset(source->length), false);
+    if (std::unique_ptr<AudioDecoder> decoder =
+            data ? nullptr : OwnDecoderFor(source->fd, source->fileBytes, mpeg)) {
+        return OpenDecoded(std::move(source), std::move(decoder), shown, error);
+    }
+    SNDFILE* file = nullptr;
     SF_INFO info{};
-    SNDFILE* file = OpenView(source.get(), mpeg, &info);
+    if (!mpeg.framed) {
+        ShowPieces(data, mpeg, source.get());
+        PatchSize(data, source.get());
+        file = OpenView(source.get(), &info);
+    }
     // What the library says of the file, or of what stands behind its tags, before MPEG audio is looked for.
     const int libraryError = file ? SF_ERR_NO_ERROR : sf_error(nullptr);
     const std::string libraryWords = file ? "" : sf_strerror(nullptr);
     if (!file && !data && !mpeg.framed && libraryError == SF_ERR_UNRECOGNISED_FORMAT) {
         // No reader knows the file: it may be MPEG audio after other bytes, a capture's or a cut file's.
-        mpeg = MpegStartOf(source->fd, source->length, true);
-        ShowPieces(data, mpeg, source.get());
-        file = mpeg.framed ? OpenView(source.get(), mpeg, &info) : nullptr;
+        mpeg = MpegStartOf(source->fd, FileOffset(source->length), true);
+        if (std::unique_ptr<AudioDecoder> decoder = OwnDecoderFor(source->fd, source->fileBytes, mpeg)) {
+            return OpenDecoded(std::move(source), std::move(decoder), shown, error);
+        }
     }
     if (!file) {
         *error = shown + Unread(source->fd, source->fileBytes, mpeg, libraryError, libraryWords);
@@ -238,77 +243,114 @@ bool AudioFile::Open(const std::string& path, std::string* error)
             mFrames =
                 std::min<std::int64_t>(mFrames, std::int64_t(std::min<std::uint64_t>(*held, kMaxFrames)));
         }
-        // A VBRI frame's count is no length, as no decoder stops there; a count above the frames held
-        // still tells a file cut short.
-        mDeclaredFrames = !LengthGiven(info, mpeg) ? 0
-                          : mpeg.counted           ? std::max(*mpeg.counted, std::uint64_t(mFrames))
-                                                   : ::DeclaredFrames(data, info, mFrames, *mSource);
-        const std::vector<std::string> mpegWarnings = MpegWarnings(mpeg);
-        mWarnings.insert(mWarnings.end(), mpegWarnings.begin(), mpegWarnings.end());
-        mLeftOutAudio = !mpegWarnings.empty();
-        mSource->mpeg = mpeg;
+        mDeclaredFrames = LengthGiven(info) ? ::DeclaredFrames(data, info, mFrames, *mSource) : 0;
+        if (IsOgg(info.format)) {
+            TakeOggDamage(OggReadingOf(mSource->fd, mpeg.tagsEnd, FileOffset(mSource->fileBytes)));
+        }
         return true;
     }
     sf_close(file);
     return false;
 }
 
+void AudioFile::TakeOggDamage(const OggReading& ogg)
+{
+    std::vector<SilenceSplices::Splice> splices;
+    DamageReport damage;
+    std::int64_t lengthChange = 0;
+    for (const OggHole& hole : ogg.holes) {
+        if (hole.silenced) {
+            splices.push_back({hole.libraryFrame, hole.frames});
+        }
+        damage.Add({hole.at, hole.frame, hole.frames, hole.silenced});
+        lengthChange += hole.lengthChange;
+    }
+    mSilences = SilenceSplices(std::move(splices));
+    // The length the library counts, with the frames before its first page and after its last, and
+    // without those left out, which are named.
+    if (mFrames < kMaxFrames) {
+        mFrames = std::clamp<std::int64_t>(mFrames + lengthChange, 0, kMaxFrames);
+        mDeclaredFrames = mDeclaredFrames > 0 ? std::uint64_t(mFrames) : 0;
+    }
+    const std::vector<std::string> warnings = damage.Warnings(mInfo.samplerate);
+    mWarnings.insert(mWarnings.end(), warnings.begin(), warnings.end());
+    if (ogg.unreadBytes > 0) {
+        mWarnings.push_back(NotReadAsAudio(ogg.unreadBytes, ogg.unreadAt, "no page of the stream follows"));
+    }
+}
+
+bool AudioFile::OpenDecoded(std::unique_ptr<SndfileView> source, std::unique_ptr<AudioDecoder> decoder,
+                            const std::string& shown, std::string* error)
+{
+    const DecodedStream& stream = decoder->Stream();
+    if (stream.channels < 1 || stream.frames < 0) {
+        *error = shown + " is damaged: it holds no usable audio";
+        return false;
+    }
+    if (!CheckRenderRate(stream.rate, shown, error)) {
+        return false;
+    }
+    mInfo = SF_INFO{};
+    mInfo.channels = stream.channels;
+    mInfo.samplerate = stream.rate;
+    mFrames = std::min(stream.frames, kMaxFrames);
+    mDeclaredFrames = stream.declared;
+    mWarnings = stream.warnings;
+    mLeftOutAudio = stream.leftOutAudio;
+    mRead = 0;
+    mSource = std::move(source);
+    mDecoder = std::move(decoder);
+    return true;
+}
+
 int AudioFile::Read(float* interleaved, int frames)
 {
     // The library reads on past a count it does not know (a VBRI frame's, a sample dump's whole packets).
-    const sf_count_t want = std::min<std::int64_t>(frames, mFrames - mRead);
-    TakeMpegFramesDecoded(); // of another file's reads
-    const sf_count_t got =
-        mFile && want > 0 ? std::max<sf_count_t>(sf_readf_float(mFile, interleaved, want), 0) : 0;
+    const std::int64_t want = std::min<std::int64_t>(frames, mFrames - mRead);
+    const std::int64_t got = want > 0 ? ReadSamples(interleaved, want) : 0;
     mRead += got;
     if (got < want) {
-        mFrames = mRead; // the end, where the library gives fewer frames than asked for: none after it
+        mFrames = mRead; // the end, where the reader gives fewer frames than asked for: none after it
     }
-    if (mFile && mRead == mFrames && !mEndReached) {
+    if ((mFile || mDecoder) && mRead == mFrames && !mEndReached) {
         mEndReached = true;
-        WarnOfDecoderStop(TakeMpegFramesDecoded());
+        WarnAtEnd();
     }
     return int(got);
 }
 
-void AudioFile::WarnOfDecoderStop(std::int64_t decoded)
+std::int64_t AudioFile::ReadSamples(float* interleaved, std::int64_t frames)
 {
-    const MpegStart& mpeg = mSource->mpeg;
-    if (!mpeg.framed || mpeg.frameSamples <= 0) {
+    if (mDecoder) {
+        return std::clamp<std::int64_t>(mDecoder->Read(interleaved, int(frames)), 0, frames);
+    }
+    if (!mFile) {
+        return 0;
+    }
+    return mSilences.Read(interleaved, frames, mInfo.channels, [this](float* into, std::int64_t wanted) {
+        return std::max<sf_count_t>(sf_readf_float(mFile, into, wanted), 0);
+    });
+}
+
+void AudioFile::WarnAtEnd()
+{
+    if (!mDecoder) {
         return;
     }
-    // Where the decoder does not count the stream, it gives every sample of every frame it decodes.
-    const std::uint64_t read = std::uint64_t(mRead), samples = std::uint64_t(mpeg.frameSamples);
-    const std::uint64_t decodedFrames = decoded >= 0 ? std::uint64_t(decoded) : read / samples;
-    if (decodedFrames >= mpeg.frames) {
-        return;
-    }
-    // The frames it would have given had it followed the stream: every sample of the frames after its
-    // stop, and where a Xing or Info frame counts them, up to the end of the count (the library's length),
-    // which the encoder's padding ends sooner and past which frames are named apart. (A stop before the
-    // end of the encoder's delay, where the decoder has given nothing yet, counts the delay's samples in
-    // those frames too.)
-    std::uint64_t held = read + (mpeg.frames - decodedFrames) * samples;
-    if (mpeg.decoderCounts) {
-        held = std::min(held, std::uint64_t(std::min<std::int64_t>(mInfo.frames, kMaxFrames)));
-    }
-    if (held <= read) {
-        return;
-    }
-    mFramesAfterStop = std::int64_t(held - read);
-    const off_t stop = MpegFramesEnd(mSource->fd, mSource->fileBytes, mpeg, decodedFrames);
-    // First, as its frames come before those past a count or of another stream.
-    mWarnings.insert(mWarnings.begin(), ": " + std::to_string(mFramesAfterStop) +
-                                            " frames of the stream after byte " + std::to_string(stop) +
-                                            " were left out, where the decoder lost it");
-    mLeftOutAudio = true;
+    // What reading found comes first: it lies in the audio read, before what was left out after it.
+    const std::vector<std::string> found = mDecoder->WarningsFoundReading();
+    mWarnings.insert(mWarnings.begin(), found.begin(), found.end());
+    mFramesAfterStop = mDecoder->FramesAfterStop();
+    mLeftOutAudio = mLeftOutAudio || mFramesAfterStop > 0;
 }
 
 bool AudioFile::Rewind()
 {
-    if (!mFile || sf_seek(mFile, 0, SEEK_SET) != 0) {
+    const bool rewound = mDecoder ? mDecoder->Rewind() : mFile && sf_seek(mFile, 0, SEEK_SET) == 0;
+    if (!rewound) {
         return false;
     }
+    mSilences.Rewind();
     mRead = 0;
     return true;
 }

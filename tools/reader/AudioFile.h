@@ -1,4 +1,4 @@
-// Audio files through libsndfile, read as a stream of interleaved blocks.
+// Audio files through libsndfile or a decoder of the host's own, read as a stream of interleaved blocks.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,10 @@
 
 #include <sndfile.h>
 
+#include "tools/reader/SilenceSplices.h"
+
+class AudioDecoder;
+struct OggReading;
 struct SndfileView;
 
 class AudioFile {
@@ -54,16 +58,16 @@ public:
     std::uint64_t DeclaredFrames() const { return mDeclaredFrames; }
     // What the reader left out of the open file or found odd in it, that a user would want told, each
     // a text that follows the file's name (" holds a second data chunk after the first, which was left
-    // out"); none for most files.
+    // out"); none for most files. Reading may add more, once it has first reached the end (a damaged
+    // place, where the MPEG decoder lost its stream), which come before those.
     const std::vector<std::string>& Warnings() const { return mWarnings; }
-    // Whether the decoder leaves out audio that the file holds, which warnings name: MPEG audio's frames
-    // past a Xing or Info frame's count, or of streams after the first, or, once reading has ended, those
+    // Whether the decoder leaves out audio that the file holds, which warnings name: MPEG audio's streams
+    // after the first, frames that a count leaves none of as audio, or, once reading has ended, those
     // after where it lost its stream; false for most files.
     bool LeftOutAudio() const { return mLeftOutAudio; }
     // The frames of MPEG audio's first stream that the decoder would have given after the place where it
-    // lost the stream (among other bytes between its frames, that it does not look through, or at a
-    // single header of another stream among them), once reading has ended there, which a warning names
-    // with that place; 0 for most files.
+    // lost the stream (among other bytes between its frames, that it does not look through), once reading
+    // has ended there, which a warning names with that place; 0 for most files.
     std::int64_t FramesAfterStop() const { return mFramesAfterStop; }
     // Reads up to frames interleaved frames, none past Frames(); answers how many were read (0 at the
     // end, which is where the library first gives fewer frames than asked for, or Frames()).
@@ -73,12 +77,22 @@ public:
 
 private:
     void Close();
-    // Where reading has ended short of the frames of MPEG audio's first stream (decoded, as the decoder
-    // counts those it decoded; -1 where it did not say), the warning that names those left out.
-    void WarnOfDecoderStop(std::int64_t decoded);
+    // Takes the file as the decoder reads it; false with a message as Open's, the reader then closed.
+    bool OpenDecoded(std::unique_ptr<SndfileView> source, std::unique_ptr<AudioDecoder> decoder,
+                     const std::string& shown, std::string* error);
+    // Reads from the decoder or the library; fewer frames than asked for at the end.
+    std::int64_t ReadSamples(float* interleaved, std::int64_t frames);
+    // Keeps the frames of an Ogg stream's lost pages as silence at their time, where the library reads on
+    // past them without a gap, and names them as damage; names the bytes after its last page that are no
+    // audio.
+    void TakeOggDamage(const OggReading& ogg);
+    // What reading found, said once it has first reached the end: a decoder's own findings.
+    void WarnAtEnd();
 
     std::unique_ptr<SndfileView> mSource; // the open file as the library sees it
     SNDFILE* mFile = nullptr;
+    std::unique_ptr<AudioDecoder> mDecoder; // one of the host's own, where it reads the file
+    SilenceSplices mSilences;               // put into what the library reads
     SF_INFO mInfo{};
     std::int64_t mFrames = 0;
     std::uint64_t mDeclaredFrames = 0;

@@ -53,7 +53,7 @@ enum class ChunkEnd { kNowhere, kAtTheEnd, kAllOnes, kAtNext };
 // Where the chunk at at in the file's tail, which starts at first in the file, ends, and the next starts
 // (within the tail) where it ends at one.
 std::pair<ChunkEnd, std::size_t> EndOfChunk(const Container& c, std::span<const unsigned char> tail,
-                                            off_t first, std::size_t at)
+                                            ContainerOffset first, std::size_t at)
 {
     const std::size_t header = std::size_t(c.idBytes + c.sizeBytes);
     const std::uint64_t size = ReadNumber(&tail[at + std::size_t(c.idBytes)], c.sizeBytes, c.bigEndian);
@@ -63,8 +63,8 @@ std::pair<ChunkEnd, std::size_t> EndOfChunk(const Container& c, std::span<const 
     } else if (AllOnes(size, c.sizeBytes)) {
         return {ChunkEnd::kAllOnes, tail.size()};
     } else if (size < rest && !(c.sizeCountsHeader && size < header)) {
-        const off_t next = NextChunk(c, first + off_t(at), size) - first;
-        if (next <= off_t(tail.size())) {
+        const std::int64_t next = NextChunk(c, first + std::int64_t(at), size) - first;
+        if (next <= std::int64_t(tail.size())) {
             return {ChunkEnd::kAtNext, std::size_t(next)};
         }
     }
@@ -72,14 +72,15 @@ std::pair<ChunkEnd, std::size_t> EndOfChunk(const Container& c, std::span<const 
 }
 
 // The run of chunks that starts at at in the file's tail, which starts at first in the file.
-ChunksRun RunFrom(const Container& c, std::span<const unsigned char> tail, off_t first, std::size_t at)
+ChunksRun RunFrom(const Container& c, std::span<const unsigned char> tail, ContainerOffset first,
+                  std::size_t at)
 {
     ChunksRun run;
-    run.first = first + off_t(at);
+    run.first = first + std::int64_t(at);
     for (;;) {
         const auto [end, next] = EndOfChunk(c, tail, first, at);
         if (end == ChunkEnd::kAllOnes) {
-            run.toTheEndAt = first + off_t(at);
+            run.toTheEndAt = first + std::int64_t(at);
             run.toTheEndId.assign(reinterpret_cast<const char*>(&tail[at]), std::size_t(c.idBytes));
         }
         if (end != ChunkEnd::kAtNext || next == tail.size()) {
@@ -91,7 +92,8 @@ ChunksRun RunFrom(const Container& c, std::span<const unsigned char> tail, off_t
 
 } // namespace
 
-std::optional<ChunksRun> ChunksToTheEnd(const Container& c, std::span<const unsigned char> tail, off_t first)
+std::optional<ChunksRun> ChunksToTheEnd(const Container& c, std::span<const unsigned char> tail,
+                                        ContainerOffset first)
 {
     const std::size_t header = std::size_t(c.idBytes + c.sizeBytes);
     if (tail.size() < header) {
@@ -104,7 +106,7 @@ std::optional<ChunksRun> ChunksToTheEnd(const Container& c, std::span<const unsi
     std::optional<std::size_t> firstReaching;
     const KnownIds known(c);
     for (std::size_t at = tail.size() - header + 1; at-- > 0;) {
-        if (Aligned(c, first + off_t(at)) != first + off_t(at) || !known.At(&tail[at])) {
+        if (Aligned(c, first + std::int64_t(at)) != first + std::int64_t(at) || !known.At(&tail[at])) {
             continue;
         }
         const auto [end, next] = EndOfChunk(c, tail, first, at);

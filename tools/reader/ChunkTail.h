@@ -2,8 +2,6 @@
 // whose size is not known end.
 #pragma once
 
-#include <sys/types.h>
-
 #include <optional>
 #include <span>
 #include <string>
@@ -13,8 +11,8 @@
 // A run of chunks to the file's end: where it starts, and, where its last chunk's size is all ones, which
 // says nothing of where the chunk's bytes start, that chunk's place and whole id.
 struct ChunksRun {
-    off_t first = 0;
-    off_t toTheEndAt = -1; // -1 where the last chunk's size ends it at the file's end
+    ContainerOffset first;
+    std::optional<ContainerOffset> toTheEndAt; // none where the last chunk's size ends it at the file's end
     std::string toTheEndId;
 };
 
@@ -23,4 +21,5 @@ struct ChunksRun {
 // container's family knows and a size that reaches the next, the last's the file's end exactly or all
 // ones (to the end). Samples may look like a chunk of any other id, so no other run is taken for one.
 // None where no such run is found.
-std::optional<ChunksRun> ChunksToTheEnd(const Container& c, std::span<const unsigned char> tail, off_t first);
+std::optional<ChunksRun> ChunksToTheEnd(const Container& c, std::span<const unsigned char> tail,
+                                        ContainerOffset first);

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "tools/reader/AudioFile.h"
+
 namespace {
 
 using namespace std::string_view_literals;
@@ -35,49 +37,101 @@ constexpr std::string_view kCafIds[] = {"desc", "data", "pakt", "chan", "ldsc", 
                                         "strg", "mark", "regn", "inst", "midi", "ovvw",
                                         "peak", "edct", "uuid", "info", "umid", "free"};
 
+// The data sizes that writers leave written to a pipe, where they could not go back to write the true one.
+// WAV: sox's 0x7FFFF000 and AIFF's 0x7F000000 in whole frames (sox written to a pipe); GStreamer's wavenc's
+// and aiffmux's 0x7FFF0000 (an SSND size of 0x7FFF0008) and a COMM count made from it; lame --decode's
+// 0x7FFFFFFF; oggdec's 0x7FFFFFD3 (0x7FFFFFFF less its header's 44 bytes) from input it cannot seek;
+// mpg123's 0, with a RIFF size of its header alone. ffmpeg, flac and scipy leave a whole size of 0 or
+// all ones, libsndfile an AU size of all ones and counts of 0 in AVR and MPC2K headers, sox a WVE count
+// of 0; libsndfile writes no WAV, W64, RF64, AIFF, CAF or 8SVX to a pipe, Python's wave the true size of
+// what it wrote before it failed to go back.
+constexpr Placeholder kWavPlaceholders[] = {
+    {.bytes = 0x7FFFF000, .inWholeFrames = true},
+    {.bytes = 0x7FFF0000},
+    {.bytes = 0x7FFFFFFF},
+    {.bytes = 0x7FFFFFD3},
+    {.bytes = 0, .withWholeOfNoSamples = true},
+};
+constexpr Placeholder kRifxPlaceholders[] = {{.bytes = 0x7FFFF000, .inWholeFrames = true}};
+constexpr Placeholder kAiffPlaceholders[] = {
+    {.bytes = 0x7F000000, .inWholeFrames = true},
+    {.bytes = 0x7FFF0000},
+};
+
+// The fields that several rows share: the fact chunk's count of compressed audio's frames (W64's of 8
+// bytes), and the whole container's size after its first 4 bytes.
+constexpr ChunkField kFactCount = {.chunk = "fact", .bytes = 4, .codedOnly = true};
+constexpr ChunkField kW64FactCount = {.chunk = "fact", .bytes = 8, .codedOnly = true};
+constexpr ChunkField kWholeSize = {.chunk = "", .at = 4, .bytes = 4};
+
 // One row per container whose header declares how much audio it holds; VOC's blocks the host reads
 // itself (VocData). The others are read as the library reads them: FLAC gives the library its count,
 // and so does MPEG with a Xing or Info frame, and reading ends early in such a file cut short; the
 // library refuses an HTK or Opus file cut short; IRCAM, PVF, PAF and Ogg headers give no length, nor
 // does MPEG without such a frame or a VBRI frame, whose count the host reads (MpegStartOf).
-// One row a line, its columns as Container lists them.
 // clang-format off
 constexpr Container kContainers[] = {
-    // sox writes a WAV size it does not know as 0x7FFFF000 bytes, an AIFF one as 0x7F000000, in whole
-    // frames; a W64 or RF64 writer to a pipe leaves the whole size 0 or all ones (RF64's in its ds64).
-    {"RIFF", "WAVE", 8, false, 12, 4, 4, false, 2, "data", kWavIds, 0, kToTheEnd, {}, {"fact", 0, 4, 8, -1, true}, 0, 0, {}, nullptr, 0, -1, false, {"", 4, 4}, 0x7FFFF000},
-    {"RIFX", "WAVE", 8, true, 12, 4, 4, false, 2, "data", kWavIds, 0, kToTheEnd, {}, {"fact", 0, 4, 8, -1, true}, 0, 0, {}, nullptr, 0, -1, false, {"", 4, 4}, 0x7FFFF000},
-    {"RF64", "WAVE", 8, false, 12, 4, 4, false, 2, "data", kWavIds, 0, kASize, {"ds64", 8, 8}, {"fact", 0, 4, 8, -1, true}, 0, 0, {}, nullptr, 0, -1, false, {"ds64", 0, 8}},
-    {"riff", "wave", 24, false, 40, 16, 8, true, 8, "data", kW64Ids, 24, kASize, {}, {"fact", 0, 4, 8, -1, true}, 0, 0, {}, nullptr, 0, -1, false, {"", 16, 8}},
+    // A W64 or RF64 writer to a pipe leaves the whole size 0 or all ones (RF64's in its ds64).
+    {.magic = "RIFF", .form = "WAVE", .formAt = 8,
+     .firstChunk = 12, .idBytes = 4, .sizeBytes = 4, .align = 2, .dataId = "data", .ids = kWavIds,
+     .allOnes = kToTheEnd, .outerSize = kWholeSize, .placeholders = kWavPlaceholders, .frames = kFactCount},
+    {.magic = "RIFX", .form = "WAVE", .formAt = 8, .bigEndian = true,
+     .firstChunk = 12, .idBytes = 4, .sizeBytes = 4, .align = 2, .dataId = "data", .ids = kWavIds,
+     .allOnes = kToTheEnd, .outerSize = kWholeSize, .placeholders = kRifxPlaceholders, .frames = kFactCount},
+    {.magic = "RF64", .form = "WAVE", .formAt = 8,
+     .firstChunk = 12, .idBytes = 4, .sizeBytes = 4, .align = 2, .dataId = "data", .ids = kWavIds,
+     .largeSize = {.chunk = "ds64", .at = 8, .bytes = 8}, .outerSize = {.chunk = "ds64", .bytes = 8},
+     .frames = kFactCount},
+    {.magic = "riff", .form = "wave", .formAt = 24,
+     .firstChunk = 40, .idBytes = 16, .sizeBytes = 8, .sizeCountsHeader = true, .align = 8, .dataId = "data",
+     .ids = kW64Ids, .lead = 24, .libraryReadsOn = true, .outerSize = {.chunk = "", .at = 16, .bytes = 8},
+     .frames = kW64FactCount},
     // The SSND chunk's offset moves the samples' start on.
-    {"FORM", "AIFF", 8, true, 12, 4, 4, false, 2, "SSND", kAiffIds, 8, kASize, {}, {"COMM", 2, 4}, 0, 0, {}, nullptr, 0, 0, false, {"", 4, 4}, 0x7F000000},
-    {"FORM", "AIFC", 8, true, 12, 4, 4, false, 2, "SSND", kAiffIds, 8, kASize, {}, {"COMM", 2, 4}, 0, 0, {}, nullptr, 0, 0, false, {"", 4, 4}, 0x7F000000},
-    {"FORM", "8SVX", 8, true, 12, 4, 4, false, 2, "BODY", kSvxIds, 0, kASize, {}, {}, 0, 0, {}, nullptr, 0, -1, false, {"", 4, 4}},
-    {"FORM", "16SV", 8, true, 12, 4, 4, false, 2, "BODY", kSvxIds, 0, kASize, {}, {}, 0, 0, {}, nullptr, 0, -1, false, {"", 4, 4}},
+    {.magic = "FORM", .form = "AIFF", .formAt = 8, .bigEndian = true,
+     .firstChunk = 12, .idBytes = 4, .sizeBytes = 4, .align = 2, .dataId = "SSND", .ids = kAiffIds,
+     .lead = 8, .leadPlusAt = 0, .outerSize = kWholeSize, .placeholders = kAiffPlaceholders,
+     .frames = {.chunk = "COMM", .at = 2, .bytes = 4}},
+    {.magic = "FORM", .form = "AIFC", .formAt = 8, .bigEndian = true,
+     .firstChunk = 12, .idBytes = 4, .sizeBytes = 4, .align = 2, .dataId = "SSND", .ids = kAiffIds,
+     .lead = 8, .leadPlusAt = 0, .outerSize = kWholeSize, .placeholders = kAiffPlaceholders,
+     .frames = {.chunk = "COMM", .at = 2, .bytes = 4}},
+    {.magic = "FORM", .form = "8SVX", .formAt = 8, .bigEndian = true,
+     .firstChunk = 12, .idBytes = 4, .sizeBytes = 4, .align = 2, .dataId = "BODY", .ids = kSvxIds,
+     .outerSize = kWholeSize},
+    {.magic = "FORM", .form = "16SV", .formAt = 8, .bigEndian = true,
+     .firstChunk = 12, .idBytes = 4, .sizeBytes = 4, .align = 2, .dataId = "BODY", .ids = kSvxIds,
+     .outerSize = kWholeSize},
     // The packet table's count of valid frames, which compressed audio has.
-    {"caff", "", 0, true, 8, 4, 8, false, 1, "data", kCafIds, 4, kToTheEndAsTheLast, {}, {"pakt", 8, 8}, 0, 0, {}, nullptr, 0},
-    {".snd", "", 0, true, 0, 0, 0, false, 0, "", {}, 0, kToTheEnd, {}, {}, 8, 4, {}, nullptr, 0},
-    {"dns.", "", 0, false, 0, 0, 0, false, 0, "", {}, 0, kToTheEnd, {}, {}, 8, 4, {}, nullptr, 0},
+    {.magic = "caff", .bigEndian = true,
+     .firstChunk = 8, .idBytes = 4, .sizeBytes = 8, .dataId = "data", .ids = kCafIds, .lead = 4,
+     .allOnes = kToTheEndAsTheLast, .frames = {.chunk = "pakt", .at = 8, .bytes = 8}},
+    {.magic = ".snd", .bigEndian = true, .allOnes = kToTheEnd, .sizeAt = 8, .startAt = 4},
+    {.magic = "dns.", .allOnes = kToTheEnd, .sizeAt = 8, .startAt = 4},
     // Fixed headers that give only a frame count.
-    {"2BIT", "", 0, true, 0, 0, 0, false, 0, "", {}, 0, kASize, {}, {"", 26, 4}, 0, 0, {}, nullptr, 0},
-    {"ALaw", "", 0, true, 0, 0, 0, false, 0, "", {}, 0, kASize, {}, {"", 18, 4}, 0, 0, {}, nullptr, 0},
+    {.magic = "2BIT", .bigEndian = true, .frames = {.chunk = "", .at = 26, .bytes = 4}, .zeroSaysNothing = true},
+    {.magic = "ALaw", .bigEndian = true, .frames = {.chunk = "", .at = 18, .bytes = 4}, .zeroSaysNothing = true},
     // A MIDI sample dump: its length in 7-bit bytes, low first, and packets of 127 bytes.
-    {"\xF0\x7E", "", 0, false, 0, 0, 0, false, 0, "", {}, 0, kASize, {}, {"", 10, 3, 7}, 0, 0, {21, 127, 120, 6}, nullptr, 0},
+    {.magic = "\xF0\x7E", .frames = {.chunk = "", .at = 10, .bytes = 3, .bits = 7},
+     .packets = {.first = 21, .bytes = 127, .data = 120, .bitsAt = 6}},
     // A text header of fields, each a name, a type and a value.
-    {"NIST", "_1A\n", 4, false, 0, 0, 0, false, 0, "", {}, 0, kASize, {}, {}, 0, 0, {}, "\nsample_count -i ", 0},
+    {.magic = "NIST", .form = "_1A\n", .formAt = 4, .countText = "\nsample_count -i "},
     // MAT files: a 1 by 1 matrix of the rate, then the samples' matrix of a row per channel and a column
     // per frame. In version 4 the rate's type (0 little-endian, 1000 big) and name length (at 16) come
     // before its name and one number, then the samples' type and rows before their columns. In version 5,
     // after a 128-byte text header, the rate's matrix size (at 132) counts after its own 8 bytes, and the
     // samples' matrix's tag, flags, dimensions' tag and rows stand before their columns.
-    {"\0\0\0\0"sv, "\1\0\0\0"sv, 4, false, 0, 0, 0, false, 0, "", {}, 0, kASize, {}, {"", 36, 4, 8, 16}, 0, 0, {}, nullptr, 0},
-    {"\0\0\x03\xE8"sv, "\0\0\0\1"sv, 4, true, 0, 0, 0, false, 0, "", {}, 0, kASize, {}, {"", 36, 4, 8, 16}, 0, 0, {}, nullptr, 0},
-    {"MATLAB 5.0", "\0\1IM"sv, 124, false, 0, 0, 0, false, 0, "", {}, 0, kASize, {}, {"", 172, 4, 8, 132}, 0, 0, {}, nullptr, 0},
-    {"MATLAB 5.0", "\1\0MI"sv, 124, true, 0, 0, 0, false, 0, "", {}, 0, kASize, {}, {"", 172, 4, 8, 132}, 0, 0, {}, nullptr, 0},
+    {.magic = "\0\0\0\0"sv, .form = "\1\0\0\0"sv, .formAt = 4,
+     .frames = {.chunk = "", .at = 36, .bytes = 4, .plusAt = 16}},
+    {.magic = "\0\0\x03\xE8"sv, .form = "\0\0\0\1"sv, .formAt = 4, .bigEndian = true,
+     .frames = {.chunk = "", .at = 36, .bytes = 4, .plusAt = 16}},
+    {.magic = "MATLAB 5.0", .form = "\0\1IM"sv, .formAt = 124,
+     .frames = {.chunk = "", .at = 172, .bytes = 4, .plusAt = 132}},
+    {.magic = "MATLAB 5.0", .form = "\1\0MI"sv, .formAt = 124, .bigEndian = true,
+     .frames = {.chunk = "", .at = 172, .bytes = 4, .plusAt = 132}},
     // An MPC2K sample: its start, loop end, end and loop length in frames; its end is the last it holds.
-    {"\x01\x04", "", 0, false, 0, 0, 0, false, 0, "", {}, 0, kASize, {}, {"", 30, 4}, 0, 0, {}, nullptr, 0},
+    {.magic = "\x01\x04", .frames = {.chunk = "", .at = 30, .bytes = 4}, .zeroSaysNothing = true},
     // An XI instrument of one sample: the sample's length in bytes, 0 in files the library writes.
-    {"Extended Instrument: ", "", 0, false, 0, 0, 0, false, 0, "", {}, 0, kASize, {}, {}, 298, 0, {}, nullptr, 338, -1, true},
+    {.magic = "Extended Instrument: ", .sizeAt = 298, .samplesAt = 338, .zeroSaysNothing = true},
 };
 // clang-format on
 
@@ -99,14 +153,14 @@ std::span<const Container> Containers()
     return kContainers;
 }
 
-void TakeSize(const Container& c, ContainerFd fd, off_t sizeAt, int sizeBytes, std::uint64_t lead,
+void TakeSize(const Container& c, ContainerFd fd, ContainerOffset sizeAt, int sizeBytes, std::uint64_t lead,
               DataChunk* data)
 {
     const std::optional<std::uint64_t> size = fd.NumberAt(sizeAt, sizeBytes, c.bigEndian);
-    if (size == std::uint64_t(0) && c.zeroSizeSaysNothing) {
+    if (size == std::uint64_t(0) && c.zeroSaysNothing) {
         return;
     }
-    data->sizeAt = sizeAt;
+    data->sizeAt = fd.InView(sizeAt);
     data->sizeBytes = sizeBytes;
     data->bigEndian = c.bigEndian;
     data->lead = lead;
@@ -115,22 +169,23 @@ void TakeSize(const Container& c, ContainerFd fd, off_t sizeAt, int sizeBytes, s
     }
 }
 
-void TakeFrames(const Container& c, ContainerFd fd, off_t at, DataChunk* data)
+void TakeFrames(const Container& c, ContainerFd fd, ContainerOffset at, DataChunk* data)
 {
     const std::optional<std::uint64_t> frames = fd.NumberAt(at, c.frames.bytes, c.bigEndian, c.frames.bits);
-    if (frames && !(c.allOnes != kASize && AllOnes(*frames, c.frames.bytes))) {
+    if (frames && *frames <= std::uint64_t(AudioFile::kMaxFrames) && !(*frames == 0 && c.zeroSaysNothing) &&
+        !(c.allOnes != kASize && AllOnes(*frames, c.frames.bytes))) {
         data->frames = frames;
         data->framesOfCodedOnly = c.frames.codedOnly;
     }
 }
 
-off_t Aligned(const Container& c, off_t at)
+ContainerOffset Aligned(const Container& c, ContainerOffset at)
 {
-    return at + (c.align - at % c.align) % c.align;
+    return at + (c.align - at.Bytes() % c.align) % c.align;
 }
 
-off_t NextChunk(const Container& c, off_t at, std::uint64_t size)
+ContainerOffset NextChunk(const Container& c, ContainerOffset at, std::uint64_t size)
 {
-    const off_t body = at + c.idBytes + c.sizeBytes;
-    return std::max(Aligned(c, (c.sizeCountsHeader ? at : body) + off_t(size)), body);
+    const ContainerOffset body = at + c.idBytes + c.sizeBytes;
+    return std::max(Aligned(c, (c.sizeCountsHeader ? at : body) + std::int64_t(size)), body);
 }

@@ -2,8 +2,6 @@
 // their rows give.
 #pragma once
 
-#include <sys/types.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <span>
@@ -11,6 +9,7 @@
 
 #include "tools/reader/ContainerFd.h"
 #include "tools/reader/DataChunk.h"
+#include "tools/reader/Placeholder.h"
 
 // A number in the body of a chunk, such as the frame count that AIFF's COMM chunk gives.
 struct ChunkField {
@@ -39,41 +38,49 @@ enum AllOnesSays { kASize, kToTheEnd, kToTheEndAsTheLast };
 
 // How a container declares the length of its audio. Most are a list of chunks, each an id and a size;
 // the samples are the body of one of them, after lead bytes that its size counts too. Others give the
-// size in a fixed header.
+// size in a fixed header. A row names the fields it gives; the rest say nothing.
 struct Container {
-    std::string_view magic; // the file's first bytes
-    std::string_view form;  // bytes at formAt that must follow, or "" for none
-    int formAt;
-    bool bigEndian;
-    int firstChunk;                        // where the list of chunks starts; 0 for a fixed header
-    int idBytes;                           // a chunk's id, compared whole
-    int sizeBytes;                         // a chunk's size
-    bool sizeCountsHeader;                 // the size counts the chunk's id and size too (W64)
-    int align;                             // chunks start at multiples of this
-    const char* dataId;                    // the chunk that holds the samples, by its id's first bytes
-    std::span<const std::string_view> ids; // of the chunks that may follow the data, whole, data's too
-    int lead;                              // bytes of the data chunk that its size counts before the samples
-    AllOnesSays allOnes;                   // what a data size of all ones says
-    ChunkField largeSize; // where a 64-bit size stands when the data chunk's is all ones (RF64)
-    ChunkField frames;    // the frame count the header gives besides the size ("" in a fixed header)
-    int sizeAt;           // a fixed header's data size; 0 for none
-    int startAt;          // a fixed header's field of the samples' offset; 0 for none
-    Packets packets;
-    const char* countText; // in a text header, the words before the frame count's digits
-    int samplesAt;         // a fixed header's samples' offset, where no field gives it
-    int leadPlusAt = -1;   // where in the lead a 4-byte count of more bytes before the samples stands
-                           // (AIFF's SSND offset); -1 for none
-    bool zeroSizeSaysNothing = false; // a data size of 0 gives no length (an XI file's, as the library
-                                      // writes it)
+    std::string_view magic;     // the file's first bytes
+    std::string_view form = ""; // bytes at formAt that must follow, or "" for none
+    int formAt = 0;
+    bool bigEndian = false;
+
+    // A list of chunks.
+    int firstChunk = 0;                         // where the list of chunks starts; 0 for a fixed header
+    int idBytes = 0;                            // a chunk's id, compared whole
+    int sizeBytes = 0;                          // a chunk's size
+    bool sizeCountsHeader = false;              // the size counts the chunk's id and size too (W64)
+    int align = 1;                              // chunks start at multiples of this
+    const char* dataId = "";                    // the chunk that holds the samples, by its id's first bytes
+    std::span<const std::string_view> ids = {}; // of the chunks that may follow the data, whole, data's too
+    int lead = 0;                 // bytes of the data chunk that its size counts before the samples
+    int leadPlusAt = -1;          // where in the lead a 4-byte count of more bytes before the samples stands
+                                  // (AIFF's SSND offset); -1 for none
+    AllOnesSays allOnes = kASize; // what a data size of all ones says
+    // The library reads compressed samples on past the data's size, to the file's end (W64's ADPCM): the
+    // view ends the file where that size says, where it ends inside the file.
+    bool libraryReadsOn = false;
+    ChunkField largeSize = {}; // where a 64-bit size stands when the data chunk's is all ones (RF64)
     // The size of the whole container ("" at a fixed place, or in a chunk before the data: RF64's in its
     // ds64 chunk), of which 0 or all ones says that its writer could not go back to write the sizes: the
     // data's size and the frame count are then no length, nor is a data size below the bytes it must
     // count (a W64 size below its header, an AIFF one below the SSND chunk's offset and block size).
     ChunkField outerSize = {};
-    // The samples' bytes that a writer that cannot go back writes where it does not know them, rounded
-    // down to whole frames (sox's, written to a pipe): no length either (DataChunk::placeholder); 0 for
-    // none.
-    std::uint64_t placeholder = 0;
+    // The data sizes that known writers leave when they write to a pipe (ContainerTable.cpp says whose).
+    std::span<const Placeholder> placeholders = {};
+
+    // The frame count the header gives besides the size: in a chunk, or ("") in a fixed header.
+    ChunkField frames = {};
+
+    // A fixed header.
+    int sizeAt = 0;                  // the data size's field; 0 for none
+    int startAt = 0;                 // the field of the samples' offset; 0 for none
+    int samplesAt = 0;               // the samples' offset, where no field gives it
+    bool zeroSaysNothing = false;    // a data size or frame count of 0 gives no length (an XI file's,
+                                     // as the library writes it, and the counts that writers to a pipe
+                                     // leave)
+    const char* countText = nullptr; // in a text header, the words before the frame count's digits
+    Packets packets = {};
 };
 
 // The rows, one per container (ContainerTable.cpp says which and why).
@@ -90,14 +97,16 @@ constexpr std::string_view WholeId(const Container& c, const char* name)
 
 // The data size of a header whose size field is at sizeAt and counts lead bytes before the samples. A
 // size that says nothing (0 where the row says so) is left as it stands.
-void TakeSize(const Container& c, ContainerFd fd, off_t sizeAt, int sizeBytes, std::uint64_t lead,
+void TakeSize(const Container& c, ContainerFd fd, ContainerOffset sizeAt, int sizeBytes, std::uint64_t lead,
               DataChunk* data);
 // The frame count at, where the row's field says a count is; none for all ones where that says the
-// length is unknown.
-void TakeFrames(const Container& c, ContainerFd fd, off_t at, DataChunk* data);
+// length is unknown, for 0 where the row says so (Container::zeroSaysNothing), and for a count that no frame
+// count can be, above AudioFile::kMaxFrames (a writer's that did not know it: libsndfile's W64 ADPCM's of
+// 2^63 - 10001).
+void TakeFrames(const Container& c, ContainerFd fd, ContainerOffset at, DataChunk* data);
 
 // The first offset from at on where a chunk of the row may start.
-off_t Aligned(const Container& c, off_t at);
+ContainerOffset Aligned(const Container& c, ContainerOffset at);
 // Where the chunk after the one at, whose size field says size (at most the file's length, so that no
 // sum overflows), starts; never before the chunk's own header ends.
-off_t NextChunk(const Container& c, off_t at, std::uint64_t size);
+ContainerOffset NextChunk(const Container& c, ContainerOffset at, std::uint64_t size);

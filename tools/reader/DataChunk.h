@@ -2,21 +2,32 @@
 // samples alone.
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
-#include <sndfile.h>
+#include "tools/reader/ByteOffset.h"
+#include "tools/reader/Placeholder.h"
 
-// Bytes that follow one another in the view of the file that the library reads.
+// Bytes that follow one another in the view of the file that the library reads: the file's, or bytes
+// that the view makes (DataChunk::made).
 struct ViewPiece {
-    sf_count_t at = 0; // in the view
-    off_t from = 0;    // in the file, or in the bytes the view makes
-    sf_count_t bytes = 0;
-    bool made = false;
+    ViewOffset at; // where the piece starts in the view
+    std::int64_t bytes = 0;
+    FileOffset from;                 // where its bytes stand in the file, for a piece of the file's
+    std::optional<std::size_t> made; // where they stand in the bytes the view makes, for one of those
+
+    static ViewPiece OfFile(ViewOffset at, FileOffset from, std::int64_t bytes)
+    {
+        return {at, bytes, from, {}};
+    }
+    static ViewPiece Made(ViewOffset at, std::size_t from, std::int64_t bytes)
+    {
+        return {at, bytes, {}, from};
+    }
 };
 
 // What a header says about the audio it holds.
@@ -26,17 +37,16 @@ struct DataChunk {
     bool framesOfCodedOnly = false;      // that count is for coded audio alone (ChunkField::codedOnly)
     bool framesEnd = false;              // that count is where the samples end (a fixed header's)
     std::optional<std::uint64_t> held;   // the frames held, where the library would read past them
-    off_t start = 0;                     // of the samples
-    off_t sizeAt = -1;                   // the size the library reads, to show it another
+    ViewOffset start;                    // of the samples
+    std::optional<ViewOffset> sizeAt;    // the size the library reads, to show it another
     int sizeBytes = 0;
     bool sizeElsewhere = false; // the size meant is another (an RF64 data chunk's own, not its ds64's)
     bool bigEndian = false;
     std::uint64_t lead = 0;
-    std::vector<ViewPiece> pieces;     // the view of the file, where it differs from the file
-    std::vector<unsigned char> made;   // the bytes the view adds
-    sf_count_t samplesEnd = -1;        // where the samples end in that view; -1 at the file's end
-    std::string refused;               // why the file is not read, after its name; "" for no refusal
-    std::vector<std::string> warnings; // what was left out, each after the file's name
-    std::uint64_t placeholder = 0;     // Container::placeholder, which a data size of as many bytes in
-                                       // whole frames is (sox's): no length either
+    std::vector<ViewPiece> pieces;             // the view of the file, where it differs from the file
+    std::vector<unsigned char> made;           // the bytes the view adds
+    std::optional<ViewOffset> samplesEnd;      // where the samples end in that view; none at the view's end
+    std::string refused;                       // why the file is not read, after its name; "" for no refusal
+    std::vector<std::string> warnings;         // what was left out, each after the file's name
+    std::span<const Placeholder> placeholders; // Container::placeholders: data sizes that are no length
 };

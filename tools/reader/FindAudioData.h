@@ -2,14 +2,13 @@
 // ID3v2 tags too.
 #pragma once
 
-#include <sys/types.h>
-
 #include <optional>
 
 #include "tools/reader/DataChunk.h"
 
-// What the header of the container in the file at fd, of length bytes, behind its ID3v2 tags (which end
-// at tagsEnd) declares about its audio, as the same container alone declares it: the view shows the
+// What the header of the container in the file at fd, which ends at end, behind its ID3v2 tags (which
+// end at tagsEnd) declares about its audio, as the same container alone declares it: the view shows the
 // library the container alone. None when it is no VOC file or container of the table, or declares nothing.
-// Reads with pread, so the file's position stays as it is.
-std::optional<DataChunk> DataBehindTags(int fd, off_t length, off_t tagsEnd);
+// A file of any format behind more tags one after the other than Id3TagsEnd walks is refused
+// (TooManyTagsRefusal). Reads with pread, so the file's position stays as it is.
+std::optional<DataChunk> DataBehindTags(int fd, FileOffset end, FileOffset tagsEnd);

@@ -10,14 +10,15 @@ namespace {
 constexpr int kTextHeaderBytes = 1024;
 
 // The frames in the whole packets of the file, each sample in as many 7-bit bytes as its bits need.
-std::optional<std::uint64_t> FramesInPackets(const Packets& packets, ContainerFd fd, off_t length)
+std::optional<std::uint64_t> FramesInPackets(const Packets& packets, ContainerFd fd, ContainerOffset end)
 {
-    const std::optional<std::uint64_t> bits = fd.NumberAt(packets.bitsAt, 1, false);
-    if (!bits || *bits == 0 || length < packets.first) {
+    const ContainerOffset first(packets.first);
+    const std::optional<std::uint64_t> bits = fd.NumberAt(ContainerOffset(packets.bitsAt), 1, false);
+    if (!bits || *bits == 0 || end < first) {
         return std::nullopt;
     }
     const std::uint64_t sampleBytes = (*bits + 6) / 7;
-    return std::uint64_t(length - packets.first) / std::uint64_t(packets.bytes) *
+    return std::uint64_t(end - first) / std::uint64_t(packets.bytes) *
            (std::uint64_t(packets.data) / sampleBytes);
 }
 
@@ -26,7 +27,7 @@ std::optional<std::uint64_t> FramesInPackets(const Packets& packets, ContainerFd
 std::optional<std::uint64_t> CountInText(const char* text, ContainerFd fd)
 {
     char header[kTextHeaderBytes + 1] = {};
-    const ssize_t got = fd.Read(header, kTextHeaderBytes, 0);
+    const ssize_t got = fd.Read(header, kTextHeaderBytes, ContainerOffset(0));
     const char* at = got > 0 ? std::strstr(header, text) : nullptr;
     if (!at) {
         return std::nullopt;
@@ -44,25 +45,26 @@ std::optional<std::uint64_t> CountInText(const char* text, ContainerFd fd)
 
 // Where a fixed header's field stands: at, or at after the length at plusAt; none where the file ends
 // before that length.
-std::optional<off_t> FixedFieldAt(const Container& c, const ChunkField& field, ContainerFd fd)
+std::optional<ContainerOffset> FixedFieldAt(const Container& c, const ChunkField& field, ContainerFd fd)
 {
     if (field.plusAt < 0) {
-        return field.at;
+        return ContainerOffset(field.at);
     }
-    const std::optional<std::uint64_t> skipped = fd.NumberAt(field.plusAt, 4, c.bigEndian);
-    return skipped ? std::optional<off_t>(off_t(*skipped) + field.at) : std::nullopt;
+    const std::optional<std::uint64_t> skipped = fd.NumberAt(ContainerOffset(field.plusAt), 4, c.bigEndian);
+    return skipped ? std::optional<ContainerOffset>(ContainerOffset(std::int64_t(*skipped) + field.at))
+                   : std::nullopt;
 }
 
 } // namespace
 
-std::optional<DataChunk> FixedHeaderData(const Container& c, ContainerFd fd, off_t length)
+std::optional<DataChunk> FixedHeaderData(const Container& c, ContainerFd fd, ContainerOffset end)
 {
     DataChunk data;
     if (c.countText) {
         data.frames = CountInText(c.countText, fd);
     }
     if (c.frames.chunk) {
-        const std::optional<off_t> at = FixedFieldAt(c, c.frames, fd);
+        const std::optional<ContainerOffset> at = FixedFieldAt(c, c.frames, fd);
         if (!at) {
             return std::nullopt;
         }
@@ -70,16 +72,16 @@ std::optional<DataChunk> FixedHeaderData(const Container& c, ContainerFd fd, off
     }
     data.framesEnd = data.frames.has_value();
     if (c.packets.first) {
-        data.held = FramesInPackets(c.packets, fd, length);
+        data.held = FramesInPackets(c.packets, fd, end);
     }
     if (c.sizeAt) {
         const std::optional<std::uint64_t> start =
-            c.startAt ? fd.NumberAt(c.startAt, 4, c.bigEndian) : std::uint64_t(c.samplesAt);
+            c.startAt ? fd.NumberAt(ContainerOffset(c.startAt), 4, c.bigEndian) : std::uint64_t(c.samplesAt);
         if (!start) {
             return std::nullopt;
         }
-        data.start = off_t(*start);
-        TakeSize(c, fd, c.sizeAt, 4, 0, &data);
+        data.start = fd.InView(ContainerOffset(std::int64_t(*start)));
+        TakeSize(c, fd, ContainerOffset(c.sizeAt), 4, 0, &data);
     }
     return data;
 }

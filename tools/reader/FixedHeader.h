@@ -1,8 +1,6 @@
 // Containers whose fixed header gives the audio's size or frame count.
 #pragma once
 
-#include <sys/types.h>
-
 #include <optional>
 
 #include "tools/reader/ContainerTable.h"
@@ -11,4 +9,4 @@
 // The data of a fixed header: its frame count, or its data size and the samples' start that one of its
 // fields gives, and the frames its packets hold; none where the file ends before a field that places
 // another.
-std::optional<DataChunk> FixedHeaderData(const Container& c, ContainerFd fd, off_t length);
+std::optional<DataChunk> FixedHeaderData(const Container& c, ContainerFd fd, ContainerOffset end);

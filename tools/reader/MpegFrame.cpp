@@ -65,12 +65,13 @@ bool IsMpegHeader(std::uint32_t h)
            RateIndex(h) != 3;
 }
 
-std::optional<MpegFrame> MpegFrameOf(std::uint32_t h)
+std::optional<MpegFrame> MpegFrameOf(std::uint32_t h, std::int64_t freeBytes)
 {
     const bool mpeg1 = Version(h) == 3;
     const auto row = std::find_if(std::begin(kLayers), std::end(kLayers),
                                   [&](const LayerRow& r) { return r.mpeg1 == mpeg1 && r.layer == Layer(h); });
-    if (!IsMpegHeader(h) || BitrateIndex(h) == 0 || row == std::end(kLayers)) {
+    const bool free = BitrateIndex(h) == 0;
+    if (!IsMpegHeader(h) || (free && freeBytes <= 0) || row == std::end(kLayers)) {
         return std::nullopt;
     }
     MpegFrame frame;
@@ -79,10 +80,33 @@ std::optional<MpegFrame> MpegFrameOf(std::uint32_t h)
     frame.mpeg1 = mpeg1;
     frame.rate = kMpeg1Rates[RateIndex(h)] >> (mpeg1 ? 0 : Version(h) == 2 ? 1 : 2);
     frame.mono = Mono(h);
-    const int slots = row->samples / (8 * row->slotBytes) * row->kbps[BitrateIndex(h)] * 1000 / frame.rate;
-    frame.bytes = off_t(slots + int((h >> 9) & 1)) * row->slotBytes;
+    frame.kbps = row->kbps[BitrateIndex(h)];
     frame.samples = row->samples;
+    if (free) {
+        // The decoder pads a frame of free format by a byte, in every layer.
+        frame.bytes = freeBytes + int((h >> 9) & 1);
+        return frame;
+    }
+    const int slots = row->samples / (8 * row->slotBytes) * row->kbps[BitrateIndex(h)] * 1000 / frame.rate;
+    frame.bytes = std::int64_t(slots + int((h >> 9) & 1)) * row->slotBytes;
     return frame;
+}
+
+std::optional<std::int64_t> MpegFreeFormatBytes(std::uint32_t h, const unsigned char* bytes,
+                                                std::size_t count)
+{
+    // The sync, version, layer, bitrate index, rate and channels.
+    constexpr std::uint32_t kSame = 0xFFFEFCC0;
+    // The decoder looks for the next header from the 5th byte on, up to the most bytes a frame has.
+    constexpr std::size_t kFirstLooked = 5, kMostFrameBytes = 3456 + 4;
+    for (std::size_t at = kFirstLooked; at + 4 <= count && at <= kMostFrameBytes; ++at) {
+        const auto next = std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 |
+                          std::uint32_t(bytes[at + 2]) << 8 | std::uint32_t(bytes[at + 3]);
+        if ((next & kSame) == (h & kSame)) {
+            return std::int64_t(at) - int((h >> 9) & 1);
+        }
+    }
+    return std::nullopt;
 }
 
 std::string MpegStreamName(const MpegFrame& frame)

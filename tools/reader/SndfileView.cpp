@@ -9,8 +9,6 @@
 #include <limits>
 #include <utility>
 
-#include "tools/reader/MpegDecoderOpen.h"
-
 SndfileView::~SndfileView()
 {
     if (fd >= 0) {
@@ -18,9 +16,9 @@ SndfileView::~SndfileView()
     }
 }
 
-sf_count_t SamplesEnd(const DataChunk& data, const SndfileView& source)
+ViewOffset SamplesEnd(const DataChunk& data, const SndfileView& source)
 {
-    return data.samplesEnd >= 0 ? data.samplesEnd : source.length;
+    return data.samplesEnd.value_or(ViewOffset(source.length));
 }
 
 void ShowPieces(const std::optional<DataChunk>& data, const MpegStart& mpeg, SndfileView* source)
@@ -28,17 +26,18 @@ void ShowPieces(const std::optional<DataChunk>& data, const MpegStart& mpeg, Snd
     if (data && !data->pieces.empty()) {
         source->pieces = data->pieces;
         source->made = data->made;
-    } else if (const off_t start = mpeg.framed ? mpeg.audio : mpeg.tagsEnd; start > 0) {
-        source->pieces = {{0, start, std::max<sf_count_t>(source->length - start, 0)}};
+    } else if (const off_t start = off_t(mpeg.tagsEnd.Bytes()); start > 0) {
+        source->pieces = {ViewPiece::OfFile(ViewOffset(0), FileOffset(start),
+                                            std::max<sf_count_t>(source->length - start, 0))};
     } else {
         return;
     }
-    source->length = source->pieces.back().at + source->pieces.back().bytes;
+    source->length = (source->pieces.back().at + source->pieces.back().bytes).Bytes();
 }
 
 void PatchSize(const std::optional<DataChunk>& data, SndfileView* source)
 {
-    if (!data || data->sizeAt < 0 || data->start > SamplesEnd(*data, *source)) {
+    if (!data || !data->sizeAt || data->start > SamplesEnd(*data, *source)) {
         return;
     }
     const std::uint64_t held = std::uint64_t(SamplesEnd(*data, *source) - data->start);
@@ -67,24 +66,27 @@ sf_count_t SourceLength(void* user)
 sf_count_t SourceSeek(sf_count_t offset, int whence, void* user)
 {
     SndfileView& source = *static_cast<SndfileView*>(user);
-    const sf_count_t base = whence == SEEK_CUR ? source.position : whence == SEEK_END ? source.length : 0;
+    const sf_count_t base = whence == SEEK_CUR   ? source.position.Bytes()
+                            : whence == SEEK_END ? source.length
+                                                 : 0;
     sf_count_t position = 0;
     if (__builtin_add_overflow(base, offset, &position) || position < 0) {
         return -1;
     }
-    source.position = position;
+    source.position = ViewOffset(position);
     return position;
 }
 
-// The piece of the view that holds its byte at, and how many of its bytes follow from there; a piece of
-// no bytes past the view's last.
-std::pair<ViewPiece, sf_count_t> PieceAt(const SndfileView& source, sf_count_t at)
+// The piece of the view that holds its byte at, and how many of its bytes come before that byte; a piece
+// of no bytes past the view's last.
+std::pair<ViewPiece, sf_count_t> PieceAt(const SndfileView& source, ViewOffset at)
 {
     if (source.pieces.empty()) {
-        return {{at, off_t(at), std::numeric_limits<sf_count_t>::max()}, 0};
+        // The view is the file.
+        return {ViewPiece::OfFile(at, FileOffset(at.Bytes()), std::numeric_limits<sf_count_t>::max()), 0};
     }
     const auto after = std::upper_bound(source.pieces.begin(), source.pieces.end(), at,
-                                        [](sf_count_t byte, const ViewPiece& p) { return byte < p.at; });
+                                        [](ViewOffset byte, const ViewPiece& p) { return byte < p.at; });
     const ViewPiece& piece = *std::prev(after); // the first piece starts at 0
     return {piece, std::min<sf_count_t>(at - piece.at, piece.bytes)};
 }
@@ -101,11 +103,12 @@ sf_count_t SourceRead(void* into, sf_count_t count, void* user)
             break;
         }
         const std::size_t want = std::size_t(std::min(count - got, run));
-        const off_t from = piece.from + off_t(skipped);
         if (piece.made) {
-            std::memcpy(bytes + got, source.made.data() + from, want);
+            std::memcpy(bytes + got, source.made.data() + *piece.made + std::size_t(skipped), want);
         }
-        const ssize_t n = piece.made ? ssize_t(want) : ::pread(source.fd, bytes + got, want, from);
+        const ssize_t n = piece.made
+                              ? ssize_t(want)
+                              : ::pread(source.fd, bytes + got, want, off_t((piece.from + skipped).Bytes()));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -114,11 +117,11 @@ sf_count_t SourceRead(void* into, sf_count_t count, void* user)
         }
         got += n;
     }
-    if (source.patchAt >= 0) {
-        const sf_count_t from = std::max<sf_count_t>(source.position, source.patchAt);
-        const sf_count_t to = std::min<sf_count_t>(source.position + got, source.patchAt + source.patchBytes);
-        for (sf_count_t at = from; at < to; ++at) {
-            bytes[at - source.position] = source.patch[at - source.patchAt];
+    if (source.patchAt) {
+        const ViewOffset from = std::max(source.position, *source.patchAt);
+        const ViewOffset to = std::min(source.position + got, *source.patchAt + source.patchBytes);
+        for (ViewOffset at = from; at < to; at += 1) {
+            bytes[at - source.position] = source.patch[at - *source.patchAt];
         }
     }
     source.position += got;
@@ -132,16 +135,15 @@ sf_count_t SourceWrite(const void*, sf_count_t, void*)
 
 sf_count_t SourceTell(void* user)
 {
-    return static_cast<SndfileView*>(user)->position;
+    return static_cast<SndfileView*>(user)->position.Bytes();
 }
 
 SF_VIRTUAL_IO kSourceIo = {SourceLength, SourceSeek, SourceRead, SourceWrite, SourceTell};
 
 } // namespace
 
-SNDFILE* OpenView(SndfileView* source, const MpegStart& mpeg, SF_INFO* info)
+SNDFILE* OpenView(SndfileView* source, SF_INFO* info)
 {
-    const MpegFramesCounted counted(!mpeg.decoderCounts);
-    source->position = 0;
+    source->position = ViewOffset(0);
     return sf_open_virtual(&kSourceIo, SFM_READ, info, source);
 }

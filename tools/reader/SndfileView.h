@@ -17,13 +17,12 @@ struct SndfileView {
     int fd = -1;
     off_t fileBytes = 0;
     sf_count_t length = 0; // of the view
-    sf_count_t position = 0;
-    std::vector<ViewPiece> pieces;   // in order, the first at 0; none for the file as it is
-    std::vector<unsigned char> made; // the bytes the view adds, such as a header of its own
-    off_t patchAt = -1;              // where the replaced size starts; -1 for none
+    ViewOffset position;
+    std::vector<ViewPiece> pieces;     // in order, the first at 0; none for the file as it is
+    std::vector<unsigned char> made;   // the bytes the view adds, such as a header of its own
+    std::optional<ViewOffset> patchAt; // where the replaced size starts; none for none
     int patchBytes = 0;
     unsigned char patch[8] = {};
-    MpegStart mpeg; // where the file is MPEG audio, how its frames are counted
 
     SndfileView() = default;
     ~SndfileView();
@@ -32,11 +31,10 @@ struct SndfileView {
 };
 
 // Where the samples end in the view of the file.
-sf_count_t SamplesEnd(const DataChunk& data, const SndfileView& view);
+ViewOffset SamplesEnd(const DataChunk& data, const SndfileView& view);
 
-// Shows the library the view of the file that the header's data asks for, its pieces joined, or the
-// MPEG audio alone, without the tags and frames before it that hold none, or a file of another format
-// without the tags before it.
+// Shows the library the view of the file that the header's data asks for, its pieces joined, or a file
+// without the ID3v2 tags before it (those mpeg found).
 void ShowPieces(const std::optional<DataChunk>& data, const MpegStart& mpeg, SndfileView* source);
 
 // Shows the library a data size beyond the file's end, or one that says the data runs to it, as the
@@ -46,6 +44,6 @@ void ShowPieces(const std::optional<DataChunk>& data, const MpegStart& mpeg, Snd
 // is read up to its end.
 void PatchSize(const std::optional<DataChunk>& data, SndfileView* source);
 
-// Opens the library's reader on the view of the file, with the frames of MPEG audio counted where no
-// Xing or Info frame counts them; none where the library refuses it (sf_error says why).
-SNDFILE* OpenView(SndfileView* source, const MpegStart& mpeg, SF_INFO* info);
+// Opens the library's reader on the view of the file; none where the library refuses it (sf_error says
+// why).
+SNDFILE* OpenView(SndfileView* source, SF_INFO* info);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/reader/BytesAfterAudio.h"
 #include "tools/reader/HeaderNumbers.h"
 #include "tools/reader/VocChain.h"
 #include "tools/reader/VocKinds.h"
@@ -52,23 +53,33 @@ std::string VocFormatRefusal(const VocFormat& format)
     return "";
 }
 
+// A block, its size as its header declares it, and where its bytes end: where that size says, or, for the
+// first block of samples, where the search for what follows them finds (VocSamplesEnd).
 struct VocBlock {
     int type = kVocEnd;
-    off_t body = 0;
-    std::uint64_t size = 0; // as declared
-    std::uint64_t held = 0; // of those in the file
+    ContainerOffset body;
+    std::uint64_t size = 0;
+    ContainerOffset end;    // past the file's end in a block cut short
+    std::uint64_t held = 0; // of its bytes, those in the file
+
+    std::uint64_t Bytes() const { return std::uint64_t(end - body); }
 };
 
-// The block at; none where the file ends in its header.
-std::optional<VocBlock> VocBlockAt(ContainerFd fd, off_t at, off_t length)
+// The block at of a file that ends at fileEnd; none where the file ends in its header. The end's 0 is
+// a block of its type alone, which no size follows.
+std::optional<VocBlock> VocBlockAt(ContainerFd fd, ContainerOffset at, ContainerOffset fileEnd)
 {
     const std::optional<std::uint64_t> type = fd.NumberAt(at, 1, false);
+    if (type == std::uint64_t(kVocEnd)) {
+        return VocBlock{kVocEnd, at + 1, 0, at + 1, 0};
+    }
     const std::optional<std::uint64_t> size = fd.NumberAt(at + 1, 3, false);
     if (!type || !size) {
         return std::nullopt;
     }
-    const off_t body = at + kVocBlockHeader;
-    return VocBlock{int(*type), body, *size, std::min<std::uint64_t>(*size, std::uint64_t(length - body))};
+    const ContainerOffset body = at + kVocBlockHeader;
+    const ContainerOffset end = body + std::int64_t(*size);
+    return VocBlock{int(*type), body, *size, end, std::uint64_t(std::min(end, fileEnd) - body)};
 }
 
 // The format of a block of type 1 whose lead bytes are lead, after the block of type 8 extended (if
@@ -174,82 +185,186 @@ std::vector<unsigned char> VocMadeBlock(const VocFormat& format, std::uint64_t h
     return made;
 }
 
+// Where the view that pieces lay out ends.
+ViewOffset ViewEnd(const std::vector<ViewPiece>& pieces)
+{
+    return pieces.back().at + pieces.back().bytes;
+}
+
+// The samples of a file's blocks joined into one, as the view shows them, block by block.
+class VocJoin {
+public:
+    // What a block taken in leads to: the next block, the samples' end, a refusal, or the file left to
+    // the library as it is.
+    enum class Then { kNext, kStop, kRefused, kLibrary };
+
+    // The view of a file that ends at fileEnd, whose blocks start at first: its header, then the view's
+    // own block of type 9.
+    VocJoin(ContainerFd fd, ContainerOffset fileEnd, ContainerOffset first) : mFd(fd), mFileEnd(fileEnd)
+    {
+        const ViewOffset madeAt = fd.InView(first);
+        mData.start = madeAt + std::int64_t(kVocMadeBlock);
+        mData.pieces = {ViewPiece::OfFile(ViewOffset(0), fd.InFile(ContainerOffset(0)), madeAt.Bytes()),
+                        ViewPiece::Made(madeAt, 0, std::int64_t(kVocMadeBlock))};
+    }
+
+    // Takes in the block, whose end the first block of samples' search may move on.
+    Then Take(VocBlock* block)
+    {
+        FindSamplesEnd(block);
+        const std::optional<std::uint32_t> before = std::exchange(mExtended, std::nullopt);
+        switch (block->type) {
+        case kVocExtended:
+            mExtended = block->size >= 4 ? mFd.NumberAt(block->body, 4, false) : std::nullopt;
+            return Then::kNext;
+        case kVocMarker:
+        case kVocText:
+            return Then::kNext;
+        case kVocSamples:
+        case kVocFormatted:
+            return TakeSamples(*block, before);
+        default:
+            return TakeOther(*block);
+        }
+    }
+
+    // The blocks end at the end's 0 at at: what follows it is no audio. Tags there are walked past by
+    // their own sizes; other bytes are named, from where they start to the file's end.
+    void EndAt(ContainerOffset at)
+    {
+        if (const std::optional<ContainerOffset> other = VocUntaggedAfter(mFd, at, mFileEnd)) {
+            const std::int64_t bytes = mFileEnd - *other;
+            mData.warnings.push_back(NotReadAsAudio(bytes, mFd.InFile(*other),
+                                                    std::string(bytes == 1 ? "it follows" : "they follow") +
+                                                        " the 0 that ends its blocks"));
+        }
+    }
+
+    // The file refused: why a block taken in refused it, or why, after the file's name.
+    DataChunk Refusal(std::string why = "")
+    {
+        if (!why.empty()) {
+            mData.refused = std::move(why);
+        }
+        return std::move(mData);
+    }
+
+    // The samples joined, and the end after them; none where no block held any.
+    std::optional<DataChunk> Joined()
+    {
+        if (!mFormat) {
+            return std::nullopt;
+        }
+        mData.samplesEnd = ViewEnd(mData.pieces);
+        mData.bytes = mDeclared;
+        mData.made = VocMadeBlock(*mFormat, std::uint64_t(*mData.samplesEnd - mData.start));
+        mData.pieces.push_back(ViewPiece::Made(*mData.samplesEnd, kVocMadeBlock, 1));
+        return std::move(mData);
+    }
+
+private:
+    // Where the first block of samples whose size ends in the file ends, by what follows it
+    // (VocSamplesEnd); the blocks after it are then followed by their sizes.
+    void FindSamplesEnd(VocBlock* block)
+    {
+        if (mCertain ||
+            !(block->type == kVocSamples || block->type == kVocMore || block->type == kVocFormatted) ||
+            block->end > mFileEnd) {
+            return;
+        }
+        block->end = VocSamplesEnd(mFd, block->end, mFileEnd, FindVocKind(block->type)->shortBy);
+        block->held = block->Bytes();
+        mCertain = true;
+    }
+
+    // A block of type 1 or 9, whose format the samples before it must have (before: a block of type 8's
+    // just before it).
+    Then TakeSamples(const VocBlock& block, const std::optional<std::uint32_t>& before)
+    {
+        const std::uint64_t lead = block.type == kVocFormatted ? kVocFormatBytes : 2;
+        const std::optional<VocFormat> format = VocBlockFormat(mFd, block, before);
+        if (!format && !mFormat) {
+            return Then::kLibrary;
+        } else if (!format) {
+            mDeclared += block.Bytes() - std::min(block.Bytes(), lead);
+            return Then::kStop; // cut short in the block's format
+        }
+        mData.refused = before && block.type == kVocSamples ? VocCodingsClash(mFd, block, *before) : "";
+        if (mData.refused.empty()) {
+            mData.refused = VocFormatRefusal(*format);
+        }
+        if (mData.refused.empty() && mFormat) {
+            mData.refused = VocFormatChange(*mFormat, *format, block.type);
+        }
+        if (!mData.refused.empty()) {
+            return Then::kRefused;
+        }
+        mFormat = format;
+        Join(block, lead);
+        return Then::kNext;
+    }
+
+    // A block that carries samples on, or one that samples cannot go on in.
+    Then TakeOther(const VocBlock& block)
+    {
+        if (!mFormat) {
+            return Then::kLibrary;
+        } else if (block.type != kVocMore) {
+            mData.refused = VocKindRefusal(block.type);
+            return Then::kRefused;
+        }
+        Join(block, 0);
+        return Then::kNext;
+    }
+
+    // The block's samples, after its lead bytes, go on in the view.
+    void Join(const VocBlock& block, std::uint64_t lead)
+    {
+        mDeclared += block.Bytes() - lead;
+        mData.pieces.push_back(ViewPiece::OfFile(ViewEnd(mData.pieces),
+                                                 mFd.InFile(block.body + std::int64_t(lead)),
+                                                 std::int64_t(block.held - lead)));
+    }
+
+    ContainerFd mFd;
+    ContainerOffset mFileEnd;
+    DataChunk mData;
+    std::optional<VocFormat> mFormat;       // of the first samples
+    std::optional<std::uint32_t> mExtended; // a block of type 8's, for the block of type 1 after it
+    std::uint64_t mDeclared = 0;            // the samples' bytes the blocks declare
+    bool mCertain = false; // that the blocks from here on are ones, whatever their samples hold
+};
+
 } // namespace
 
-std::optional<DataChunk> VocData(ContainerFd fd, off_t length)
+std::optional<DataChunk> VocData(ContainerFd fd, ContainerOffset end)
 {
-    const std::optional<std::uint64_t> first = fd.NumberAt(20, 2, false);
-    if (!first || *first < kVocMagic.size() || off_t(*first) > length) {
+    const std::optional<std::uint64_t> first = fd.NumberAt(ContainerOffset(20), 2, false);
+    if (!first || *first < kVocMagic.size() || std::int64_t(*first) > end.Bytes()) {
         return std::nullopt;
     }
-    DataChunk data;
-    data.start = off_t(*first) + off_t(kVocMadeBlock);
-    data.pieces = {{0, 0, off_t(*first)}, {off_t(*first), 0, sf_count_t(kVocMadeBlock), true}};
-    std::optional<VocFormat> format;
-    std::optional<std::uint32_t> extended; // a block of type 8's, for the block of type 1 after it
-    std::uint64_t declared = 0;
-    bool certain = false; // that the blocks from at on are ones, whatever their samples hold
-    off_t at = off_t(*first);
-    for (std::size_t blocks = 0; at < length; ++blocks) {
-        std::optional<VocBlock> block = VocBlockAt(fd, at, length);
-        if (!block || block->type == kVocEnd) {
-            break; // the end, or a header cut short
+    ContainerOffset at{std::int64_t(*first)};
+    VocJoin join(fd, end, at);
+    for (std::size_t blocks = 0; at < end; ++blocks) {
+        std::optional<VocBlock> block = VocBlockAt(fd, at, end);
+        if (!block) {
+            break; // a header cut short
+        } else if (block->type == kVocEnd) {
+            join.EndAt(at);
+            break;
+        } else if (blocks == kVocMaxBlocks) {
+            return join.Refusal(" is not read: it holds more than " + std::to_string(kVocMaxBlocks) +
+                                " blocks");
         }
-        if (!certain &&
-            (block->type == kVocSamples || block->type == kVocMore || block->type == kVocFormatted) &&
-            block->held == block->size) {
-            block->size =
-                std::uint64_t(VocSamplesEnd(fd, block->body + off_t(block->size), length) - block->body);
-            block->held = block->size;
-            certain = true;
-        }
-        at = block->body + off_t(block->held);
-        const std::optional<std::uint32_t> before = std::exchange(extended, std::nullopt);
-        std::uint64_t lead = 0;
-        if (blocks == kVocMaxBlocks) {
-            data.refused = " is not read: it holds more than " + std::to_string(kVocMaxBlocks) + " blocks";
-            return data;
-        } else if (block->type == kVocExtended) {
-            extended = block->size >= 4 ? fd.NumberAt(block->body, 4, false) : std::nullopt;
-            continue;
-        } else if (block->type == kVocMarker || block->type == kVocText) {
-            continue;
-        } else if (block->type == kVocSamples || block->type == kVocFormatted) {
-            lead = block->type == kVocFormatted ? kVocFormatBytes : 2;
-            const std::optional<VocFormat> blockFormat = VocBlockFormat(fd, *block, before);
-            if (!blockFormat && !format) {
-                return std::nullopt;
-            } else if (!blockFormat) {
-                declared += block->size - std::min(block->size, lead);
-                break; // cut short in the block's format
-            }
-            data.refused = before && block->type == kVocSamples ? VocCodingsClash(fd, *block, *before) : "";
-            if (data.refused.empty()) {
-                data.refused = VocFormatRefusal(*blockFormat);
-            }
-            if (data.refused.empty() && format) {
-                data.refused = VocFormatChange(*format, *blockFormat, block->type);
-            }
-            if (!data.refused.empty()) {
-                return data;
-            }
-            format = blockFormat;
-        } else if (!format) {
+        const VocJoin::Then then = join.Take(&*block);
+        if (then == VocJoin::Then::kLibrary) {
             return std::nullopt;
-        } else if (block->type != kVocMore) {
-            data.refused = VocKindRefusal(block->type);
-            return data;
+        } else if (then == VocJoin::Then::kRefused) {
+            return join.Refusal();
+        } else if (then == VocJoin::Then::kStop) {
+            break;
         }
-        declared += block->size - lead;
-        data.pieces.push_back({data.pieces.back().at + data.pieces.back().bytes, block->body + off_t(lead),
-                               sf_count_t(block->held - lead)});
+        at = std::min(block->end, end);
     }
-    if (!format) {
-        return std::nullopt;
-    }
-    data.samplesEnd = data.pieces.back().at + data.pieces.back().bytes;
-    data.bytes = declared;
-    data.made = VocMadeBlock(*format, std::uint64_t(data.samplesEnd - data.start));
-    data.pieces.push_back({data.samplesEnd, off_t(kVocMadeBlock), 1, true});
-    return data;
+    return join.Joined();
 }

@@ -1,8 +1,6 @@
 // VOC files: blocks of samples read as one, without the headers between them.
 #pragma once
 
-#include <sys/types.h>
-
 #include <optional>
 #include <string_view>
 
@@ -17,9 +15,9 @@ constexpr std::string_view kVocMagic = "Creative Voice File\x1A";
 // carries them on or repeats their format, without the blocks' headers, and the end (the library reads
 // such a block up to the byte before the file's end). None where the library is left the file as it is:
 // where no samples come before a block of another kind, or the first samples' format is cut short.
-// Samples end where a block's size says only where a chain of blocks leads from there to the file's end;
-// bytes after it that are no such chain are its samples too (VocSamplesEnd). Refuses a file whose
+// The first samples end where VocSamplesEnd finds, and the blocks after them where the end's 0 stands: the
+// bytes after it are no audio, tags or others, and a warning names the others. Refuses a file whose
 // samples the host does not render (VocFormatRefusal), whose blocks of type 8 and 1 give two codings
 // (VocCodingsClash), or whose samples go on in a block the view cannot join, naming what it is: silence,
 // a repeat, or another format, by the fields that differ.
-std::optional<DataChunk> VocData(ContainerFd fd, off_t length);
+std::optional<DataChunk> VocData(ContainerFd fd, ContainerOffset end);

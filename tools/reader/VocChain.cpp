@@ -6,35 +6,49 @@
 #include <cstdint>
 #include <vector>
 
+#include "tools/reader/BytesAfterAudio.h"
 #include "tools/reader/HeaderNumbers.h"
 
 namespace {
 
-// Where the chain of blocks from at leads, read from the file: never on to the next, which it follows.
-// A chain longer than kVocMaxBlocks is taken as reaching the end, as VocData refuses its file.
-VocLeads VocChainFrom(ContainerFd fd, off_t at, off_t length)
+// Where the chain of blocks from at leads, read from the file: never on to the next, which it follows;
+// where it leads to an end's 0 that bytes follow, next is that 0's place. A chain longer than
+// kVocMaxBlocks is taken as reaching the end, as VocData refuses its file.
+VocStep VocChainFrom(ContainerFd fd, ContainerOffset at, ContainerOffset end)
 {
-    for (std::size_t blocks = 0; blocks <= kVocMaxBlocks && at < length; ++blocks) {
+    for (std::size_t blocks = 0; blocks <= kVocMaxBlocks && at < end; ++blocks) {
         unsigned char head[kVocShapeBytes];
-        const ssize_t got = fd.Read(head, std::size_t(std::min<off_t>(sizeof head, length - at)), at);
-        const VocStep step = VocStepAt({head, std::size_t(std::max<ssize_t>(got, 0))}, at, length);
+        const ssize_t got = fd.Read(head, std::size_t(std::min<std::int64_t>(sizeof head, end - at)), at);
+        const VocStep step = VocStepAt({head, std::size_t(std::max<ssize_t>(got, 0))}, at, end);
         if (step.leads != VocLeads::kToNext) {
-            return step.leads;
+            return step;
         }
         at = step.next;
     }
-    return VocLeads::kToTheEnd;
+    return {VocLeads::kToTheEnd};
+}
+
+// How surely a place ends the samples, by where the chain from it leads: to the end exactly, to an end's
+// 0 that tags follow to the end, to one that other bytes follow; the higher the surer, 0 for no end.
+int EndRank(ContainerFd fd, const VocStep& step, ContainerOffset end)
+{
+    if (step.leads == VocLeads::kToTheEnd) {
+        return 3;
+    } else if (step.leads != VocLeads::kToAnEnd) {
+        return 0;
+    }
+    return VocUntaggedAfter(fd, step.next, end) ? 1 : 2;
 }
 
 } // namespace
 
-VocStep VocStepAt(std::span<const unsigned char> head, off_t at, off_t length)
+VocStep VocStepAt(std::span<const unsigned char> head, ContainerOffset at, ContainerOffset end)
 {
     if (head.empty()) {
         return {};
     }
     if (head[0] == kVocEnd) {
-        return {at + 1 == length ? VocLeads::kToTheEnd : VocLeads::kNowhere};
+        return {at + 1 == end ? VocLeads::kToTheEnd : VocLeads::kToAnEnd, at};
     }
     const VocKind* kind = FindVocKind(head[0]);
     if (!kind) {
@@ -53,47 +67,60 @@ VocStep VocStepAt(std::span<const unsigned char> head, off_t at, off_t length)
             ReadNumber(&head[codingEnd - std::size_t(kind->codingBytes)], kind->codingBytes, false)))) {
         return {};
     }
-    const off_t next = at + kVocBlockHeader + off_t(size);
-    if (next > length) {
+    const ContainerOffset next = at + kVocBlockHeader + std::int64_t(size);
+    if (next > end) {
         return {VocLeads::kPastTheEnd};
     }
-    return {next == length ? VocLeads::kToTheEnd : VocLeads::kToNext, next};
+    return {next == end ? VocLeads::kToTheEnd : VocLeads::kToNext, next};
 }
 
-std::pair<off_t, off_t> VocChainsIn(std::span<const unsigned char> bytes, off_t first)
+VocChains VocChainsIn(std::span<const unsigned char> bytes, ContainerOffset first)
 {
-    const off_t length = first + off_t(bytes.size());
+    const ContainerOffset end = first + std::int64_t(bytes.size());
     std::vector<VocLeads> leads(bytes.size(), VocLeads::kNowhere);
-    off_t toTheEnd = -1, pastTheEnd = -1;
+    VocChains chains;
     for (std::size_t at = bytes.size(); at-- > 0;) {
-        const VocStep step = VocStepAt(bytes.subspan(at, std::min(kVocShapeBytes, bytes.size() - at)),
-                                       first + off_t(at), length);
+        const ContainerOffset here = first + std::int64_t(at);
+        const VocStep step =
+            VocStepAt(bytes.subspan(at, std::min(kVocShapeBytes, bytes.size() - at)), here, end);
         leads[at] = step.leads == VocLeads::kToNext ? leads[std::size_t(step.next - first)] : step.leads;
         if (leads[at] == VocLeads::kToTheEnd) {
-            toTheEnd = first + off_t(at);
+            chains.toTheEnd = here;
         } else if (leads[at] == VocLeads::kPastTheEnd) {
-            pastTheEnd = first + off_t(at);
+            chains.pastTheEnd = here;
         }
     }
-    return {toTheEnd, pastTheEnd};
+    return chains;
 }
 
-off_t VocSamplesEnd(ContainerFd fd, off_t from, off_t length)
+std::optional<ContainerOffset> VocUntaggedAfter(ContainerFd fd, ContainerOffset at, ContainerOffset end)
 {
-    const VocLeads leads = VocChainFrom(fd, from, length);
-    if (leads == VocLeads::kToTheEnd) {
+    const FileOffset other = TagsEndFrom(fd.fd, fd.InFile(at + 1), fd.InFile(end));
+    return other < fd.InFile(end) ? std::optional<ContainerOffset>(fd.InContainer(other)) : std::nullopt;
+}
+
+ContainerOffset VocSamplesEnd(ContainerFd fd, ContainerOffset from, ContainerOffset end,
+                              std::uint64_t shortBy)
+{
+    const VocStep step = VocChainFrom(fd, from, end);
+    const ContainerOffset further = from + std::int64_t(shortBy);
+    const VocStep furtherStep = shortBy > 0 && further < end ? VocChainFrom(fd, further, end) : VocStep{};
+    const int rank = EndRank(fd, step, end), furtherRank = EndRank(fd, furtherStep, end);
+    if (rank > 0 && rank >= furtherRank) {
         return from;
+    } else if (furtherRank > 0) {
+        return further;
     }
-    const std::optional<ContainerFd::Tail> tail = fd.TailFrom(from + 1, length);
+    const std::optional<ContainerFd::Tail> tail = fd.TailFrom(from + 1, end);
     if (!tail) {
         return from;
     }
-    const auto [toTheEnd, pastTheEnd] = VocChainsIn(tail->bytes, tail->first);
-    if (toTheEnd >= 0) {
-        return toTheEnd;
+    const VocChains chains = VocChainsIn(tail->bytes, tail->first);
+    if (chains.toTheEnd) {
+        return *chains.toTheEnd;
     }
-    if (leads == VocLeads::kPastTheEnd) {
+    if (step.leads == VocLeads::kPastTheEnd) {
         return from;
     }
-    return pastTheEnd >= 0 ? pastTheEnd : length;
+    return chains.pastTheEnd.value_or(end);
 }

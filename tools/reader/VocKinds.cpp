@@ -9,16 +9,23 @@ namespace {
 // The largest body a block's 3-byte size gives.
 constexpr std::uint64_t kVocMostBytes = 0xFFFFFF;
 
+// sox counts 4 bytes of a block of type 9's format where the block holds 12, so that its size falls 8
+// bytes short of the block's samples.
 constexpr VocKind kVocKinds[] = {
-    {kVocSamples, 2, kVocMostBytes, 1, 1, nullptr},
-    {kVocMore, 0, kVocMostBytes, -1, 0, nullptr},
-    {kVocSilence, 3, 3, -1, 0, "of silence"},
-    {kVocMarker, 2, 2, -1, 0, nullptr},
-    {kVocText, 1, kVocMostBytes, -1, 0, nullptr},
-    {kVocRepeat, 2, 2, -1, 0, "that starts a repeat"},
-    {kVocRepeatEnd, 0, 0, -1, 0, "that ends a repeat"},
-    {kVocExtended, 4, 4, 2, 1, nullptr},
-    {kVocFormatted, kVocFormatBytes, kVocMostBytes, 6, 2, nullptr},
+    {.type = kVocSamples, .least = 2, .most = kVocMostBytes, .codingAt = 1, .codingBytes = 1},
+    {.type = kVocMore, .most = kVocMostBytes},
+    {.type = kVocSilence, .least = 3, .most = 3, .refusedAs = "of silence"},
+    {.type = kVocMarker, .least = 2, .most = 2},
+    {.type = kVocText, .least = 1, .most = kVocMostBytes},
+    {.type = kVocRepeat, .least = 2, .most = 2, .refusedAs = "that starts a repeat"},
+    {.type = kVocRepeatEnd, .refusedAs = "that ends a repeat"},
+    {.type = kVocExtended, .least = 4, .most = 4, .codingAt = 2, .codingBytes = 1},
+    {.type = kVocFormatted,
+     .least = kVocFormatBytes,
+     .most = kVocMostBytes,
+     .codingAt = 6,
+     .codingBytes = 2,
+     .shortBy = kVocFormatBytes - 4},
 };
 
 constexpr VocCoding kVocCodings[] = {

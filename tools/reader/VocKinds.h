@@ -29,16 +29,16 @@ constexpr int kVocBlockHeader = 4;
 constexpr std::size_t kVocFormatBytes = 12;
 
 // One row per block type that the reader knows: the sizes its body may have, where in it a coding
-// stands (a number of kVocCodings), and, for a block that samples cannot go on in, what a refusal
-// calls it. Bytes of another type or size after samples are no block: writers' sizes may fall short of
-// their samples (sox's 16-bit blocks of type 9 by 8 bytes), so such bytes are samples (VocSamplesEnd).
+// stands (a number of kVocCodings), for a block that samples cannot go on in, what a refusal calls it,
+// and the bytes by which a writer's size of a block of samples may fall short of them (VocSamplesEnd).
 struct VocKind {
     int type;
-    std::uint64_t least; // of the body's bytes
-    std::uint64_t most;
-    int codingAt;          // in the body; -1 for none
-    int codingBytes;       // of the coding's number
-    const char* refusedAs; // nullptr where samples may go on after it
+    std::uint64_t least = 0; // of the body's bytes
+    std::uint64_t most = 0;
+    int codingAt = -1;               // in the body; -1 for none
+    int codingBytes = 0;             // of the coding's number
+    const char* refusedAs = nullptr; // nullptr where samples may go on after it
+    std::uint64_t shortBy = 0;
 };
 // The row of the block type; nullptr for a type the reader does not know.
 const VocKind* FindVocKind(int type);

@@ -74,8 +74,8 @@ TEST(MpegTag, EachTagEndsWhereItsOwnFieldsSay)
         std::ofstream(path, std::ios::binary | std::ios::trunc) << before << c.tag << c.after;
         const int fd = open(path.c_str(), O_RDONLY);
         ASSERT_GE(fd, 0);
-        const off_t length = off_t(before.size() + c.tag.size() + c.after.size());
-        const std::optional<MpegTag> tag = MpegTagAt(fd, off_t(before.size()), length);
+        const FileOffset end(std::int64_t(before.size() + c.tag.size() + c.after.size()));
+        const std::optional<MpegTag> tag = MpegTagAt(fd, FileOffset(std::int64_t(before.size())), end);
         close(fd);
         if (!c.kind) {
             EXPECT_FALSE(tag) << c.name << ": taken for " << (tag ? tag->kind : "");
@@ -83,7 +83,8 @@ TEST(MpegTag, EachTagEndsWhereItsOwnFieldsSay)
         }
         ASSERT_TRUE(tag) << c.name;
         EXPECT_STREQ(tag->kind, c.kind) << c.name;
-        EXPECT_EQ(tag->end, off_t(before.size() + (c.bytes ? c.bytes : c.tag.size()))) << c.name;
+        EXPECT_EQ(tag->end.Bytes(), std::int64_t(before.size() + (c.bytes ? c.bytes : c.tag.size())))
+            << c.name;
     }
 }
 
