@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -26,11 +27,14 @@ void ExpectClippedCopy(const BlitCase& c)
     RasterBlit(dst.get(), src.get(), c.dstX, c.dstY, c.srcX, c.srcY, c.w, c.h, 1.0f, kRasterBlendCopy);
     for (int y = 0; y < 6; ++y) {
         for (int x = 0; x < 7; ++x) {
-            const int sx = c.srcX + x - c.dstX;
-            const int sy = c.srcY + y - c.dstY;
-            const bool inArea = x >= c.dstX && x < c.dstX + c.w && y >= c.dstY && y < c.dstY + c.h;
+            // In 64 bits: the extreme rows' offsets and sizes overflow an int here.
+            const std::int64_t sx = std::int64_t{c.srcX} + x - c.dstX;
+            const std::int64_t sy = std::int64_t{c.srcY} + y - c.dstY;
+            const bool inArea = x >= c.dstX && x < std::int64_t{c.dstX} + c.w && y >= c.dstY &&
+                                y < std::int64_t{c.dstY} + c.h;
             const bool inSource = sx >= 0 && sx < 5 && sy >= 0 && sy < 4;
-            const RasterPixel want = inArea && inSource ? Coded(sx, sy) : kUntouched;
+            const RasterPixel want =
+                inArea && inSource ? Coded(static_cast<int>(sx), static_cast<int>(sy)) : kUntouched;
             ASSERT_EQ(dst->Row(y)[x], want) << c.name << " at " << x << "," << y;
         }
     }
