@@ -194,6 +194,13 @@ TEST(OstrelHostOgg, AStreamsOnlyPageOfAudioDamagedIsSilenceOfItsLength)
     EXPECT_EQ(ostrel::test::ReadWav(out, &channels), std::vector<float>(all->size(), 0.0f));
 }
 
+// The bytes with the one at at inverted in part.
+std::string WithByteChanged(std::string bytes, std::size_t at)
+{
+    bytes[at] ^= 0x55;
+    return bytes;
+}
+
 // An undamaged file renders libsndfile's reading, with no word; so does one cut short, which loses the
 // page it is cut in and what follows (libsndfile's length ends before them). Bytes after the last page
 // are named, unless they are tags.
@@ -219,6 +226,10 @@ TEST(OstrelHostOgg, WholeAndCutFilesAndBytesAfterTheLastPage)
             {"zeros", whole + std::string(128, '\0'),
              ": the 128 bytes after byte " + std::to_string(whole.size()) + notAudio},
             {"an-id3v1-tag", whole + ostrel::test::Id3v1(), ""},
+            // A last page whose granule position is damaged past what its packets can add makes no
+            // hole of a length it cannot have: its frames' time is not known, and it ends the file as a
+            // page cut short does.
+            {"a-last-page-of-a-damaged-granule-position", WithByteChanged(whole, pages.back().at + 13), ""},
         };
         for (const auto& c : cases) {
             const std::string name = (coding == SF_FORMAT_VORBIS ? "vorbis " : "opus ") + c.name;

@@ -359,9 +359,13 @@ private:
             }
             return value;
         };
-        const std::int64_t granule = std::int64_t(number(6, 8));
+        // The most samples a page's packets add, one packet to a lacing value at the most: a Vorbis
+        // packet adds up to 4096, an Opus one up to 5760 (120 ms at 48 kHz). A damaged granule position
+        // past that is none, where it would make a hole of any length.
+        constexpr std::int64_t kMostPacketSamples = 5760;
+        const std::int64_t granule = std::int64_t(number(6, 8)), from = mTime.value_or(0);
         if (long(number(14, 4)) != mStream.serialno || long(number(18, 4)) != mLastPageNumber + 1 ||
-            granule <= mTime.value_or(0)) {
+            granule <= from || granule - from > std::int64_t(header[26]) * kMostPacketSamples) {
             return false;
         }
         mHole = OggHole{at};
