@@ -85,10 +85,12 @@ const OggDamageRow kOggDamageRows[] = {
     {"vorbis_two_pages_in_a_row", SF_FORMAT_VORBIS, {{5, 300}, {6, 300}}},
     {"vorbis_the_first_page_of_audio", SF_FORMAT_VORBIS, {{2, 300}}, Loss::kFirst},
     {"vorbis_the_last_page", SF_FORMAT_VORBIS, {{-1, 100}}, Loss::kLast},
+    {"vorbis_the_last_page_sync", SF_FORMAT_VORBIS, {{-1, 0}}, Loss::kLast},
     {"vorbis_the_page_before_the_last", SF_FORMAT_VORBIS, {{-2, 100}}, Loss::kBeforeLast},
     {"opus_page_data", SF_FORMAT_OPUS, {{4, 300}}},
     {"opus_page_sync", SF_FORMAT_OPUS, {{4, 1}}},
     {"opus_the_last_page", SF_FORMAT_OPUS, {{-1, 100}}, Loss::kLast},
+    {"opus_the_last_page_sync", SF_FORMAT_OPUS, {{-1, 2}}, Loss::kLast},
     {"opus_at_8_khz_page_data", SF_FORMAT_OPUS, {{3, 100}}, Loss::kMiddle, 8000},
 };
 
@@ -162,6 +164,43 @@ INSTANTIATE_TEST_SUITE_P(OstrelHostOgg, DamagedOgg, ::testing::ValuesIn(kOggDama
                              return std::string(info.param.name);
                          });
 
+// A Vorbis stream whose one page of audio, its last, has a damaged capture pattern: libsndfile finds no
+// audio in it, and the host finds the page by its serial and page numbers, so the stream keeps its
+// length, all of it silence, named as damage. (libsndfile refuses such an Opus stream.)
+TEST(OstrelHostOgg, AStreamsOnlyPageOfAudioDamagedIsSilenceOfItsLength)
+{
+    TempDir dir("oggonepage");
+    const std::string whole =
+        ostrel::test::WrittenOgg(dir.File("written.ogg"), SF_FORMAT_VORBIS, kRate, 2000);
+    ASSERT_FALSE(whole.empty()) << sf_strerror(nullptr);
+    const std::vector<OggPageAt> pages = OggPagesOf(whole);
+    ASSERT_EQ(pages.size(), 3u); // the headers' two pages, and one of audio
+    const std::string wholePath = dir.File("whole.ogg"), in = dir.File("damaged.ogg");
+    std::ofstream(wholePath, std::ios::binary) << whole;
+    std::string damaged = whole;
+    damaged[pages[2].at + 1] ^= 0x55;
+    std::ofstream(in, std::ios::binary) << damaged;
+    const std::optional<std::vector<float>> all = ReadByLibsndfile(wholePath);
+    ASSERT_TRUE(all && !all->empty());
+    const std::string out = dir.File("out.wav");
+    const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(WarningLines(run.out),
+              std::vector<std::string>{"ostrel-host: warning: " + in + " is damaged at byte " +
+                                       std::to_string(pages[2].at) + ": the " +
+                                       std::to_string(all->size() / kChannels) +
+                                       " frames from 0.000 s on were rendered as silence"});
+    int channels = 0;
+    EXPECT_EQ(ostrel::test::ReadWav(out, &channels), std::vector<float>(all->size(), 0.0f));
+}
+
+// The bytes with the one at at inverted in part.
+std::string WithByteChanged(std::string bytes, std::size_t at)
+{
+    bytes[at] ^= 0x55;
+    return bytes;
+}
+
 // An undamaged file renders libsndfile's reading, with no word; so does one cut short, which loses the
 // page it is cut in and what follows (libsndfile's length ends before them). Bytes after the last page
 // are named, unless they are tags.
@@ -187,6 +226,10 @@ TEST(OstrelHostOgg, WholeAndCutFilesAndBytesAfterTheLastPage)
             {"zeros", whole + std::string(128, '\0'),
              ": the 128 bytes after byte " + std::to_string(whole.size()) + notAudio},
             {"an-id3v1-tag", whole + ostrel::test::Id3v1(), ""},
+            // A last page whose granule position is damaged past what its packets can add makes no
+            // hole of a length it cannot have: its frames' time is not known, and it ends the file as a
+            // page cut short does.
+            {"a-last-page-of-a-damaged-granule-position", WithByteChanged(whole, pages.back().at + 13), ""},
         };
         for (const auto& c : cases) {
             const std::string name = (coding == SF_FORMAT_VORBIS ? "vorbis " : "opus ") + c.name;
