@@ -25,18 +25,13 @@ using ostrel::test::HostRun;
 using ostrel::test::OggPageAt;
 using ostrel::test::OggPagesOf;
 using ostrel::test::ReadByLibsndfile;
+using ostrel::test::RunTestHost;
 using ostrel::test::ShellQuoted;
 using ostrel::test::TempDir;
 using ostrel::test::WarningLines;
 
-constexpr int kHangSeconds = 60;
 constexpr int kRate = 48000;
 constexpr int kChannels = 2;
-
-HostRun Host(const std::string& arguments)
-{
-    return ostrel::test::RunHost(OSTREL_TEST_BUNDLE, arguments, true, kHangSeconds);
-}
 
 std::string WrittenOgg(const TempDir& dir, int coding, int rate = kRate)
 {
@@ -145,7 +140,7 @@ TEST_P(DamagedOgg, KeepsTheFramesAfterALostPageAtTheirTime)
         break;
     }
     const std::string out = dir.File("out.wav");
-    const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+    const HostRun run = RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(WarningLines(run.out),
               std::vector<std::string>{"ostrel-host: warning: " + in + " is damaged at byte " +
@@ -194,7 +189,8 @@ TEST(OstrelHostOgg, WholeAndCutFilesAndBytesAfterTheLastPage)
             std::ofstream(in, std::ios::binary | std::ios::trunc) << c.file;
             const std::optional<std::vector<float>> read = ReadByLibsndfile(in);
             ASSERT_TRUE(read) << name;
-            const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+            const HostRun run =
+                RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
             ASSERT_EQ(run.exitCode, 0) << name << "\n" << run.out;
             EXPECT_EQ(WarningLines(run.out),
                       c.warning.empty() ? std::vector<std::string>{}
