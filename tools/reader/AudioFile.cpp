@@ -67,7 +67,7 @@ std::string Unread(int fd, off_t length, const MpegStart& mpeg, int libraryError
                    const std::string& libraryWords)
 {
     if (mpeg.framed) {
-        // The library says of MPEG audio it cannot decode that the file is missing or no regular file.
+        // MPEG audio of which the decoder decodes no frame (one cut short before its first whole one).
         return " is damaged or cut short: it holds no MPEG audio frame that can be decoded";
     }
     if (std::string tags =
@@ -305,7 +305,8 @@ bool AudioFile::OpenDecoded(std::unique_ptr<SndfileView> source, std::unique_ptr
 
 int AudioFile::Read(float* interleaved, int frames)
 {
-    // The library reads on past a count it does not know (a VBRI frame's, a sample dump's whole packets).
+    // The library reads on past a count it does not know (a sample dump's whole packets, a fixed
+    // header's frame count).
     const std::int64_t want = std::min<std::int64_t>(frames, mFrames - mRead);
     const std::int64_t got = want > 0 ? ReadSamples(interleaved, want) : 0;
     mRead += got;

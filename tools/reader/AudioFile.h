@@ -54,7 +54,7 @@ public:
     // frame count beyond what the file holds, where the library counts only what it holds; an
     // estimate from the bytes for compressed audio without a count), Frames() where the header says
     // no more or is not looked at, 0 where the file does not give its length (a stream, MPEG audio
-    // without a Xing, Info or VBRI frame count, whose length the library only estimates).
+    // without a Xing, Info or VBRI frame count, whose length only reading it to its end tells).
     std::uint64_t DeclaredFrames() const { return mDeclaredFrames; }
     // What the reader left out of the open file or found odd in it, that a user would want told, each
     // a text that follows the file's name (" holds a second data chunk after the first, which was left
