@@ -226,6 +226,13 @@ bool AudioFile::Open(const std::string& path, std::string* error)
         *error = shown + Unread(source->fd, source->fileBytes, mpeg, libraryError, libraryWords);
         return false;
     }
+    return OpenByLibrary(std::move(source), file, info, std::move(data), mpeg.tagsEnd, shown, error);
+}
+
+bool AudioFile::OpenByLibrary(std::unique_ptr<SndfileView> source, SNDFILE* file, const SF_INFO& info,
+                              std::optional<DataChunk> data, FileOffset tagsEnd, const std::string& shown,
+                              std::string* error)
+{
     if (info.channels < 1 || info.frames < 0) {
         *error = shown + " is damaged: it holds no usable audio";
     } else if (CheckRenderRate(info.samplerate, shown, error)) {
@@ -245,7 +252,7 @@ bool AudioFile::Open(const std::string& path, std::string* error)
         }
         mDeclaredFrames = LengthGiven(info) ? ::DeclaredFrames(data, info, mFrames, *mSource) : 0;
         if (IsOgg(info.format)) {
-            TakeOggDamage(OggReadingOf(mSource->fd, mpeg.tagsEnd, FileOffset(mSource->fileBytes)));
+            TakeOggDamage(OggReadingOf(mSource->fd, tagsEnd, FileOffset(mSource->fileBytes)));
         }
         return true;
     }

@@ -3,14 +3,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <sndfile.h>
 
+#include "tools/reader/ByteOffset.h"
 #include "tools/reader/SilenceSplices.h"
 
 class AudioDecoder;
+struct DataChunk;
 struct OggReading;
 struct SndfileView;
 
@@ -77,6 +80,12 @@ public:
 
 private:
     void Close();
+    // Takes the file as the library opened it, file, which it closes where it refuses it, and what the
+    // header declares (data) of the file behind ID3v2 tags that end at tagsEnd; false with a message as
+    // Open's, the reader then closed.
+    bool OpenByLibrary(std::unique_ptr<SndfileView> source, SNDFILE* file, const SF_INFO& info,
+                       std::optional<DataChunk> data, FileOffset tagsEnd, const std::string& shown,
+                       std::string* error);
     // Takes the file as the decoder reads it; false with a message as Open's, the reader then closed.
     bool OpenDecoded(std::unique_ptr<SndfileView> source, std::unique_ptr<AudioDecoder> decoder,
                      const std::string& shown, std::string* error);
