@@ -914,6 +914,10 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
         {"voc-8-bit-half.voc", Half(VocOf(Voc8Bit(0, 3000))), 1484, cutShort + "1484 of 3000" + cutShortEnd},
         {"voc-8-bit-blocks-half.voc", Half(VocOf(Voc8Bit(0, 1000) + Voc8BitMore(1000, 2000))), 1482,
          cutShort + "1482 of 3000" + cutShortEnd},
+        // Cut in the lead bytes of a later block of type 1, at 26 + 1006 + 4 + 1: its size declares its
+        // samples after the 2 lead bytes it counts too.
+        {"voc-8-bit-cut-in-a-later-format.voc", VocOf(Voc8Bit(0, 1000) + Voc8Bit(1000, 2000)).substr(0, 1037),
+         1000, cutShort + "1000 of 3000" + cutShortEnd},
         {"voc-8-bit-other-rate.voc", VocOf(Voc8Bit(0, 1000) + Voc8Bit(1000, 2000, 156)), kRefused,
          otherFormat(1, "rate 10000 Hz after 8000 Hz")},
         // Blocks of samples are one stream only where rate, bits, channels and coding all match: one
@@ -1540,6 +1544,9 @@ TEST_P(AnMpegStream, RendersItsAudioFramesAlone)
                       xingZerosCut = xingZeros.substr(0, xingZeros.size() - 10),
                       infoZerosThenPastCount = WithBytesAfterFrames(cbrAt44k, 3, zeros1024) + cbrAt44k,
                       vbriZeros = WithBytesAfterFrames(WithVbriFrame(vbr, 6), 3, zeros1024);
+    // Its fourth and fifth frames made 1300 zeros, of no frames' lengths: the count alone tells the two lost.
+    const std::string xingFramesZeroed =
+        xing.substr(0, FramesBytes(xing, 3)) + std::string(1300, '\0') + xing.substr(FramesBytes(xing, 5));
     const std::size_t xingDecoded = FramesByMpg123(dir.File("w"), xingZeros, false),
                       xingCutHeld = FramesByMpg123(dir.File("w"), xing.substr(0, xing.size() - 10), false),
                       infoDecoded = FramesByMpg123(dir.File("w"), infoZerosThenPastCount, false);
@@ -1665,6 +1672,11 @@ TEST_P(AnMpegStream, RendersItsAudioFramesAlone)
         {"xing-then-1024-zeros.mp3",
          xingZeros,
          xingZeros,
+         xingDecoded,
+         {LostStream(kFrames - xingDecoded, FramesBytes(xing, 3))}},
+        {"xing-then-two-frames-made-1300-zeros.mp3",
+         xingFramesZeroed,
+         xingFramesZeroed,
          xingDecoded,
          {LostStream(kFrames - xingDecoded, FramesBytes(xing, 3))}},
         {"xing-then-1024-zeros-then-cut-short.mp3",
@@ -1847,6 +1859,12 @@ std::vector<MpegRow> TagRows(const TempDir& dir)
          counted,
          kFrames,
          {NotRead(1000, counted.size())}},
+        // Zeros as long as 16 frames of a stream of one bitrate are a padded copy's too, not frames lost.
+        {"ending-in-zeros-as-long-as-frames.mp3",
+         SilentFrames(kLayer3Header, kLayer3Bytes, 8) + std::string(16 * kLayer3Bytes, '\0'),
+         SilentFrames(kLayer3Header, kLayer3Bytes, 8),
+         8 * 1152,
+         {NotRead(16 * kLayer3Bytes, 8 * kLayer3Bytes)}},
         // The byte is counted in the whole file, the ID3v2 tag before the stream included.
         {"a-tag-then-ending-in-zeros.mp3",
          Id3(500) + counted + std::string(1000, '\0'),
@@ -1890,6 +1908,7 @@ constexpr std::string_view kTagRowNames[] = {"id3v1-and-a-cover-then-the-same-st
                                              "lyrics3-v2-then-22-kHz.mp3",
                                              "ending-in-ape-lyrics3-and-id3v1.mp3",
                                              "ending-in-zeros.mp3",
+                                             "ending-in-zeros-as-long-as-frames.mp3",
                                              "a-tag-then-ending-in-zeros.mp3",
                                              "ending-in-bytes-and-id3v1.mp3",
                                              "ending-in-a-cut-tag.mp3",
