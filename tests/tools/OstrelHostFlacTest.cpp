@@ -30,17 +30,10 @@ using ostrel::test::FlacTestSamples;
 using ostrel::test::HostRun;
 using ostrel::test::ReadByLibFlac;
 using ostrel::test::ReadByLibsndfile;
+using ostrel::test::RunTestHost;
 using ostrel::test::ShellQuoted;
 using ostrel::test::TempDir;
 using ostrel::test::WarningLines;
-
-// Long enough to catch a hang, far longer than any of these renders takes.
-constexpr int kHangSeconds = 60;
-
-HostRun Host(const std::string& arguments)
-{
-    return ostrel::test::RunHost(OSTREL_TEST_BUNDLE, arguments, true, kHangSeconds);
-}
 
 // Stereo at 8 kHz in frames of 256 samples, 32 ms each: 41 frames, the last of 100; of 16 bits, or 24.
 const FlacShape kShape{2, 16, 8000, 256};
@@ -145,7 +138,7 @@ std::vector<std::string> DamageWarnings(const std::vector<int>& silenced, std::s
 void ExpectRendered(const std::string& in, const std::string& out, const std::vector<float>& samples,
                     const std::vector<std::string>& warnings)
 {
-    const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+    const HostRun run = RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
     ASSERT_EQ(run.exitCode, 0) << run.out;
     std::vector<std::string> lines;
     for (const std::string& warning : warnings) {
@@ -426,7 +419,7 @@ TEST(OstrelHostFlac, UndamagedFilesRenderAsLibsndfileReadsThem)
         std::ofstream(in, std::ios::binary | std::ios::trunc)
             << (c.totalKnown ? stream : WithTotal(stream, 0));
         const std::optional<std::vector<float>> library = ReadByLibsndfile(in);
-        const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+        const HostRun run = RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
         if (!library) {
             EXPECT_EQ(run.exitCode, 2) << name;
             EXPECT_EQ(run.out, "ostrel-host: " + in +

@@ -25,18 +25,13 @@ using ostrel::test::HostRun;
 using ostrel::test::OggPageAt;
 using ostrel::test::OggPagesOf;
 using ostrel::test::ReadByLibsndfile;
+using ostrel::test::RunTestHost;
 using ostrel::test::ShellQuoted;
 using ostrel::test::TempDir;
 using ostrel::test::WarningLines;
 
-constexpr int kHangSeconds = 60;
 constexpr int kRate = 48000;
 constexpr int kChannels = 2;
-
-HostRun Host(const std::string& arguments)
-{
-    return ostrel::test::RunHost(OSTREL_TEST_BUNDLE, arguments, true, kHangSeconds);
-}
 
 std::string WrittenOgg(const TempDir& dir, int coding, int rate = kRate)
 {
@@ -147,7 +142,7 @@ TEST_P(DamagedOgg, KeepsTheFramesAfterALostPageAtTheirTime)
         break;
     }
     const std::string out = dir.File("out.wav");
-    const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+    const HostRun run = RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(WarningLines(run.out),
               std::vector<std::string>{"ostrel-host: warning: " + in + " is damaged at byte " +
@@ -163,6 +158,67 @@ INSTANTIATE_TEST_SUITE_P(OstrelHostOgg, DamagedOgg, ::testing::ValuesIn(kOggDama
                          [](const ::testing::TestParamInfo<OggDamageRow>& info) {
                              return std::string(info.param.name);
                          });
+
+// Two pages lost apart are two places, each kept as silence at its own time: libsndfile's reading of the
+// file damaged at both, with the frames it lost at the second put back where it first departs from its
+// reading of the file damaged at the first alone, and those lost at the first where that departs from
+// its reading of the whole file (at the start, where the first page of audio is lost). The frames lost
+// at the first move the second place on in time.
+TEST(OstrelHostOgg, TwoLostPagesAreEachKeptAtTheirTime)
+{
+    TempDir dir("twoholes");
+    const std::string whole = WrittenOgg(dir, SF_FORMAT_VORBIS);
+    ASSERT_FALSE(whole.empty()) << sf_strerror(nullptr);
+    const std::vector<OggPageAt> pages = OggPagesOf(whole);
+    ASSERT_GT(pages.size(), 10u);
+    ASSERT_GT(pages[9].bytes, 300u);
+    const std::string wholePath = dir.File("whole.ogg");
+    std::ofstream(wholePath, std::ios::binary) << whole;
+    const std::optional<std::vector<float>> all = ReadByLibsndfile(wholePath);
+    ASSERT_TRUE(all);
+    const struct {
+        std::size_t page; // damaged first, the second being page 9
+        bool atStart;     // the first page of audio
+    } cases[] = {{5, false}, {2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("the first lost page " + std::to_string(c.page));
+        std::string first = whole;
+        first[pages[c.page].at + 300] ^= 0x55;
+        std::string both = first;
+        both[pages[9].at + 300] ^= 0x55;
+        const std::string firstPath = dir.File("first.ogg"), in = dir.File("both.ogg"),
+                          out = dir.File("out.wav");
+        std::ofstream(firstPath, std::ios::binary | std::ios::trunc) << first;
+        std::ofstream(in, std::ios::binary | std::ios::trunc) << both;
+        const std::optional<std::vector<float>> firstRead = ReadByLibsndfile(firstPath),
+                                                read = ReadByLibsndfile(in);
+        ASSERT_TRUE(firstRead && read);
+        ASSERT_LT(read->size(), firstRead->size());
+        ASSERT_LT(firstRead->size(), all->size());
+        const std::size_t lostFirst = (all->size() - firstRead->size()) / kChannels,
+                          lostSecond = (firstRead->size() - read->size()) / kChannels;
+        const std::size_t fromFirst = c.atStart ? 0 : FirstDifference(*all, *firstRead),
+                          fromSecond = FirstDifference(*firstRead, *read);
+        std::vector<float> expected = *read;
+        expected.insert(expected.begin() + std::ptrdiff_t(fromSecond * kChannels), lostSecond * kChannels,
+                        0.0f);
+        expected.insert(expected.begin() + std::ptrdiff_t(fromFirst * kChannels), lostFirst * kChannels,
+                        0.0f);
+        const HostRun run = RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        const auto place = [&in](std::size_t byte, std::size_t frames, std::size_t from) {
+            return "ostrel-host: warning: " + in + " is damaged at byte " + std::to_string(byte) + ": the " +
+                   std::to_string(frames) + " frames from " + Seconds(from, kRate) +
+                   " s on were rendered as silence";
+        };
+        EXPECT_EQ(WarningLines(run.out),
+                  (std::vector<std::string>{place(pages[c.page].at, lostFirst, fromFirst),
+                                            place(pages[9].at, lostSecond, fromSecond + lostFirst)}));
+        int channels = 0;
+        EXPECT_EQ(ostrel::test::ReadWav(out, &channels), expected);
+        EXPECT_EQ(expected.size(), all->size());
+    }
+}
 
 // A Vorbis stream whose one page of audio, its last, has a damaged capture pattern: libsndfile finds no
 // audio in it, and the host finds the page by its serial and page numbers, so the stream keeps its
@@ -183,7 +239,7 @@ TEST(OstrelHostOgg, AStreamsOnlyPageOfAudioDamagedIsSilenceOfItsLength)
     const std::optional<std::vector<float>> all = ReadByLibsndfile(wholePath);
     ASSERT_TRUE(all && !all->empty());
     const std::string out = dir.File("out.wav");
-    const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+    const HostRun run = RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(WarningLines(run.out),
               std::vector<std::string>{"ostrel-host: warning: " + in + " is damaged at byte " +
@@ -237,7 +293,8 @@ TEST(OstrelHostOgg, WholeAndCutFilesAndBytesAfterTheLastPage)
             std::ofstream(in, std::ios::binary | std::ios::trunc) << c.file;
             const std::optional<std::vector<float>> read = ReadByLibsndfile(in);
             ASSERT_TRUE(read) << name;
-            const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+            const HostRun run =
+                RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
             ASSERT_EQ(run.exitCode, 0) << name << "\n" << run.out;
             EXPECT_EQ(WarningLines(run.out),
                       c.warning.empty() ? std::vector<std::string>{}

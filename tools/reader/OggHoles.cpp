@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "tools/reader/BytesAfterAudio.h"
+#include "tools/reader/HeaderNumbers.h"
 
 namespace {
 
@@ -103,8 +104,8 @@ public:
             return false;
         }
         mHeaders = 1;
-        mPreskip = head[10] | head[11] << 8;
-        const long rate = long(head[12] | head[13] << 8 | head[14] << 16 | std::uint32_t(head[15]) << 24);
+        mPreskip = std::int64_t(ReadNumber(head + 10, 2, false));
+        const long rate = long(ReadNumber(head + 12, 4, false));
         // The lowest rate libsndfile decodes at that is not below the input's.
         mRateFactor = rate > 24000 ? 1 : rate > 16000 ? 2 : rate > 12000 ? 3 : rate > 8000 ? 4 : 6;
         return true;
@@ -352,12 +353,8 @@ private:
         if (changed > 1) {
             return false;
         }
-        const auto number = [&](int from, int bytes) {
-            std::uint64_t value = 0;
-            for (int k = bytes - 1; k >= 0; --k) {
-                value = value << 8 | header[from + k];
-            }
-            return value;
+        const auto number = [&header](int from, int bytes) {
+            return ReadNumber(header + from, bytes, false);
         };
         // The most samples a page's packets add, one packet to a lacing value at the most: a Vorbis
         // packet adds up to 4096, an Opus one up to 5760 (120 ms at 48 kHz). A damaged granule position
