@@ -66,6 +66,16 @@ inline HostRun RunHost(const std::string& bundle, const std::string& arguments, 
     return RunHostProgram("--bundle " + ShellQuoted(bundle) + " " + arguments, withErrors, timeLimitSeconds);
 }
 
+// Long enough to catch a hang, far longer than any render of a test file takes.
+constexpr int kHangSeconds = 60;
+
+// The same over the test bundle, its errors with its output, stopped after kHangSeconds: how the reader
+// tests render the files they make.
+inline HostRun RunTestHost(const std::string& arguments)
+{
+    return RunHost(OSTREL_TEST_BUNDLE, arguments, true, kHangSeconds);
+}
+
 // The same with ostrel-host and the bundle where RunUnprivileged's body finds them (ForUnprivileged),
 // which the test asked for with OSTREL_NEED_UNPRIVILEGED_BUILD.
 inline HostRun RunHostForUnprivileged(const std::string& bundle, const std::string& arguments,

@@ -7,17 +7,9 @@
 #include <cstdio>
 #include <string>
 
-namespace ostrel::test {
+#include "tests/tools/ContainerBytes.h"
 
-// value in bytes bytes, little-endian.
-inline std::string LittleEndianBytes(std::uint64_t value, int bytes)
-{
-    std::string text;
-    for (int k = 0; k < bytes; ++k) {
-        text += char((value >> (8 * k)) & 0xFF);
-    }
-    return text;
-}
+namespace ostrel::test {
 
 // An ID3v2 tag of the version (2 to 4) and flags, whose size, in 4 bytes of 7 bits, says size; its body
 // padded with zeros to that size.
@@ -65,7 +57,7 @@ inline std::string Id3v1Extended()
 // An APE item: its value's size and flags, its key and a zero, and the value.
 inline std::string ApeItem(const std::string& key, const std::string& value, std::uint64_t flags = 0)
 {
-    return LittleEndianBytes(value.size(), 4) + LittleEndianBytes(flags, 4) + key + '\0' + value;
+    return Number(value.size(), 4) + Number(flags, 4) + key + '\0' + value;
 }
 
 // An APE tag of the items, count of them, in version 2000 (with a header where asked) or 1000 (never
@@ -74,10 +66,9 @@ inline std::string Ape(const std::string& items, int count, bool header, int ver
                        std::int64_t size = -1)
 {
     const auto part = [&](std::uint64_t flags) {
-        return "APETAGEX" + LittleEndianBytes(std::uint64_t(version), 4) +
-               LittleEndianBytes(size >= 0 ? std::uint64_t(size) : items.size() + 32, 4) +
-               LittleEndianBytes(std::uint64_t(count), 4) + LittleEndianBytes(flags, 4) +
-               std::string(8, '\0');
+        return "APETAGEX" + Number(std::uint64_t(version), 4) +
+               Number(size >= 0 ? std::uint64_t(size) : items.size() + 32, 4) +
+               Number(std::uint64_t(count), 4) + Number(flags, 4) + std::string(8, '\0');
     };
     const std::uint64_t hasHeader = header ? 1u << 31 : 0;
     return (header ? part(hasHeader | 1u << 29) : "") + items + part(hasHeader);

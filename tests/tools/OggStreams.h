@@ -15,11 +15,11 @@
 
 namespace ostrel::test {
 
-// Three seconds of a tone and noise, stereo at rate, as libsndfile writes them in coding (Vorbis or
-// Opus), through a file at path, which is removed; "" where it cannot write them.
-inline std::string WrittenOgg(const std::string& path, int coding, int rate)
+// Three seconds of a tone and noise (or so many frames of them), stereo at rate, as libsndfile writes
+// them in coding (Vorbis or Opus), through a file at path, which is removed; "" where it cannot write them.
+inline std::string WrittenOgg(const std::string& path, int coding, int rate, std::size_t frames = 0)
 {
-    const std::size_t frames = 3 * std::size_t(rate);
+    frames = frames > 0 ? frames : 3 * std::size_t(rate);
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = 2;

@@ -47,28 +47,22 @@ using ostrel::test::FolderEntries;
 using ostrel::test::HostRun;
 using ostrel::test::Id3;
 using ostrel::test::Id3WithFooter;
+using ostrel::test::kHangSeconds;
 using ostrel::test::Number;
 using ostrel::test::ReadWholeFile;
+using ostrel::test::RunTestHost;
 using ostrel::test::ShellQuoted;
 using ostrel::test::TempDir;
 using ostrel::test::VocBlock;
 using ostrel::test::WarningLines;
 using ostrel::test::WriteWav;
 
-// Long enough to catch a hang, far longer than any of these renders takes.
-constexpr int kHangSeconds = 60;
-
-HostRun Host(const std::string& arguments)
-{
-    return ostrel::test::RunHost(OSTREL_TEST_BUNDLE, arguments, true, kHangSeconds);
-}
-
 // Renders the samples, as a mono 48 kHz float WAV in the folder, through the host's bypass to out.
 HostRun RenderBypassed(const TempDir& dir, const std::vector<float>& samples, const std::string& out)
 {
     const std::string in = dir.File("in.wav");
     WriteWav(in, 48000, 1, samples);
-    return Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+    return RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
 }
 
 // A PCM (tag 1) or IEEE float (tag 3) fmt chunk at 48 kHz.
@@ -920,6 +914,10 @@ std::vector<LyingHeaderRow> LyingHeaderRows(const TempDir& dir)
         {"voc-8-bit-half.voc", Half(VocOf(Voc8Bit(0, 3000))), 1484, cutShort + "1484 of 3000" + cutShortEnd},
         {"voc-8-bit-blocks-half.voc", Half(VocOf(Voc8Bit(0, 1000) + Voc8BitMore(1000, 2000))), 1482,
          cutShort + "1482 of 3000" + cutShortEnd},
+        // Cut in the lead bytes of a later block of type 1, at 26 + 1006 + 4 + 1: its size declares its
+        // samples after the 2 lead bytes it counts too.
+        {"voc-8-bit-cut-in-a-later-format.voc", VocOf(Voc8Bit(0, 1000) + Voc8Bit(1000, 2000)).substr(0, 1037),
+         1000, cutShort + "1000 of 3000" + cutShortEnd},
         {"voc-8-bit-other-rate.voc", VocOf(Voc8Bit(0, 1000) + Voc8Bit(1000, 2000, 156)), kRefused,
          otherFormat(1, "rate 10000 Hz after 8000 Hz")},
         // Blocks of samples are one stream only where rate, bits, channels and coding all match: one
@@ -1132,7 +1130,7 @@ TEST_P(LyingHeaders, RenderWhatTheFileHolds)
         if (c.frames == kRefused) {
             std::ofstream(in, std::ios::binary) << c.file;
             std::filesystem::remove(out);
-            const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out));
+            const HostRun run = RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out));
             EXPECT_EQ(run.exitCode, 2) << c.name << "\n" << run.out;
             EXPECT_EQ(run.out, "ostrel-host: " + in + c.warning + "\n") << c.name;
             EXPECT_FALSE(std::filesystem::exists(out)) << c.name;
@@ -1147,7 +1145,7 @@ TEST_P(LyingHeaders, RenderWhatTheFileHolds)
             std::ofstream(in, std::ios::binary) << c.file;
         }
         std::filesystem::remove(out);
-        const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out));
+        const HostRun run = RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out));
         EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.out;
         if (run.exitCode != 0) {
             continue; // and on to the rows after it
@@ -1307,7 +1305,7 @@ TEST_P(VocSamples, RenderAlone)
     if (row.libraryReads) {
         EXPECT_EQ(ReadByTheLibrary(in), row.samples);
     }
-    const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+    const HostRun run = RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(WarningLines(run.out),
               row.warning.empty() ? std::vector<std::string>{}
@@ -1385,7 +1383,7 @@ TEST(OstrelHostAudio, VocBlocksRenderTheSamplesSoxReads)
         std::ofstream(in, std::ios::binary) << c.file;
         std::ofstream(soxIn, std::ios::binary) << (c.soxReads.empty() ? c.file : c.soxReads);
         ASSERT_TRUE(RunSox({"-V1", soxIn, "-e", "floating-point", "-b", "32", sox})) << c.name;
-        const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+        const HostRun run = RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
         EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.out;
         if (run.exitCode != 0) {
             continue;
@@ -1546,6 +1544,9 @@ TEST_P(AnMpegStream, RendersItsAudioFramesAlone)
                       xingZerosCut = xingZeros.substr(0, xingZeros.size() - 10),
                       infoZerosThenPastCount = WithBytesAfterFrames(cbrAt44k, 3, zeros1024) + cbrAt44k,
                       vbriZeros = WithBytesAfterFrames(WithVbriFrame(vbr, 6), 3, zeros1024);
+    // Its fourth and fifth frames made 1300 zeros, of no frames' lengths: the count alone tells the two lost.
+    const std::string xingFramesZeroed =
+        xing.substr(0, FramesBytes(xing, 3)) + std::string(1300, '\0') + xing.substr(FramesBytes(xing, 5));
     const std::size_t xingDecoded = FramesByMpg123(dir.File("w"), xingZeros, false),
                       xingCutHeld = FramesByMpg123(dir.File("w"), xing.substr(0, xing.size() - 10), false),
                       infoDecoded = FramesByMpg123(dir.File("w"), infoZerosThenPastCount, false);
@@ -1673,6 +1674,11 @@ TEST_P(AnMpegStream, RendersItsAudioFramesAlone)
          xingZeros,
          xingDecoded,
          {LostStream(kFrames - xingDecoded, FramesBytes(xing, 3))}},
+        {"xing-then-two-frames-made-1300-zeros.mp3",
+         xingFramesZeroed,
+         xingFramesZeroed,
+         xingDecoded,
+         {LostStream(kFrames - xingDecoded, FramesBytes(xing, 3))}},
         {"xing-then-1024-zeros-then-cut-short.mp3",
          xingZerosCut,
          xingZerosCut,
@@ -1715,7 +1721,7 @@ TEST_P(AnMpegStream, RendersItsAudioFramesAlone)
         const std::string in = dir.File(c.name), out = dir.File("out.wav"), decoded = dir.File("decoded.mp3");
         std::ofstream(in, std::ios::binary) << c.file;
         std::ofstream(decoded, std::ios::binary) << c.decoded;
-        const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+        const HostRun run = RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
         ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.out;
         const std::vector<float> expected =
             c.firstFormatOnly ? FirstFormatFramesByMpg123(decoded) : DecodedByMpg123(decoded);
@@ -1755,7 +1761,8 @@ void RenderMpegRow(const TempDir& dir, const MpegRow& row)
     }
     for (const char* block : {"", " --block 7"}) {
         const std::string out = dir.File("out.wav");
-        const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass" + block);
+        const HostRun run =
+            RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass" + block);
         ASSERT_EQ(run.exitCode, 0) << block << "\n" << run.out;
         int channels = 0;
         EXPECT_EQ(ostrel::test::ReadWav(out, &channels), expected) << block;
@@ -1852,6 +1859,12 @@ std::vector<MpegRow> TagRows(const TempDir& dir)
          counted,
          kFrames,
          {NotRead(1000, counted.size())}},
+        // Zeros as long as 16 frames of a stream of one bitrate are a padded copy's too, not frames lost.
+        {"ending-in-zeros-as-long-as-frames.mp3",
+         SilentFrames(kLayer3Header, kLayer3Bytes, 8) + std::string(16 * kLayer3Bytes, '\0'),
+         SilentFrames(kLayer3Header, kLayer3Bytes, 8),
+         8 * 1152,
+         {NotRead(16 * kLayer3Bytes, 8 * kLayer3Bytes)}},
         // The byte is counted in the whole file, the ID3v2 tag before the stream included.
         {"a-tag-then-ending-in-zeros.mp3",
          Id3(500) + counted + std::string(1000, '\0'),
@@ -1895,6 +1908,7 @@ constexpr std::string_view kTagRowNames[] = {"id3v1-and-a-cover-then-the-same-st
                                              "lyrics3-v2-then-22-kHz.mp3",
                                              "ending-in-ape-lyrics3-and-id3v1.mp3",
                                              "ending-in-zeros.mp3",
+                                             "ending-in-zeros-as-long-as-frames.mp3",
                                              "a-tag-then-ending-in-zeros.mp3",
                                              "ending-in-bytes-and-id3v1.mp3",
                                              "ending-in-a-cut-tag.mp3",
@@ -2160,7 +2174,7 @@ TEST(OstrelHostAudio, ADamagedMpegFrameCostsThatFrameAlone)
         const PlacedReading expected =
             PlacedByMpg123(whole, in, last < 0 ? frames.size() : std::size_t(last + 1));
         ASSERT_FALSE(expected.warnings.empty()) << "no frame lost";
-        const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+        const HostRun run = RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
         ASSERT_EQ(run.exitCode, 0) << run.out;
         int channels = 0;
         EXPECT_EQ(ostrel::test::ReadWav(out, &channels), expected.samples);
@@ -2250,7 +2264,7 @@ TEST(OstrelHostAudio, AnMpegCountEndsTheAudioWhereTheDecoderEndsIt)
         const std::string in = dir.File(c.name), out = dir.File("out.wav");
         std::ofstream(in, std::ios::binary) << c.file;
         const std::vector<float> expected = DecodedByMpg123(in);
-        const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+        const HostRun run = RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
         ASSERT_EQ(run.exitCode, 0) << run.out;
         int channels = 0;
         EXPECT_EQ(ostrel::test::ReadWav(out, &channels), expected);
@@ -2342,9 +2356,9 @@ TEST_P(AFileBehindId3Tags, RendersAsTheFileAlone)
         std::ofstream(alone, std::ios::binary) << c.file;
         std::filesystem::remove(out);
         std::filesystem::remove(aloneOut);
-        const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+        const HostRun run = RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
         const HostRun aloneRun =
-            Host("render " + ShellQuoted(alone) + " " + ShellQuoted(aloneOut) + " --bypass");
+            RunTestHost("render " + ShellQuoted(alone) + " " + ShellQuoted(aloneOut) + " --bypass");
         if (c.refused) {
             EXPECT_EQ(run.exitCode, 2) << c.name << "\n" << run.out;
             EXPECT_EQ(run.out, "ostrel-host: " + in + c.message + "\n") << c.name;
@@ -2419,7 +2433,7 @@ TEST(OstrelHostAudio, TagsThatLeadToNoFileAreNamed)
     for (const auto& c : cases) {
         const std::string in = dir.File(c.name), out = dir.File("out.wav");
         std::ofstream(in, std::ios::binary) << c.file;
-        const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out));
+        const HostRun run = RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out));
         EXPECT_EQ(run.exitCode, 2) << c.name << "\n" << run.out;
         EXPECT_EQ(run.out, "ostrel-host: " + in + c.refusal + "\n") << c.name;
         EXPECT_FALSE(std::filesystem::exists(out)) << c.name;
@@ -2527,7 +2541,8 @@ TEST(OstrelHostAudio, TheEditorPlaysTheFramesThatRenderReads)
         const std::string in = dir.File(c.name);
         std::ofstream(in, std::ios::binary) << c.file;
         std::ofstream(whole + c.name, std::ios::binary) << c.whole;
-        const HostRun render = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+        const HostRun render =
+            RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
         ASSERT_EQ(render.exitCode, 0) << c.name << "\n" << render.out;
         const float rendered = LibraryPeak(out);
         float held = LibraryPeak(whole + c.name);
@@ -2535,8 +2550,8 @@ TEST(OstrelHostAudio, TheEditorPlaysTheFramesThatRenderReads)
             held = std::max(held, std::fabs(sample));
         }
         ASSERT_GT(held, rendered) << c.name;
-        const HostRun editor = Host("editor --script " + ShellQuoted(script) + " --input " + ShellQuoted(in) +
-                                    " --dump " + ShellQuoted(dump));
+        const HostRun editor = RunTestHost("editor --script " + ShellQuoted(script) + " --input " +
+                                           ShellQuoted(in) + " --dump " + ShellQuoted(dump));
         ASSERT_EQ(editor.exitCode, 0) << c.name << "\n" << editor.out;
         // It says what the reader left out of its input, as the render says it; that a file holds fewer
         // frames than its header declares is the render's to say, of what it wrote.
@@ -2623,7 +2638,7 @@ TEST(OstrelHostAudio, TheOutputsFormatFollowsItsName)
     };
     for (const auto& w : written) {
         const std::string out = dir.File(w.name);
-        const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out));
+        const HostRun run = RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out));
         ASSERT_EQ(run.exitCode, 0) << w.name << "\n" << run.out;
         EXPECT_EQ(ReadWholeFile(out).substr(0, 4), w.magic) << w.name;
     }
@@ -2637,12 +2652,14 @@ TEST(OstrelHostAudio, TheOutputsFormatFollowsItsName)
           "o.ogg",  "o.opus", "o.mp2", "o.Mp3",       "o.m4a",     "o.aac",  "o.wv",   "o.WMA",
           "o.ape",  "o.ac3",  "o.mp4", "o.mka",       "o.amr",     "o.spx",  "o.alac", "o.dsf"}) {
         const std::string out = dir.File(name);
-        const HostRun run = Host("render " + ShellQuoted(dir.File("missing.wav")) + " " + ShellQuoted(out));
+        const HostRun run =
+            RunTestHost("render " + ShellQuoted(dir.File("missing.wav")) + " " + ShellQuoted(out));
         EXPECT_EQ(run.exitCode, 2) << name << "\n" << run.out;
         EXPECT_EQ(run.out, "ostrel-host: cannot write " + out + refusal) << name;
         EXPECT_EQ(FolderEntries(dir.Path()), before) << name;
     }
-    const HostRun signal = Host("render --test-signal " + ShellQuoted(dir.File("o.mp3")) + " --rate 1");
+    const HostRun signal =
+        RunTestHost("render --test-signal " + ShellQuoted(dir.File("o.mp3")) + " --rate 1");
     EXPECT_EQ(signal.exitCode, 2) << signal.out;
     EXPECT_EQ(signal.out, "ostrel-host: cannot write " + dir.File("o.mp3") + refusal);
     EXPECT_EQ(FolderEntries(dir.Path()), before);
@@ -2688,7 +2705,8 @@ TEST(OstrelHostAudio, FlacClipsSamplesBeyondFullScaleAndSaysSo)
     const std::string in = dir.File("in.wav");
     WriteWav(in, 48000, 2, input);
     const std::string louder = " --set Gain=1";
-    const HostRun wav = Host("render " + ShellQuoted(in) + " " + ShellQuoted(dir.File("o.wav")) + louder);
+    const HostRun wav =
+        RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(dir.File("o.wav")) + louder);
     ASSERT_EQ(wav.exitCode, 0) << wav.out;
     EXPECT_TRUE(WarningLines(wav.out).empty()) << wav.out;
     int channels = 0;
@@ -2713,7 +2731,7 @@ TEST(OstrelHostAudio, FlacClipsSamplesBeyondFullScaleAndSaysSo)
     ASSERT_EQ(expected.size(), floats.size());
 
     const std::string out = dir.File("o.flac");
-    const HostRun flac = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + louder);
+    const HostRun flac = RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out) + louder);
     ASSERT_EQ(flac.exitCode, 0) << flac.out;
     EXPECT_EQ(WarningLines(flac.out),
               std::vector<std::string>{"ostrel-host: warning: " + std::to_string(beyond) +
@@ -2761,7 +2779,7 @@ TEST(OstrelHostAudio, BypassedIntegersComeOutOfFlacUnchanged)
         sf_write_int(file, justified.data(), sf_count_t(justified.size()));
         sf_close(file);
 
-        const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+        const HostRun run = RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
         ASSERT_EQ(run.exitCode, 0) << run.out;
         EXPECT_TRUE(WarningLines(run.out).empty()) << run.out;
         SF_INFO read{};
@@ -2858,7 +2876,7 @@ TEST(OstrelHostAudio, AnEmptyFlacIsOneThatDecodersOpen)
     TempDir dir("emptyflac");
     const std::string in = dir.File("in.wav"), out = dir.File("out.flac");
     WriteWav(in, 44100, 2, {});
-    const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out));
+    const HostRun run = RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out));
     ASSERT_EQ(run.exitCode, 0) << run.out;
     SF_INFO info{};
     EXPECT_TRUE(ReadIntegers(out, &info).empty());
@@ -2890,7 +2908,7 @@ TEST(OstrelHostAudio, AFlacWhoseLastWritesFailIsNotWritten)
         {
             FileSizeLimit limit(c.limit);
             ASSERT_TRUE(limit.Active());
-            run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out));
+            run = RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out));
         }
         EXPECT_EQ(run.exitCode, 1) << run.out;
         EXPECT_NE(run.out.find("ostrel-host: could not complete " + out +
@@ -2929,7 +2947,7 @@ TEST(OstrelHostAudio, ARenderLongerThanAWavHoldsIsNotRefused)
         {
             FileSizeLimit limit(64 * 1024);
             ASSERT_TRUE(limit.Active());
-            run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out));
+            run = RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out));
         }
         EXPECT_EQ(run.exitCode, 1) << name << "\n" << run.out;
         EXPECT_EQ(run.out,
@@ -2956,10 +2974,10 @@ TEST(OstrelHostAudio, TheSameRenderGivesTheSameBytes)
     WriteWav(in, 44100, 2, std::vector<float>(2 * 4410, 0.25f));
     for (const char* name : {"out.wav", "out.flac"}) {
         const std::string out = dir.File(name);
-        ASSERT_EQ(Host("render " + ShellQuoted(in) + " " + ShellQuoted(out)).exitCode, 0) << name;
+        ASSERT_EQ(RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out)).exitCode, 0) << name;
         const std::string first = ReadWholeFile(out);
         WaitForTheNextSecond();
-        ASSERT_EQ(Host("render " + ShellQuoted(in) + " " + ShellQuoted(out)).exitCode, 0) << name;
+        ASSERT_EQ(RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out)).exitCode, 0) << name;
         EXPECT_TRUE(first == ReadWholeFile(out)) << name << " differs between two renders";
     }
 }
@@ -2974,7 +2992,7 @@ TEST(OstrelHostAudio, TheWavHeaderIsIeeeFloatWithItsExtensionSize)
         const std::string in = dir.File("in.wav"), out = dir.File("out.wav");
         constexpr int kRate = 44100, kLength = 441;
         WriteWav(in, kRate, channels, std::vector<float>(std::size_t(channels * kLength), 0.25f));
-        ASSERT_EQ(Host("render " + ShellQuoted(in) + " " + ShellQuoted(out)).exitCode, 0);
+        ASSERT_EQ(RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out)).exitCode, 0);
         const std::string bytes = ReadWholeFile(out);
         auto number = [&](std::size_t at, int count) {
             std::uint64_t value = 0;

@@ -30,17 +30,10 @@ using ostrel::test::FlacTestSamples;
 using ostrel::test::HostRun;
 using ostrel::test::ReadByLibFlac;
 using ostrel::test::ReadByLibsndfile;
+using ostrel::test::RunTestHost;
 using ostrel::test::ShellQuoted;
 using ostrel::test::TempDir;
 using ostrel::test::WarningLines;
-
-// Long enough to catch a hang, far longer than any of these renders takes.
-constexpr int kHangSeconds = 60;
-
-HostRun Host(const std::string& arguments)
-{
-    return ostrel::test::RunHost(OSTREL_TEST_BUNDLE, arguments, true, kHangSeconds);
-}
 
 // Stereo at 8 kHz in frames of 256 samples, 32 ms each: 41 frames, the last of 100; of 16 bits, or 24.
 const FlacShape kShape{2, 16, 8000, 256};
@@ -145,7 +138,7 @@ std::vector<std::string> DamageWarnings(const std::vector<int>& silenced, std::s
 void ExpectRendered(const std::string& in, const std::string& out, const std::vector<float>& samples,
                     const std::vector<std::string>& warnings)
 {
-    const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+    const HostRun run = RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
     ASSERT_EQ(run.exitCode, 0) << run.out;
     std::vector<std::string> lines;
     for (const std::string& warning : warnings) {
@@ -268,6 +261,58 @@ INSTANTIATE_TEST_SUITE_P(OstrelHostFlac, DamagedFlac, ::testing::ValuesIn(kDamag
                              return std::string(info.param.name);
                          });
 
+// A stream of one frame, of small samples that the encoder packs into far fewer bytes than they take
+// raw, and libFLAC's reading of it.
+TestStream OneSmallFrame()
+{
+    constexpr std::size_t kFrames = 100;
+    std::vector<std::int32_t> samples;
+    for (std::size_t k = 0; k < kFrames * std::size_t(kShape.channels); ++k) {
+        samples.push_back(std::int32_t(k % 7) - 3);
+    }
+    TestStream made{kShape.bits, EncodedFlac(samples, kShape), {}};
+    made.read = ReadByLibFlac(made.bytes);
+    return made;
+}
+
+// Where the first subframe of the first frame, which starts at at, starts: after the frame header's
+// sync, its codes of block size and rate, of channels and bits, the number 0, the block size and rate
+// that the codes say follow, and the CRC-8.
+std::size_t FirstSubframeAt(const std::string& bytes, std::size_t at)
+{
+    const unsigned sizeCode = std::uint8_t(bytes[at + 2]) >> 4, rateCode = std::uint8_t(bytes[at + 2]) & 0x0F;
+    const std::size_t sizeBytes = sizeCode == 6 ? 1 : sizeCode == 7 ? 2 : 0;
+    const std::size_t rateBytes = rateCode == 12 ? 1 : rateCode == 13 || rateCode == 14 ? 2 : 0;
+    return at + 5 + sizeBytes + rateBytes + 1;
+}
+
+// libFLAC reads on to the file's end both in a frame the file is cut short in and in a damaged one whose
+// bits it takes for more than the frame holds (a subframe's type changed to raw samples). A frame of which
+// the file holds as many bytes as the STREAMINFO block says the longest frame takes is whole, and so
+// damaged: silence of its length in its place, never a file cut short; one of which the file holds fewer
+// is cut short.
+TEST(OstrelHostFlac, AFrameReadOnToTheFilesEndIsDamagedWhereTheFileHoldsItWhole)
+{
+    const TestStream made = OneSmallFrame();
+    ASSERT_FALSE(made.read.damaged);
+    ASSERT_EQ(made.read.frames.size(), 1u);
+    const FlacFrameRead& frame = made.read.frames[0];
+    ASSERT_EQ(frame.end, made.bytes.size());
+    std::string damaged = made.bytes;
+    damaged[FirstSubframeAt(damaged, frame.at)] = char(0x02); // raw samples, no bits wasted
+    ASSERT_TRUE(ReadByLibFlac(damaged).frames.empty());
+    TempDir dir("flacreadon");
+    const std::string whole = dir.File("whole.flac"), cut = dir.File("cut.flac");
+    std::ofstream(whole, std::ios::binary) << damaged;
+    std::ofstream(cut, std::ios::binary) << made.bytes.substr(0, frame.end - 3);
+    ExpectRendered(whole, dir.File("out.wav"), std::vector<float>(frame.samples.size(), 0.0f),
+                   {" is damaged at byte " + std::to_string(frame.at) + ": the " +
+                    std::to_string(frame.frames) + " frames from 0.000 s on were rendered as silence"});
+    ExpectRendered(cut, dir.File("out.wav"), {},
+                   {" holds fewer frames than its header declares (0 of " + std::to_string(frame.frames) +
+                    "; cut short?); only those were rendered"});
+}
+
 // Bytes after the last frame, and what render says of them: tags, and a closing update of the STREAMINFO
 // block that libFLAC's encoder writes where it cannot go back (libsndfile's to a pipe), say nothing; other
 // bytes are named from where they start, the tags before the stream counted, and render as nothing.
@@ -374,7 +419,7 @@ TEST(OstrelHostFlac, UndamagedFilesRenderAsLibsndfileReadsThem)
         std::ofstream(in, std::ios::binary | std::ios::trunc)
             << (c.totalKnown ? stream : WithTotal(stream, 0));
         const std::optional<std::vector<float>> library = ReadByLibsndfile(in);
-        const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+        const HostRun run = RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
         if (!library) {
             EXPECT_EQ(run.exitCode, 2) << name;
             EXPECT_EQ(run.out, "ostrel-host: " + in +

@@ -25,18 +25,13 @@ using ostrel::test::HostRun;
 using ostrel::test::OggPageAt;
 using ostrel::test::OggPagesOf;
 using ostrel::test::ReadByLibsndfile;
+using ostrel::test::RunTestHost;
 using ostrel::test::ShellQuoted;
 using ostrel::test::TempDir;
 using ostrel::test::WarningLines;
 
-constexpr int kHangSeconds = 60;
 constexpr int kRate = 48000;
 constexpr int kChannels = 2;
-
-HostRun Host(const std::string& arguments)
-{
-    return ostrel::test::RunHost(OSTREL_TEST_BUNDLE, arguments, true, kHangSeconds);
-}
 
 std::string WrittenOgg(const TempDir& dir, int coding, int rate = kRate)
 {
@@ -85,10 +80,12 @@ const OggDamageRow kOggDamageRows[] = {
     {"vorbis_two_pages_in_a_row", SF_FORMAT_VORBIS, {{5, 300}, {6, 300}}},
     {"vorbis_the_first_page_of_audio", SF_FORMAT_VORBIS, {{2, 300}}, Loss::kFirst},
     {"vorbis_the_last_page", SF_FORMAT_VORBIS, {{-1, 100}}, Loss::kLast},
+    {"vorbis_the_last_page_sync", SF_FORMAT_VORBIS, {{-1, 0}}, Loss::kLast},
     {"vorbis_the_page_before_the_last", SF_FORMAT_VORBIS, {{-2, 100}}, Loss::kBeforeLast},
     {"opus_page_data", SF_FORMAT_OPUS, {{4, 300}}},
     {"opus_page_sync", SF_FORMAT_OPUS, {{4, 1}}},
     {"opus_the_last_page", SF_FORMAT_OPUS, {{-1, 100}}, Loss::kLast},
+    {"opus_the_last_page_sync", SF_FORMAT_OPUS, {{-1, 2}}, Loss::kLast},
     {"opus_at_8_khz_page_data", SF_FORMAT_OPUS, {{3, 100}}, Loss::kMiddle, 8000},
 };
 
@@ -145,7 +142,7 @@ TEST_P(DamagedOgg, KeepsTheFramesAfterALostPageAtTheirTime)
         break;
     }
     const std::string out = dir.File("out.wav");
-    const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+    const HostRun run = RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(WarningLines(run.out),
               std::vector<std::string>{"ostrel-host: warning: " + in + " is damaged at byte " +
@@ -161,6 +158,104 @@ INSTANTIATE_TEST_SUITE_P(OstrelHostOgg, DamagedOgg, ::testing::ValuesIn(kOggDama
                          [](const ::testing::TestParamInfo<OggDamageRow>& info) {
                              return std::string(info.param.name);
                          });
+
+// Two pages lost apart are two places, each kept as silence at its own time: libsndfile's reading of the
+// file damaged at both, with the frames it lost at the second put back where it first departs from its
+// reading of the file damaged at the first alone, and those lost at the first where that departs from
+// its reading of the whole file (at the start, where the first page of audio is lost). The frames lost
+// at the first move the second place on in time.
+TEST(OstrelHostOgg, TwoLostPagesAreEachKeptAtTheirTime)
+{
+    TempDir dir("twoholes");
+    const std::string whole = WrittenOgg(dir, SF_FORMAT_VORBIS);
+    ASSERT_FALSE(whole.empty()) << sf_strerror(nullptr);
+    const std::vector<OggPageAt> pages = OggPagesOf(whole);
+    ASSERT_GT(pages.size(), 10u);
+    ASSERT_GT(pages[9].bytes, 300u);
+    const std::string wholePath = dir.File("whole.ogg");
+    std::ofstream(wholePath, std::ios::binary) << whole;
+    const std::optional<std::vector<float>> all = ReadByLibsndfile(wholePath);
+    ASSERT_TRUE(all);
+    const struct {
+        std::size_t page; // damaged first, the second being page 9
+        bool atStart;     // the first page of audio
+    } cases[] = {{5, false}, {2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("the first lost page " + std::to_string(c.page));
+        std::string first = whole;
+        first[pages[c.page].at + 300] ^= 0x55;
+        std::string both = first;
+        both[pages[9].at + 300] ^= 0x55;
+        const std::string firstPath = dir.File("first.ogg"), in = dir.File("both.ogg"),
+                          out = dir.File("out.wav");
+        std::ofstream(firstPath, std::ios::binary | std::ios::trunc) << first;
+        std::ofstream(in, std::ios::binary | std::ios::trunc) << both;
+        const std::optional<std::vector<float>> firstRead = ReadByLibsndfile(firstPath),
+                                                read = ReadByLibsndfile(in);
+        ASSERT_TRUE(firstRead && read);
+        ASSERT_LT(read->size(), firstRead->size());
+        ASSERT_LT(firstRead->size(), all->size());
+        const std::size_t lostFirst = (all->size() - firstRead->size()) / kChannels,
+                          lostSecond = (firstRead->size() - read->size()) / kChannels;
+        const std::size_t fromFirst = c.atStart ? 0 : FirstDifference(*all, *firstRead),
+                          fromSecond = FirstDifference(*firstRead, *read);
+        std::vector<float> expected = *read;
+        expected.insert(expected.begin() + std::ptrdiff_t(fromSecond * kChannels), lostSecond * kChannels,
+                        0.0f);
+        expected.insert(expected.begin() + std::ptrdiff_t(fromFirst * kChannels), lostFirst * kChannels,
+                        0.0f);
+        const HostRun run = RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        const auto place = [&in](std::size_t byte, std::size_t frames, std::size_t from) {
+            return "ostrel-host: warning: " + in + " is damaged at byte " + std::to_string(byte) + ": the " +
+                   std::to_string(frames) + " frames from " + Seconds(from, kRate) +
+                   " s on were rendered as silence";
+        };
+        EXPECT_EQ(WarningLines(run.out),
+                  (std::vector<std::string>{place(pages[c.page].at, lostFirst, fromFirst),
+                                            place(pages[9].at, lostSecond, fromSecond + lostFirst)}));
+        int channels = 0;
+        EXPECT_EQ(ostrel::test::ReadWav(out, &channels), expected);
+        EXPECT_EQ(expected.size(), all->size());
+    }
+}
+
+// A Vorbis stream whose one page of audio, its last, has a damaged capture pattern: libsndfile finds no
+// audio in it, and the host finds the page by its serial and page numbers, so the stream keeps its
+// length, all of it silence, named as damage. (libsndfile refuses such an Opus stream.)
+TEST(OstrelHostOgg, AStreamsOnlyPageOfAudioDamagedIsSilenceOfItsLength)
+{
+    TempDir dir("oggonepage");
+    const std::string whole =
+        ostrel::test::WrittenOgg(dir.File("written.ogg"), SF_FORMAT_VORBIS, kRate, 2000);
+    ASSERT_FALSE(whole.empty()) << sf_strerror(nullptr);
+    const std::vector<OggPageAt> pages = OggPagesOf(whole);
+    ASSERT_EQ(pages.size(), 3u); // the headers' two pages, and one of audio
+    const std::string wholePath = dir.File("whole.ogg"), in = dir.File("damaged.ogg");
+    std::ofstream(wholePath, std::ios::binary) << whole;
+    std::string damaged = whole;
+    damaged[pages[2].at + 1] ^= 0x55;
+    std::ofstream(in, std::ios::binary) << damaged;
+    const std::optional<std::vector<float>> all = ReadByLibsndfile(wholePath);
+    ASSERT_TRUE(all && !all->empty());
+    const std::string out = dir.File("out.wav");
+    const HostRun run = RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(WarningLines(run.out),
+              std::vector<std::string>{"ostrel-host: warning: " + in + " is damaged at byte " +
+                                       std::to_string(pages[2].at) + ": the " +
+                                       std::to_string(all->size() / kChannels) +
+                                       " frames from 0.000 s on were rendered as silence"});
+    int channels = 0;
+    EXPECT_EQ(ostrel::test::ReadWav(out, &channels), std::vector<float>(all->size(), 0.0f));
+}
+
+// The bytes with the one at at inverted in part.
+std::string WithByteChanged(std::string bytes, std::size_t at)
+{
+    bytes[at] ^= 0x55;
+    return bytes;
+}
 
 // An undamaged file renders libsndfile's reading, with no word; so does one cut short, which loses the
 // page it is cut in and what follows (libsndfile's length ends before them). Bytes after the last page
@@ -187,6 +282,10 @@ TEST(OstrelHostOgg, WholeAndCutFilesAndBytesAfterTheLastPage)
             {"zeros", whole + std::string(128, '\0'),
              ": the 128 bytes after byte " + std::to_string(whole.size()) + notAudio},
             {"an-id3v1-tag", whole + ostrel::test::Id3v1(), ""},
+            // A last page whose granule position is damaged past what its packets can add makes no
+            // hole of a length it cannot have: its frames' time is not known, and it ends the file as a
+            // page cut short does.
+            {"a-last-page-of-a-damaged-granule-position", WithByteChanged(whole, pages.back().at + 13), ""},
         };
         for (const auto& c : cases) {
             const std::string name = (coding == SF_FORMAT_VORBIS ? "vorbis " : "opus ") + c.name;
@@ -194,7 +293,8 @@ TEST(OstrelHostOgg, WholeAndCutFilesAndBytesAfterTheLastPage)
             std::ofstream(in, std::ios::binary | std::ios::trunc) << c.file;
             const std::optional<std::vector<float>> read = ReadByLibsndfile(in);
             ASSERT_TRUE(read) << name;
-            const HostRun run = Host("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
+            const HostRun run =
+                RunTestHost("render " + ShellQuoted(in) + " " + ShellQuoted(out) + " --bypass");
             ASSERT_EQ(run.exitCode, 0) << name << "\n" << run.out;
             EXPECT_EQ(WarningLines(run.out),
                       c.warning.empty() ? std::vector<std::string>{}

@@ -67,7 +67,7 @@ std::string Unread(int fd, off_t length, const MpegStart& mpeg, int libraryError
                    const std::string& libraryWords)
 {
     if (mpeg.framed) {
-        // The library says of MPEG audio it cannot decode that the file is missing or no regular file.
+        // MPEG audio of which the decoder decodes no frame (one cut short before its first whole one).
         return " is damaged or cut short: it holds no MPEG audio frame that can be decoded";
     }
     if (std::string tags =
@@ -226,6 +226,13 @@ bool AudioFile::Open(const std::string& path, std::string* error)
         *error = shown + Unread(source->fd, source->fileBytes, mpeg, libraryError, libraryWords);
         return false;
     }
+    return OpenByLibrary(std::move(source), file, info, std::move(data), mpeg.tagsEnd, shown, error);
+}
+
+bool AudioFile::OpenByLibrary(std::unique_ptr<SndfileView> source, SNDFILE* file, const SF_INFO& info,
+                              std::optional<DataChunk> data, FileOffset tagsEnd, const std::string& shown,
+                              std::string* error)
+{
     if (info.channels < 1 || info.frames < 0) {
         *error = shown + " is damaged: it holds no usable audio";
     } else if (CheckRenderRate(info.samplerate, shown, error)) {
@@ -245,7 +252,7 @@ bool AudioFile::Open(const std::string& path, std::string* error)
         }
         mDeclaredFrames = LengthGiven(info) ? ::DeclaredFrames(data, info, mFrames, *mSource) : 0;
         if (IsOgg(info.format)) {
-            TakeOggDamage(OggReadingOf(mSource->fd, mpeg.tagsEnd, FileOffset(mSource->fileBytes)));
+            TakeOggDamage(OggReadingOf(mSource->fd, tagsEnd, FileOffset(mSource->fileBytes)));
         }
         return true;
     }
@@ -305,7 +312,8 @@ bool AudioFile::OpenDecoded(std::unique_ptr<SndfileView> source, std::unique_ptr
 
 int AudioFile::Read(float* interleaved, int frames)
 {
-    // The library reads on past a count it does not know (a VBRI frame's, a sample dump's whole packets).
+    // The library reads on past a count it does not know (a sample dump's whole packets, a fixed
+    // header's frame count).
     const std::int64_t want = std::min<std::int64_t>(frames, mFrames - mRead);
     const std::int64_t got = want > 0 ? ReadSamples(interleaved, want) : 0;
     mRead += got;

@@ -3,14 +3,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <sndfile.h>
 
+#include "tools/reader/ByteOffset.h"
 #include "tools/reader/SilenceSplices.h"
 
 class AudioDecoder;
+struct DataChunk;
 struct OggReading;
 struct SndfileView;
 
@@ -54,7 +57,7 @@ public:
     // frame count beyond what the file holds, where the library counts only what it holds; an
     // estimate from the bytes for compressed audio without a count), Frames() where the header says
     // no more or is not looked at, 0 where the file does not give its length (a stream, MPEG audio
-    // without a Xing, Info or VBRI frame count, whose length the library only estimates).
+    // without a Xing, Info or VBRI frame count, whose length only reading it to its end tells).
     std::uint64_t DeclaredFrames() const { return mDeclaredFrames; }
     // What the reader left out of the open file or found odd in it, that a user would want told, each
     // a text that follows the file's name (" holds a second data chunk after the first, which was left
@@ -77,6 +80,12 @@ public:
 
 private:
     void Close();
+    // Takes the file as the library opened it, file, which it closes where it refuses it, and what the
+    // header declares (data) of the file behind ID3v2 tags that end at tagsEnd; false with a message as
+    // Open's, the reader then closed.
+    bool OpenByLibrary(std::unique_ptr<SndfileView> source, SNDFILE* file, const SF_INFO& info,
+                       std::optional<DataChunk> data, FileOffset tagsEnd, const std::string& shown,
+                       std::string* error);
     // Takes the file as the decoder reads it; false with a message as Open's, the reader then closed.
     bool OpenDecoded(std::unique_ptr<SndfileView> source, std::unique_ptr<AudioDecoder> decoder,
                      const std::string& shown, std::string* error);

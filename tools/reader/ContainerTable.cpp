@@ -65,10 +65,9 @@ constexpr ChunkField kW64FactCount = {.chunk = "fact", .bytes = 8, .codedOnly = 
 constexpr ChunkField kWholeSize = {.chunk = "", .at = 4, .bytes = 4};
 
 // One row per container whose header declares how much audio it holds; VOC's blocks the host reads
-// itself (VocData). The others are read as the library reads them: FLAC gives the library its count,
-// and so does MPEG with a Xing or Info frame, and reading ends early in such a file cut short; the
-// library refuses an HTK or Opus file cut short; IRCAM, PVF, PAF and Ogg headers give no length, nor
-// does MPEG without such a frame or a VBRI frame, whose count the host reads (MpegStartOf).
+// itself (VocData), and FLAC and MPEG audio its own decoders read, by their own counts (FlacDecoder,
+// MpegStartOf). The others are read as the library reads them: it refuses an HTK or Opus file cut
+// short, and IRCAM, PVF, PAF and Ogg headers give no length.
 // clang-format off
 constexpr Container kContainers[] = {
     // A W64 or RF64 writer to a pipe leaves the whole size 0 or all ones (RF64's in its ds64).

@@ -22,8 +22,8 @@ public:
     // The places named one by one; a file of more is named once more, from where the rest begin.
     static constexpr std::size_t kNamedPlaces = 16;
 
-    // Adds a place after those added before. One that starts where the last ends, its frames too,
-    // continues it: a run of damaged frames is one place.
+    // Adds a place after those added before. One that starts where the last ends, its frames too, and
+    // shares its fate, continues it: a run of damaged frames is one place.
     void Add(const DamagedSpan& span);
     bool Empty() const { return mSpans.empty(); }
     // All the frames the damage cost.

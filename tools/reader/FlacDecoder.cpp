@@ -128,6 +128,7 @@ struct FlacDecoder::Callbacks {
         flac.mStream.channels = int(info.channels);
         flac.mStream.rate = int(info.sample_rate);
         flac.mTotal = info.total_samples;
+        flac.mMostFrameBytes = info.max_framesize;
     }
 
     // Damage, which costs the frame it is in; while the metadata is read, no file libsndfile reads.
@@ -284,12 +285,17 @@ void FlacDecoder::EndAtFileEnd()
     if (mEndInFrame || !known) {
         found = FlacFramesBetween(mFd, InFile(mFrameEnd), mEnd, mEnd, mShape, mNext);
     }
+    // libFLAC also reads on to the file's end in a damaged frame, whose bits it takes for more than the
+    // frame holds: a frame that holds as many bytes as the most any frame of the stream takes, as its
+    // STREAMINFO block says (0 where not known), is whole there, and damaged.
+    const bool whole = found.last && mMostFrameBytes > 0 && mEnd - found.last->at >= mMostFrameBytes;
     std::uint64_t end = mNext;
-    if (mEndInFrame) {
+    if (mEndInFrame && !whole) {
         end = found.last ? found.last->header.first : mNext;
     } else if (known) {
         // Tags alone after the last frame are a tagger's, after a file cut short between frames.
-        const bool damaged = mErrorSinceFrame && TagsEndFrom(mFd, InFile(mFrameEnd), mEnd) < mEnd;
+        const bool damaged =
+            (mErrorSinceFrame || mEndInFrame) && TagsEndFrom(mFd, InFile(mFrameEnd), mEnd) < mEnd;
         end = damaged ? mTotal : mNext;
     } else if (found.last) {
         end = found.last->header.first + found.last->header.frames;

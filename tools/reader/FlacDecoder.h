@@ -73,7 +73,8 @@ private:
     bool mMetadataError = false;
     FlacStreamShape mShape;
     DecodedStream mStream;
-    std::uint64_t mTotal = 0; // the STREAMINFO block's; 0 for not known
+    std::uint64_t mTotal = 0;         // the STREAMINFO block's; 0 for not known
+    std::int64_t mMostFrameBytes = 0; // the most bytes a frame takes, as the block says; 0 for not known
 
     // The frame libFLAC gave last, interleaved as scaled.
     std::vector<float> mFrame;

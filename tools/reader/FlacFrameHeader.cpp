@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "tools/reader/HeaderNumbers.h"
+
 namespace {
 
 // The check sum that ends a frame header: CRC-8 of polynomial x^8 + x^2 + x + 1, from 0.
@@ -34,10 +36,8 @@ struct HeaderBytes {
         if (at + std::size_t(count) > size) {
             return std::nullopt;
         }
-        std::uint32_t value = 0;
-        for (int k = 0; k < count; ++k) {
-            value = value << 8 | bytes[at++];
-        }
+        const auto value = std::uint32_t(ReadNumber(bytes + at, count, true));
+        at += std::size_t(count);
         return value;
     }
 

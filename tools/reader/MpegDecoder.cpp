@@ -2,74 +2,16 @@
 #include "tools/reader/MpegDecoder.h"
 
 #include <mpg123.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "tools/reader/BytesAfterAudio.h"
-
-// The file from the stream's first frame to its end, as the decoder reads it: a view of the file, whose
-// places count from that frame. Read a window at a time, as the decoder asks for a header's or a frame's
-// bytes at once.
-struct MpegInput {
-    int fd = -1;
-    FileOffset start, end;
-    ViewOffset at; // the decoder's place
-    std::vector<unsigned char> window;
-    ViewOffset windowAt;
-
-    FileOffset InTheFile(ViewOffset place) const { return start + place.Bytes(); }
-    ViewOffset End() const { return ViewOffset(end - start); }
-};
+#include "tools/reader/MpegInput.h"
 
 namespace {
 
-constexpr std::size_t kInputWindowBytes = 64 * 1024;
 // The rates that MPEG audio has, at each of which the decoder is to give 32-bit floats.
 constexpr long kMpegRates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
-
-ssize_t InputRead(void* handle, void* into, size_t bytes)
-{
-    MpegInput& input = *static_cast<MpegInput*>(handle);
-    auto* out = static_cast<unsigned char*>(into);
-    std::size_t given = 0;
-    while (given < bytes && input.at < input.End()) {
-        const std::int64_t inWindow = input.at - input.windowAt;
-        if (inWindow < 0 || inWindow >= std::int64_t(input.window.size())) {
-            input.window.resize(kInputWindowBytes);
-            const ssize_t got = pread(input.fd, input.window.data(), input.window.size(),
-                                      off_t(input.InTheFile(input.at).Bytes()));
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            input.window.resize(std::size_t(std::max<ssize_t>(got, 0)));
-            input.windowAt = input.at;
-            if (input.window.empty()) {
-                break;
-            }
-            continue;
-        }
-        const std::size_t count = std::min({bytes - given, input.window.size() - std::size_t(inWindow),
-                                            std::size_t(input.End() - input.at)});
-        std::memcpy(out + given, input.window.data() + inWindow, count);
-        given += count;
-        input.at += std::int64_t(count);
-    }
-    return ssize_t(given);
-}
-
-off_t InputSeek(void* handle, off_t offset, int whence)
-{
-    MpegInput& input = *static_cast<MpegInput*>(handle);
-    const ViewOffset base = whence == SEEK_CUR ? input.at : whence == SEEK_END ? input.End() : ViewOffset(0);
-    if (offset < -base.Bytes()) {
-        return -1;
-    }
-    input.at = base + offset;
-    return off_t(input.at.Bytes());
-}
 
 // What the decoder leaves out of the file from the start, each a warning after the file's name.
 std::vector<std::string> LeftOutAtStart(const MpegStart& start)
@@ -181,7 +123,7 @@ bool MpegDecoder::StartDecoder(FileOffset from)
     mInput->fd = mFd;
     mInput->start = from;
     mInput->end = mEnd;
-    return mpg123_replace_reader_handle(mDecoder, InputRead, InputSeek, nullptr) == MPG123_OK &&
+    return mpg123_replace_reader_handle(mDecoder, MpegInput::Read, MpegInput::Seek, nullptr) == MPG123_OK &&
            mpg123_open_handle(mDecoder, mInput.get()) == MPG123_OK;
 }
 

@@ -154,6 +154,126 @@ std::uint64_t LostAtEnd(MpegFileWindow& file, const FrameBefore& before, const M
     return 0;
 }
 
+// The walk that StreamFrom makes over a stream, a frame or a place of other bytes at a time.
+class StreamWalk {
+public:
+    StreamWalk(MpegFileWindow& file, FileOffset at, const MpegFrame& first, bool oneBitrate)
+        : mFile(file), mFirst(first), mStream(first), mOneBitrate(oneBitrate), mAt(at)
+    {
+        mRun.end = at;
+    }
+
+    // The stream to its end, as StreamFrom says.
+    StreamRun Run()
+    {
+        while (mAt < mFile.End()) {
+            const std::optional<MpegFrame> frame = mFile.FrameAt(mAt);
+            const bool own = frame && mFirst.SameStream(frame->header);
+            if (own && mRun.frames == 0) {
+                mStream = *frame;
+            }
+            if (own && mAt + frame->bytes > mFile.End()) {
+                mRun.cut = true;
+                break;
+            } else if (own) {
+                TakeFrame(*frame);
+                continue;
+            } else if (frame) {
+                mRun.next = mAt;
+                break;
+            }
+            if (!PassOtherBytes()) {
+                break;
+            }
+        }
+        return mRun;
+    }
+
+private:
+    // The stream's frame at mAt, whole in the file: counted, after the place it resumes at, if any.
+    void TakeFrame(const MpegFrame& frame)
+    {
+        if (mResume) {
+            mRun.lost += mResume->lost;
+            mResume->at = mAt;
+            mResume->slot = mRun.frames + mRun.lost;
+            mRun.resumes.push_back(*mResume);
+            mResume.reset();
+        }
+        ++mRun.frames;
+        mRun.samples += std::uint64_t(frame.samples);
+        mConstantBefore = mConstantBitrate;
+        mConstantBitrate = mOneBitrate || (mConstantBitrate && frame.kbps == mStream.kbps);
+        mLast = mAt;
+        mAt += frame.bytes;
+        mRun.end = mAt;
+        TakeBrokenBitrate(frame);
+    }
+
+    // In a stream of one bitrate, the last frame, of another, whose header's bitrate is broken, where
+    // the next frame follows it directly or the file ends with it: the frames of the stream's bitrate
+    // that its bytes hold are it and frames lost, at the next frame or at the end.
+    void TakeBrokenBitrate(const MpegFrame& frame)
+    {
+        if (!mOneBitrate || frame.kbps == mStream.kbps) {
+            return;
+        }
+        const std::optional<MpegFrame> next = mFile.FrameAt(mAt);
+        if (!((next && mFirst.SameStream(next->header)) || mAt == mFile.End())) {
+            return;
+        }
+        const std::uint64_t lost =
+            LostMpegFrames(mStream, true, frame.bytes, mFile.Bytes(mLast, mAt)).value_or(0);
+        if (mAt == mFile.End()) {
+            mRun.lostAtEnd = lost;
+        } else if (lost > 0) {
+            mResume = MpegResume{.gap = mAt, .at = mAt, .lost = lost};
+        }
+    }
+
+    // Past the other bytes at mAt: a tag, or bytes after which the stream goes on (StreamGoesOn); false
+    // where the stream ends among them, with the frames lost in damaged bytes that end it, or the place
+    // of other bytes that are not read as audio.
+    bool PassOtherBytes()
+    {
+        // Bytes right after a frame may be what is left of damaged frames; after tags they are other bytes.
+        const FrameBefore lastFrame{mLast, mRun.end - mLast, mConstantBefore};
+        const FrameBefore* before = mRun.frames > 0 && mAt == mRun.end ? &lastFrame : nullptr;
+        if (!mResume) {
+            mResume = MpegResume{.gap = mAt, .at = mAt};
+        }
+        if (const std::optional<MpegTag> tag = MpegTagAt(mFile.Fd(), mAt, mFile.End())) {
+            mAt = tag->end;
+            return true;
+        }
+        const std::optional<GoesOn> goesOn = StreamGoesOn(mFile, mAt, mStream, before);
+        if (goesOn && !(goesOn->lone && !goesOn->lost && before && LostAtEnd(mFile, *before, mStream) > 0)) {
+            mResume->lost += goesOn->lost.value_or(0);
+            mResume->lossUntold = mResume->lossUntold || !goesOn->lost;
+            mAt = goesOn->at;
+            return true;
+        }
+        // Damaged frames that end the stream, where their lengths are told, rather than a single frame
+        // that a decoder finds among them.
+        mRun.lostAtEnd = before ? LostAtEnd(mFile, *before, mStream) : 0;
+        if (mRun.lostAtEnd == 0) {
+            mRun.unread = mAt;
+        }
+        return false;
+    }
+
+    MpegFileWindow& mFile;
+    const MpegFrame& mFirst;
+    MpegFrame mStream; // its first frame of audio, whose bitrate is the stream's
+    const bool mOneBitrate;
+    FileOffset mAt; // where the walk stands
+    StreamRun mRun;
+    bool mConstantBitrate = true;      // every frame so far is of the stream's bitrate
+    bool mConstantBefore = true;       // every frame before the last
+    FileOffset mLast;                  // the last frame
+    std::optional<MpegResume> mResume; // since the last frame, up to the next one
+};
+
 // The stream of first's frames from at: its whole frames, each where the one before it ends, up to a
 // frame of another stream, which the decoder takes for a new format; after tags, each walked past by its
 // own size (files joined with cat hold them, and a cover's outgrows the bytes looked through), it goes
@@ -164,78 +284,7 @@ std::uint64_t LostAtEnd(MpegFileWindow& file, const FrameBefore& before, const M
 // frames of the stream's bitrate that its bytes hold are it and frames lost.
 StreamRun StreamFrom(MpegFileWindow& file, FileOffset at, const MpegFrame& first, bool oneBitrate = false)
 {
-    StreamRun run;
-    run.end = at;
-    MpegFrame stream = first;         // its first frame of audio, whose bitrate is the stream's
-    bool constantBitrate = true;      // every frame so far is of the stream's bitrate
-    bool constantBefore = true;       // every frame before the last
-    FileOffset last;                  // the last frame
-    std::optional<MpegResume> resume; // since the last frame, up to the next one
-    while (at < file.End()) {
-        const std::optional<MpegFrame> frame = file.FrameAt(at);
-        const bool own = frame && first.SameStream(frame->header);
-        if (own && run.frames == 0) {
-            stream = *frame;
-        }
-        if (own && at + frame->bytes > file.End()) {
-            run.cut = true;
-            break;
-        } else if (own) {
-            if (resume) {
-                run.lost += resume->lost;
-                resume->at = at;
-                resume->slot = run.frames + run.lost;
-                run.resumes.push_back(*resume);
-                resume.reset();
-            }
-            ++run.frames;
-            run.samples += std::uint64_t(frame->samples);
-            constantBefore = constantBitrate;
-            constantBitrate = oneBitrate || (constantBitrate && frame->kbps == stream.kbps);
-            last = at;
-            at += frame->bytes;
-            run.end = at;
-            const std::optional<MpegFrame> next = file.FrameAt(at);
-            if (oneBitrate && frame->kbps != stream.kbps &&
-                ((next && first.SameStream(next->header)) || at == file.End())) {
-                const std::uint64_t lost =
-                    LostMpegFrames(stream, true, frame->bytes, file.Bytes(last, at)).value_or(0);
-                if (at == file.End()) {
-                    run.lostAtEnd = lost;
-                } else if (lost > 0) {
-                    resume = MpegResume{.gap = at, .at = at, .lost = lost};
-                }
-            }
-            continue;
-        } else if (frame) {
-            run.next = at;
-            break;
-        }
-        // Bytes right after a frame may be what is left of damaged frames; after tags they are other bytes.
-        const FrameBefore lastFrame{last, run.end - last, constantBefore};
-        const FrameBefore* before = run.frames > 0 && at == run.end ? &lastFrame : nullptr;
-        if (!resume) {
-            resume = MpegResume{.gap = at, .at = at};
-        }
-        if (const std::optional<MpegTag> tag = MpegTagAt(file.Fd(), at, file.End())) {
-            at = tag->end;
-        } else if (const std::optional<GoesOn> goesOn = StreamGoesOn(file, at, stream, before);
-                   goesOn &&
-                   !(goesOn->lone && !goesOn->lost && before && LostAtEnd(file, *before, stream) > 0)) {
-            resume->lost += goesOn->lost.value_or(0);
-            resume->lossUntold = resume->lossUntold || !goesOn->lost;
-            at = goesOn->at;
-        } else {
-            // Damaged frames that end the stream, where their lengths are told, rather than a single frame
-            // that a decoder finds among them.
-            run.lostAtEnd = before ? LostAtEnd(file, *before, stream) : 0;
-            if (run.lostAtEnd == 0) {
-                run.unread = at;
-            }
-            break;
-        }
-    }
-    return run;
+    return StreamWalk(file, at, first, oneBitrate).Run();
 }
 
 // The streams from at on, each up to the next: the first kMaxOtherStreams of them, and where more start.

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "tools/reader/BytesAfterAudio.h"
+#include "tools/reader/HeaderNumbers.h"
 
 namespace {
 
@@ -103,8 +104,8 @@ public:
             return false;
         }
         mHeaders = 1;
-        mPreskip = head[10] | head[11] << 8;
-        const long rate = long(head[12] | head[13] << 8 | head[14] << 16 | std::uint32_t(head[15]) << 24);
+        mPreskip = std::int64_t(ReadNumber(head + 10, 2, false));
+        const long rate = long(ReadNumber(head + 12, 4, false));
         // The lowest rate libsndfile decodes at that is not below the input's.
         mRateFactor = rate > 24000 ? 1 : rate > 16000 ? 2 : rate > 12000 ? 3 : rate > 8000 ? 4 : 6;
         return true;
@@ -326,7 +327,7 @@ private:
     void NameWhatFollows()
     {
         const std::optional<FileOffset> skipped = mPages.SkippedAtEnd();
-        if (!mEnded && skipped && mTime && LastPageLost(*skipped)) {
+        if (!mEnded && skipped && mHeadersDone && LastPageLost(*skipped)) {
             return;
         }
         const FileOffset from = TagsEndFrom(mFd, mLastPageEnd, mEnd);
@@ -337,28 +338,35 @@ private:
     }
 
     // Whether the bytes from at hold the header of the stream's next page, which the walk skipped, whose
-    // granule position is past the last one: then a hole up to it.
+    // granule position is past the last one: then a hole up to it. Its version, serial number and page
+    // number tell it, also where a byte of its capture pattern is damaged.
     bool LastPageLost(FileOffset at)
     {
         unsigned char header[27];
-        if (pread(mFd, header, sizeof header, at.Bytes()) != ssize_t(sizeof header) ||
-            std::memcmp(header, "OggS", 4) != 0 || header[4] != 0) {
+        if (pread(mFd, header, sizeof header, at.Bytes()) != ssize_t(sizeof header) || header[4] != 0) {
             return false;
         }
-        const auto number = [&](int from, int bytes) {
-            std::uint64_t value = 0;
-            for (int k = bytes - 1; k >= 0; --k) {
-                value = value << 8 | header[from + k];
-            }
-            return value;
+        int changed = 0;
+        for (int k = 0; k < 4; ++k) {
+            changed += header[k] != std::uint8_t("OggS"[k]);
+        }
+        if (changed > 1) {
+            return false;
+        }
+        const auto number = [&header](int from, int bytes) {
+            return ReadNumber(header + from, bytes, false);
         };
-        const std::int64_t granule = std::int64_t(number(6, 8));
+        // The most samples a page's packets add, one packet to a lacing value at the most: a Vorbis
+        // packet adds up to 4096, an Opus one up to 5760 (120 ms at 48 kHz). A damaged granule position
+        // past that is none, where it would make a hole of any length.
+        constexpr std::int64_t kMostPacketSamples = 5760;
+        const std::int64_t granule = std::int64_t(number(6, 8)), from = mTime.value_or(0);
         if (long(number(14, 4)) != mStream.serialno || long(number(18, 4)) != mLastPageNumber + 1 ||
-            granule <= *mTime) {
+            granule <= from || granule - from > std::int64_t(header[26]) * kMostPacketSamples) {
             return false;
         }
         mHole = OggHole{at};
-        mHoleFrom = *mTime;
+        mHoleFrom = mTime.value_or(0);
         EndHole(granule); // libsndfile gives no length then, its search for the last page ending at it
         return true;
     }

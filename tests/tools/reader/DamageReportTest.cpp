@@ -33,6 +33,18 @@ TEST(DamageReport, ARunOfDamagedFramesIsOnePlace)
                   " is damaged at byte 5000: the 1152 frames from 0.096 s on were rendered as silence"}));
 }
 
+// Frames rendered as silence and frames left out right after them are two places, each of its own fate.
+TEST(DamageReport, FramesOfTwoFatesAreTwoPlaces)
+{
+    DamageReport report;
+    report.Add({FileOffset(1000), 0, 1152});
+    report.Add({FileOffset(1417), 1152, 1152, false});
+    EXPECT_EQ(report.Warnings(48000),
+              (std::vector<std::string>{
+                  " is damaged at byte 1000: the 1152 frames from 0.000 s on were rendered as silence",
+                  " is damaged at byte 1417: the 1152 frames from 0.024 s on were left out"}));
+}
+
 // Past the places named one by one, one warning counts the rest from where they begin.
 TEST(DamageReport, PlacesPastTheNamedOnesAreCountedTogether)
 {

@@ -79,6 +79,8 @@ TEST(MpegLostFrames, AreToldByTheFramesLengths)
         {"zeros of a frame", k64, true, std::string(208, '\0'), 1},
         {"zeros of three frames, two padded", k64, true, std::string(626, '\0'), 3},
         {"zeros of three frames, none padded", k64, true, std::string(624, '\0'), 3},
+        // 150 frames of 208 bytes with the one before, which their mean length of 208.98 counts as 149.3.
+        {"zeros of 149 frames, none padded", k64, true, std::string(149 * 208, '\0'), 149},
         {"zeros a byte short of three frames", k64, true, std::string(623, '\0'), std::nullopt},
         {"zeros that with the frame before are as long as 4 padded frames", k64, true, std::string(628, '\0'),
          3},
